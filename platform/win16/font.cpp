@@ -118,7 +118,8 @@ const FontReal& curfont(DeviceContext* dc) {
   Font* f = gdip(dc->s.font, GdiKind::Font);
   if (!f) f = gdip(GetStockFont(SYSTEM_FONT), GdiKind::Font);
   int h = f->lf.lfHeight;
-  int dev = h ? std::max(1, std::abs(lptodevy(dc, h))) : std::max(1, MulDiv(12, dc->dpiy, 72));
+  // The stock fonts are the device's own: their size does not follow the mapping.
+  int dev = h ? std::max(1, std::abs(f->stock ? h : lptodevy(dc, h))) : std::max(1, MulDiv(12, dc->dpiy, 72));
   int key = h > 0 ? dev : -dev;
   for (const FontReal& r : f->reals)
     if (r.px == key) return r;

@@ -928,6 +928,10 @@ HWND SetActiveWindow(HWND h) {
   if (wndp(w))
     SendMessage(w, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, (w->style & WS_MINIMIZE) ? 1 : 0),
                 reinterpret_cast<LPARAM>(wndp(old) ? old : nullptr));
+  // A procedure that handled the activation itself still leaves the focus in the window
+  // (a dialog then hands it on to its control).
+  if (wndp(w) && activewnd == w && !(w->style & WS_MINIMIZE) && !(focuswnd && isdescendant(w, focuswnd)))
+    SetFocus(w);
   return wndp(old) ? old : nullptr;
 }
 

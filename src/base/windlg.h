@@ -1,30 +1,51 @@
-// Dialogs and status around long operations: the status-bar text, the 3-D frame of the
-// bars, the states of tool-bar buttons, and the report title that captions and print jobs
-// show.
+// The window-system services every part uses around long operations and dialogs: running a
+// modal dialog by template name with its help id and the nesting stack, the nested busy
+// cursor, the status-bar text and progress bar, a bounded message pump, help, the tool
+// buttons' states, the 3-D frame, the font boxes, the report title.
+//
+// The status bar keeps the text it shows as a heap copy in its window long GWLP_STSTXT
+// (designer/stsbar.h).
 #pragma once
 
 #include <cstdint>
 
-#include "win16/types.h"
 #include "win16/forward.h"
 
 struct appctx;
 struct rptses;
 
+// Runs the dialog of the program's resources by template name, owned by the MDI client,
+// with the help id and text 1367 on the status bar; 2 (Cancel) at once while message
+// boxes and dialogs are suppressed. The dialog's result.
+int rundlg(appctx* app, const char* tmpl, win::DLGPROC proc, win::LPARAM param, uint16_t hlpid);
+// The busy cursor: show 1 adds a level (the hourglass), show 0 takes one away; the cursor
+// of before comes back when the last level ends.
+void shobsy(appctx* app, int show);
+// Shows a text in the status bar (a heap copy is kept; the same pointer again is not copied
+// again); null clears it and erases.
+void setststxt(appctx* app, const char* text, int erase);
+// A blue progress bar of `percent` in the status bar, with "%d%%" from its middle.
+void drwprgbar(appctx* app, int percent);
+// Takes and dispatches at most 10 waiting messages, then puts back the active session.
+void pmpmsg(appctx* app);
+// Help on "kaldo.hlp": the command with the id + 10000 (HELP_QUIT and HELP_INDEX ignore
+// it), when the frame window exists.
+void dsphlp(appctx* app, win::UINT cmd, int32_t id);
+// Selects the system font back into the context and releases it.
+void reldc(win::HWND wnd, win::HDC dc);
+// The tool table's entries by tool id: the state (0 up, 1 down, 2 unavailable, 3 mixed),
+// with the button drawn again; settolbtn gives the entry's index, or the entry count when
+// no entry has the id; gettolbtn gives 2 for an id no entry has.
+int settolbtn(appctx* app, uint16_t id, uint16_t state);
+uint16_t gettolbtn(appctx* app, uint16_t id);
+// A one-pixel 3-D frame between two corners (logical units): raised, the right and bottom
+// edges in the shadow colour and the top and left in white; sunken, the other way round
+// with a dark line along the left and top.
+void drw3dfrm(appctx* app, win::HDC dc, win::POINT first, win::POINT second, int raised);
+// Shows a face in the tool bar's font box and a size ("%2d") in its size box.
+void updfntbox(appctx* app, const char* face, int points);
+
 // The report's title: its file name after the last folder separator, else the report
 // window's text (at most 12 characters), else empty. At most len characters and a zero
 // at position len: the buffer holds len + 1 bytes.
 void getrpttit(char* out, uint16_t len, const rptses* ses);
-
-// Shows a text in the status bar (a heap copy is kept there; the same pointer is not
-// copied again); a null text clears it. With erase the text area is filled first.
-void setststxt(appctx* app, const char* text, int erase);
-// A one-pixel 3-D frame between two corners (logical units): raised, the right and bottom
-// edges in the shadow colour and the top and left in white; sunken, the other way round
-// with a dark line along the left and top.
-void drw3dfrm(appctx* app, win::HDC dc, win::POINT a, win::POINT b, int raised);
-// The state of a tool-table entry by tool id (0 up, 1 down, 2 unavailable, 3 mixed), with
-// its button drawn again; the entry's index, the entry count when no entry has the id.
-int settolbtn(appctx* app, uint16_t id, uint16_t sts);
-// The state of the entry with that tool id; 2 when there is none.
-uint16_t gettolbtn(appctx* app, uint16_t id);

@@ -3,12 +3,21 @@
 
 #include <cstring>
 
+#include "base/windlg.h"
 #include "base/winlog.h"
 #include "base/winstr.h"
+#include "base/winutl3.h"
 #include "shell/appctx.h"
 #include "shell/winntf.h"
+#include "win16/controls.h"
+#include "win16/dc.h"
+#include "win16/dialog.h"
+#include "win16/dlgtmpl.h"
+#include "win16/font.h"
+#include "win16/help.h"
 #include "win16/msgbox.h"
 #include "win16/resource.h"
+#include "win16/window.h"
 
 namespace {
 
@@ -17,15 +26,62 @@ char resbuf2[256];
 
 struct typinf {
   win::UINT style;
-  int dflt;  // the answer when the box is skipped
+  int dflt;        // the answer when the box is skipped
+  win::UINT beep;  // the sound on Windows 3.10
 };
 const typinf typtbl[5] = {
-    {win::MB_OK | win::MB_ICONEXCLAMATION, win::IDOK},
-    {win::MB_YESNO | win::MB_ICONQUESTION, win::IDYES},
-    {win::MB_YESNOCANCEL | win::MB_ICONQUESTION, win::IDCANCEL},
-    {win::MB_OK | win::MB_ICONSTOP, win::IDOK},
-    {win::MB_OKCANCEL | win::MB_ICONQUESTION, win::IDOK},
+    {win::MB_OK | win::MB_ICONEXCLAMATION, win::IDOK, win::MB_ICONEXCLAMATION},
+    {win::MB_YESNO | win::MB_ICONQUESTION, win::IDYES, win::MB_ICONQUESTION},
+    {win::MB_YESNOCANCEL | win::MB_ICONQUESTION, win::IDCANCEL, win::MB_ICONQUESTION},
+    {win::MB_OK | win::MB_ICONSTOP, win::IDOK, win::MB_ICONSTOP},
+    {win::MB_OKCANCEL | win::MB_ICONQUESTION, win::IDOK, win::MB_ICONQUESTION},
 };
+
+// ---- the message-box dialog ----
+
+struct boxbtn {
+  uint16_t txt;  // string id of the label
+  int id;
+};
+// The button slots of each button set (style bits 0-3); sets above 5 are set 0.
+const boxbtn btnsets[6][4] = {
+    {{1731, win::IDOK}, {1733, 8}},
+    {{1731, win::IDOK}, {1732, win::IDCANCEL}, {1733, 8}},
+    {{1737, win::IDABORT}, {1736, win::IDRETRY}, {1738, win::IDIGNORE}, {1733, 8}},
+    {{1734, win::IDYES}, {1735, win::IDNO}, {1732, win::IDCANCEL}, {1733, 8}},
+    {{1734, win::IDYES}, {1735, win::IDNO}, {1733, 8}},
+    {{1736, win::IDRETRY}, {1732, win::IDCANCEL}, {1733, 8}},
+};
+const int slotx[4] = {4, 44, 82, 120};
+const char* const iconnames[4] = {"hand", "quest", "exclaim", "aster"};
+
+win::LRESULT boxproc(win::HWND dlg, win::UINT msg, win::WPARAM wp, win::LPARAM) {
+  using namespace win;
+  if (msg == WM_INITDIALOG) {
+    // Centred on the screen.
+    RECT r;
+    GetWindowRect(dlg, &r);
+    SetWindowPos(dlg, nullptr, (GetSystemMetrics(SM_CXSCREEN) - (r.right - r.left)) / 2,
+                 (GetSystemMetrics(SM_CYSCREEN) - (r.bottom - r.top)) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    return TRUE;
+  }
+  if (msg == WM_COMMAND && HIWORD(DWORD(wp)) == 0) {
+    int id = LOWORD(DWORD(wp));
+    if (id >= IDOK && id <= IDNO) {
+      EndDialog(dlg, id);
+      return TRUE;
+    }
+    if (id == 8) {
+      appctx* app = getappctx(dlg);
+      dsphlp(app, HELP_CONTEXT, app->hlpid);
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+// Dialog units of a pixel width on the system font's base unit.
+int todlu(int px) { return px * 4 / win::LOWORD(win::GetDialogBaseUnits()); }
 
 // Formats a message into the 600-byte buffer.
 void fmtmsg(appctx* app, unsigned id, win::FmtArgs args, char* out) {
@@ -75,13 +131,99 @@ int dspmsgtxt(appctx* app, int type, const char* caption, const char* text) {
   const typinf& ti = typtbl[type];
   // Stop messages reach the client even when the box is skipped.
   if (type == MSG_STOP) psterrtxt(app, text);
-  char cap[256];
-  cpystrz(cap, caption ? caption : lodresstr(app, 522), sizeof cap);
-  int answer = ti.dflt;
+  const char* cap = caption ? caption : lodresstr(app, 522);
+  char capbuf[256];
+  cpystrz(capbuf, cap, sizeof capbuf);
   bool skip = ((app->cmdflg & CMF_QUIET) && type != MSG_YNC) || (app->wnd.appflg & APF_NOMSG);
-  if (!skip) answer = win::MessageBox(app->wnd.frmwnd, text, cap, ti.style);
+  if (skip) return ti.dflt;
+  char* hint = dupstr(app, lodresstr(app, 1368));
+  if (win::IsWindow(app->wnd.stsbar) && hint) setststxt(app, hint, 1);
+  if (app->wnd.appflg & APF_WIN310) win::MessageBeep(ti.beep);
+  win::HWND owner = win::IsWindow(app->wnd.frmwnd) ? app->wnd.frmwnd : nullptr;
+  int answer = msgboxdlg(app, owner, text, capbuf, ti.style);
   app->hlpid = 0;
+  setststxt(app, nullptr, 1);
+  fresiz(app, hint);
   app->wnd.actses = ses;
+  return answer;
+}
+
+int msgboxdlg(appctx* app, win::HWND owner, const char* text, const char* caption, win::UINT style) {
+  using namespace win;
+  if (!text) text = "";
+  if (!caption) caption = "";
+  int set = int(style & 0x0F);
+  if (set > 5) set = 0;
+  int nbtn = 0;
+  while (nbtn < 4 && btnsets[set][nbtn].txt) ++nbtn;
+  // 1. The box by its number of slots.
+  int cx = nbtn == 2 ? 83 : nbtn == 3 ? 120 : 157;
+  int cy = nbtn == 3 ? 46 : 45;
+  // 2. The icon.
+  unsigned ic = (style & 0xF0) >> 4;
+  const char* icon = ic >= 1 && ic <= 4 ? iconnames[ic - 1] : nullptr;
+  int iconw = icon ? 16 : 0;
+  // 3. The text: its extent on the owner's display context (length + 1 characters).
+  HDC dc = GetDC(owner);
+  int tw = todlu(LOWORD(GetTextExtent(dc, text, int(std::strlen(text)) + 1)));
+  int th = 8;
+  if (tw > 240) {
+    th = (tw / 240 + 2) * 8;
+    tw = 240;
+  }
+  int capw = todlu(LOWORD(GetTextExtent(dc, caption, int(std::strlen(caption)))) + GetSystemMetrics(SM_CXSIZE) +
+                   2 * GetSystemMetrics(SM_CXDLGFRAME));
+  ReleaseDC(owner, dc);
+  // 4. Wider text or caption: the box widens and the buttons move by half the difference.
+  int shiftx = 0, shifty = 0;
+  int need = iconw + tw + 21;
+  if (need > cx) {
+    shiftx += (need - cx) / 2;
+    cx = need;
+  }
+  if (capw > cx) {
+    shiftx += (capw - cx) / 2;
+    cx = capw;
+  }
+  // 5. The icon and a text taller than one line push the buttons down.
+  if (icon) cy += 8, shifty += 8;
+  if (th > 8) cy += th - 8, shifty += th - 8;
+
+  // 6. The labels: heap copies of the string-table texts.
+  char* labels[4] = {};
+  bool ok = true;
+  for (int i = 0; i < nbtn; ++i) ok = ok && (labels[i] = dupstr(app, lodresstr(app, btnsets[set][i].txt)));
+  // 7. The template in memory; the default button first, so that it takes the focus.
+  int def = int((style >> 8) & 0x0F);
+  if (def >= nbtn) def = 0;
+  DWORD dstyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | ((style & MB_SYSTEMMODAL) ? DS_SYSMODAL : DS_MODALFRAME);
+  int count = nbtn + 1 + (icon ? 1 : 0);
+  int order[4];
+  for (int k = 0; k < nbtn; ++k) order[k] = (def + k) % nbtn;
+  auto write = [&](BYTE* out) {
+    size_t n = writedlghdr(out, dstyle, count, 0, 0, cx, cy, caption);
+    for (int k = 0; k < nbtn; ++k) {
+      int i = order[k];
+      n += writedlgitem(out ? out + n : nullptr, slotx[i] + shiftx, 28 + shifty, 35, 11, btnsets[set][i].id,
+                        WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, DLGC_CLS_BUTTON, nullptr, labels[i]);
+    }
+    n += writedlgitem(out ? out + n : nullptr, icon ? 30 : 7, 13, tw, th, 999, WS_VISIBLE | SS_LEFT, DLGC_CLS_STATIC,
+                      nullptr, text);
+    if (icon)
+      n += writedlgitem(out ? out + n : nullptr, 7, 9, 16, 16, 0xFFFF, WS_VISIBLE | SS_ICON, DLGC_CLS_STATIC, nullptr,
+                        icon);
+    return n;
+  };
+  size_t size = write(nullptr);
+  BYTE* tmpl = ok && size <= 0xFFFF ? static_cast<BYTE*>(malsiz(app, uint16_t(size))) : nullptr;
+  int answer = -1;
+  if (tmpl) {
+    write(tmpl);
+    // 8. A modal dialog of the program's instance, owned by the owner window.
+    answer = DialogBoxIndirect(app->hinst, std::span<const BYTE>(tmpl, size), owner, boxproc);
+    fresiz(app, tmpl);
+  }
+  for (char* l : labels) fresiz(app, l);
   return answer;
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "win16/forward.h"
 #include "win16/wsprintf.h"
 
 struct appctx;
@@ -38,6 +39,11 @@ int dspmsglog(appctx* app, int type, const char* caption, unsigned id, const A&.
 }
 int dsptxtlog(appctx* app, int type, const char* caption, unsigned hlpid, const char* text);
 int dspmsgtxt(appctx* app, int type, const char* caption, const char* text);
+// The program's own message box: a dialog template built in memory (the sizes and slots in
+// dialog units, button labels from the string table, a Help button on every box), run as a
+// modal dialog of the program's instance owned by `owner`. The style word has the layout of
+// the platform's message-box styles. The button chosen, or -1 when the box was not built.
+int msgboxdlg(appctx* app, win::HWND owner, const char* text, const char* caption, win::UINT style);
 void dspnotimp(appctx* app);
 
 void dspasrt(appctx* app, const char* tag, int line, const char* module);

@@ -316,6 +316,7 @@ struct appctx {
 
   FILE* trclog = nullptr;  // the open trace-log stream
 
+
   // The running report's run context, null when no report runs (messages read its row
   // counter).
   engctx* runctx = nullptr;

@@ -1,4 +1,4 @@
-// Dialog utilities: numbers and lengths as text.
+// The dialog layer and dialog utilities.
 #include "shell/windlgut.h"
 
 #include <algorithm>
@@ -11,6 +11,8 @@
 #include "shell/appctx.h"
 #include "shell/rptses.h"
 #include "win16/dialog.h"
+#include "win16/cursor.h"
+#include "win16/message.h"
 #include "win16/window.h"
 
 void cvtdbltxt(appctx* app, double val, uint16_t dec, const char* unit, char* out) {
@@ -63,4 +65,68 @@ void ctrdlgwnd(win::HWND dlg) {
   int sh = win::GetSystemMetrics(win::SM_CYSCREEN);
   if (p.y + dh > sh) p.y = std::max(0, sh - dh);
   win::SetWindowPos(dlg, nullptr, p.x, p.y, 0, 0, win::SWP_NOSIZE | win::SWP_NOZORDER);
+}
+
+// ---- the dialog layer ----
+
+void maxdlgnst(appctx* app) {
+  if (app->dlgnstcnt >= 10) dspasrt(app, "maxdlgnst", 1619, "windlgut");
+  else app->dlgnst[app->dlgnstcnt] = app->bsycnt;
+  ++app->dlgnstcnt;
+}
+
+void popdlgnst(appctx* app) {
+  if (app->dlgnstcnt > 0) --app->dlgnstcnt;
+}
+
+win::LRESULT prcdlgmsg(appctx* app, win::HWND dlg, win::UINT msg, win::WPARAM wp, win::LPARAM lp) {
+  using namespace win;
+  HWND parent = GetParent(dlg);
+  if (!parent) parent = app->wnd.frmwnd;
+  switch (msg) {
+    case WM_DESTROY:
+      if (app->dlgnstcnt < 2 && IsWindow(parent)) {
+        EnableWindow(parent, TRUE);
+        SetFocus(parent);
+      }
+      return 0;
+    case WM_ACTIVATE: {
+      if (LOWORD(DWORD(wp)) != WA_INACTIVE || !IsWindow(parent) || IsWindowEnabled(parent)) return 1;
+      if (!(GetActiveWindow() == dlg && IsWindowEnabled(dlg))) return 0;
+      if ((GetWindowLong(parent, GWL_STYLE) & WS_POPUP) || parent == app->wnd.frmwnd) return 1;
+      // The window taking the activation is one of this program's.
+      if (IsWindow(reinterpret_cast<HWND>(lp))) {
+        EnableWindow(parent, TRUE);
+        SetFocus(parent);
+      }
+      return 1;
+    }
+    case WM_ACTIVATEAPP:
+      if (wp) {
+        if (GetActiveWindow() != dlg) return 0;
+        EnableWindow(dlg, TRUE);
+        SetFocus(dlg);
+      } else if (IsWindow(parent)) {
+        EnableWindow(parent, FALSE);
+      }
+      return 1;
+    case WM_SETCURSOR: {
+      if (!app->dlgnstcnt) return 0;
+      uint16_t opened = app->dlgnst[std::min<int>(app->dlgnstcnt, 10) - 1];
+      static HCURSOR wait = LoadCursor(nullptr, IDC_WAIT), arrow = LoadCursor(nullptr, IDC_ARROW);
+      if (app->bsycnt > opened) {
+        if (GetActiveWindow() == dlg) EnableWindow(dlg, FALSE);
+        SetCursor(wait);
+      } else {
+        if (GetActiveWindow() == dlg && !IsWindowEnabled(dlg)) {
+          EnableWindow(dlg, TRUE);
+          SetFocus(dlg);
+        }
+        SetCursor(arrow);
+      }
+      return 1;
+    }
+    default:
+      return 0;
+  }
 }

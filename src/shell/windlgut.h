@@ -1,4 +1,6 @@
-// Dialog utilities: numbers and lengths as the dialogs and messages show them.
+// The dialog layer and dialog utilities: what every dialog procedure shares (centring on
+// the frame, the common messages, the nesting stack that keeps the busy state of each open
+// dialog), and numbers and lengths as the dialogs and messages show them.
 #pragma once
 
 #include <cstdint>
@@ -6,6 +8,15 @@
 #include "win16/forward.h"
 
 struct appctx;
+
+// The nesting stack: a dialog's opening pushes the busy count (at most ten entries; an
+// eleventh is the internal error "maxdlgnst" and is not written), its end pops it.
+void maxdlgnst(appctx* app);
+void popdlgnst(appctx* app);
+// The common handling of every dialog procedure: enabling the parent as the last dialog
+// ends, activation, and the hourglass over a dialog while the program is busier than when
+// the dialog opened. Its own result for the messages it handles, else 0.
+win::LRESULT prcdlgmsg(appctx* app, win::HWND dlg, win::UINT msg, win::WPARAM wp, win::LPARAM lp);
 
 // A number as text: picture "#" without decimals, else the default picture cut after the
 // given number of decimals; then a blank and the unit name when one is given. out holds

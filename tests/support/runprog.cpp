@@ -1,6 +1,8 @@
 #include "support/runprog.h"
 
 #include "resources/resources.h"
+#include "support/testapp.h"
+#include "win16/dialog.h"
 #include "shell/winmain.h"
 #include "win16/message.h"
 #include "win16/msgbox.h"
@@ -18,6 +20,16 @@ win::UINT timer = 0;
 int box(win::HWND, const char* text, const char*, win::UINT style) {
   if (result) result->boxes.push_back(text ? text : "");
   return (style & 0x0F) == win::MB_YESNO || (style & 0x0F) == win::MB_YESNOCANCEL ? win::IDYES : win::IDOK;
+}
+
+// The program's own message boxes are dialogs: recorded and answered as the platform's are.
+void dialog(win::HWND dlg, int pass) {
+  shownbox seen;
+  if (!win::GetDlgItem(dlg, 999)) {
+    win::EndDialog(dlg, win::IDCANCEL);
+  } else if (pass == 0 && answerbox(dlg, 0, &seen) && result) {
+    result->boxes.push_back(seen.text);
+  }
 }
 
 void tick(win::HWND, win::UINT, win::UINT id, win::DWORD) {
@@ -38,10 +50,12 @@ progrun runprog(const std::vector<std::string>& args, const std::function<void(a
   current = piece;
   result = &r;
   win::setmessageboxhook(box);
+  win::setdialoghook(dialog);
   timer = win::SetTimer(nullptr, 0, 20, tick);
   r.code = WinMain(win::CreateInstance(&kaldores()), nullptr, "", win::SW_SHOWNORMAL);
   win::KillTimer(nullptr, timer);
   win::setmessageboxhook(nullptr);
+  win::setdialoghook(nullptr);
   result = nullptr;
   current = nullptr;
   return r;
