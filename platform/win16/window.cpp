@@ -139,6 +139,11 @@ void syncqtenabled(Window* w) {
 
 // ---- registry and geometry helpers ----
 
+bool offscreen() {
+  static const bool off = QGuiApplication::platformName() == "offscreen";
+  return off;
+}
+
 Window* wndp(HWND h) {
   if (!h) return nullptr;
   auto it = live.find(h);
@@ -921,7 +926,7 @@ HWND SetActiveWindow(HWND h) {
   tops.erase(std::remove(tops.begin(), tops.end(), w), tops.end());
   tops.insert(tops.begin(), w);
   if (w->widget) {
-    w->widget->raise();
+    if (!offscreen()) w->widget->raise();
     if (w->widget->isVisible()) w->widget->activateWindow();
   }
   SendMessage(w, WM_NCACTIVATE, TRUE, 0);
@@ -944,7 +949,7 @@ BOOL BringWindowToTop(HWND h) {
   auto& v = siblings(w);
   v.erase(std::remove(v.begin(), v.end(), w), v.end());
   v.insert(v.begin(), w);
-  if (w->widget) w->widget->raise();
+  if (w->widget && !offscreen()) w->widget->raise();
   return TRUE;
 }
 

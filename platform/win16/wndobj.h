@@ -121,6 +121,8 @@ COLORREF colorref(const QColor& c);
 // Qt: the application object (made once, offscreen without a display), the loop pass that
 // lets Qt process its events, and the wait for the next event.
 void qtstart();
+// Qt runs without a display (the offscreen platform): windows need no raising.
+bool offscreen();
 void qtpump();
 void qtwait(int ms);  // -1: until an event comes
 // Makes the Qt widget of a new window (a Host unless the class is a control class).

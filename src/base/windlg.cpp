@@ -21,6 +21,7 @@
 #include "win16/font.h"
 #include "win16/gdi.h"
 #include "win16/help.h"
+#include "win16/menu.h"
 #include "win16/message.h"
 #include "win16/window.h"
 
@@ -194,6 +195,10 @@ void dsphlp(appctx* app, win::UINT cmd, int32_t id) {
   int32_t data = cmd == win::HELP_QUIT || cmd == win::HELP_INDEX ? 0 : id + 10000;
   if (trcflg & TRC_H) wrtlogf(app, "WinHelp: Command=%x ID=%ld", cmd, data);
   win::WinHelp(app->wnd.frmwnd, "kaldo.hlp", cmd, win::DWORD(data));
+}
+
+void enamnuitm(appctx* app, uint16_t id, int enable) {
+  win::EnableMenuItem(win::GetMenu(app->wnd.frmwnd), id, win::MF_BYCOMMAND | (enable ? win::MF_ENABLED : win::MF_GRAYED));
 }
 
 void reldc(win::HWND wnd, win::HDC dc) {

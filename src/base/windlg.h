@@ -31,6 +31,8 @@ void pmpmsg(appctx* app);
 // Help on "kaldo.hlp": the command with the id + 10000 (HELP_QUIT and HELP_INDEX ignore
 // it), when the frame window exists.
 void dsphlp(appctx* app, win::UINT cmd, int32_t id);
+// Enables (1) or greys (0) a command of the frame's menu.
+void enamnuitm(appctx* app, uint16_t id, int enable);
 // Selects the system font back into the context and releases it.
 void reldc(win::HWND wnd, win::HDC dc);
 // The tool table's entries by tool id: the state (0 up, 1 down, 2 unavailable, 3 mixed),

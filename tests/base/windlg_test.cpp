@@ -92,6 +92,7 @@ TEST(StatusText, IsACopyDrawnAgainAfterARepaintAndCleared) {
 #include "win16/dialog.h"
 #include "win16/gdi.h"
 #include "win16/help.h"
+#include "win16/menu.h"
 #include "win16/msgbox.h"
 #include "win16/message.h"
 #include "win16/window.h"
@@ -326,6 +327,20 @@ TEST(Help, OpensTheHelpDocumentWhenTheFrameExistsAndTraces) {
   dsphlp(t.app(), HELP_CONTEXT, 1);
   EXPECT_EQ(doc, home + "/kaldo.html");
   sethelphook(nullptr);
+  DestroyWindow(t.app()->wnd.frmwnd);
+}
+
+TEST(FrameMenu, CommandsEnabledAndGreyed) {
+  TestApp t;
+  t.app()->wnd.frmwnd = kaldotest::plainwindow("frame");
+  HMENU bar = CreateMenu(), file = CreateMenu();
+  AppendMenu(file, MF_STRING, 111, "&Open...");
+  AppendMenu(bar, MF_POPUP, reinterpret_cast<uintptr_t>(file), "&File");
+  SetMenu(t.app()->wnd.frmwnd, bar);
+  enamnuitm(t.app(), 111, 0);
+  EXPECT_TRUE(GetMenuState(bar, 111, MF_BYCOMMAND) & MF_GRAYED);
+  enamnuitm(t.app(), 111, 1);
+  EXPECT_FALSE(GetMenuState(bar, 111, MF_BYCOMMAND) & MF_GRAYED);
   DestroyWindow(t.app()->wnd.frmwnd);
 }
 

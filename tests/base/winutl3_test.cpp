@@ -16,6 +16,10 @@
 #include "document/docfix.h"
 #include "win16/profile.h"
 #include "support/testapp.h"
+#include "win16/controls.h"
+#include "win16/dialog.h"
+#include "win16/msgbox.h"
+#include "win16/window.h"
 
 using kaldotest::TestApp;
 
@@ -146,6 +150,40 @@ TEST(GuardedHeap, OutOfMemoryBoxGivesBackReserveAndNamesCauses) {
   t.ses()->rptflg = 0;
   dspnomem(t.app());  // the reserve is gone; the same text without causes
   EXPECT_EQ(t.boxes()[1].text.find(" Rank used."), std::string::npos);
+}
+
+TEST(GuardedHeap, OutOfMemoryBoxIsShownWithoutTheAllocatorThatFailed) {
+  TestApp t;
+  lodnomemtxt(t.app());
+  win::setmessageboxhook(nullptr);  // the platform's real box
+  static std::string text, caption;
+  static unsigned allocs = 0;
+  static TestApp* tt = &t;
+  tt = &t;
+  t.dialogs([](win::HWND dlg, int) {
+    allocs = tt->app()->alccnt;
+    for (win::HWND c = win::GetWindow(dlg, win::GW_CHILD); c; c = win::GetWindow(c, win::GW_HWNDNEXT)) {
+      char cls[16], buf[300];
+      win::GetClassName(c, cls, sizeof cls);
+      win::GetWindowText(c, buf, sizeof buf);
+      if (std::string(cls) == "Static" && (win::GetWindowLong(c, win::GWL_STYLE) & 0x1F) != win::SS_ICON) text = buf;
+    }
+    char cap[32];
+    win::GetWindowText(dlg, cap, sizeof cap);
+    caption = cap;
+    win::SendDlgItemMessage(dlg, win::IDOK, win::BM_CLICK, 0, 0);
+  });
+  // From now on every allocation fails: the box must not need one.
+  t.app()->alcnum = int32_t(t.app()->alccnt + 1);
+  t.app()->alcrep = 1;
+  unsigned before = t.app()->alccnt;
+  EXPECT_EQ(malsiz(t.app(), 10), nullptr);
+  EXPECT_EQ(allocs, before + 1);  // only the failed request was counted
+  EXPECT_EQ(t.app()->alccnt, before + 1);
+  EXPECT_EQ(text.rfind("Unable to allocate memory.", 0), 0u);
+  EXPECT_EQ(caption, "Error");
+  t.app()->alcnum = 0;
+  t.app()->alcrep = 0;
 }
 
 TEST(GuardedHeap, RequestTooLargeForSizeWordsFails) {
