@@ -10,6 +10,7 @@
 #include "base/winstr.h"
 #include "base/winmsr.h"
 #include "base/winutl3.h"
+#include "document/coldef.h"
 #include "output/bckrun.h"
 #include "shell/appctx.h"
 #include "shell/rptses.h"
@@ -346,6 +347,7 @@ void useprinter(appctx* app, const char* drv, const char* dev, const char* port)
   enuprtfnt(app);
   if (ses) {
     updpagoff(app, nullptr);
+    updallsct(app);
     invsctara(app, nullptr);
   }
   if (app->wnd.stsbar) win::InvalidateRect(app->wnd.stsbar, nullptr, win::TRUE);
