@@ -23,12 +23,17 @@
 #include "engine/engcvt.h"
 #include "engine/engprs.h"
 #include "document/datobj.h"
+#include "document/coldef.h"
 #include "document/docobj.h"
 #include "document/qlwsct.h"
 #include "document/txtobj.h"
 #include "shell/appctx.h"
 #include "shell/rptses.h"
+#include "base/winmsr.h"
 #include "win16/ansi.h"
+#include "win16/dc.h"
+#include "win16/message.h"
+#include "win16/window.h"
 #include "win16/dosname.h"
 #include "win16/msgbox.h"
 #include "win16/profile.h"
@@ -368,6 +373,7 @@ void cntdatref(appctx* app, rptses* ses) {
         if (docobj* v = fnddatobj(app, g->nam)) ++static_cast<datobj*>(v->dat)->usecnt;
     }
     for (docobj* c = s->chd; c; c = c->nxt) {
+      if (objknd(c) == OBJ_BMP && c->dat) cntfld(static_cast<bmpdat*>(c->dat)->fld);
       if (objknd(c) != OBJ_TXT || !c->dat) continue;
       for (pgh* p = static_cast<txtdat*>(c->dat)->fstpgh; p; p = nxtpgh(p)) {
         cntfld(p->elmvar);
@@ -378,6 +384,60 @@ void cntdatref(appctx* app, rptses* ses) {
 }
 
 void ntfdatnew(const char*) {}
+
+// ---- page size, tools, windows ----
+
+void setpagsiz(appctx* app, uint16_t wid, uint16_t hgt, rptses* ses) {
+  if (ses->rptflg & RSF_CTRCOL) {
+    ses->rgtedg = static_cast<uint16_t>(ses->rgtedg - ses->lftmrg);
+    ses->lftmrg = 0;
+  }
+  ses->rgtedg = static_cast<uint16_t>(wid - ses->rgtmrg);
+  ses->pagwid = wid;
+  ses->paghgt = hgt;
+  ses->paghgtl = hgt;
+  if (coldef* c0 = ses->coldefs[0]; c0 && c0->colcnt) c0->col[0].wid = ses->rgtedg - ses->lftmrg;
+  // The sections are those of this session, whichever session is active.
+  rptses* act = app->wnd.actses;
+  app->wnd.actses = ses;
+  laysct(app, ses->docroot);
+  for (docobj* s = ses->docroot ? ses->docroot->chd : nullptr; s; s = s->nxt) {
+    if (objsub(s) == SCT_BCK) continue;
+    s->rct.rgt = ses->rgtedg;
+    setsctpos(app, s, 0);
+  }
+  if (ses->rptwnd && win::IsWindow(ses->rptwnd)) {
+    win::RECT rc;
+    win::GetClientRect(ses->rptwnd, &rc);
+    if (win::HDC dc = getdczom(app, ses->rptwnd)) {
+      win::POINT pt[2] = {{rc.left, rc.top}, {rc.right, rc.bottom}};
+      win::DPtoLP(dc, pt, 2);
+      win::ReleaseDC(ses->rptwnd, dc);
+      setscrrng(app, pt[1].x - pt[0].x, pt[1].y - pt[0].y);
+    }
+  }
+  if (ses->rptflg & RSF_CTRCOL) ctrcoldef(app, ses);
+  app->wnd.actses = act;
+  if (act && act != ses) {
+    act->paghgt = hgt;
+    act->paghgtl = hgt;
+  }
+  ses->rptflg |= RSF_CHANGED;
+  if (ses->rptwnd) win::InvalidateRect(ses->rptwnd, nullptr, 1);
+}
+
+void psttolcmd(appctx* app, uint16_t tolid, int32_t lp) {
+  for (uint16_t i = 0; app->toltbl && i < app->tolcnt && i < 42; ++i)
+    if (app->toltbl[i].id == tolid) {
+      win::PostMessage(app->wnd.tolbar, 0x7002, i, lp);
+      return;
+    }
+}
+
+rptses* getwndses(rptses* ses) {
+  if (!ses || !ses->rptwnd || !win::IsWindow(ses->rptwnd)) return nullptr;
+  return reinterpret_cast<rptses*>(win::GetWindowLongPtr(ses->rptwnd, 0));
+}
 
 // ---- files ----
 

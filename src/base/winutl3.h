@@ -86,6 +86,16 @@ void cntdatref(appctx* app, rptses* ses);
 // Called after a variable was added; nothing to do.
 void ntfdatnew(const char* name);
 
+// ---- page size, tools, windows ----
+
+// Applies a page size to the session: margins, the plain style's width, the sections'
+// right edges, the scroll ranges; the report is marked changed.
+void setpagsiz(appctx* app, uint16_t wid, uint16_t hgt, rptses* ses);
+// Posts the tool command of the tool-table entry with the tool id to the tool bar.
+void psttolcmd(appctx* app, uint16_t tolid, int32_t lp);
+// The session record its report window holds, or null when the window is gone.
+rptses* getwndses(rptses* ses);
+
 // ---- files ----
 // File names from reports are DOS names; they are resolved before use (win::dosname).
 // These report failure by their results only.

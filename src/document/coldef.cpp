@@ -183,6 +183,8 @@ int inscol(appctx* app, uint16_t sty, uint16_t pos, int32_t wid, uint16_t gtr) {
       updtxtcur(app);
     }
   }
+  invrctwnd(app, ses->vwwnd, nullptr, 1);
+  invrctwnd(app, ses->hrlwnd, nullptr, 1);
   return 1;
 }
 
@@ -240,6 +242,8 @@ int delcol(appctx* app, uint16_t sty, uint16_t col) {
   rsttxtpos(app);
   setcurpgh(app, 1);
   if (ses->rptflg & RSF_CTRCOL) ctrcoldef(app, ses);
+  invrctwnd(app, ses->hrlwnd, nullptr, 1);
+  invrctwnd(app, ses->vwwnd, nullptr, 1);
   for (docobj* n = ses->sellst; n; n = n->nxt) {
     docobj* o = n->chd;
     if (o && objknd(o) == OBJ_COL && static_cast<uint16_t>(o->rct.lft) == sty && objsub(o) > col)
@@ -291,6 +295,9 @@ int ctrcoldef(appctx* app, rptses* ses) {
     int32_t r = cd->col[cd->colcnt - 1].x + cd->col[cd->colcnt - 1].wid;
     if (r > widest) widest = r;
   }
+  // Without a used table style there is nothing to centre: margins at the page's middle
+  // would leave the text no width at all.
+  if (widest == 0) return 0;
   int32_t spare;
   if (cols <= 1) {
     spare = ses->pagwid - widest;
@@ -319,6 +326,7 @@ int ctrcoldef(appctx* app, rptses* ses) {
   if (ses->lftmrg == lft && ses->rgtedg == rgt) return 0;
   for (uint16_t i = 1; i < ses->coldefcnt && i < COLDEFSLOTS; ++i) snpcoldef(app, i);
   aplpagmrg(app, 1, ses);
+  invrctwnd(app, ses->vwwnd, nullptr, 1);
   return 1;
 }
 

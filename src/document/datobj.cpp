@@ -1,10 +1,18 @@
 // Report variables: creation, update and the parameter marks.
 #include "document/datobj.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <string>
+
 #include "base/winstr.h"
 #include "base/winutl3.h"
 #include "shell/appctx.h"
+#include "output/picimp.h"
 #include "shell/rptses.h"
+#include "win16/dosname.h"
+#include "win16/gdi.h"
 
 docobj* credatobj(appctx* app, const char* nam, uint16_t len, const char* pic, const char* fml,
                   uint8_t kndflg, uint16_t colnum, uint16_t typ, const char* colnam) {
@@ -59,4 +67,56 @@ void rstprmflg(appctx* app) {
   rptses* ses = app->wnd.actses;
   for (docobj* v = ses ? ses->dathed : nullptr; v; v = v->nxt)
     if (datobj* d = datrec(v); d && (d->stsflg & DSF_PRM)) d->stsflg &= ~DSF_ASK;
+}
+
+// ---- pictures ----
+
+docobj* crepicobj(appctx* app, docobj* par, const lngrct& rct) {
+  auto* bd = static_cast<bmpdat*>(alcobjdat(app, OBJ_BMP, sizeof(bmpdat)));
+  if (!bd) return nullptr;
+  bd->wid = static_cast<uint16_t>(rct.rgt - rct.lft);
+  bd->hgt = static_cast<uint16_t>(rct.btm - rct.top);
+  docobj* obj = creobjchd(app, OBJ_BMP, 0, rct, bd, par);
+  if (!obj) fresiz(app, bd);
+  return obj;
+}
+
+docobj* lodpicobj(appctx* app, docobj* par, const lngrct& rct, const char* filnam) {
+  docobj* obj = crepicobj(app, par, rct);
+  if (!obj || !filnam) return obj;
+  // The file must exist to be named; a name that does not resolve leaves the frame empty.
+  const rptses* ses = app->wnd.actses;
+  std::string base;
+  if (ses && ses->rptfil) {
+    std::string r = win::dosname(ses->rptfil);
+    size_t sl = r.rfind('/');
+    if (sl != std::string::npos) base = r.substr(0, sl);
+  }
+  int fd = ::open(win::dosname(filnam, base).c_str(), O_RDONLY);
+  if (fd < 0) return obj;
+  ::close(fd);
+  auto* bd = static_cast<bmpdat*>(obj->dat);
+  bd->filnam = dupstr(app, filnam);
+  return obj;
+}
+
+docobj* newpicobj(appctx* app, const lngrct& rct, docobj* par) {
+  return lodpicobj(app, par, rct, nullptr);
+}
+
+void frebmpdat(appctx* app, bmpdat* bd) {
+  if (!(bd->flg & BMF_SHARED)) {
+    if (bd->bmp) win::DeleteObject(bd->bmp);
+    if (bd->aux) win::DeleteObject(bd->aux);
+    bd->bmp = nullptr;
+    bd->aux = nullptr;
+    frerec(app, bd->fld);
+    bd->fld = nullptr;
+    dibfre(bd->dib);
+    bd->dib = nullptr;
+    if (bd->pal && bd->pal != win::GetStockObject(15)) win::DeleteObject(bd->pal);
+    bd->pal = nullptr;
+  }
+  fresiz(app, bd->filnam);
+  bd->filnam = nullptr;
 }

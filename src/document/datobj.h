@@ -10,8 +10,10 @@
 #include <cstdint>
 
 #include "document/docobj.h"
+#include "win16/forward.h"
 
 struct VBL;
+struct varblk;
 struct vblref;
 struct qryref;
 
@@ -51,6 +53,37 @@ struct datobj {
 };
 
 inline datobj* datrec(const docobj* obj) { return static_cast<datobj*>(obj->dat); }
+
+// Picture flags.
+enum : uint16_t {
+  BMF_SHARED = 0x0001,   // the bitmap and packed data belong to another object too
+  BMF_NATURAL = 0x0002,  // natural size
+  BMF_4 = 0x0004,        // passed inverted as the loader's last argument
+  BMF_8 = 0x0008,        // stored in the report file
+};
+
+// The private record of a picture object.
+struct bmpdat {
+  char* filnam = nullptr;        // the picture file, a DOS name as the report stores it
+  win::HBITMAP bmp = nullptr;    // the device-dependent bitmap made from the file
+  win::HGDIOBJ aux = nullptr;    // a second graphic object the loader keeps
+  uint16_t pixwid = 0, pixhgt = 0;  // the file's size in pixels
+  uint16_t wid = 0, hgt = 0;     // twips, the rectangle's size at creation
+  uint16_t ldr1 = 0, ldr2 = 0;   // passed to the loader and stored in the report file
+  varblk* fld = nullptr;         // the variable a database picture field shows
+  uint16_t val3 = 0;             // stored in the report file after the loader values
+  uint16_t flg = 0;              // BMF_*
+  void* dib = nullptr;           // the packed DIB the loader keeps
+  win::HGDIOBJ pal = nullptr;    // the palette used when drawing it
+};
+
+docobj* crepicobj(appctx* app, docobj* par, const lngrct& rct);
+// Creates a picture object and loads its file; a missing file leaves the object empty,
+// one the import cannot read leaves it without a bitmap.
+docobj* lodpicobj(appctx* app, docobj* par, const lngrct& rct, const char* filnam);
+docobj* newpicobj(appctx* app, const lngrct& rct, docobj* par);
+// Frees what a picture record owns (not the record).
+void frebmpdat(appctx* app, bmpdat* bd);
 
 // Creates a report variable, or updates the one of that name; null when out of memory.
 docobj* credatobj(appctx* app, const char* nam, uint16_t len, const char* pic, const char* fml,

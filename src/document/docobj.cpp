@@ -3,6 +3,7 @@
 #include "document/docobj.h"
 
 #include "base/winmsg.h"
+#include "base/winmsr.h"
 #include "base/winutl3.h"
 #include "data/qrydef.h"
 #include "document/coldef.h"
@@ -86,9 +87,13 @@ void delobj(appctx* app, docobj* obj, int dsp) {
   if (dsp) {
     rptses* ses = app->wnd.actses;
     if (objknd(obj) == OBJ_SCT) {
-      if (ses) ses->lytchg = 1;
+      if (ses) {
+        ses->lytchg = 1;
+        invrctwnd(app, ses->vwwnd, nullptr, 1);
+      }
     }
     if (obj->flg & OBF_SEL) delselobj(app, obj);
+    if (objknd(obj) != OBJ_SCT) invelmrct(app, obj);
   }
   freobjtre(app, obj, dsp);
 }
@@ -208,6 +213,7 @@ void freobjdat(appctx* app, uint8_t knd, docobj* obj) {
   if (!obj->dat) return;
   switch (knd) {
     case OBJ_SCT: fresctdat(app, obj); break;
+    case OBJ_BMP: frebmpdat(app, static_cast<bmpdat*>(obj->dat)); break;
     case OBJ_TXT: fretxtdat(app, obj); break;
     case OBJ_DAT: fredatdat(app, obj); break;
     default: break;

@@ -293,6 +293,8 @@ int crecoldef(appctx* app, uint16_t slot, uint16_t n, uint16_t wid, uint16_t gtr
   cpystrz(cd->nam, nam ? nam : "", sizeof cd->nam);
   ++ses->coldefcnt;
   for (uint16_t i = 0; i < cd->colcnt; ++i) setcolwid(app, slot, i, wid);
+  invrctwnd(app, ses->hrlwnd, nullptr, 1);
+  invsctara(app, nullptr);
   return 1;
 }
 

@@ -1,8 +1,11 @@
 // Display lines: the display-line structure and the questions editing and drawing ask of
 // it (the line of a position, the height of a text or a table row).
+#include <cstdint>
 #include <cstring>
 
+#include "base/winlog.h"
 #include "base/winmsg.h"
+#include "base/winmsr.h"
 #include "base/winstr.h"
 #include "base/winutl3.h"
 #include "document/coldef.h"
@@ -31,13 +34,18 @@ dspinf* credspinf(appctx* app, const dspinf* old, uint16_t cap) {
   return d;
 }
 
-uint16_t getlinoff(appctx*, const dspinf* dsp, const txtpos* pos) {
+uint16_t getlinoff(appctx* app, const dspinf* dsp, const txtpos* pos) {
   if (!dsp || dsp->lincnt == 0 || !pos->blk) return 0;
   const blk* b = pos->blk;
   const uint16_t last = static_cast<uint16_t>(dsp->lincnt - 1);
   uint16_t i = 0;
   while (i <= last && dsp->lin[i].pgh != b->par) ++i;
-  if (i > last) return 0;
+  if (i > last) {
+    wrtlogf(app, "getlinoff: Failed to find paragraph: %d %x\n", pos->off,
+            static_cast<unsigned>(reinterpret_cast<uintptr_t>(b)));
+    if (rptses* ses = app->wnd.actses) invrctwnd(app, ses->vwwnd, nullptr, 1);
+    return 0;
+  }
   const blk* cur = dsp->lin[i].blk;
   unsigned rem = blklen(cur) - dsp->lin[i].lnoff;
   unsigned lc = dsp->lin[i].lnchr;
@@ -53,7 +61,12 @@ uint16_t getlinoff(appctx*, const dspinf* dsp, const txtpos* pos) {
       lc = dsp->lin[++i].lnchr;
     }
     lc -= rem;
-    if (!cur->nxt) return 0;
+    if (!cur->nxt) {
+      wrtlogf(app, "getlinoff: Failed to advance to segment: %d %x\n", pos->off,
+              static_cast<unsigned>(reinterpret_cast<uintptr_t>(b)));
+      dmpacttxt(app);
+      return 0;
+    }
     cur = nxtblk(cur);
     rem = blklen(cur);
   }
@@ -67,6 +80,7 @@ uint16_t getlinoff(appctx*, const dspinf* dsp, const txtpos* pos) {
     lc = dsp->lin[++i].lnchr;
   }
   if (dsp->lin[i].pgh == b->par) return i;
+  wrtlogln(app, lodresstr(app, 1213));
   return 0;
 }
 

@@ -53,6 +53,7 @@ docobj* cresctcmd(appctx* app, uint16_t cmd, int grplvl) {
   laysct(app, ses->docroot);
   settxtobjact(app, sct);
   ses->sctchg = 1;
+  invrctwnd(app, ses->vwwnd, nullptr, 1);
   return sct;
 }
 
@@ -185,7 +186,10 @@ void laysct(appctx* app, docobj* root) {
   }
   ses->sctchg = 1;
   int32_t dh = low + ses->btmmrg;
-  if (dh != ses->dochgt) ses->dochgt = dh;
+  if (dh != ses->dochgt) {
+    ses->dochgt = dh;
+    setscrrng(app, ses->vwwid, ses->vwhgt);
+  }
 }
 
 void setsctpos(appctx* app, docobj* sct, int32_t dlt) {
@@ -200,6 +204,7 @@ void setsctpos(appctx* app, docobj* sct, int32_t dlt) {
   else
     sct->rct.btm = p.y;
   ses->sctchg = 1;
+  invrctwnd(app, ses->vwwnd, nullptr, 1);
   docobj* txt = sct->chd;
   if (!txt || objknd(txt) != OBJ_TXT) {
     dspasrt(app, "setsctpos failure", 1171, "qlwsct");
@@ -262,6 +267,7 @@ void updsctbnd(appctx* app) {
     subrctorg(&band, scrorgrct(ses));
     addsctbnd(app, ord++, s, band);
   }
+  if (ses->vwflg[0] & VWF_VRULER) invrctwnd(app, ses->vrlwnd, nullptr, 1);
 }
 
 int addsctbnd(appctx* app, uint16_t ord, docobj* sct, const lngrct& rct) {
@@ -350,5 +356,6 @@ docobj* movobjprv(appctx* app, docobj* obj) {
   prv->prv = obj;
   prv->nxt = nx;
   if (nx) nx->prv = prv;
+  invelmrct(app, obj);
   return nullptr;
 }

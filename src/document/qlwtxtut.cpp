@@ -2,6 +2,7 @@
 #include "document/qlwtxtut.h"
 
 #include "base/winmsg.h"
+#include "base/winmsr.h"
 #include "base/winstr.h"
 #include "base/winutl3.h"
 #include "document/coldef.h"
@@ -65,6 +66,7 @@ void redisplay(appctx* app) {
   rptses* ses = actses(app);
   app->edt.anchor = app->edt.inspos;
   updcurtxt(app, ses->vwwnd, &app->edt.inspos, 0, 0);
+  invsctara(app, ses->edtobj);
 }
 
 uint16_t colcnt(rptses* ses, uint16_t sty) {

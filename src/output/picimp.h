@@ -1,4 +1,9 @@
-// Picture import through the filter libraries: the records of the filter table.
+// Picture import through the filter libraries: the records of the filter table, and the
+// release of a packed device-independent bitmap that a filter returned.
+//
+// A filter hands back a packed DIB (header, colour table, bits) in a locked global memory
+// object; dibfre gives it back (it stands where the outside DIB library's release call is
+// called).
 #pragma once
 
 #include "base/lst.h"
@@ -11,3 +16,6 @@ struct fltent : typrec {
   win::HMODULE lib = nullptr;  // the loaded library, null when not loaded
   ::lst lst;
 };
+
+// Releases a packed DIB a picture filter returned; null is ignored.
+void dibfre(void* dib);

@@ -12,6 +12,7 @@
 #include "document/qlwtxt.h"
 #include "document/qlwtxtut.h"
 #include "output/wintxt.h"
+#include "win16/window.h"
 #include "shell/appctx.h"
 #include "shell/rptses.h"
 
@@ -21,7 +22,7 @@ bool noupd(const rptses* ses) { return (ses->rptflg & (RSF_NOUPD | RSF_MINWND)) 
 
 }  // namespace
 
-int settxtobjact(appctx* app, docobj* sct) {
+int settxtobjact(appctx* app, docobj* sct, const lngpnt* pnt) {
   rptses* ses = app->wnd.actses;
   docobj* txt = gettxtobj(app, sct);
   if (!txt || !ses) return 0;
@@ -32,6 +33,18 @@ int settxtobjact(appctx* app, docobj* sct) {
   app->edt.dsp = td->dsp;
   app->edt.fstpgh = td->fstpgh;
   ses->curpgh = td->fstpgh;
+  if (pnt) {
+    if (ses->vwwnd && win::GetFocus() != ses->vwwnd) win::SetFocus(ses->vwwnd);
+    lngpnt p{pnt->x + ses->scrorgx, pnt->y + ses->scrorgy - sct->rct.top};
+    if (objsub(sct) != SCT_BCK) p.x -= sct->rct.lft;
+    win::HDC hdc = getlaydc(app);
+    getxypos(app, hdc, td->dsp, &app->edt.inspos, p);
+    plctxtcur(app, hdc, td->dsp, &app->edt.inspos);
+    rellaydc(app, hdc);
+    app->edt.anchor = app->edt.inspos;
+    ses->savpos = app->edt.inspos;
+    return 1;
+  }
   app->edt.inspos = {td->fstpgh ? td->fstpgh->fstblk : nullptr, 0};
   app->edt.crspnt = {0, 0};
   if (app->edt.inspos.blk) setcurpgh(app, 1);

@@ -10,15 +10,17 @@
 
 #include <cstdint>
 
+#include "base/winmsr.h"
 #include "document/txtobj.h"
 #include "win16/forward.h"
 
 struct appctx;
 struct docobj;
 
-// Makes the section's text the edited text with the insertion point at the start of the
-// text. 0 without a text object.
-int settxtobjact(appctx* app, docobj* sct);
+// Makes the section's text the edited text: with a window point (a click) the insertion
+// point goes to the position under it, else to the start of the text. 0 without a text
+// object.
+int settxtobjact(appctx* app, docobj* sct, const lngpnt* pnt = nullptr);
 // Makes the paragraph of the insertion point current; with shw its alignment is shown.
 pgh* setcurpgh(appctx* app, int shw);
 void setfntidx(appctx* app, uint16_t fnt, uint16_t clr);

@@ -417,6 +417,27 @@ TEST_F(Lookups, TheLockedTransformIsItsOwnInverseAndTheAuthorIsTheUser) {
   EXPECT_LE(t.hun, 99);
 }
 
+TEST_F(Lookups, APageSizeMovesTheRightMarginSectionsAndThePlainStyle) {
+  usefonts();
+  docobj* bdy = newsection(SCT_BDY);
+  ASSERT_EQ(splcol(app(), 0, ses()->rgtedg + 90, 0), 1);  // the plain style's one column
+  ses()->rgtmrg = 1440;
+  setpagsiz(app(), 15840, 12240, ses());  // landscape letter
+  EXPECT_EQ(ses()->pagwid, 15840);
+  EXPECT_EQ(ses()->paghgtl, 12240);
+  EXPECT_EQ(ses()->rgtedg, 15840 - 1440);
+  EXPECT_EQ(ses()->coldefs[0]->col[0].wid, 15840 - 1440 - 1440);
+  EXPECT_EQ(bdy->rct.rgt, 15840 - 1440);
+  EXPECT_TRUE(ses()->rptflg & RSF_CHANGED);
+  // Centring columns: the left margin goes to 0 first, then the right margin is placed.
+  ses()->rptflg |= RSF_CTRCOL;
+  setpagsiz(app(), 12240, 15840, ses());
+  EXPECT_EQ(ses()->lftmrg, 0);
+  EXPECT_EQ(ses()->rgtedg, 12240 - 1440);
+  EXPECT_EQ(ses()->coldefs[0]->col[0].wid, 12240 - 1440);
+  EXPECT_EQ(getwndses(ses()), nullptr) << "the session has no report window";
+}
+
 TEST_F(Lookups, StampsShowInTheRegionalShortDateWithTheTime) {
   dattim st;
   st.day = 25, st.mon = 12, st.yea = 2026, st.hou = 21, st.min = 5;

@@ -215,6 +215,10 @@ TEST_F(TableStyles, CentringKeepsTheLeftMarginAtLeastThePrintingOffset) {
   app()->rdgrpt = 0;
   EXPECT_EQ(chkcoluse(app(), 1, 0), 1);
   EXPECT_EQ(chkcoluse(app(), 3, 0), 0);
+  // Without a used style nothing is centred (the text would have no width left).
+  for (pgh* p = txt(bdy_)->fstpgh; p; p = nxtpgh(p)) p->coldefidx = 0, p->colidx = 0;
+  EXPECT_EQ(ctrcoldef(app(), ses()), 0);
+  EXPECT_EQ(ses()->lftmrg, 360);
 }
 
 }  // namespace

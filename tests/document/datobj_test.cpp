@@ -50,3 +50,60 @@ TEST_F(Variables, ParametersAreAskedForAgain) {
 
 }  // namespace
 }  // namespace kaldotest
+
+#include <filesystem>
+#include <fstream>
+
+#include "output/picimp.h"
+#include "win16/gdi.h"
+#include "win16/gmem.h"
+
+namespace kaldotest {
+namespace {
+
+using Pictures = DocTest;
+
+TEST_F(Pictures, APictureForAFileKeepsItsNameAndAMissingFileLeavesAnEmptyFrame) {
+  docobj* s = mksct(SCT_BDY);
+  std::filesystem::create_directory("Reports");
+  std::ofstream("Reports/LOGO.BMP") << "BM";
+  docobj* p = lodpicobj(app(), s, {100, 100, 1540, 820}, "C:\\REPORTS\\logo.bmp");
+  ASSERT_TRUE(p);
+  auto* bd = static_cast<bmpdat*>(p->dat);
+  EXPECT_STREQ(bd->filnam, "C:\\REPORTS\\logo.bmp") << "found ignoring case, kept as written";
+  EXPECT_EQ(bd->wid, 1440);
+  EXPECT_EQ(bd->hgt, 720);
+  EXPECT_EQ(bd->bmp, nullptr) << "a file the import cannot read: no bitmap";
+  EXPECT_EQ(p->par, s);
+  docobj* q = lodpicobj(app(), s, {0, 0, 10, 10}, "MISSING.BMP");
+  ASSERT_TRUE(q);
+  EXPECT_EQ(static_cast<bmpdat*>(q->dat)->filnam, nullptr);
+  docobj* r = newpicobj(app(), {0, 0, 10, 10}, s);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->prv, q);
+}
+
+TEST_F(Pictures, ASharedPictureKeepsItsBitmapAndPackedDataWhenFreed) {
+  docobj* s = mksct(SCT_BDY);
+  for (bool shared : {true, false}) {
+    docobj* p = crepicobj(app(), s, {0, 0, 100, 100});
+    auto* bd = static_cast<bmpdat*>(p->dat);
+    bd->bmp = win::CreateBitmap(4, 4, 1, 32, nullptr);
+    win::HGLOBAL h = win::GlobalAlloc(win::GMEM_MOVEABLE, 64);
+    bd->dib = win::GlobalLock(h);
+    bd->filnam = dupstr(app(), "A.BMP");
+    if (shared) bd->flg = BMF_SHARED;
+    win::HBITMAP bmp = bd->bmp;
+    void* dib = bd->dib;
+    delobj(app(), p, 0);
+    EXPECT_EQ(win::IsGDIObject(bmp) != 0, shared);
+    EXPECT_EQ(win::GlobalHandle(dib) != nullptr, shared);
+    if (shared) {
+      win::DeleteObject(bmp);
+      dibfre(dib);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kaldotest

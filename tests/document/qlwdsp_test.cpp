@@ -180,6 +180,19 @@ TEST_F(PosLookup, PlainTextPositionsAndPointsMapBothWays) {
   for (const Click& c : clicks) EXPECT_EQ(at(c.p).off, c.off) << c.p.x << "," << c.p.y;
 }
 
+TEST_F(PosLookup, AClickMakesTheSectionsTextTheEditedOneAtThePointsPosition) {
+  type("aaa bbb ccc");
+  docobj* other = newsection(SCT_RFT);
+  ASSERT_EQ(ses()->edtobj, other);
+  ses()->scrorgy = 100;  // the view is scrolled down a little
+  lngpnt click{sct_->rct.lft + 250, sct_->rct.top + 225 + 20 - 100};
+  ASSERT_EQ(settxtobjact(app(), sct_, &click), 1);
+  EXPECT_EQ(ses()->edtobj, sct_);
+  EXPECT_EQ(app()->edt.inspos.blk, txt(sct_)->fstpgh->fstblk);
+  EXPECT_EQ(app()->edt.inspos.off, 8 + 2) << "second line, after two characters";
+  EXPECT_EQ(app()->edt.anchor.off, app()->edt.inspos.off);
+}
+
 TEST_F(PosLookup, JustifiedLinesWidenTheirBlanks) {
   app()->edt.inspos.blk->par->aln = ALN_JST;
   type("aaa bbb ccc");
