@@ -76,6 +76,7 @@ struct gen {
   appctx* app;
   inp* q;
   uint16_t mode;
+  uint16_t ntbl;  // the tables that are written: column references are qualified past one
   sqlbuf dsp, xqt;
   sqlprms prm;
   bool ok = true;
@@ -137,7 +138,7 @@ bool colref(gen& g, const qrycol* col, int mode, char** dsp, char** xqt) {
   appctx* app = g.app;
   char* c = qtesqlnam(col->nam, g.q);
   if (!c) return false;
-  if (g.q->tblcnt <= 1) {
+  if (g.ntbl <= 1) {
     *dsp = c;
     *xqt = dupstr(app, c);
     return *xqt != nullptr;
@@ -172,6 +173,9 @@ bool putcol(gen& g, const qrycol* col) {
   return g.ok;
 }
 
+// A column of a table that can be read: the others are left out with their tables.
+bool readable(const qrycol* c) { return !c->tbl || !(c->tbl->flg & QTF_COLERR); }
+
 // Step 6: the from list.
 bool putfrom(gen& g) {
   appctx* app = g.app;
@@ -179,9 +183,13 @@ bool putfrom(gen& g) {
   g.put(" from ");
   g.put(CRLF);
   g.put("\t");
+  bool first = true;
   for (auto* t = static_cast<qrytbl*>(static_cast<void*>(g.q->tbllst.hed)); t;
        t = static_cast<qrytbl*>(static_cast<void*>(t->nxt))) {
+    // A table whose columns cannot be read is left out, and its separator with it.
     if (!(t->flg & QTF_COLERR)) {
+      if (!first) g.sep();
+      first = false;
       int isprm = 0;
       const char* nam = gettblprm(app, t->nam ? t->nam : "", &isprm);
       if (!nam) return false;
@@ -218,7 +226,6 @@ bool putfrom(gen& g) {
         fresiz(app, idx);
       }
     }
-    if (t->nxt) g.sep();
   }
   return g.ok;
 }
@@ -377,16 +384,20 @@ bool putcnds(gen& g) {
 }
 
 bool putorder(gen& g) {
-  if (!g.q->srtlst.hed) return true;
-  g.put(CRLF);
-  g.put(" order by ");
-  g.put(CRLF);
-  g.put("\t");
-  for (auto* o = static_cast<qryord*>(static_cast<void*>(g.q->srtlst.hed)); o;
-       o = static_cast<qryord*>(static_cast<void*>(o->nxt))) {
+  bool first = true;
+  for (auto* o = static_cast<qryord*>(g.q->srtlst.hed); o; o = static_cast<qryord*>(o->nxt)) {
+    if (o->col && !readable(o->col)) continue;
+    if (first) {
+      g.put(CRLF);
+      g.put(" order by ");
+      g.put(CRLF);
+      g.put("\t");
+    } else {
+      g.sep();
+    }
+    first = false;
     if (!o->col || !putcol(g, o->col)) return false;
     if (o->flg & 1) g.put(" DESC");
-    if (o->nxt) g.sep();
   }
   return g.ok;
 }
@@ -400,6 +411,7 @@ bool putselect(gen& g) {
   if (g.q->collst.hed) {
     for (auto* c = static_cast<qrycol*>(static_cast<void*>(g.q->collst.hed)); c;
          c = static_cast<qrycol*>(static_cast<void*>(c->nxt))) {
+      if (!readable(c)) continue;
       if (!first) g.sep();
       first = false;
       if (!putcol(g, c)) return false;
@@ -410,6 +422,7 @@ bool putselect(gen& g) {
   if (!ses || !frtopn(ses, g.q)) return false;
   for (auto* t = static_cast<qrytbl*>(static_cast<void*>(g.q->tbllst.hed)); t;
        t = static_cast<qrytbl*>(static_cast<void*>(t->nxt))) {
+    if (t->flg & QTF_COLERR) continue;
     if (!(t->flg & QTF_COLRED) && !redtblcol(g.q, t)) return false;
     for (auto* c = static_cast<qrycol*>(static_cast<void*>(t->collst.hed)); c;
          c = static_cast<qrycol*>(static_cast<void*>(c->nxt))) {
@@ -457,7 +470,7 @@ char* maksql(inp* q, uint16_t mode) {
     ++cnt;
   }
   if (!cnt || !prnqryref(q)) return nullptr;
-  gen g{app, q, mode};
+  gen g{app, q, mode, static_cast<uint16_t>(cnt)};
   bool ok = putselect(g) && putfrom(g) && putlinks(g) && putcnds(g) && putorder(g) && g.ok;
   if (!ok) {
     g.free();
@@ -545,7 +558,7 @@ int chkselsql(const char* txt) {
 }
 
 char* makcolref(inp* q, const qrycol* col, int mode) {
-  gen g{q->app, q, 1};
+  gen g{q->app, q, 1, q->tblcnt};
   char *d, *x;
   if (!colref(g, col, mode, &d, &x)) return nullptr;
   fresiz(q->app, x);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "data/datfix.h"
 
 namespace {
@@ -113,9 +115,9 @@ TEST_F(Winsql, OuterJoinsBackquotedNamesAndTheFromList) {
       {3, {"C:\\DATA\\CUST.DBF"}, 0, "Last Name", " select \r\n\t`Last Name`\r\n from \r\n\tC:\\DATA\\CUST.DBF"},
       {3, {"C:\\DATA\\CUST.DBF"}, 0, "city", " select \r\n\t`city`\r\n from \r\n\tC:\\DATA\\CUST.DBF"},
       {4, {"A"}, 0, "Last Name", " select \r\n\tLast Name\r\n from \r\n\tA"},  // a server type keeps it
-      // an unreadable table in the middle leaves its separator only
+      // an unreadable table in the middle is left out with its separator
       {4, {"A", "B", "C"}, QTF_COLERR, "X",
-       " select \r\n\tA.X\r\n from \r\n\tA,\r\n\t,\r\n\tC"},
+       " select \r\n\tA.X\r\n from \r\n\tA,\r\n\tC"},
   };
   for (const auto& c : cases) {
     inp* q = addqry(c.typ, nullptr, false);
@@ -194,6 +196,26 @@ TEST_F(Winsql, DatesAndTablesFromParametersAndWhatRunsOnTheDatabase) {
   EXPECT_EQ(gen(q, 0), "<null>");
   ASSERT_EQ(t_.boxes().size(), 1u);
   EXPECT_NE(t_.boxes()[0].text.find("nosuch"), std::string::npos);
+}
+
+TEST_F(Winsql, WithoutSelectedColumnsEveryColumnIsReadFromItsTable) {
+  mkdb("src.db", "CREATE TABLE c(code CHAR(4), active LOGICAL, born DATE); INSERT INTO c VALUES('A1', 1, '1990-01-01');");
+  std::string cmd = KALDO_BINARY_DIR "/tools/sqlite2dbf/sqlite2dbf src.db CUST.DBF \"SELECT code, active, born FROM c\"";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  inp* q = addqry(3, nullptr, false);
+  qrytbl* t = addtbl(q, "CUST.DBF");
+  qrytbl* gone = addtbl(q, "GONE.DBF");
+  EXPECT_EQ(gen(q, 0), "<null>") << "a table whose columns cannot be read";
+  EXPECT_NE(gone->flg & QTF_COLERR, 0);
+  ASSERT_EQ(t_.boxes().size(), 1u);
+  t_.boxes().clear();
+  EXPECT_EQ(gen(q, 0), " select \r\n\tCODE,\r\n\tACTIVE,\r\n\tBORN\r\n from \r\n\tCUST.DBF")
+      << "the unreadable table is left out with its separator, and the one left needs no qualifying";
+  EXPECT_NE(t->flg & QTF_COLRED, 0);
+  std::vector<uint16_t> types;
+  for (auto* c = static_cast<qrycol*>(t->collst.hed); c; c = static_cast<qrycol*>(c->nxt)) types.push_back(c->dattyp);
+  EXPECT_EQ(types, (std::vector<uint16_t>{DT_TXT, DT_BOL, DT_DAT})) << "a dBASE logical is a Boolean";
+  EXPECT_TRUE(t_.boxes().empty());
 }
 
 TEST_F(Winsql, ShortTableNamesByDatabaseType) {
