@@ -263,3 +263,27 @@ TEST_F(Fnc, BucketTablesMergeRowsByKeyWhileTheReportRuns) {
   EXPECT_EQ(tb->refcnt, 1);
   fresiz(a, src);
 }
+
+TEST_F(Fnc, ANullOperandGivesNull) {
+  // MODULO by 0 is NULL; every function of it is NULL too, with no message.
+  const char* const cases[] = {
+      "ABS(MODULO(1, 0))", "LOG(MODULO(1, 0))", "EXP(MODULO(1, 0))", "ROUND(MODULO(1, 0), 2)",
+      "TRUNCATE(MODULO(1, 0), 2)", "POWER(MODULO(1, 0), 2)", "MODULO(MODULO(1, 0), 2)",
+      "MAX2(MODULO(1, 0), 2)", "1 + MODULO(1, 0)", "MODULO(1, 0) * 2", "-MODULO(1, 0)",
+      "NUMBERTOTEXT(MODULO(1, 0))", "NUMBERTODATE(MODULO(1, 0))", "DAY(NUMBERTODATE(MODULO(1, 0)))",
+      "ADDMONTHS(NUMBERTODATE(MODULO(1, 0)), 1)", "DAYNAME(NUMBERTODATE(MODULO(1, 0)))",
+      "YMDTODATE(2024, MODULO(1, 0), 1)", "UPCASE(NUMBERTOTEXT(MODULO(1, 0)))",
+      "EXTRACT(NUMBERTOTEXT(MODULO(1, 0)), 1, 1)", "LENGTH(NUMBERTOTEXT(MODULO(1, 0)))",
+      "PMT(MODULO(1, 0), 12, 1000, 0, 0)", "STUFF(\"abc\", MODULO(1, 0), 1, \"x\")",
+      "INRANGE(MODULO(1, 0), 1, 2)", "MODULO(1, 0) = 1", "IF(MODULO(1, 0) = 1, 1, 2)",
+      "FORMATNUMBER(MODULO(1, 0), \"0.00\")", "WORD(NUMBERTOTEXT(MODULO(1, 0)), 1)",
+  };
+  for (const char* f : cases) {
+    res r = eval(f);
+    EXPECT_EQ(r.ok, 1) << f;
+    EXPECT_EQ(r.txt, "") << f;
+    EXPECT_TRUE(r.msgs.empty()) << f << " gave message " << (r.msgs.empty() ? 0 : r.msgs[0]);
+  }
+  // Spelling and ISNULL look at the NULL themselves.
+  check({{"SPELLNUMBER(MODULO(1, 0))", "Zero "}, {"ISNULL(MODULO(1, 0) + 1)", "1"}});
+}
