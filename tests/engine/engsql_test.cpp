@@ -1,0 +1,66 @@
+// The engine over rows of a real database: a report on a SQLite file through the fetch
+// layer, with NULL cells, NULL crosstab categories and the aggregates that skip NULLs.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include "data/windb.h"
+#include "rptfix.h"
+#include "support/home.h"
+
+namespace {
+
+class Sql : public kaldotest::RptTest {
+ protected:
+  void SetUp() override {
+    RptTest::SetUp();
+    std::remove("sales.db");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open("sales.db", &db), SQLITE_OK);
+    const char* sql =
+        "CREATE TABLE sales(region VARCHAR(10), qtr VARCHAR(2), amount REAL);"
+        "INSERT INTO sales VALUES('East','Q2',20),('East',NULL,5),('East','Q1',NULL),"
+        "('West','Q1',7),('West',NULL,1);";
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    char* lgn[4] = {dupstr(app(), "sales.db"), dupstr(app(), "ann"), dupstr(app(), "pw"), nullptr};
+    ASSERT_EQ(condbstyp(app(), 53, lgn), 1);
+    for (char* s : lgn) fresiz(app(), s);
+  }
+  void TearDown() override {
+    clrdoc();
+    disalldbs(app());
+    for (int i = 0; dbstbl[i].cod; ++i) dbstbl[i].opncur = 0, dbstbl[i].lnt = 0;
+    RptTest::TearDown();
+  }
+  kaldotest::FreshHome home;
+};
+
+}  // namespace
+
+TEST_F(Sql, NullCellsAndNullCategoriesFromADatabase) {
+  auto* q = crestrtyp<inp>(app(), STR_INP);
+  q->nam = dupstr(app(), "Sales");
+  q->dbstyp = 53;
+  q->app = app();
+  q->sql = dupstr(app(), "select region, qtr, amount from sales order by region");
+  q->flg |= QRF_HAND;
+  ses()->qryhed = ses()->qrytal = ses()->rptqry = q;
+  col("Region", DT_TXT, 1);
+  col("Qtr", DT_TXT, 2);
+  col("Amount", DT_NUM, 3);
+  crs("Qtr");
+  fml("M", "SUM(Amount, 1, Qtr)");
+  fml("Tot", "SUM(Amount, 1)");
+  fml("Cnt", "COUNT(1)");
+  fml("Avg", "AVG(Amount, REPORT)");
+  sct(SCT_RHD, {"Qtr"});
+  sct(SCT_GHD, {"Region"}, 1, {"Region"});
+  sct(SCT_GFT, {"Region", "M", "Tot", "Cnt"}, 1);
+  sct(SCT_RFT, {"Avg"});
+  ASSERT_EQ(run(53), 1) << out();
+  // The NULL category comes first; a column whose only input is NULL has no total.
+  EXPECT_EQ(out(),
+            "RH Qtr=|Q1|Q2\nGH1 Region=East\nGF1 Region=East M=5||20 Tot=25 Cnt=3\n"
+            "GH1 Region=West\nGF1 Region=West M=1|7 Tot=8 Cnt=2\nRF Avg=8.25\n");
+  EXPECT_TRUE(boxes().empty());
+}
