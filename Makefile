@@ -20,7 +20,7 @@ build-asan: setup
 
 # The fuzz targets: a clang build with libFuzzer and the sanitizers; each target runs for a
 # bounded time (FUZZ_SECONDS). tests/fuzz/README.md tells how to run one longer.
-FUZZ_SECONDS ?= 45
+FUZZ_SECONDS ?= 60
 build-fuzz: setup
 	cmake -S . -B build-fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKALDO_FUZZ=ON -DKALDO_BENCH=OFF -DKALDO_FUZZ_SECONDS=$(FUZZ_SECONDS) $(CMAKE_FLAGS)
 	cmake --build build-fuzz -j $(JOBS) --target fuzz

@@ -454,3 +454,5 @@ void getqrytxtopt(inp* q) {
   if (cmpstri(buf, "On") == 0) q->hdrlin |= 1;
   else q->hdrlin &= static_cast<uint16_t>(~1u);
 }
+
+int prpqryidx(inp*) { return 0; }

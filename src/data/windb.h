@@ -169,3 +169,6 @@ int chkqrylgn(inp* qry);
 // Shows the login dialog for a type that has no shared connection; 1 when the type has
 // one afterwards.
 int dsplogdlg(appctx* app, uint16_t typ);
+
+// The index hook run before the report query is opened; it has nothing to do (0).
+int prpqryidx(inp* qry);

@@ -16,6 +16,12 @@
 #include "engine/engutl.h"
 #include "shell/appctx.h"
 #include "shell/rptses.h"
+#include "data/frt.h"
+#include "data/qrydef.h"
+#include "data/windb.h"
+#include "data/winsql.h"
+#include "document/datobj.h"
+#include "document/docobj.h"
 
 namespace {
 

@@ -154,16 +154,7 @@ void forgettxt(appctx* app, docobj* txt, txtdat* td) {
 void fretxtdat(appctx* app, docobj* obj) {
   auto* td = static_cast<txtdat*>(obj->dat);
   forgettxt(app, obj, td);
-  for (pgh* p = td->fstpgh; p;) {
-    pgh* nxt = nxtpgh(p);
-    for (blk* b = p->fstblk; b;) {
-      blk* bn = nxtblk(b);
-      frerec(app, b);
-      b = bn;
-    }
-    frerec(app, p);
-    p = nxt;
-  }
+  frepghlst(app, td->fstpgh);
   td->fstpgh = nullptr;
   if (td->dsp) {
     // The session must not go on pointing at lines that are gone.

@@ -38,6 +38,11 @@ void freblks(appctx* app, pgh* p) {
 // Gives a text block without free capacity a buffer 20 bytes longer.
 bool growbuf(appctx* app, txtblk* t) {
   if (t->frecap) return true;
+  // A block's text fits a 16-bit block: beyond that it cannot grow.
+  if (t->len + 20u > 0xFFF0) {
+    dspnomem(app);
+    return false;
+  }
   auto* buf = static_cast<char*>(malsiz(app, static_cast<uint16_t>(t->len + 20)));
   if (!buf) return false;
   if (t->len) std::memcpy(buf, t->buf, t->len);
@@ -139,15 +144,19 @@ txtblk* clrpgh(appctx* app, pgh* p) {
   return b;
 }
 
-int clrtxtobj(appctx* app, docobj* sct) {
-  txtdat* td = txtof(app, sct);
-  if (!td) return 0;
-  for (pgh* p = td->fstpgh; p;) {
+void frepghlst(appctx* app, pgh* fst) {
+  for (pgh* p = fst; p;) {
     pgh* nxt = nxtpgh(p);
     freblks(app, p);
     frerec(app, p);
     p = nxt;
   }
+}
+
+int clrtxtobj(appctx* app, docobj* sct) {
+  txtdat* td = txtof(app, sct);
+  if (!td) return 0;
+  frepghlst(app, td->fstpgh);
   td->fstpgh = nullptr;
   app->edt.inspos.blk = nullptr;
   pgh* p = crepgh(app, nullptr);
@@ -325,6 +334,10 @@ int movblktxt(appctx* app, txtblk* from, txtblk* to, const txtpos* pos) {
   uint16_t n = static_cast<uint16_t>(from->len - pos->off);
   if (n == 0 || from->len < pos->off) return 1;
   if (to->frecap < n) {
+    if (to->len + unsigned{n} > 0xFFF0) {
+      dspnomem(app);
+      return 0;
+    }
     auto* buf = static_cast<char*>(malsiz(app, static_cast<uint16_t>(to->len + n)));
     if (!buf) return 0;
     if (to->len) std::memcpy(buf, to->buf, to->len);

@@ -29,6 +29,9 @@ void inslst(typrec* rec, typrec* chain);
 valtxt* cretxtnod(appctx* app, const char* txt);
 void delblk(appctx* app, typrec* rec);
 void delpgh(appctx* app, pgh* p);
+// Frees a list of paragraphs (a text, or output paragraphs) with their blocks; nothing is
+// unlinked.
+void frepghlst(appctx* app, pgh* fst);
 txtblk* clrpgh(appctx* app, pgh* p);
 int clrtxtobj(appctx* app, docobj* sct);
 

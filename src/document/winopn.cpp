@@ -9,11 +9,30 @@
 #include <cstring>
 
 #include "base/winlog.h"
+#include "base/winmsr.h"
+#include "shell/mcrdef.h"
+#include "designer/winrul.h"
+#include "base/winprt.h"
+#include "base/winini.h"
+#include "engine/engllr.h"
+#include "document/txtobj.h"
+#include "document/qlwsct.h"
+#include "document/qlwgen.h"
+#include "document/docobj.h"
+#include "document/datobj.h"
+#include "document/crsdef.h"
+#include "document/coldef.h"
+#include "data/windb.h"
 #include "base/winmsg.h"
 #include "base/winstr.h"
 #include "base/winutl3.h"
 #include "shell/appctx.h"
 #include "shell/rptses.h"
+#include "data/frt.h"
+#include "data/windlgva.h"
+#include "shell/winfil.h"
+#include "win16/dosname.h"
+#include "win16/window.h"
 
 redsta gredsta;
 
@@ -333,3 +352,298 @@ int redbad(appctx* app, const char* word, const char* what, int32_t val) {
   return 0;
 }
 
+
+// ---- the main loop ----
+
+namespace {
+
+// Merges the table style just read by a paste with an equal style of the report, or keeps
+// it as a new one; 0 when no more styles can be kept.
+int mrgpststy(appctx* app, rptses* ses) {
+  redsta& r = gredsta;
+  uint16_t h = r.cursty;
+  coldef* cd = h < COLDEFSLOTS ? ses->coldefs[h] : nullptr;
+  if (!cd || r.pspcnt >= sizeof r.psp / sizeof r.psp[0]) return 0;
+  for (uint16_t i = 1; i < h; ++i) {
+    const coldef* o = ses->coldefs[i];
+    if (!o || o->colcnt != cd->colcnt) continue;
+    bool same = true;
+    for (uint16_t c = 0; c < cd->colcnt && same; ++c)
+      same = o->col[c].x == cd->col[c].x && o->col[c].wid == cd->col[c].wid &&
+             o->col[c].gtr == cd->col[c].gtr && o->col[c].flg == cd->col[c].flg;
+    if (!same) continue;
+    r.psp[r.pspcnt++] = {r.pstord, i};
+    fresiz(app, cd);
+    ses->coldefs[h] = nullptr;
+    if (ses->coldefcnt) --ses->coldefcnt;
+    r.cursty = i;
+    return 1;
+  }
+  if (h == 50) {
+    dspmsg(app, MSG_EXCL, nullptr, 1797, 50);
+    return 0;
+  }
+  r.psp[r.pspcnt++] = {r.pstord, h};
+  for (uint16_t i = 1; i < h; ++i)
+    if (ses->coldefs[i] && cmpstr(ses->coldefs[i]->nam, cd->nam) == 0) {
+      fmtstr(cd->nam, sizeof cd->nam, lodresstr(app, 1188), static_cast<int>(h));
+      break;
+    }
+  return 1;
+}
+
+// The text that follows a known word: typed at the insertion point piece by piece.
+int redwrdtxt(appctx* app, int fd, redbuf* buf, bool known) {
+  char pc[REDTXTMAX + 1];
+  int more = 1;
+  while (more) {
+    int n = redpln(app, fd, buf, pc, REDTXTMAX, 0, &more);
+    if (!n || !known) continue;
+    if (!gredsta.cursct && fd >= 0) {
+      // Text outside any section: the file is not a report definition of this system.
+      if (gredsta.hasver) dspmsg(app, MSG_EXCL, nullptr, 1258, pc);
+      return 0;
+    }
+    if (!typtxt(app, pc, app->curfnt)) return 0;
+  }
+  return 1;
+}
+
+}  // namespace
+
+int prsrptrtf(appctx* app, int fd, redbuf* buf, int* badhdr) {
+  redsta& r = gredsta;
+  rptses* ses = app->wnd.actses;
+  *badhdr = 0;
+  if (!kwdsrt) srtkwdtbl();
+  r.rederr = 0;
+  if (!ses || !chkhdr(app, fd, buf)) {
+    *badhdr = 1;
+    return 0;
+  }
+  bool paste = (app->wnd.appflg & APF_PASTE) != 0;
+  if (paste) {
+    r.pspcnt = 0;
+    r.pstord = 0;
+    r.fstrow = 1;
+    r.rowend = 0;
+    pgh* p = ses->curpgh;
+    r.cursty = p ? p->coldefidx : 0;
+    coldef* cd = r.cursty < COLDEFSLOTS ? ses->coldefs[r.cursty] : nullptr;
+    r.celcnt = r.cursty && p ? p->colidx : 0;
+    r.coldef = r.cursty && cd ? cd->colcnt : 0;
+    r.cursct = ses->edtobj;
+  }
+  r.instygrp = 0;
+  uint8_t c;
+  while (redchr(app, fd, buf, &c)) {
+    if (c == '{') {
+      ++r.dep;
+    } else if (c == '}') {
+      --r.dep;
+      r.sty = 0;
+      r.wgt = 400;
+      app->curclr = 0;
+      if (paste && r.instygrp && r.dep == r.stydep) {
+        r.instygrp = 0;
+        if (!mrgpststy(app, ses)) return 0;
+      }
+    } else if (c == '\\') {
+      char wrd[REDWRDSIZ];
+      int32_t prm = 0;
+      int known = 0;
+      if (!redtok(app, fd, buf, wrd, &prm)) return 0;
+      if (!prcrtfkwd(app, fd, wrd, buf, prm, &known)) return 0;
+      if (!redwrdtxt(app, fd, buf, known != 0)) return 0;
+    }
+    // Any other character (line ends, text after a group brace) is ignored.
+  }
+  return r.rederr ? 0 : 1;
+}
+
+// ---- reading a file ----
+
+void frefactbl(appctx* app) {
+  for (auto& f : gredsta.facs) {
+    fresiz(app, f.nam);
+    f = {};
+  }
+}
+
+namespace {
+
+// Every variable's references to queries by name point at the queries now.
+void rslqryref(appctx* app, rptses* ses) {
+  for (docobj* o = ses->dathed; o; o = o->nxt) {
+    datobj* var = datrec(o);
+    if (!var) continue;
+    for (qryref* ref = var->qrylst; ref; ref = ref->nxt) {
+      if (!ref->nam) continue;
+      for (inp* q = ses->qryhed; q; q = q->nxt) {
+        if (!q->nam || cmpstri(q->nam, ref->nam) != 0) continue;
+        fresiz(app, ref->nam);
+        ref->nam = nullptr;
+        ref->qry = q;
+        ++q->usecnt;
+        if (q->dbstyp == DBS_BKT && q->bktsrc && q->bktsrc->var) addvblref(var, q->bktsrc->var);
+        break;
+      }
+    }
+  }
+}
+
+// The x of every column of the styles from 2 on: the widths and gutters before it.
+void setcolpos(rptses* ses) {
+  for (uint16_t i = 2; i < ses->coldefcnt && i < COLDEFSLOTS; ++i) {
+    coldef* cd = ses->coldefs[i];
+    if (!cd) continue;
+    int32_t x = 0;
+    for (uint16_t c = 0; c < cd->colcnt; ++c) {
+      cd->col[c].x = x;
+      x += cd->col[c].wid + cd->col[c].gtr;
+    }
+  }
+}
+
+// The command line's parameter values go to the parameters "<prefix>1", "<prefix>2", ...
+void setcmdprm(appctx* app, rptses* ses) {
+  for (uint16_t i = 0; i < app->xargcnt; ++i) {
+    char nam[64];
+    fmtstr(nam, sizeof nam, "%s%d", ses->prmnam ? ses->prmnam : lodresstr(app, 1772), i + 1);
+    docobj* o = fnddatobj(app, nam);
+    datobj* var = o ? datrec(o) : nullptr;
+    if (!var || !(var->stsflg & DSF_PRM) || !app->xarglst[i]) continue;
+    char* v = dupstr(app, app->xarglst[i]);
+    if (!v) continue;
+    fresiz(app, var->fml);
+    var->fml = v;
+    var->stsflg |= DSF_ASK;  // given: it is not asked for
+  }
+}
+
+}  // namespace
+
+int lodrptfil(const char* filnam, rptses* ses, int qry, int keep) {
+  appctx* app = ses->app;
+  redsta& r = gredsta;
+  ses->rptflg |= RSF_BUSY;
+  app->rdgrpt = 1;
+  ses->rptflg &= ~RSF_CTRCOL;
+  auto endbusy = [&] {
+    ses->rptflg &= ~RSF_BUSY;
+    app->rdgrpt = 0;
+  };
+  int fd = ::open(win::dosname(filnam ? filnam : "").c_str(), O_RDONLY);
+  if (fd < 0) {
+    dspmsg(app, MSG_EXCL, nullptr, 1228, filnam ? filnam : "");
+    endbusy();
+    return 0;
+  }
+  redbuf buf;
+  buf.byt = static_cast<char*>(malsiz(app, REDBUFSIZ));
+  if (!buf.byt) {
+    ::close(fd);
+    endbusy();
+    return 0;
+  }
+  buf.cnt = buf.pos = REDBUFSIZ;
+  setprtori(app, 0);
+  uint16_t rdg = ses->rptflg & RSF_NOUPD;
+  ses->rptflg |= RSF_NOUPD;
+  uint16_t snp = ses->snpstp;
+  ses->snpstp = 0;
+  app->curfnt = 1;
+  ses->rptflg2 &= ~RSF2_RELOC;
+
+  frefactbl(app);
+  r = redsta{};
+  r.filsiz = getfilsiz(fd);
+
+  int bad = 0;
+  int ok = prsrptrtf(app, fd, &buf, &bad);
+  ::close(fd);
+  fresiz(app, buf.byt);
+  frefactbl(app);
+
+  auto rstrdg = [&] { ses->rptflg = static_cast<uint16_t>((ses->rptflg & ~RSF_NOUPD) | rdg); };
+  if (ok) {
+    rslqryref(app, ses);
+    if (ses->docroot && ses->docroot->chd) {
+      ses->docroot->chd = static_cast<docobj*>(srtlst(ses->docroot->chd, cmpsct));
+      fixobjlnk(app, ses->docroot->chd);
+    }
+    setcolpos(ses);
+    setscrrng(app, ses->vwwid, ses->vwhgt);
+    // The folder of the file is where the next Open looks.
+    if (filnam) {
+      const char* sep = std::strrchr(filnam, '\\');
+      if (const char* s2 = std::strrchr(filnam, '/'); s2 && (!sep || s2 > sep)) sep = s2;
+      if (sep) {
+        char dir[260];
+        cpystrz(dir, filnam, static_cast<uint16_t>(std::min<size_t>(sep - filnam + 1, sizeof dir)));
+        wrtinistr(app, "ReportDirectory", dir);
+      }
+    }
+    if (app->xargcnt) setcmdprm(app, ses);
+    if (qry) {
+      if (!runrptqry(app, 1)) {
+        endbusy();
+        rstrdg();
+        ok = 0;
+      }
+    } else {
+      ses->rptflg2 |= RSF2_QRYPND;
+    }
+    if (ok) {
+      docobj* fst = r.fstsct;
+      if (!fst && ses->docroot)
+        for (docobj* s = ses->docroot->chd; s && !fst; s = s->nxt)
+          if (objsub(s) != SCT_BCK) fst = s;
+      if (fst) setcursct(app, objsub(fst), 1);
+      endbusy();
+      rstrdg();
+      if (!(ses->rptflg & RSF_CTRCOL) || !ctrcoldef(app, ses)) aplpagmrg(app, 0, ses);
+    }
+  } else {
+    endbusy();
+    rstrdg();
+    freundvar();
+    dspmsg(app, MSG_EXCL, nullptr, bad ? 1607 : 1228, filnam ? filnam : "");
+    // Nothing of the half-read document is left, and no file name: no Save can write it
+    // over the original.
+    clrrptdoc(app, 1);
+  }
+  ses->snpstp = snp;
+  // A report just read is unchanged, unless a data file was relocated while it was read.
+  ses->rptflg = static_cast<uint16_t>((ses->rptflg & ~RSF_CHANGED) |
+                                      ((ses->rptflg2 & RSF2_RELOC) ? RSF_CHANGED : 0));
+  return ok;
+}
+
+// ---- the report query ----
+
+int runrptqry(appctx* app, int chk) {
+  rptses* ses = app->wnd.actses;
+  inp* q = ses ? ses->rptqry : nullptr;
+  if (!q) return 1;  // a report without a query has nothing to ask
+  prpqryidx(q);
+  int ok = frtopn(ses, q) && qcqt(app);
+  if (ok) ses->rptflg2 &= ~RSF2_QRYPND;
+  return ok;
+}
+
+// ---- open reports ----
+
+rptses* fndrptses(appctx* app, const char* filnam) {
+  if (!filnam || !app->wnd.mdiclt) return nullptr;
+  const char* bas = std::strrchr(filnam, '\\');
+  bas = bas ? bas + 1 : filnam;
+  for (win::HWND w = win::GetWindow(app->wnd.mdiclt, win::GW_CHILD); w; w = win::GetWindow(w, win::GW_HWNDNEXT)) {
+    char cls[32], cap[260];
+    if (!win::GetClassName(w, cls, sizeof cls) || cmpstr(cls, "QLWReport") != 0) continue;
+    if (win::GetWindowText(w, cap, sizeof cap) <= 0 || cmpstri(cap, bas) != 0) continue;
+    auto* ses = reinterpret_cast<rptses*>(win::GetWindowLongPtr(w, 0));
+    if (ses && ses->wndknd == 1 && ses->rptfil && cmpstri(ses->rptfil, filnam) == 0) return ses;
+  }
+  return nullptr;
+}

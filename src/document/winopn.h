@@ -105,6 +105,26 @@ void srtkwdtbl();
 // The table index of a control word, or -1 for an unknown word.
 int fndkwd(const char* word);
 
+// Reads a report file into the session's document (plain or locked). With qry the report
+// query is run afterwards, else it is marked pending; with keep the view is not scrolled.
+// 1 read, 0 failed (after the messages).
+int lodrptfil(const char* filnam, rptses* ses, int qry, int keep);
+// Reads report text from the file handle, or from memory with -1, into the active
+// session's document at the insertion point. 1 when the input was read to its end, 0 when
+// the reading stopped; *badhdr is 1 when the input is not a report definition.
+int prsrptrtf(appctx* app, int fd, redbuf* buf, int* badhdr);
+// Frees the face names the reader keeps for one read (lodrptfil does it around every file).
+void frefactbl(appctx* app);
+// Runs one control word; 0 stops the reading. *known is 0 for a word not in the table.
+int prcrtfkwd(appctx* app, int fd, const char* word, redbuf* buf, int32_t prm, int* known);
+
+// The session of the open report window that holds the file, or null.
+rptses* fndrptses(appctx* app, const char* filnam);
+
+// Queries the database for the active report: opens the report query, builds the
+// query-column table and binds the fields; 1/0.
+int runrptqry(appctx* app, int chk);
+
 // ---- inside the reader (winopn.cpp), for its control-word actions ----
 
 // One byte of the input, through the locked-form transform in locked mode; 0 at its end.

@@ -114,6 +114,9 @@ void freqry(appctx* app, inp* q) {
   wipfretxt(app, q->desc);
   wipfretxt(app, q->sql);
   for (char*& t : q->lgn) wipfretxt(app, t), t = nullptr;
+  // The field block that names the bucket-table variable belongs to the query.
+  frerec(app, q->bktsrc);
+  q->bktsrc = nullptr;
   if (rptses* ses = app->wnd.actses) {
     if (ses->rptqry == q) ses->rptqry = nullptr;
     if (ses->curqry == q) ses->curqry = nullptr;

@@ -1,0 +1,146 @@
+// Output paragraphs: fields replaced by their value texts (or kept), ranges, the cleaning
+// of tabs and line ends, and the crosstab styles and rows widened to one cell per column
+// value.
+#include "document/qlwout.h"
+
+#include <string>
+
+#include "document/crsdef.h"
+#include "document/docfix.h"
+
+namespace {
+
+using kaldotest::DocTest;
+using kaldotest::nth;
+
+class OutPgh : public DocTest {
+ protected:
+  void TearDown() override {
+    if (ses()->crs) {
+      fresiz(app(), ses()->crs);
+      ses()->crs = nullptr;
+    }
+    ses()->coldefcnt = 0;
+    DocTest::TearDown();
+  }
+  // The list's paragraphs as sty/col:content, one per line.
+  std::string list(pgh* p) {
+    std::string s;
+    for (; p; p = nxtpgh(p)) s += std::to_string(p->coldefidx) + "/" + std::to_string(p->colidx) + ":" + show(p) + "\n";
+    return s;
+  }
+  void settxt(varblk* f, std::initializer_list<const char*> vals) {
+    valtxt** tail = &f->val;
+    for (const char* v : vals) {
+      *tail = cretxtnod(app(), v);
+      tail = &(*tail)->nxt;
+    }
+  }
+  // A style of the given columns (width 1000, gutter 180) with their flags.
+  uint16_t style(std::initializer_list<uint16_t> flags) {
+    uint16_t idx = ses()->coldefcnt ? ses()->coldefcnt : 1;
+    coldef* cd = alccoldef(app(), nullptr);
+    for (uint16_t f : flags) {
+      coldef* n = cd->colcnt ? alccoldef(app(), cd) : cd;
+      if (n != cd) fresiz(app(), cd);
+      cd = n;
+      cd->col[cd->colcnt] = {cd->colcnt * 1180, 1000, 180, f};
+      ++cd->colcnt;
+    }
+    std::strcpy(cd->nam, "T");
+    ses()->coldefs[idx] = cd;
+    ses()->coldefcnt = static_cast<uint16_t>(idx + 1);
+    return idx;
+  }
+  void freeout(pgh* p) { frepghlst(app(), p); }
+};
+
+TEST_F(OutPgh, FieldsBecomeTheirValueTextsAndEmptyOnesAddNothing) {
+  docobj* v = mkvar("CITY");
+  docobj* n = mkvar("PRICE", 8);
+  docobj* s = mksct(SCT_BDY);
+  pgh* p1 = addpgh(s, {"In ", v, " at ", n});
+  settxt(asvar(nth(p1, 1)), {"Leeds", "York"});
+  settxt(asvar(nth(p1, 3)), {"12.50"});
+  addpgh(s, {v, v});  // two fields without values
+  pgh* out = creoutpgh(ses(), p1, 0, 0, nullptr, 0, 0);
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(list(out), "0/0:In |Leeds| at |12.50\n0/0:\n");
+  EXPECT_TRUE(astxt(nth(out, 3))->flg & TBF_NUM) << "a number's text is marked";
+  EXPECT_FALSE(astxt(nth(out, 1))->flg & TBF_NUM);
+  freeout(out);
+
+  int stop;
+  out = cpyoutpgh(ses(), p1, nullptr, 1, 0, 0, 0, &stop);
+  EXPECT_EQ(show(out), "In |York| at ") << "value number 1; the number has no second value";
+  freeout(out);
+
+  out = creoutpgh(ses(), p1, 0, 1, nullptr, 0, 0);
+  EXPECT_EQ(list(out), "0/0:In |{CITY}| at |{PRICE}\n0/0:{CITY}|{CITY}\n") << "fields kept";
+  EXPECT_STREQ(asvar(nth(out, 1))->varnam, "CITY");
+  EXPECT_EQ(datrec(v)->usecnt, 6) << "each kept field counts a use";
+  freeout(out);
+}
+
+TEST_F(OutPgh, RangeInsideOneBlockCopiesExactlyItsCharacters) {
+  docobj* s = mksct(SCT_BDY);
+  pgh* p = addpgh(s, {"abcdefgh"});
+  addpgh(s, {"next"});
+  txtsel r;
+  r.bgn = {p->fstblk, 2};
+  r.end = {p->fstblk, 5};
+  pgh* out = creoutpgh(ses(), nullptr, 0, 1, &r, 0, 0);
+  EXPECT_EQ(list(out), "0/0:cde\n");
+  freeout(out);
+}
+
+TEST_F(OutPgh, TabsLineEndsAndCarriageReturnsAreCleaned) {
+  docobj* s = mksct(SCT_BDY);
+  pgh* p = addpgh(s, {"one\r\ntwo\tthree\n", "tail"});
+  pgh* out = creoutpgh(ses(), p, 0, 0, nullptr, 0, 0);
+  ASSERT_EQ(splpghnl(ses(), out), 1);
+  EXPECT_EQ(list(out), "0/0:one\n0/0:two three|tail\n");
+  freeout(out);
+}
+
+TEST_F(OutPgh, CrosstabStyleRepeatsItsGroupsPerColumnValue) {
+  uint16_t sty = style({0, CDF_CRSREP, 0, CDF_CRSREP | CDF_CRSGRP, CDF_CRSREP, 0});
+  ses()->crs = malobj<crsdef>(app());
+  ses()->crs->colcnt = 3;
+  ASSERT_NE(crecrstab(ses()), 0);
+  coldef* cd = ses()->coldefs[sty];
+  ASSERT_NE(cd->crsidx, 0);
+  const coldef* d = ses()->coldefs[cd->crsidx];
+  EXPECT_STREQ(d->nam, "_crstab");
+  std::string cols;
+  for (uint16_t i = 0; i < d->colcnt; ++i) cols += std::to_string(d->col[i].flg) + " ";
+  // [A, R, B, G, R2, C]: each repeated group gets two more copies (flags not copied) in
+  // front of its own columns: the run R (ended by B), G alone by its flag 4, then R2.
+  EXPECT_EQ(cols, "0 0 0 2 0 0 0 6 0 0 2 0 ");
+  frecrstab(ses(), 0);
+  EXPECT_EQ(cd->crsidx, 0);
+  EXPECT_EQ(ses()->coldefs[sty + 1], nullptr);
+  frecrstab(ses(), 0);  // no derived styles: nothing changes
+  EXPECT_EQ(ses()->coldefcnt, sty + 1);
+}
+
+TEST_F(OutPgh, CrosstabRowExpandsIntoTheDerivedColumns) {
+  uint16_t sty = style({0, CDF_CRSREP, 0});
+  ses()->crs = malobj<crsdef>(app());
+  ses()->crs->colcnt = 3;
+  docobj* v = mkvar("AMOUNT", 8);
+  docobj* s = mksct(SCT_BDY);
+  pgh* a = addpgh(s, {"a"}, sty, 0);
+  pgh* r = addpgh(s, {v}, sty, 1);
+  addpgh(s, {"b"}, sty, 2);
+  addpgh(s, {"after"});
+  settxt(asvar(r->fstblk), {"10", "20", "30"});
+  pgh* out = creoutpgh(ses(), a, 0, 0, nullptr, 0, 1);
+  uint16_t d = ses()->coldefs[sty]->crsidx;
+  std::string ds = std::to_string(d);
+  EXPECT_EQ(list(out), ds + "/0:a\n" + ds + "/1:10\n" + ds + "/2:20\n" + ds + "/3:30\n" + ds + "/4:b\n0/0:after\n");
+  freeout(out);
+  frecrstab(ses(), 0);
+}
+
+}  // namespace
