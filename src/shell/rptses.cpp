@@ -47,6 +47,9 @@ int inirptses(appctx* app, rptses* ses) {
   ses->docroot = ses->sctpar = root;
   ses->dathed = ses->dattal = nullptr;
   ses->datnamcnt = 0;
+  // Table style 0, the plain text's one column: from the left margin to the right edge.
+  if (!splcol(app, 0, int32_t(ses->rgtedg) + 90, 0)) return 0;
+  ses->coldefcnt = 1;
   ses->wrkdsp = credspinf(app, nullptr, WRKDSPLINES);
   if (!ses->wrkdsp) return 0;
   ses->pgcolcnt = 1;

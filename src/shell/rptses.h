@@ -171,7 +171,7 @@ struct rptses {
 struct wndsys;
 
 // Sets up a new session: its settings, page size and printing offset from the printer, its
-// copy of the printer's DEVMODE, the document root, the work display lines,
+// copy of the printer's DEVMODE, the document root, table style 0, the work display lines,
 // the author and the parameter prefix. 0 when a step fails.
 int inirptses(appctx* app, rptses* ses);
 // A child window's copy of a session (kind SES_QRY, SES_PRV or SES_MCR), made the active

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "base/winutl3.h"
+#include "document/coldef.h"
 #include "document/docobj.h"
 #include "shell/appctx.h"
 #include "shell/winmdi.h"
@@ -66,6 +67,12 @@ TEST(Rptses, ANewSessionTakesTheSettingsThePageAndItsOwnRecords) {
     ASSERT_TRUE(ses->docroot);
     EXPECT_EQ(objknd(ses->docroot), OBJ_PAG);
     EXPECT_EQ(ses->sctpar, ses->docroot);
+    // Table style 0: one column across the text width.
+    EXPECT_EQ(ses->coldefcnt, 1);
+    ASSERT_TRUE(ses->coldefs[0]);
+    EXPECT_EQ(ses->coldefs[0]->colcnt, 1);
+    EXPECT_EQ(ses->coldefs[0]->col[0].x, 0);
+    EXPECT_EQ(ses->coldefs[0]->col[0].wid, ses->rgtedg - ses->lftmrg);
     EXPECT_TRUE(ses->wrkdsp);
     EXPECT_EQ(ses->pgcolcnt, 1);
     EXPECT_EQ(ses->pgcolgap, 720);
@@ -133,6 +140,8 @@ TEST(Rptses, ASessionSetUpAndReleasedLeavesNoActiveSession) {
     ses->docroot = ses->sctpar = nullptr;
     GlobalFree(ses->hdevmod);
     ses->hdevmod = nullptr;
+    fresiz(app, ses->coldefs[0]);  // the document's styles go with the document
+    ses->coldefs[0] = nullptr;
     fresesdat(app, &app->wnd);
     EXPECT_EQ(app->wnd.actses, nullptr);
     app->wnd.actses = first;
