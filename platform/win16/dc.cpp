@@ -11,6 +11,7 @@
 #include <unordered_set>
 
 #include "win16/gdiobj.h"
+#include "win16/metafile.h"
 #include "win16/wndobj.h"
 
 namespace win {
@@ -27,6 +28,14 @@ void selectdefaults(DeviceContext* dc) {
   SelectObject(dc, GetStockPen(BLACK_PEN));
   SelectObject(dc, GetStockBrush(WHITE_BRUSH));
   SelectObject(dc, GetStockFont(SYSTEM_FONT));
+}
+
+// A polyline or polygon record: the count, then the points.
+BOOL metapoints(DeviceContext* dc, WORD fn, const POINT* pts, int count) {
+  std::vector<WORD> prm = {WORD(count)};
+  for (int i = 0; i < count; ++i) prm.push_back(WORD(pts[i].x)), prm.push_back(WORD(pts[i].y));
+  metarecv(dc, fn, prm);
+  return TRUE;
 }
 
 void deselect(DcState& s) {
@@ -47,6 +56,7 @@ void freedc(DeviceContext* dc) {
   for (DcState& st : dc->saved) deselect(st);
   if (dc->defbmp) DeleteObject(dc->defbmp);
   if (dc->prt) freeprtdc(dc->prt);
+  if (dc->meta) freemeta(dc);
   livedcs.erase(dc);
   dc->sig = 0;
   delete dc;
@@ -279,6 +289,7 @@ BOOL DeleteDC(HDC h) {
 int SaveDC(HDC h) {
   DeviceContext* dc = dcp(h);
   if (!dc) return 0;
+  if (dc->meta) metarec(dc, META_SAVEDC, {});
   retain(dc->s);
   dc->saved.push_back(dc->s);
   return int(dc->saved.size());
@@ -290,6 +301,7 @@ BOOL RestoreDC(HDC h, int level) {
   int n = int(dc->saved.size());
   if (level < 0) level = n + 1 + level;
   if (level < 1 || level > n) return FALSE;
+  if (dc->meta) metarec(dc, META_RESTOREDC, {WORD(level - n - 1)});
   while (int(dc->saved.size()) > level) {
     deselect(dc->saved.back());
     dc->saved.pop_back();
@@ -344,7 +356,7 @@ int GetDeviceCaps(HDC h, int index) {
   else res = QSize(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
   switch (index) {
     case DRIVERVERSION: return 0x030A;
-    case TECHNOLOGY: return DT_RASDISPLAY;
+    case TECHNOLOGY: return dc->meta ? DT_METAFILE : DT_RASDISPLAY;
     case HORZRES: return res.width();
     case VERTRES: return res.height();
     case HORZSIZE: return int(std::lround(res.width() * 25.4 / dc->dpix));
@@ -375,6 +387,7 @@ COLORREF SetTextColor(HDC h, COLORREF c) {
   if (!dc) return CLR_INVALID;
   COLORREF old = dc->s.textcolor;
   dc->s.textcolor = c & 0xFFFFFF;
+  if (dc->meta) metarec(dc, META_SETTEXTCOLOR, {LOWORD(dc->s.textcolor), HIWORD(dc->s.textcolor)});
   return old;
 }
 COLORREF GetTextColor(HDC h) {
@@ -386,6 +399,7 @@ COLORREF SetBkColor(HDC h, COLORREF c) {
   if (!dc) return CLR_INVALID;
   COLORREF old = dc->s.bkcolor;
   dc->s.bkcolor = c & 0xFFFFFF;
+  if (dc->meta) metarec(dc, META_SETBKCOLOR, {LOWORD(dc->s.bkcolor), HIWORD(dc->s.bkcolor)});
   return old;
 }
 COLORREF GetBkColor(HDC h) {
@@ -397,6 +411,7 @@ int SetBkMode(HDC h, int mode) {
   if (!dc || (mode != TRANSPARENT && mode != OPAQUE)) return 0;
   int old = dc->s.bkmode;
   dc->s.bkmode = mode;
+  if (dc->meta) metarec(dc, META_SETBKMODE, {WORD(mode)});
   return old;
 }
 int GetBkMode(HDC h) {
@@ -408,6 +423,7 @@ int SetROP2(HDC h, int rop2) {
   if (!dc || rop2 < R2_BLACK || rop2 > R2_WHITE) return 0;
   int old = dc->s.rop2;
   dc->s.rop2 = rop2;
+  if (dc->meta) metarec(dc, META_SETROP2, {WORD(rop2)});
   return old;
 }
 int GetROP2(HDC h) {
@@ -419,6 +435,7 @@ UINT SetTextAlign(HDC h, UINT align) {
   if (!dc) return 0;
   UINT old = dc->s.textalign;
   dc->s.textalign = align;
+  if (dc->meta) metarec(dc, META_SETTEXTALIGN, {WORD(align)});
   return old;
 }
 UINT GetTextAlign(HDC h) {
@@ -433,6 +450,7 @@ int SetMapMode(HDC h, int mode) {
   if (!dc || mode < MM_TEXT || mode > MM_ANISOTROPIC) return 0;
   int old = dc->s.mapmode;
   dc->s.mapmode = mode;
+  if (dc->meta) metarec(dc, META_SETMAPMODE, {WORD(mode)});
   auto fixed = [&](int perinch) {
     dc->s.winext = SIZE{perinch, perinch};
     dc->s.vpext = SIZE{dc->dpix, -dc->dpiy};  // y grows upwards
@@ -480,6 +498,7 @@ DWORD SetWindowOrg(HDC h, int x, int y) {
   if (!dc) return 0;
   DWORD old = packpt(dc->s.winorg);
   dc->s.winorg = POINT{x, y};
+  if (dc->meta) metarec(dc, META_SETWINDOWORG, {WORD(y), WORD(x)});
   return old;
 }
 DWORD SetViewportOrg(HDC h, int x, int y) {
@@ -487,6 +506,7 @@ DWORD SetViewportOrg(HDC h, int x, int y) {
   if (!dc) return 0;
   DWORD old = packpt(dc->s.vporg);
   dc->s.vporg = POINT{x, y};
+  if (dc->meta) metarec(dc, META_SETVIEWPORTORG, {WORD(y), WORD(x)});
   return old;
 }
 DWORD GetWindowOrg(HDC h) {
@@ -501,6 +521,7 @@ DWORD SetWindowExt(HDC h, int cx, int cy) {
   DeviceContext* dc = dcp(h);
   if (!dc || !cx || !cy) return 0;
   DWORD old = packsz(dc->s.winext);
+  if (dc->meta) metarec(dc, META_SETWINDOWEXT, {WORD(cy), WORD(cx)});
   if (dc->s.mapmode == MM_ISOTROPIC || dc->s.mapmode == MM_ANISOTROPIC) {
     dc->s.winext = SIZE{cx, cy};
     isofix(dc);
@@ -511,6 +532,7 @@ DWORD SetViewportExt(HDC h, int cx, int cy) {
   DeviceContext* dc = dcp(h);
   if (!dc || !cx || !cy) return 0;
   DWORD old = packsz(dc->s.vpext);
+  if (dc->meta) metarec(dc, META_SETVIEWPORTEXT, {WORD(cy), WORD(cx)});
   if (dc->s.mapmode == MM_ISOTROPIC || dc->s.mapmode == MM_ANISOTROPIC) {
     dc->s.vpext = SIZE{cx, cy};
     isofix(dc);
@@ -648,7 +670,7 @@ void fillrop(DeviceContext* dc, const QRect& r, COLORREF c, int rop2) {
 }
 
 void fillbrush(DeviceContext* dc, const QRect& r, HBRUSH hbr, int rop2) {
-  if (r.isEmpty()) return;
+  if (r.isEmpty() || (!dc->img && !dc->dev)) return;
   auto v = reinterpret_cast<uintptr_t>(hbr);
   if (v > 0 && v <= 32) {
     fillrop(dc, r, GetSysColor(int(v) - 1), rop2);
@@ -716,6 +738,7 @@ DWORD MoveTo(HDC h, int x, int y) {
   if (!dc) return 0;
   DWORD old = packpt(dc->s.cur);
   dc->s.cur = POINT{x, y};
+  if (dc->meta) metarec(dc, META_MOVETO, {WORD(y), WORD(x)});
   return old;
 }
 
@@ -724,6 +747,7 @@ BOOL MoveToEx(HDC h, int x, int y, POINT* old) {
   if (!dc) return FALSE;
   if (old) *old = dc->s.cur;
   dc->s.cur = POINT{x, y};
+  if (dc->meta) metarec(dc, META_MOVETO, {WORD(y), WORD(x)});
   return TRUE;
 }
 
@@ -735,7 +759,10 @@ DWORD GetCurrentPosition(HDC h) {
 BOOL LineTo(HDC h, int x, int y) {
   DeviceContext* dc = dcp(h);
   if (!dc) return FALSE;
-  drawline(dc, lptodev(dc, dc->s.cur.x, dc->s.cur.y), lptodev(dc, x, y));
+  if (dc->meta)
+    metarec(dc, META_LINETO, {WORD(y), WORD(x)});
+  else
+    drawline(dc, lptodev(dc, dc->s.cur.x, dc->s.cur.y), lptodev(dc, x, y));
   dc->s.cur = POINT{x, y};
   return TRUE;
 }
@@ -743,6 +770,7 @@ BOOL LineTo(HDC h, int x, int y) {
 BOOL Polyline(HDC h, const POINT* pts, int count) {
   DeviceContext* dc = dcp(h);
   if (!dc || !pts || count < 2) return FALSE;
+  if (dc->meta) return metapoints(dc, META_POLYLINE, pts, count);
   for (int i = 1; i < count; ++i) drawline(dc, lptodev(dc, pts[i - 1].x, pts[i - 1].y), lptodev(dc, pts[i].x, pts[i].y));
   return TRUE;
 }
@@ -750,6 +778,10 @@ BOOL Polyline(HDC h, const POINT* pts, int count) {
 BOOL Rectangle(HDC h, int l, int t, int r, int b) {
   DeviceContext* dc = dcp(h);
   if (!dc) return FALSE;
+  if (dc->meta) {
+    metarec(dc, META_RECTANGLE, {WORD(b), WORD(r), WORD(t), WORD(l)});
+    return TRUE;
+  }
   QRect R = rcdev(dc, l, t, r, b);
   if (R.width() < 1 || R.height() < 1) return TRUE;
   Pen* pen = curpen(dc);
@@ -785,6 +817,7 @@ BOOL Rectangle(HDC h, int l, int t, int r, int b) {
 
 namespace {
 void qtshape(DeviceContext* dc, const std::function<void(QPainter&)>& draw) {
+  if (!dc->dev) return;
   QPainter p;
   beginpainter(dc, p);
   int rop2 = dc->s.rop2;
@@ -816,6 +849,7 @@ void qtshape(DeviceContext* dc, const std::function<void(QPainter&)>& draw) {
 BOOL Polygon(HDC h, const POINT* pts, int count) {
   DeviceContext* dc = dcp(h);
   if (!dc || !pts || count < 2) return FALSE;
+  if (dc->meta) return metapoints(dc, META_POLYGON, pts, count);
   QPolygon poly;
   for (int i = 0; i < count; ++i) poly << lptodev(dc, pts[i].x, pts[i].y);
   qtshape(dc, [&](QPainter& p) { p.drawPolygon(poly); });
@@ -825,6 +859,10 @@ BOOL Polygon(HDC h, const POINT* pts, int count) {
 BOOL Ellipse(HDC h, int l, int t, int r, int b) {
   DeviceContext* dc = dcp(h);
   if (!dc) return FALSE;
+  if (dc->meta) {
+    metarec(dc, META_ELLIPSE, {WORD(b), WORD(r), WORD(t), WORD(l)});
+    return TRUE;
+  }
   QRect R = rcdev(dc, l, t, r, b);
   qtshape(dc, [&](QPainter& p) { p.drawEllipse(R.adjusted(0, 0, -1, -1)); });
   return TRUE;
@@ -833,6 +871,10 @@ BOOL Ellipse(HDC h, int l, int t, int r, int b) {
 BOOL RoundRect(HDC h, int l, int t, int r, int b, int ew, int eh) {
   DeviceContext* dc = dcp(h);
   if (!dc) return FALSE;
+  if (dc->meta) {
+    metarec(dc, META_ROUNDRECT, {WORD(eh), WORD(ew), WORD(b), WORD(r), WORD(t), WORD(l)});
+    return TRUE;
+  }
   QRect R = rcdev(dc, l, t, r, b);
   int rx = std::abs(lptodevx(dc, ew)) / 2, ry = std::abs(lptodevy(dc, eh)) / 2;
   qtshape(dc, [&](QPainter& p) { p.drawRoundedRect(R.adjusted(0, 0, -1, -1), rx, ry); });
@@ -933,12 +975,18 @@ bool rop3fn(DWORD rop, uint32_t (**fn)(uint32_t p, uint32_t s, uint32_t d)) {
 }
 
 bool usespattern(DWORD rop) { return rop == PATCOPY || rop == PATINVERT || rop == PATPAINT; }
+// Combines a picture already cut to the target rectangle with the target.
+BOOL blitimg(DeviceContext* d, const QRect& R, const QImage& src, uint32_t (*fn)(uint32_t, uint32_t, uint32_t));
 }  // namespace
 
 BOOL PatBlt(HDC h, int x, int y, int cx, int cy, DWORD rop) {
   DeviceContext* dc = dcp(h);
   uint32_t (*fn)(uint32_t, uint32_t, uint32_t);
   if (!dc || !rop3fn(rop, &fn)) return FALSE;
+  if (dc->meta) {
+    metarec(dc, META_PATBLT, {LOWORD(rop), HIWORD(rop), WORD(cy), WORD(cx), WORD(y), WORD(x)});
+    return TRUE;
+  }
   QRect R = rcdev(dc, x, y, x + cx, y + cy);
   if (rop == PATCOPY) {
     fillbrush(dc, R, dc->s.brush, R2_COPYPEN);
@@ -964,12 +1012,46 @@ BOOL BitBlt(HDC hd, int x, int y, int cx, int cy, HDC hs, int sx, int sy, DWORD 
   DeviceContext* d = dcp(hd);
   if (!d) return FALSE;
   if (usespattern(rop) || rop == DSTINVERT || rop == BLACKNESS || rop == WHITENESS) return PatBlt(hd, x, y, cx, cy, rop);
+  if (d->meta) return StretchBlt(hd, x, y, cx, cy, hs, sx, sy, cx, cy, rop);
   DeviceContext* s = dcp(hs);
   uint32_t (*fn)(uint32_t, uint32_t, uint32_t);
   if (!s || !s->img || !rop3fn(rop, &fn)) return FALSE;
   QRect R = rcdev(d, x, y, x + cx, y + cy);
   QPoint so = lptodev(s, sx, sy) + s->org;
   QImage src = s->img->copy(QRect(so, R.size()));  // a copy: source and target may be one image
+  return blitimg(d, R, src, fn);
+}
+
+namespace {
+
+// The part of a source context's image that a logical rectangle covers.
+QImage srcpart(DeviceContext* s, int sx, int sy, int scx, int scy) {
+  QRect r = rcdev(s, sx, sy, sx + scx, sy + scy).translated(s->org);
+  return s->img->copy(r);
+}
+
+}  // namespace
+
+BOOL StretchBlt(HDC hd, int x, int y, int cx, int cy, HDC hs, int sx, int sy, int scx, int scy, DWORD rop) {
+  DeviceContext* d = dcp(hd);
+  DeviceContext* s = dcp(hs);
+  uint32_t (*fn)(uint32_t, uint32_t, uint32_t);
+  if (!d || !s || !s->img || !rop3fn(rop, &fn) || usespattern(rop)) return FALSE;
+  if (d->meta) {
+    metastretch(d, x, y, cx, cy, srcpart(s, sx, sy, scx, scy), rop);
+    return TRUE;
+  }
+  QRect R = rcdev(d, x, y, x + cx, y + cy);
+  QImage src = srcpart(s, sx, sy, scx, scy);
+  if (src.isNull() || R.isEmpty()) return TRUE;
+  // Each target pixel takes the source pixel it falls on (colour on colour: no blending).
+  src = src.scaled(R.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+  return blitimg(d, R, src, fn);
+}
+
+namespace {
+
+BOOL blitimg(DeviceContext* d, const QRect& R, const QImage& src, uint32_t (*fn)(uint32_t, uint32_t, uint32_t)) {
   if (!d->img) {
     QPainter p;
     beginpainter(d, p);
@@ -996,5 +1078,7 @@ BOOL BitBlt(HDC hd, int x, int y, int cx, int cy, HDC hs, int sx, int sy, DWORD 
   touched(d);
   return TRUE;
 }
+
+}  // namespace
 
 }  // namespace win

@@ -42,7 +42,7 @@ inline constexpr int DRIVERVERSION = 0, TECHNOLOGY = 2, HORZSIZE = 4, VERTSIZE =
                      NUMPENS = 18, NUMFONTS = 22, NUMCOLORS = 24, ASPECTX = 40, ASPECTY = 42,
                      ASPECTXY = 44, LOGPIXELSX = 88, LOGPIXELSY = 90, RASTERCAPS = 38,
                      SIZEPALETTE = 104, NUMRESERVED = 106, COLORRES = 108;
-inline constexpr int DT_PLOTTER = 0, DT_RASDISPLAY = 1, DT_RASPRINTER = 2;
+inline constexpr int DT_PLOTTER = 0, DT_RASDISPLAY = 1, DT_RASPRINTER = 2, DT_METAFILE = 5;
 int GetDeviceCaps(HDC dc, int index);
 
 // Attributes; each setter returns the previous value.
@@ -113,6 +113,10 @@ inline constexpr DWORD SRCCOPY = 0x00CC0020, SRCPAINT = 0x00EE0086, SRCAND = 0x0
                        BLACKNESS = 0x00000042, WHITENESS = 0x00FF0062;
 BOOL PatBlt(HDC dc, int x, int y, int cx, int cy, DWORD rop);
 BOOL BitBlt(HDC dst, int x, int y, int cx, int cy, HDC src, int sx, int sy, DWORD rop);
+// The source rectangle stretched or shrunk onto the target one (each target pixel takes the
+// source pixel it falls on).
+BOOL StretchBlt(HDC dst, int x, int y, int cx, int cy, HDC src, int sx, int sy, int scx, int scy,
+                DWORD rop);
 
 // Text. ExtTextOut: ETO_OPAQUE fills the rectangle in the background colour first,
 // ETO_CLIPPED clips to it; `dx` (may be null) gives each character's advance.

@@ -298,7 +298,7 @@ DWORD GetDialogBaseUnits() {
 BOOL ExtTextOut(HDC h, int x, int y, UINT options, const RECT* rc, const char* text, UINT count,
                 const int* dx) {
   DeviceContext* dc = dcp(h);
-  if (!dc) return FALSE;
+  if (!dc || dc->meta) return FALSE;  // metafiles carry no text here
   const FontReal& fr = curfont(dc);
   bool updcp = dc->s.textalign & TA_UPDATECP;
   POINT start = updcp ? dc->s.cur : POINT{x, y};

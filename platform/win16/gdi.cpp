@@ -246,6 +246,7 @@ BOOL DeleteObject(HGDIOBJ h) {
   if (!o) return FALSE;
   if (o->stock) return TRUE;
   if (o->selected > 0) return FALSE;
+  metadelete(o);
   liveobjs.erase(o);
   o->sig = 0;
   delete o;
@@ -270,6 +271,7 @@ HPEN SelectObject(HDC h, HPEN pen) {
   DeviceContext* dc = dcp(h);
   Pen* p = gdip(pen, GdiKind::Pen);
   if (!dc || !p) return nullptr;
+  if (dc->meta && dc->s.pen != pen && !metaselect(dc, p)) return nullptr;
   return swapsel(dc->s.pen, pen);
 }
 
@@ -277,6 +279,7 @@ HBRUSH SelectObject(HDC h, HBRUSH brush) {
   DeviceContext* dc = dcp(h);
   Brush* b = gdip(brush, GdiKind::Brush);
   if (!dc || !b) return nullptr;
+  if (dc->meta && dc->s.brush != brush && !metaselect(dc, b)) return nullptr;
   return swapsel(dc->s.brush, brush);
 }
 

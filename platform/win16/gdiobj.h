@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QRegion>
+#include <initializer_list>
 #include <vector>
 
 #include "win16/dc.h"
@@ -79,7 +80,7 @@ T* gdip(T* h, GdiKind kind) {
 }
 void regobj(GdiObject* o);
 
-enum class DcKind : uint8_t { Client, Whole, Memory, Device };
+enum class DcKind : uint8_t { Client, Whole, Memory, Device, Metafile };
 
 struct DcState {
   HPEN pen = nullptr;
@@ -101,6 +102,7 @@ struct DcState {
 };
 
 struct PrinterDc;  // prtdc.cpp
+struct MetaRec;    // metafile.cpp
 
 struct DeviceContext {
   static constexpr uint32_t SIG = 0x43444B44;  // "DKDC"
@@ -117,7 +119,19 @@ struct DeviceContext {
   std::vector<DcState> saved;
   HBITMAP defbmp = nullptr;  // a memory context's 1 × 1 start bitmap
   PrinterDc* prt = nullptr;  // printing and information contexts of a printer
+  MetaRec* meta = nullptr;   // a metafile's recording context: the records so far
 };
+
+// The recording of a metafile context (metafile.cpp): a record of simple parameters; the
+// selection of an object (its creation first when the metafile does not hold it; false for
+// an object a metafile cannot carry); the release of a deleted object in every metafile
+// that holds it; a stretched copy of a picture; the end of the recording with its context.
+void metarec(DeviceContext* dc, WORD fn, std::initializer_list<WORD> prm);
+void metarecv(DeviceContext* dc, WORD fn, const std::vector<WORD>& prm);
+bool metaselect(DeviceContext* dc, GdiObject* o);
+void metadelete(GdiObject* o);
+void metastretch(DeviceContext* dc, int x, int y, int cx, int cy, const QImage& src, DWORD rop);
+void freemeta(DeviceContext* dc);
 
 // The printer part of a context: its capabilities, and freed with the context.
 int prtcaps(const DeviceContext* dc, int index);

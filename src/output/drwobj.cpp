@@ -1,9 +1,20 @@
 // Object drawing primitives.
 #include "output/drwobj.h"
 
+#include "document/docobj.h"
+#include "output/twpcrd.h"
 #include "shell/appctx.h"
 #include "win16/dc.h"
 #include "win16/gdi.h"
+
+const win::COLORREF clrtbl[CLRCNT] = {
+    win::RGB(0, 0, 0),       win::RGB(128, 0, 0),     win::RGB(0, 128, 0),     win::RGB(128, 128, 0),
+    win::RGB(0, 0, 128),     win::RGB(128, 0, 128),   win::RGB(0, 128, 128),   win::RGB(128, 128, 128),
+    win::RGB(192, 192, 192), win::RGB(255, 0, 0),     win::RGB(0, 255, 0),     win::RGB(255, 255, 0),
+    win::RGB(0, 0, 255),     win::RGB(255, 0, 255),   win::RGB(0, 255, 255),   win::RGB(255, 255, 255),
+};
+
+win::COLORREF getclr(uint16_t idx) { return idx < CLRCNT ? clrtbl[idx] : clrtbl[0]; }
 
 namespace {
 constexpr win::DWORD ROP_HALFTONE = 0x005F00E9;  // the pattern over the screen, greying it
@@ -15,4 +26,14 @@ void drwhltrct(appctx* app, win::HDC dc, const win::RECT* rc) {
   win::HBRUSH old = win::SelectObject(dc, grey);
   win::PatBlt(dc, rc->left, rc->top, rc->right - rc->left, rc->bottom - rc->top, ROP_HALFTONE);
   win::SelectObject(dc, old);
+}
+
+void drwlinobj(win::HDC dc, const lindat* lin, int32_t yoff, int32_t xoff) {
+  if (!lin) return;
+  win::HPEN pen = win::CreatePen(win::PS_INSIDEFRAME, lin->wid, getclr(lin->clr));
+  win::HPEN old = pen ? win::SelectObject(dc, pen) : nullptr;
+  win::MoveTo(dc, clpcrd(lin->bgn.x + xoff), clpcrd(lin->bgn.y + yoff));
+  win::LineTo(dc, clpcrd(lin->end.x + xoff), clpcrd(lin->end.y + yoff));
+  if (old) win::SelectObject(dc, old);
+  if (pen) win::DeleteObject(pen);
 }

@@ -2,10 +2,24 @@
 // decorations of the layout window, the preview and the tool bar.
 #pragma once
 
+#include <cstdint>
+
 #include "win16/forward.h"
 
 struct appctx;
+struct lindat;
+
+// The colour table: the 16 colours that text blocks, lines and rectangles name by index
+// (0 black ... 15 white); report files and RTF exports list the same colours.
+inline constexpr int CLRCNT = 16;
+extern const win::COLORREF clrtbl[CLRCNT];
+// The colour of an index; black for one outside the table.
+win::COLORREF getclr(uint16_t idx);
 
 // Overlays a rectangle (device units of the context) with the grey pattern brush, as
 // greyed objects and unavailable tool buttons show.
 void drwhltrct(appctx* app, win::HDC dc, const win::RECT* rc);
+
+// Draws a line record with an inside-frame pen of its width and colour, from its first
+// point to its second, both moved by the offsets and clamped (also into a metafile).
+void drwlinobj(win::HDC dc, const lindat* lin, int32_t yoff, int32_t xoff);

@@ -173,11 +173,20 @@ enum : uint16_t { BTN_DSG = 0, BTN_PRV = 1, BTN_FRM = 2, BTN_QRY = 3, BTN_MCR = 
 // select, 2 deselect, 4 clear the status text, 5 show the help text.
 using tolcbk = void (*)(intptr_t data, uint16_t code, uint16_t idx, toldef* tbl);
 
-// The memory output block for DDE replies: its global block, its size, the bytes free and
-// used (a zero always follows them) and the 4096-byte steps taken.
+// The memory output block for DDE replies, clipboard copies and exports into memory: its
+// global block, its size, the bytes free and used (a zero always follows them) and the
+// 4096-byte steps taken. The counts are 32-bit, so an output beyond 64 KB cannot wrap them.
 struct memout {
   win::HGLOBAL hdl = nullptr;
-  uint16_t siz = 0, fre = 0, usd = 0, stp = 0;
+  uint32_t siz = 0, fre = 0, usd = 0;
+  uint16_t stp = 0;
+};
+
+// An entry of the report writer's face table: a heap copy of the face name (null = free)
+// and a byte the writer keeps with it. A face's number in a written file is its index.
+struct wrtfntent {
+  char* nam = nullptr;
+  uint8_t flg = 0;
 };
 
 struct clthlp;
@@ -293,6 +302,7 @@ struct appctx {
   fntent fnttbl[FNTMAX];      // the font table (winfnt)
   uint16_t fntcnt = 0;
   prtfntlst prtfnt;           // the printer's faces
+  wrtfntent wrtfnt[FNTMAX];   // the report writer's face table (winsav)
   sctbnd bnd;                 // the section band table of the design view
   txtedt edt;
   uint16_t rdgrpt = 0;        // 1 while a report file is read

@@ -10,12 +10,16 @@
 #include "document/qlwsel.h"
 #include "document/qlwtxt.h"
 #include "document/qlwtxtut.h"
+#include "document/winclp.h"
 #include "output/txtedt.h"
 #include "shell/appctx.h"
 #include "shell/rptses.h"
 #include "shell/winmain.h"
+#include "shell/windde.h"
 #include "shell/winmdi.h"
+#include "win16/clipboard.h"
 #include "win16/controls.h"
+#include "win16/gmem.h"
 #include "win16/menu.h"
 #include "win16/message.h"
 
@@ -98,4 +102,17 @@ void delwrk(appctx* app, int flg) {
   }
   clrsel(app);
   setcurpgh(app, 1);
+}
+
+int cpysel(appctx* app) {
+  if (!wrtclptxt(app)) return 0;
+  win::HGLOBAL blk = tkememout(app);
+  if (!win::OpenClipboard(app->wnd.frmwnd)) {
+    win::GlobalFree(blk);
+    return 0;
+  }
+  win::EmptyClipboard();
+  if (!win::SetClipboardData(app->cfrtf, blk)) win::GlobalFree(blk);
+  win::CloseClipboard();
+  return 1;
 }

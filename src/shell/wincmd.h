@@ -17,3 +17,8 @@ win::LRESULT do_mnucmd(appctx* app, win::HWND wnd, win::UINT msg, unsigned id, w
 // flag 1 (paste replacing a selection) a selected section only loses its text. The last
 // section besides the Background is never deleted.
 void delwrk(appctx* app, int flg);
+
+// Copies the selection to the clipboard: a text range or a section as the report-file
+// dialect under "Rich Text Format". 1 when something went on the clipboard, 0 otherwise
+// (the caller beeps).
+int cpysel(appctx* app);

@@ -1,8 +1,15 @@
 // Report file commands.
 #include "shell/winfil.h"
 
-#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstring>
+#include <string>
+
+#include "base/windlg.h"
+#include "base/winini.h"
 #include "base/winmsg.h"
 #include "base/winstr.h"
 #include "base/winutl3.h"
@@ -10,15 +17,19 @@
 #include "data/windlgva.h"
 #include "document/coldef.h"
 #include "document/crsdef.h"
+#include "document/datobj.h"
 #include "document/docobj.h"
 #include "document/qlwsct.h"
 #include "document/qlwsel.h"
+#include "document/winsav.h"
 #include "engine/engllr.h"
 #include "engine/engutl.h"
-#include "document/datobj.h"
 #include "shell/appctx.h"
 #include "shell/mcrdef.h"
 #include "shell/rptses.h"
+#include "shell/winntf.h"
+#include "win16/ansi.h"
+#include "win16/dosname.h"
 
 char* makfilflt(appctx* app, char* old, unsigned id, uint16_t* len) {
   char txt[256];
@@ -125,4 +136,124 @@ void clrrptdoc(appctx* app, int all) {
   if (!ses) return;
   cresctcmd(app, 500, 0);
   ses->rptflg &= ~RSF_CHANGED;
+// ---- saving ----
+
+namespace {
+
+// The backup name: the text after the leaf's last '.' replaced by "bak", or ".bak"
+// appended when the leaf has none.
+std::string bakname(const std::string& path) {
+  size_t leaf = path.find_last_of('/');
+  size_t dot = path.find_last_of('.');
+  if (dot == std::string::npos || (leaf != std::string::npos && dot < leaf)) return path + ".bak";
+  return path.substr(0, dot + 1) + "bak";
+}
+
+// A copy of the file under the other name: a second link to it, else its bytes.
+bool cpyfil(const std::string& from, const std::string& to) {
+  if (::link(from.c_str(), to.c_str()) == 0) return true;
+  int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return false;
+  int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  bool ok = out >= 0;
+  char buf[16384];
+  ssize_t n;
+  while (ok && (n = ::read(in, buf, sizeof buf)) > 0) ok = ::write(out, buf, size_t(n)) == n;
+  ok = ok && n == 0 && ::fsync(out) == 0;
+  if (out >= 0 && ::close(out) != 0) ok = false;
+  ::close(in);
+  if (!ok) ::unlink(to.c_str());
+  return ok;
+}
+
+// The status text of a string-table form with one name.
+void shwsts(appctx* app, unsigned id, const char* name) {
+  char txt[300];
+  fmtstr(txt, sizeof txt, lodresstr(app, id), name);
+  setststxt(app, txt, 0);
+}
+
+// The writers of a complete report file, in their order.
+int wrtrpt(appctx* app, int fd, rptses* ses) {
+  if (!wrtrpthdr(app, fd, 1) || !wrtrptvbl(app, fd) || !wrtqrylst(app, fd)) return 0;
+  for (docobj* s = ses->sctpar ? ses->sctpar->chd : nullptr; s; s = s->nxt)
+    if (objknd(s) == OBJ_SCT && (!wrtscthdr(app, fd, s) || !wrtsctcnt(app, fd, s, 0, 1, 1, 1, nullptr))) return 0;
+  return wrtrptend(app, fd) ? 1 : wrterr(app, fd);
+}
+
+}  // namespace
+
+int savrpt(const char* file, rptses* ses) {
+  appctx* app = ses->app ? ses->app : getappctx();
+  rptses* act = app->wnd.actses;
+  app->wnd.actses = ses;  // the writers write the active report
+
+  fresiz(app, ses->lsteditor);
+  ses->lsteditor = getusrstr(app);
+  getdattim(&ses->revstp);
+  if (ses->crtstp.yea == 0) ses->crtstp = ses->revstp;
+
+  std::string path = win::dosname(file);
+  size_t leaf = path.find_last_of('/');
+  std::string dir = leaf == std::string::npos ? "." : path.substr(0, leaf == 0 ? 1 : leaf);
+  std::string base = leaf == std::string::npos ? path : path.substr(leaf + 1);
+  std::string tmp = dir + "/." + base + ".XXXXXX";
+  int fd = ::mkstemp(tmp.data());
+  if (fd < 0) {
+    dspmsg(app, MSG_EXCL, nullptr, 1228, file);
+    app->wnd.actses = act;
+    return 0;
+  }
+  struct stat old;
+  bool had = ::stat(path.c_str(), &old) == 0;
+  mode_t um = ::umask(0);
+  ::umask(um);
+  ::fchmod(fd, had ? (old.st_mode & 07777) : (0666 & ~um));
+  shwsts(app, 1274, file);
+
+  int ok = wrtrpt(app, fd, ses);
+  if (ok && ::fsync(fd) != 0) ok = wrterr(app, fd);
+  if (::close(fd) != 0 && ok) ok = wrterr(app, fd);
+  frewrtfnt(app);
+  if (ok && had && (app->appopt & APO_BACKUP)) {
+    std::string bak = bakname(path);
+    std::string bakdos = win::fromutf8(bak);
+    shwsts(app, 1274, bakdos.c_str());
+    ::unlink(bak.c_str());
+    if (!cpyfil(path, bak)) dspmsg(app, MSG_EXCL, nullptr, 1273, file);
+  }
+  if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) ok = wrterr(app, fd);
+  if (!ok) ::unlink(tmp.c_str());
+  setststxt(app, nullptr, 0);
+  app->wnd.actses = act;
+  if (!ok) return 0;
+
+  ses->rptflg &= ~RSF_CHANGED;
+  addrcnfil(app, file);
+  char evt[300];
+  fmtstr(evt, sizeof evt, "File.Save;%s", file);
+  pstevttxt(app, evt, 0);
+  return 1;
+}
+
+void addrcnfil(appctx* app, const char* file) {
+  char** r = app->rcnfil;
+  int n = 0;
+  while (n < 4 && r[n]) ++n;
+  int at = -1;
+  for (int i = 0; i < n; ++i)
+    if (cmpstri(r[i], file) == 0) at = i;
+  if (at == 0) return;
+  char* top;
+  if (at > 0) {
+    top = r[at];
+    for (int i = at; i > 0; --i) r[i] = r[i - 1];
+  } else {
+    top = dupstr(app, file);
+    if (!top) return;
+    if (n == 4) fresiz(app, r[--n]);
+    for (int i = n; i > 0; --i) r[i] = r[i - 1];
+  }
+  r[0] = top;
+  savinifil(app);
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 struct appctx;
+struct rptses;
 
 // Appends one filter pair built from a string-table text that ends with a file pattern in
 // parentheses, such as "BMP files (*.bmp)": the text, a zero, the pattern, a zero, and the
@@ -19,3 +20,16 @@ char* makfilflt(appctx* app, char* old, unsigned id, uint16_t* len);
 void clrdocdat(appctx* app, int all);
 // clrdocdat, then a new Background section; the report counts as unchanged.
 void clrrptdoc(appctx* app, int all);
+
+// Saves the session's report to the file (a report's own name, a DOS name or a path). The
+// report is written beside the file under a temporary name, flushed, and takes the file's
+// place only when every part was written: a failed save (message 1229, or 1228 when the
+// file cannot be made) leaves the old file as it was. With "BackupFiles" the old file is
+// kept as the backup, the name with its extension replaced by "bak" ("Unable to backup
+// file" when that fails; the save goes on). A saved report is no longer changed, its
+// revision stamp and last editor are brought up to date, the file becomes the most recent
+// one and the event "File.Save;<file>" goes to the client. 1/0.
+int savrpt(const char* file, rptses* ses);
+// Makes the file the most recent one of the recent-file list (names compared ignoring
+// case) and writes the list.
+void addrcnfil(appctx* app, const char* file);

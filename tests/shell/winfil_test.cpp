@@ -1,0 +1,162 @@
+// Saving a report: the file takes the written report's place only after a complete write,
+// the backup copy, the stamps, the recent files and the event.
+#include "shell/winfil.h"
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "base/winini.h"
+#include "document/docfix.h"
+#include "document/winsav.h"
+#include "shell/windde.h"
+#include "win16/gmem.h"
+
+namespace kaldotest {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> gevents;
+int32_t recevt(uint16_t type, intptr_t, const char* text, uint16_t) {
+  if (type == NTF_EVT) gevents.emplace_back(text);
+  return 1;
+}
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+class SavTest : public DocTest {
+ protected:
+  void SetUp() override {
+    DocTest::SetUp();
+    rptses* s = ses();
+    s->app = app();
+    app()->wnd.actses = s;
+    std::strcpy(app()->fnttbl[1].reqfac, "Arial");
+    app()->fnttbl[1].pts = 10;
+    app()->fntcnt = 2;
+    s->prmnam = dupstr(app(), "_parameter");
+    docobj* b = mksct(SCT_BDY);
+    addpgh(b, {"Hello"})->fstblk->fntidx = 1;
+    dir_ = fs::current_path() / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    fs::create_directories(dir_);
+    app()->ntfcbk = recevt;
+    gevents.clear();
+  }
+  void TearDown() override {
+    fresiz(app(), ses()->prmnam);
+    fresiz(app(), ses()->lsteditor);
+    ses()->prmnam = ses()->lsteditor = nullptr;
+    for (char*& r : app()->rcnfil) {
+      fresiz(app(), r);
+      r = nullptr;
+    }
+    app()->ntfcbk = nullptr;
+    DocTest::TearDown();
+  }
+  // What a complete write of the report gives, stamps as they are now.
+  std::string written() {
+    frememout(app());
+    EXPECT_TRUE(wrtrpthdr(app(), WRTMEM, 1));
+    wrtrptvbl(app(), WRTMEM);
+    wrtqrylst(app(), WRTMEM);
+    for (docobj* s = ses()->sctpar->chd; s; s = s->nxt) {
+      wrtscthdr(app(), WRTMEM, s);
+      wrtsctcnt(app(), WRTMEM, s, 0, 1, 1, 1, nullptr);
+    }
+    wrtrptend(app(), WRTMEM);
+    frewrtfnt(app());
+    auto* p = static_cast<const char*>(win::GlobalLock(app()->mem.hdl));
+    std::string s(p, app()->mem.usd);
+    win::GlobalUnlock(app()->mem.hdl);
+    frememout(app());
+    return s;
+  }
+  // The names in the folder.
+  std::vector<std::string> names() {
+    std::vector<std::string> n;
+    for (const auto& e : fs::directory_iterator(dir_)) n.push_back(e.path().filename().string());
+    std::sort(n.begin(), n.end());
+    return n;
+  }
+  fs::path dir_;
+};
+
+TEST_F(SavTest, SaveWritesTheReportStampsItAndTellsTheClient) {
+  std::string file = (dir_ / "sales.kdf").string();
+  ses()->rptflg |= RSF_CHANGED;
+  ASSERT_EQ(savrpt(file.c_str(), ses()), 1);
+  EXPECT_EQ(slurp(file), written());
+  EXPECT_EQ(names(), (std::vector<std::string>{"sales.kdf"}));  // no temporary file left
+  EXPECT_FALSE(ses()->rptflg & RSF_CHANGED);
+  EXPECT_NE(ses()->revstp.yea, 0);
+  EXPECT_EQ(ses()->crtstp.yea, ses()->revstp.yea);  // a report never saved takes both
+  ASSERT_NE(ses()->lsteditor, nullptr);
+  EXPECT_EQ(gevents, (std::vector<std::string>{"File.Save;" + file}));
+  ASSERT_NE(app()->rcnfil[0], nullptr);
+  EXPECT_STREQ(app()->rcnfil[0], file.c_str());
+  EXPECT_TRUE(boxes().empty());
+}
+
+TEST_F(SavTest, BackupFilesKeepsTheOldFileUnderTheBakName) {
+  app()->appopt |= APO_BACKUP;
+  std::ofstream(dir_ / "sales.kdf") << "old report";
+  std::ofstream(dir_ / "sales.bak") << "older backup";
+  std::string file = (dir_ / "sales.kdf").string();
+  ASSERT_EQ(savrpt(file.c_str(), ses()), 1);
+  EXPECT_EQ(slurp(dir_ / "sales.bak"), "old report");
+  EXPECT_EQ(slurp(file), written());
+  // A name without an extension gets ".bak" appended; no old file, no backup.
+  std::string bare = (dir_ / "plain").string();
+  ASSERT_EQ(savrpt(bare.c_str(), ses()), 1);
+  EXPECT_EQ(names(), (std::vector<std::string>{"plain", "sales.bak", "sales.kdf"}));
+  ASSERT_EQ(savrpt(bare.c_str(), ses()), 1);
+  EXPECT_EQ(names(), (std::vector<std::string>{"plain", "plain.bak", "sales.bak", "sales.kdf"}));
+}
+
+TEST_F(SavTest, AFailedWriteLeavesTheOldFileAsItWas) {
+  app()->appopt |= APO_BACKUP;
+  std::string file = (dir_ / "sales.kdf").string();
+  std::ofstream(file) << "the only copy";
+  // Files may grow to 64 bytes only: the write of the report fails part way.
+  rlimit lim;
+  ::getrlimit(RLIMIT_FSIZE, &lim);
+  rlimit small = lim;
+  small.rlim_cur = 64;
+  auto oldsig = ::signal(SIGXFSZ, SIG_IGN);
+  ::setrlimit(RLIMIT_FSIZE, &small);
+  int r = savrpt(file.c_str(), ses());
+  ::setrlimit(RLIMIT_FSIZE, &lim);
+  ::signal(SIGXFSZ, oldsig);
+  EXPECT_EQ(r, 0);
+  EXPECT_EQ(slurp(file), "the only copy");
+  EXPECT_EQ(names(), (std::vector<std::string>{"sales.kdf"}));  // neither backup nor leftover
+  ASSERT_FALSE(boxes().empty());
+  EXPECT_EQ(boxes().back().text, "An error occurred writing output to a file.");
+  EXPECT_TRUE(gevents.empty());
+
+  boxes().clear();
+  std::string nowhere = (dir_ / "missing" / "x.kdf").string();
+  EXPECT_EQ(savrpt(nowhere.c_str(), ses()), 0);
+  ASSERT_EQ(boxes().size(), 1u);
+  EXPECT_EQ(boxes()[0].text, "Unable to open file " + nowhere + ".");
+}
+
+TEST_F(SavTest, RecentFilesMoveToTheTopAndDropTheOldest) {
+  for (const char* f : {"a.kdf", "b.kdf", "c.kdf", "d.kdf", "B.KDF", "e.kdf"}) addrcnfil(app(), f);
+  std::vector<std::string> got;
+  for (char* r : app()->rcnfil) got.emplace_back(r ? r : "");
+  EXPECT_EQ(got, (std::vector<std::string>{"e.kdf", "b.kdf", "d.kdf", "c.kdf"}));
+  char buf[64];
+  getinistr(app(), "File2", buf, sizeof buf, "");
+  EXPECT_STREQ(buf, "b.kdf");
+}
+
+}  // namespace
+}  // namespace kaldotest
