@@ -57,6 +57,34 @@ void freqrycol(rptses* ses) {
   ses->qrycolcnt = 0;
 }
 
+int addqrycolent(appctx* app, const char* nam, uint16_t dattyp, uint16_t len, const char* tblnam) {
+  rptses* ses = app->wnd.actses;
+  if (!ses) return 0;
+  uint32_t cnt = ses->qrycolcnt + 1u;
+  if (cnt * sizeof(qrycolent) > 0xFFF0) {
+    dspnomem(app);
+    return 0;
+  }
+  auto* tbl = static_cast<qrycolent*>(malsiz(app, static_cast<uint16_t>(cnt * sizeof(qrycolent))));
+  if (!tbl) return 0;
+  qrycolent& e = tbl[cnt - 1];
+  e.nam = dupstr(app, nam ? nam : "");
+  e.tblnam = tblnam ? dupstr(app, tblnam) : nullptr;
+  if (!e.nam || (tblnam && !e.tblnam)) {
+    fresiz(app, e.nam);
+    fresiz(app, e.tblnam);
+    fresiz(app, tbl);
+    return 0;
+  }
+  e.dattyp = dattyp;
+  e.len = len;
+  if (ses->qrycol) std::memcpy(static_cast<void*>(tbl), ses->qrycol, (cnt - 1) * sizeof(qrycolent));
+  fresiz(app, ses->qrycol);
+  ses->qrycol = tbl;
+  ses->qrycolcnt = static_cast<uint16_t>(cnt);
+  return 1;
+}
+
 int cpycolfld(appctx* app, const qrycolent* e, datobj* v, const char* colnam) {
   v->typ = e->dattyp;
   v->len = e->len;

@@ -39,5 +39,8 @@ int cpycolfld(appctx* app, const qrycolent* ent, datobj* var, const char* colnam
 // The first "field%d" from *cnt on that no entry and no other field goes by (a new heap
 // text); *cnt then holds the next number to try.
 char* mkfldnam(appctx* app, uint16_t* cnt, const char* colnam, const char* tblnam);
+// Appends an entry with copies of the names to the active session's table (the report
+// reader's column words); 0 when memory runs out (after the box).
+int addqrycolent(appctx* app, const char* nam, uint16_t dattyp, uint16_t len, const char* tblnam);
 // Frees the entries, their names and the table; the count becomes 0.
 void freqrycol(rptses* ses);

@@ -136,6 +136,8 @@ void clrrptdoc(appctx* app, int all) {
   if (!ses) return;
   cresctcmd(app, 500, 0);
   ses->rptflg &= ~RSF_CHANGED;
+}
+
 // ---- saving ----
 
 namespace {
