@@ -105,6 +105,7 @@ void fresesdat(appctx* app, wndsys* wnd) {
     ses->coldefs[k] = nullptr;
   }
   fresiz(app, ses->coldefs[0]);
+  ses->coldefs[0] = nullptr;
   for (char* t : {ses->title, ses->doccom, ses->author, ses->lsteditor}) fresiz(app, t);
   frelst(app, reinterpret_cast<lst*>(&ses->mcrhed));
   fresiz(app, ses->prmnam);

@@ -58,7 +58,6 @@ void frefstses(appctx* app) {
   }
   if (ses->docroot) freobjtre(app, ses->docroot, 0);
   if (ses->hdevmod) win::GlobalFree(ses->hdevmod);
-  fresiz(app, ses->coldefs[0]);
   wndsys w;
   w.actses = ses;
   fresesdat(app, &w);

@@ -123,9 +123,7 @@ TEST_F(ClpTest, TheClipboardTextCarriesTheUsedStylesWithTheirIndexes) {
             "\\intbl \\ql {\\f0\\fs20 left}\\cell"
             "\\pard\\plain\\intbl \\ql {\\f0\\fs20 right}\\cell}");
   // A selected section copies its whole contents.
-  clrsel(app());
-  DocTest::txt(b)->sel = nullptr;
-  fresiz(app(), sel);
+  clrsel(app());  // frees the text's selection ranges too
   addselobj(app(), nullptr, b);
   ASSERT_EQ(wrtclptxt(app()), 1);
   std::string s = mem();

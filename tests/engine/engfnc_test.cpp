@@ -221,7 +221,7 @@ TEST_F(Fnc, LookupAndSqlReadTheirQueryForEveryValue) {
   ASSERT_EQ(run(), 1) << out();
   EXPECT_EQ(out(), "B Code=E Lbl=East Fst=E\nB Code=X Lbl=none Fst=E\nB Code=W Lbl=West Fst=E\n");
   EXPECT_TRUE(boxes().empty());
-  fresiz(a, src);
+  // The query owns its field block.
   frebkttbl(a, codes);
 }
 
@@ -261,7 +261,7 @@ TEST_F(Fnc, BucketTablesMergeRowsByKeyWhileTheReportRuns) {
   bkttbl* tb = fndbkttbl(a, std::stod(id));
   ASSERT_NE(tb, nullptr) << id;
   EXPECT_EQ(tb->refcnt, 1);
-  fresiz(a, src);
+  // The query owns its field block.
 }
 
 TEST_F(Fnc, ANullOperandGivesNull) {

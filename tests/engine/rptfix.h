@@ -84,9 +84,12 @@ class RptTest : public ::testing::Test {
     appctx* a = app();
     rptses* s = ses();
     while (docobj* c = s->docroot->chd) freobjtre(a, c, 0);
+    // Formulas name queries and a bucket-table query's field block names a variable: the
+    // formulas' links go first, then the queries, then the variables.
+    for (docobj* o = s->dathed; o; o = o->nxt) frevbldep(datrec(o));
+    while (s->qryhed) frestr(a, s->qryhed);
     freobjlst(a, s->dathed);
     s->dathed = s->dattal = nullptr;
-    while (s->qryhed) frestr(a, s->qryhed);
     while (s->conlst.hed) frtdis(s, nullptr, static_cast<con*>(s->conlst.hed));
   }
   // A fresh report: no sections, variables or queries; the rows stay.

@@ -43,7 +43,9 @@ TEST(Clipboard, FormatsGoOutAndComeBackAsTheyWent) {
   const unsigned char addr[4] = {1, 0, 2, 0};
   EXPECT_NE(SetClipboardData(own, block(addr, 4)), nullptr);
   EXPECT_NE(SetClipboardData(CF_TEXT, block("a\tcaf\xE9", 7)), nullptr);
-  EXPECT_EQ(SetClipboardData(0xBFFF, block("x", 1)), nullptr);  // not a format
+  HGLOBAL bad = block("x", 1);
+  EXPECT_EQ(SetClipboardData(0xBFFF, bad), nullptr);  // not a format: the block stays the caller's
+  GlobalFree(bad);
   EXPECT_TRUE(CloseClipboard());
 
   // The desktop sees text/rtf, the internal format under its own type, UTF-8 text.
