@@ -32,14 +32,18 @@ constexpr const char* CRLF = "\r\n";
 uint16_t rowtyp(const inp* q) { return q->dbstyp == 19 ? 3 : q->dbstyp; }
 bool dbftyp(const inp* q) { return q->dbstyp == 3 || q->dbstyp == 19; }
 
+}  // namespace
+
 bool isprmnam(appctx* app, const char* nam) {
   const char* pfx = getprmpfx(app);
   size_t n = std::strlen(pfx);
-  if (!n || std::strlen(nam) < n) return false;
+  if (!n || !nam || std::strlen(nam) < n) return false;
   for (size_t i = 0; i < n; ++i)
     if (lwrchr(nam[i]) != lwrchr(pfx[i])) return false;
   return true;
 }
+
+namespace {
 
 // A plain name: a letter, then letters, digits and "_".
 bool plain(const char* s) {

@@ -53,6 +53,9 @@ int redtblcol(inp* q, qrytbl* tbl);
 int chkcndprm(appctx* app, const qrycnd* cnd);
 // 1 for the operators 808 "IS NULL" and 809 "IS NOT NULL".
 int chknulopr(uint16_t opr);
+// True when the name begins with the active report's parameter-name prefix (any case): a
+// table or index named by a parameter.
+bool isprmnam(appctx* app, const char* nam);
 // 1 when the text begins with "select" (any case) after blanks and line breaks.
 int chkselsql(const char* txt);
 

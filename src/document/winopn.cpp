@@ -30,8 +30,13 @@
 #include "shell/rptses.h"
 #include "data/frt.h"
 #include "data/windlgva.h"
+#include "data/filbad.h"
+#include "data/qrydef.h"
+#include "data/winsql.h"
+#include "base/windlg.h"
 #include "shell/winfil.h"
 #include "win16/dosname.h"
+#include "win16/msgbox.h"
 #include "win16/window.h"
 
 redsta gredsta;
@@ -226,6 +231,8 @@ int redchr(appctx* app, int fd, redbuf* buf, uint8_t* c) {
     }
     buf->cnt = static_cast<uint16_t>(got);
     buf->pos = 0;
+    if (gredsta.filsiz > 0)
+      drwprgbar(app, static_cast<int>(int64_t(gredsta.filpos) * 100 / gredsta.filsiz));
     if (gredsta.rered) {
       buf->pos = static_cast<uint16_t>(buf->cnt - 1);
       gredsta.rered = 0;
@@ -548,6 +555,7 @@ int lodrptfil(const char* filnam, rptses* ses, int qry, int keep) {
   }
   buf.cnt = buf.pos = REDBUFSIZ;
   setprtori(app, 0);
+  shobsy(app, 1);
   uint16_t rdg = ses->rptflg & RSF_NOUPD;
   ses->rptflg |= RSF_NOUPD;
   uint16_t snp = ses->snpstp;
@@ -558,6 +566,8 @@ int lodrptfil(const char* filnam, rptses* ses, int qry, int keep) {
   frefactbl(app);
   r = redsta{};
   r.filsiz = getfilsiz(fd);
+  setststxt(app, nullptr, 1);
+  drwprgbar(app, 0);
 
   int bad = 0;
   int ok = prsrptrtf(app, fd, &buf, &bad);
@@ -574,6 +584,7 @@ int lodrptfil(const char* filnam, rptses* ses, int qry, int keep) {
     }
     setcolpos(ses);
     setscrrng(app, ses->vwwid, ses->vwhgt);
+    if (!keep) scrtomrg(app);
     // The folder of the file is where the next Open looks.
     if (filnam) {
       const char* sep = std::strrchr(filnam, '\\');
@@ -617,19 +628,82 @@ int lodrptfil(const char* filnam, rptses* ses, int qry, int keep) {
   // A report just read is unchanged, unless a data file was relocated while it was read.
   ses->rptflg = static_cast<uint16_t>((ses->rptflg & ~RSF_CHANGED) |
                                       ((ses->rptflg2 & RSF2_RELOC) ? RSF_CHANGED : 0));
+  shobsy(app, 0);
+  if (app->wnd.frmwnd) win::InvalidateRect(app->wnd.frmwnd, nullptr, win::TRUE);
   return ok;
 }
 
 // ---- the report query ----
+
+void updqrysql(appctx* app) {
+  rptses* ses = app->wnd.actses;
+  if (!ses) return;
+  for (inp* q = ses->qryhed; q; q = q->nxt) {
+    if (q->flg & QRF_HAND) continue;
+    if (char* s = maksql(q, 0)) {
+      fresiz(app, q->sql);
+      q->sql = s;
+    }
+  }
+}
 
 int runrptqry(appctx* app, int chk) {
   rptses* ses = app->wnd.actses;
   inp* q = ses ? ses->rptqry : nullptr;
   if (!q) return 1;  // a report without a query has nothing to ask
   prpqryidx(q);
-  int ok = frtopn(ses, q) && qcqt(app);
+  setststxt(app, lodresstr(app, 1234), 0);
+  // The query is connected before its SQL is made again: the names in it are written the
+  // way its database wants them, which the connection tells.
+  int ok = frtopn(ses, q);
+  if (ok) updqrysql(app);
+  ok = ok && qcqt(app);
   if (ok) ses->rptflg2 &= ~RSF2_QRYPND;
+  // Fields left without a column are looked for by the field-mapping check, which comes
+  // with the data-source commands; until then a run reports them.
+  (void)chk;
+  setststxt(app, nullptr, 1);
   return ok;
+}
+
+// ---- data files ----
+
+int chktblfil(inp* qry, const char* path) {
+  if (!path || !*path) return 0;
+  if (qry && qry->dbstyp == DBS_BTR) return runsqlrow(qry, path);
+  int fd = ::open(win::dosname(path).c_str(), O_RDONLY);
+  if (fd < 0) return 0;
+  ::close(fd);
+  return 1;
+}
+
+int fnddbsfil(inp* qry) {
+  appctx* app = qry ? qry->app : nullptr;
+  if (!app || (qry->flg & QRF_HAND) || !chkdbsfil(app, qry->dbstyp)) return 0;
+  rptses* ses = app->wnd.actses;
+  int rpl = 0;
+  for (auto* t = static_cast<qrytbl*>(static_cast<void*>(qry->tbllst.hed)); t;
+       t = static_cast<qrytbl*>(static_cast<void*>(t->nxt))) {
+    if (!t->nam || !*t->nam) continue;
+    // A table named by a parameter is a placeholder: its file is known only at run time.
+    if (isprmnam(app, t->nam)) continue;
+    if (chktblfil(qry, t->nam)) continue;
+    char nam[FILBADLEN];
+    cpystrz(nam, t->nam, FILBADLEN);
+    inp* cur = ses && ses->curqry ? ses->curqry : qry;
+    char* flt = getdbsflt(app, cur->dbstyp);
+    filbadprm prm{nam, 0, flt, qry};
+    int r = rundlg(app, "DB_FILBAD", filbaddlg, reinterpret_cast<win::LPARAM>(&prm), 966);
+    fresiz(app, flt);
+    if (r != win::IDOK) return 0;
+    char* p = dupstr(app, nam);
+    if (!p) return rpl;
+    if (ses) ses->rptflg2 |= RSF2_RELOC;
+    fresiz(app, t->nam);
+    t->nam = p;
+    rpl = 1;
+  }
+  return rpl;
 }
 
 // ---- open reports ----

@@ -121,9 +121,21 @@ int prcrtfkwd(appctx* app, int fd, const char* word, redbuf* buf, int32_t prm, i
 // The session of the open report window that holds the file, or null.
 rptses* fndrptses(appctx* app, const char* filnam);
 
-// Queries the database for the active report: opens the report query, builds the
-// query-column table and binds the fields; 1/0.
+// Queries the database for the active report: the SQL texts made again, the report query
+// opened, the query-column table built and the fields bound, with "Querying database
+// fields..." on the status bar meanwhile; 1/0 (the failing step has shown its message).
 int runrptqry(appctx* app, int chk);
+// Makes the SQL text of every generated query of the active report again, with the
+// parameters' values written in; a query whose text cannot be made keeps its old one.
+void updqrysql(appctx* app);
+
+// 1 when the data file of a query's table can be found: for the database type that keeps
+// its tables inside the database, by asking the database; else by opening the file.
+int chktblfil(inp* qry, const char* path);
+// Lets the user find the missing data files of a file-based query with generated SQL, one
+// table at a time ("DB_FILBAD"); tables named by a parameter are not checked. 1 when a
+// name was replaced (the report then counts as changed), 0 when none was or on Cancel.
+int fnddbsfil(inp* qry);
 
 // ---- inside the reader (winopn.cpp), for its control-word actions ----
 

@@ -43,6 +43,7 @@ class RptFile : public ::testing::Test {
   rptses* ses() { return t_.ses(); }
   std::vector<shownbox>& boxes() { return t_.boxes(); }
   void answer(int id) { t_.answer(id); }
+  TestApp& t() { return t_; }
   // The ids of the boxes shown, in order.
   std::vector<unsigned> ids() {
     std::vector<unsigned> v;

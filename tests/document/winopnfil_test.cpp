@@ -2,11 +2,20 @@
 // locked form reads like its plain twin; malformed files give their messages and leave a
 // clean, untitled report; command-line values reach the parameters.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <string>
 #include <vector>
 
 #include "base/winini.h"
+#include "data/filbad.h"
+#include "data/frt.h"
+#include "data/qrydef.h"
+#include "data/windb.h"
+#include "data/windlgva.h"
+#include "document/datobj.h"
+#include "win16/controls.h"
+#include "win16/dialog.h"
 #include "document/coldef.h"
 #include "document/rptfix.h"
 #include "shell/winfil.h"
@@ -335,6 +344,127 @@ TEST_F(ReadFile, ReportDirectoryIsRemembered) {
   char dir[260];
   getinistr(app(), "ReportDirectory", dir, sizeof dir, "");
   EXPECT_EQ(std::string(dir), std::string(KALDO_SOURCE_DIR) + "/tests/fixtures/kdf");
+}
+
+// Reports over a SQLite database file, logged in as DATABASE.CONNECT does it.
+class ReadQuery : public ReadFile {
+ protected:
+  void SetUp() override {
+    ReadFile::SetUp();
+    sqlite3* db = nullptr;
+    std::remove("p.db");
+    ASSERT_EQ(sqlite3_open("p.db", &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE people(NAME VARCHAR(20), city VARCHAR(12));"
+                           "INSERT INTO people VALUES('Ann','Salem');",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    char* lgn[4] = {dupstr(app(), "p.db"), dupstr(app(), "ann"), dupstr(app(), "pw"), nullptr};
+    ASSERT_EQ(condbstyp(app(), 53, lgn), 1);
+    for (char* t : lgn) fresiz(app(), t);
+  }
+  void TearDown() override {
+    while (ses()->conlst.hed) frtdis(ses(), nullptr, static_cast<con*>(ses()->conlst.hed));
+    disalldbs(app());
+    for (int i = 0; dbstbl[i].cod; ++i) dbstbl[i].opncur = 0;
+    ReadFile::TearDown();
+  }
+  // A report of the two fields over one query body.
+  int readqry(const std::string& qry) {
+    std::string txt = hdr + "{\\*\\qlwvar {\\v0 NAME\\colnum1\\colnam NAME\\txt }{\\v1 TOWN\\colnum2\\colnam city\\txt }" +
+                      "{\\*\\qlwqry \\qrynam PEOPLE\\inptyp53 " + qry + "}" + body;
+    { std::ofstream("q.kdf", std::ios::binary) << txt; }
+    return lodrptfil("q.kdf", ses(), 1, 0);
+  }
+  std::string binding() {
+    std::string r;
+    for (uint16_t i = 0; i < ses()->qrycolcnt; ++i)
+      r += std::string(ses()->qrycol[i].nam) + "=" +
+           (ses()->qrycol[i].bndfld ? ses()->qrycol[i].bndfld->nam : "-") + " ";
+    return r;
+  }
+};
+
+TEST_F(ReadQuery, HandWrittenQueryRunsAndBindsTheFields) {
+  std::string sql = "select NAME, city from people";
+  ASSERT_EQ(readqry("{\\qry" + std::to_string(sql.size()) + " " + sql + "}"), 1);
+  EXPECT_TRUE(boxes().empty());
+  EXPECT_EQ(binding(), "NAME=NAME city=TOWN ");
+  EXPECT_FALSE(ses()->rptflg2 & RSF2_QRYPND) << "the query has run";
+  EXPECT_EQ(std::string(ses()->rptqry->sql), sql) << "SQL written by hand is kept";
+}
+
+TEST_F(ReadQuery, GeneratedQueryGetsItsSqlMadeBeforeItRuns) {
+  ASSERT_EQ(readqry("{\\*\\qrytbl people}{\\*\\qrycol NAME\t0 }{\\*\\qrycol city\t0 }"), 1);
+  EXPECT_TRUE(boxes().empty());
+  ASSERT_NE(ses()->rptqry->sql, nullptr);
+  std::string sql = ses()->rptqry->sql;
+  EXPECT_EQ(sql, " select \r\n\tNAME,\r\n\tcity\r\n from \r\n\tpeople");
+  EXPECT_EQ(binding(), "NAME=NAME city=TOWN ");
+  // A later run makes the text again from the definition.
+  inp* q = ses()->rptqry;
+  fresiz(app(), q->sql);
+  q->sql = dupstr(app(), "select 1");
+  ASSERT_EQ(runrptqry(app(), 1), 1);
+  EXPECT_EQ(std::string(q->sql), sql);
+}
+
+TEST_F(ReadQuery, QueryThatFailsLeavesTheDocumentAsRead) {
+  std::string sql = "select nosuch from people";
+  EXPECT_EQ(readqry("{\\qry" + std::to_string(sql.size()) + " " + sql + "}"), 0);
+  ASSERT_FALSE(boxes().empty()) << "the fetch layer says why";
+  EXPECT_NE(boxes().back().id, 1228u) << "the report itself was read";
+  EXPECT_NE(kaldotest::dmpscts(ses()).find("BDY"), std::string::npos) << "the document stays";
+  EXPECT_FALSE(ses()->rptflg & (RSF_BUSY | RSF_NOUPD | RSF_CHANGED));
+  EXPECT_EQ(app()->rdgrpt, 0);
+}
+
+// Missing data files of a file-based query are asked for one at a time; a table named by a
+// parameter is only known at run time and is not asked for.
+class FindDataFile : public ReadFile {
+ protected:
+  void SetUp() override {
+    ReadFile::SetUp();
+    { std::ofstream("here.csv") << "a,b\n"; }
+    ASSERT_EQ(read(hdr + "{\\*\\qlwqry \\qrynam Q\\inptyp2 {\\*\\qrytbl _parameter1}{\\*\\qrytbl C:\\\\GONE\\\\OLD.CSV}"
+                         "{\\*\\qrytbl here.csv}}" + body),
+              1);
+    q_ = ses()->rptqry;
+  }
+  std::vector<std::string> tables() {
+    std::vector<std::string> r;
+    for (auto* t = static_cast<qrytbl*>(static_cast<void*>(q_->tbllst.hed)); t;
+         t = static_cast<qrytbl*>(static_cast<void*>(t->nxt)))
+      r.push_back(t->nam);
+    return r;
+  }
+  inp* q_ = nullptr;
+};
+
+TEST_F(FindDataFile, NewPlaceIsTakenOnlyWhenTheFileExists) {
+  std::vector<std::string> shown;
+  t().dialogs([&](win::HWND dlg, int pass) {
+    char nam[FILBADLEN];
+    win::GetDlgItemText(dlg, 506, nam, sizeof nam);
+    shown.push_back(nam);
+    win::SetDlgItemText(dlg, 506, pass == 0 ? "nowhere.csv" : "here.csv");
+    win::SendDlgItemMessage(dlg, win::IDOK, win::BM_CLICK, 0, 0);
+  });
+  EXPECT_EQ(fnddbsfil(q_), 1);
+  EXPECT_EQ(ids(), (std::vector<unsigned>{521})) << "a name that does not exist is refused";
+  EXPECT_EQ(shown, (std::vector<std::string>{"C:\\GONE\\OLD.CSV", "nowhere.csv"}));
+  EXPECT_EQ(tables(), (std::vector<std::string>{"_parameter1", "here.csv", "here.csv"}));
+  EXPECT_TRUE(ses()->rptflg2 & RSF2_RELOC);
+}
+
+TEST_F(FindDataFile, CancelKeepsTheNameAndHandWrittenSqlIsNotChecked) {
+  EXPECT_EQ(fnddbsfil(q_), 0);  // the dialog ends with Cancel
+  EXPECT_EQ(tables()[1], "C:\\GONE\\OLD.CSV");
+  EXPECT_FALSE(ses()->rptflg2 & RSF2_RELOC);
+  q_->flg |= QRF_HAND;
+  t().dialogs([](win::HWND, int) { ADD_FAILURE() << "no dialog for SQL written by hand"; });
+  EXPECT_EQ(fnddbsfil(q_), 0);
 }
 
 }  // namespace
