@@ -184,11 +184,21 @@ void rstpgh(kwctx& k, pgh* p) {
 }
 
 // Makes the reader's character format the current font; an empty current paragraph's
-// first block takes it.
+// first block takes it, and so does the empty text block a subreport leaves behind it at
+// the end of the paragraph (an empty run after a subreport carries that block's font).
 void mkcurfmt(kwctx& k) {
   redsta& r = gredsta;
   setcurfntr(k.app, r.facs[r.fac].nam, r.siz, r.sty, r.wgt, k.app->curclr, r.facs[r.fac].pitfam);
-  if (pgh* p = curpgh(k); p && p->fstblk && chkpghemp(p)) p->fstblk->fntidx = k.app->curfnt;
+  pgh* p = curpgh(k);
+  if (!p || !p->fstblk) return;
+  if (chkpghemp(p)) {
+    p->fstblk->fntidx = k.app->curfnt;
+    return;
+  }
+  blk* prv = nullptr;
+  blk* lst = p->fstblk;
+  for (blk* b = nxtblk(lst); b; b = nxtblk(b)) prv = lst, lst = b;
+  if (prv && issubblk(prv) && istxtblk(lst) && astxt(lst)->len == 0) lst->fntidx = k.app->curfnt;
 }
 
 // A version-0 field picture: every 9 before the first point becomes #, every 9 after it 0.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "base/winmsg.h"
 #include "base/winstr.h"
@@ -315,8 +316,12 @@ int tblnum(const inp* q, const qrytbl* t) {
   return 0;
 }
 
-void wrtqrygen(wout& w, inp* q) {
-  if (q->dbstyp == DBS_TXT && q->dlm) {
+// The delimiter and header-line words of a delimited-text query, a missing delimiter first
+// taken from the settings.
+void wrtqrydlm(wout& w, inp* q) {
+  if (q->dbstyp != DBS_TXT) return;
+  getqrytxtopt(q);
+  if (q->dlm) {
     w.fmt("{\\*\\hdrlin%d} %s", static_cast<int>(q->hdrlin & 1), CRLF);
     if (q->dlm == '\t') {
       w.fmt("{\\*\\del TAB} %s", CRLF);
@@ -327,6 +332,9 @@ void wrtqrygen(wout& w, inp* q) {
       w.fmt("} %s", CRLF);
     }
   }
+}
+
+void wrtqrygen(wout& w, inp* q) {
   int n = 0;
   for (typrec* r = q->tbllst.hed; r; r = r->nxt, ++n) {
     auto* t = static_cast<qrytbl*>(r);
@@ -575,9 +583,13 @@ int wrtfilhdr(appctx* app, int fd, int full, int sav) {
   if (full && sav) {
     if (ses->pgcolcnt > 1)
       w.fmt("\\cols%d \\colsx%d ", static_cast<int>(ses->pgcolcnt), static_cast<int>(ses->pgcolgap));
-    w.str("{\\*\\qlwprmnam ");
-    w.txt(ses->prmnam);
-    w.str("}");
+    // A report without a prefix has none written: an empty group would read back as an
+    // empty prefix.
+    if (ses->prmnam) {
+      w.str("{\\*\\qlwprmnam ");
+      w.txt(ses->prmnam);
+      w.str("}");
+    }
     if (ses->rptflg2 & RSF2_NORFRIDX) w.str("{\\*\\no_rfridx}");
     if (ses->rptflg2 & RSF2_IDXALWCRE) w.str("{\\*\\idxalwcre}");
   }
@@ -692,6 +704,8 @@ int wrtqry(appctx* app, int fd, inp* q) {
   w.fmt("\\inptyp%d ", static_cast<int>(q->dbstyp));
   if (q->desc && w.ok) w.ok = wrtdsc(app, fd, q->desc);
   if (!(q->flg & QRF_SHOW)) w.str("\\no_shores ");
+  // Also for SQL written by hand: the delimiter belongs to the data file, not to the SQL.
+  wrtqrydlm(w, q);
   if (q->dbstyp == DBS_BKT) {
     w.str("{\\bktnam ");
     if (q->bktsrc) w.txt(varnam(q->bktsrc));
@@ -714,8 +728,12 @@ int wrtqrylst(appctx* app, int fd) {
   rptses* ses = actses(app);
   if (!ses->rptqry) return 1;
   int ok = wrtqry(app, fd, ses->rptqry);
-  for (inp* q = ses->qryhed; q && ok; q = q->nxt)
-    if (q != ses->rptqry) ok = wrtqry(app, fd, q);
+  // The reader puts each query it reads at the head of the list: the other queries go out
+  // from the list's tail, so that reading the file gives back the list in its order.
+  std::vector<inp*> rest;
+  for (inp* q = ses->qryhed; q; q = q->nxt)
+    if (q != ses->rptqry) rest.push_back(q);
+  for (auto q = rest.rbegin(); q != rest.rend() && ok; ++q) ok = wrtqry(app, fd, *q);
   return ok ? 1 : wrterr(app, fd);
 }
 

@@ -175,15 +175,14 @@ void shwsts(appctx* app, unsigned id, const char* name) {
   setststxt(app, txt, 0);
 }
 
-// The writers of a complete report file, in their order.
+}  // namespace
+
 int wrtrpt(appctx* app, int fd, rptses* ses) {
   if (!wrtrpthdr(app, fd, 1) || !wrtrptvbl(app, fd) || !wrtqrylst(app, fd)) return 0;
   for (docobj* s = ses->sctpar ? ses->sctpar->chd : nullptr; s; s = s->nxt)
     if (objknd(s) == OBJ_SCT && (!wrtscthdr(app, fd, s) || !wrtsctcnt(app, fd, s, 0, 1, 1, 1, nullptr))) return 0;
   return wrtrptend(app, fd) ? 1 : wrterr(app, fd);
 }
-
-}  // namespace
 
 int savrpt(const char* file, rptses* ses) {
   appctx* app = ses->app ? ses->app : getappctx();

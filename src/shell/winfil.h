@@ -30,6 +30,9 @@ void clrrptdoc(appctx* app, int all);
 // revision stamp and last editor are brought up to date, the file becomes the most recent
 // one and the event "File.Save;<file>" goes to the client. 1/0.
 int savrpt(const char* file, rptses* ses);
+// The writers of a complete report file in their order, for the active session ses (the
+// face table is left to frewrtfnt). 1/0, after the writer's message.
+int wrtrpt(appctx* app, int fd, rptses* ses);
 // Makes the file the most recent one of the recent-file list (names compared ignoring
 // case) and writes the list.
 void addrcnfil(appctx* app, const char* file);

@@ -57,6 +57,8 @@ class RptFile : public ::testing::Test {
   }
   int readfix(const char* name) { return lodrptfil(fixture(name).c_str(), ses(), 0, 0); }
   std::string dump() { return dmprpt(ses()); }
+  // Back to the window's empty document.
+  void emptydoc() { emprptwnd(t_); }
 
  private:
   FreshHome home_;

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/winini.h"
 #include "data/qrydef.h"
 #include "data/windb.h"
 #include "document/crsdef.h"
@@ -15,6 +16,7 @@
 #include "docfix.h"
 #include "shell/mcrdef.h"
 #include "shell/windde.h"
+#include "support/home.h"
 #include "win16/gmem.h"
 
 namespace kaldotest {
@@ -93,6 +95,7 @@ class WrtTest : public DocTest {
   inp* mkqry(const char* nam, uint16_t typ) {
     auto* q = static_cast<inp*>(crestrtyp(app(), 12));
     q->nam = dupstr(app(), nam);
+    q->app = app();
     q->dbstyp = typ;
     q->flg = QRF_SHOW;
     q->nxt = ses()->qryhed;
@@ -458,6 +461,14 @@ TEST_F(WrtTest, QueriesOfEveryKind) {
   inp* hand = mkqry("Q2", 0);
   hand->flg = QRF_HAND;
   hand->sql = dupstr(app(), "select 1");
+  // A delimited-text query keeps its delimiter with SQL written by hand; a missing one
+  // comes from the settings.
+  inp* csv = mkqry("Q3", 2);
+  csv->flg = QRF_HAND;
+  csv->sql = dupstr(app(), "select 2");
+  FreshHome home;  // settings of this test alone
+  wrtinistr(app(), "Delimiter", ";");
+  wrtinistr(app(), "Headers", "Off");
   frememout(app());
   ASSERT_TRUE(wrtqrylst(app(), WRTMEM));
   EXPECT_EQ(hand->dbstyp, 1);  // type 0 goes out as 1 and stays 1
@@ -471,7 +482,10 @@ TEST_F(WrtTest, QueriesOfEveryKind) {
             "{\\*\\qrycnd C2\tSALES.NOTE\t808\t16\t} \r\n"
             "{\\*\\qryord PRICE\t1 1 }\r\n"
             "{\\map PRICE\\mapcol PRICE\\mapnum3}\r\n}\r\n"
-            "{\\*\\qlwqry \\qrynam Q2\\inptyp1 \\no_shores {\\qry8 select 1} }\r\n");
+            "{\\*\\qlwqry \\qrynam Q2\\inptyp1 \\no_shores {\\qry8 select 1} }\r\n"
+            "{\\*\\qlwqry \\qrynam Q3\\inptyp2 \\no_shores {\\*\\hdrlin0} \r\n{\\*\\del ;} \r\n"
+            "{\\qry8 select 2} }\r\n");
+  EXPECT_EQ(csv->dlm, ';');
 }
 
 TEST_F(WrtTest, SectionGroupsCarryFlagsGroupsAndPrintMessage) {

@@ -2,6 +2,7 @@
 // the backup copy, the stamps, the recent files and the event.
 #include "shell/winfil.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 
 #include "base/winini.h"
 #include "document/docfix.h"
+#include "document/rptfix.h"
 #include "document/winsav.h"
 #include "shell/windde.h"
 #include "win16/gmem.h"
@@ -157,6 +159,63 @@ TEST_F(SavTest, RecentFilesMoveToTheTopAndDropTheOldest) {
   getinistr(app(), "File2", buf, sizeof buf, "");
   EXPECT_STREQ(buf, "b.kdf");
 }
+
+// Every report file of the reader's fixtures survives a save: read back, the document is
+// the one that was saved, and a second write gives the same bytes (locked files too).
+class RoundTrip : public RptFile, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(RoundTrip, ASavedReportReadsBackAndWritesTheSameBytes) {
+  const char* name = GetParam();
+  ASSERT_EQ(readfix(name), 1);
+  bool locked = (app()->wnd.appflg & APF_LOCKED) != 0;
+  std::string first = (fs::current_path() / ("first-" + std::string(name))).string();
+  std::string second = (fs::current_path() / ("second-" + std::string(name))).string();
+  ASSERT_EQ(savrpt(first.c_str(), ses()), 1);
+  std::string saved = dump();  // with the stamps and editor the save gave it
+  // The connection texts of a version-0 query are read from old files only; the format
+  // has no word to write them.
+  if (std::string(name) == "version0.kdf") {
+    size_t at = saved.find(" lgn1=C:\\DATA lgn2=guest");
+    ASSERT_NE(at, std::string::npos);
+    saved.erase(at, std::strlen(" lgn1=C:\\DATA lgn2=guest"));
+  }
+  emptydoc();
+  ASSERT_EQ(lodrptfil(first.c_str(), ses(), 0, 0), 1);
+  EXPECT_EQ(dump(), saved);
+  EXPECT_EQ((app()->wnd.appflg & APF_LOCKED) != 0, locked);
+  // The second write goes through the same writers without stamping the report again.
+  int fd = ::open(second.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  rptses* act = app()->wnd.actses;
+  app()->wnd.actses = ses();
+  EXPECT_EQ(wrtrpt(app(), fd, ses()), 1);
+  app()->wnd.actses = act;
+  frewrtfnt(app());
+  ::close(fd);
+  std::string a = slurp(first), b = slurp(second);
+  EXPECT_FALSE(a.empty());
+  EXPECT_EQ(a, b) << "the second write differs";
+  if (locked) {
+    EXPECT_NE(a.substr(0, 5), "{\\rtf") << "a locked report is saved locked";
+  }
+  if (!HasFailure()) {  // kept for a look otherwise
+    ::unlink(first.c_str());
+    ::unlink(second.c_str());
+  }
+  for (char*& r : app()->rcnfil) {
+    fresiz(app(), r);
+    r = nullptr;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, RoundTrip,
+                         ::testing::Values("crosstab.kdf", "graphics.kdf", "locked.kdf", "macros.kdf",
+                                           "queries.kdf", "sections.kdf", "subreport.kdf", "tables.kdf",
+                                           "text_fields.kdf", "variables.kdf", "version0.kdf"),
+                         [](const auto& i) {
+                           std::string n = i.param;
+                           return n.substr(0, n.find('.'));
+                         });
 
 }  // namespace
 }  // namespace kaldotest
