@@ -8,6 +8,7 @@
 
 #include <cstring>
 
+#include "base/windlg.h"
 #include "base/winlog.h"
 #include "base/winmsg.h"
 #include "base/winstr.h"
@@ -23,6 +24,8 @@
 #include "shell/rptses.h"
 #include "win16/controls.h"
 #include "win16/dialog.h"
+#include "win16/mdi.h"
+#include "win16/msgbox.h"
 #include "win16/window.h"
 
 int crebkttbl(appctx* app, uint16_t colcnt, double* id) {
@@ -364,8 +367,13 @@ int getbktsrc(inp* q, int bld) {
   if (prm && (fld->stsflg & DSF_ASK)) txt = fld->fml;
   else if (src && src->val) txt = src->val->txt;
   if (txt) wctd(app, txt, "", &q->bktid);
-  if (bld && q->bktid == 0 && fld && !prm) {
-    bldbkttbl(app, fld->fml, fld, &q->bktid);
+  if (bld && q->bktid == 0 && fld) {
+    if (prm) {
+      colrptses(app);
+      rundlg(app, "BKTSRC", bktsrcprc, reinterpret_cast<win::LPARAM>(q), 973);
+    } else {
+      bldbkttbl(app, fld->fml, fld, &q->bktid);
+    }
     if (q->bktid != 0) q->bktref = 1;
   }
   if (fndbkttbl(app, q->bktid)) return 1;
@@ -402,4 +410,88 @@ win::BOOL enmrptwnd(win::HWND wnd, win::LPARAM lp) {
 void colrptses(appctx* app) {
   app->bktsescnt = 0;
   if (app->wnd.mdiclt) win::EnumChildWindows(app->wnd.mdiclt, enmrptwnd, reinterpret_cast<win::LPARAM>(app));
+}
+
+namespace {
+
+inline win::LRESULT dlgitm(win::HWND dlg, int id, win::UINT msg, win::WPARAM wp = 0, win::LPARAM lp = 0) {
+  return win::SendDlgItemMessage(dlg, id, msg, wp, lp);
+}
+
+// The collected report at a position of list 532 (null: none).
+rptses* selrpt(appctx* app, win::HWND dlg) {
+  auto i = dlgitm(dlg, 532, win::LB_GETCURSEL);
+  return i >= 0 && i < app->bktsescnt ? app->bktses[i] : nullptr;
+}
+
+// List 533 with the bucket-table fields of one report; OK only while it holds one.
+void filbktfld(win::HWND dlg, rptses* ses) {
+  dlgitm(dlg, 533, win::LB_RESETCONTENT);
+  lstbktvbl(ses, dlg, 533);
+  win::EnableWindow(win::GetDlgItem(dlg, win::IDOK), dlgitm(dlg, 533, win::LB_GETCOUNT) > 0);
+}
+
+// List 532 with the titles of the collected reports' windows, in session order.
+void filbktrpt(appctx* app, win::HWND dlg) {
+  dlgitm(dlg, 532, win::LB_RESETCONTENT);
+  for (uint16_t i = 0; i < app->bktsescnt; ++i) {
+    char ttl[34] = {};
+    win::GetWindowText(app->bktses[i]->rptwnd, ttl, sizeof ttl);
+    dlgitm(dlg, 532, win::LB_ADDSTRING, 0, reinterpret_cast<win::LPARAM>(ttl));
+  }
+}
+
+// 531: the dialog is the active window again with the focus on OK.
+void opnbktrpt(win::HWND dlg) {
+  win::SetActiveWindow(dlg);
+  win::SetFocus(win::GetDlgItem(dlg, win::IDOK));
+}
+
+// OK: the selected field of the selected report builds the query's table, the field's
+// formula read in its own report.
+void takbktfld(appctx* app, win::HWND dlg, inp* q) {
+  auto i = dlgitm(dlg, 533, win::LB_GETCURSEL);
+  if (i < 0) return;
+  char nam[64] = {};
+  if (dlgitm(dlg, 533, win::LB_GETTEXTLEN, static_cast<win::WPARAM>(i)) >= win::LRESULT(sizeof nam)) return;
+  dlgitm(dlg, 533, win::LB_GETTEXT, static_cast<win::WPARAM>(i), reinterpret_cast<win::LPARAM>(nam));
+  rptses* was = app->wnd.actses;
+  if (rptses* ses = selrpt(app, dlg)) app->wnd.actses = ses;
+  if (docobj* obj = fnddatobj(app, nam)) {
+    datobj* fld = datrec(obj);
+    bldbkttbl(app, fld->fml, fld, &q->bktid);
+  }
+  app->wnd.actses = was;
+  win::EndDialog(dlg, 1);
+}
+
+}  // namespace
+
+win::LRESULT bktsrcprc(win::HWND dlg, win::UINT msg, win::WPARAM wp, win::LPARAM lp) {
+  appctx* app = getappctx();
+  switch (msg) {
+    case win::WM_INITDIALOG:
+      win::SetWindowLongPtr(dlg, win::DWLP_USER, lp);
+      filbktrpt(app, dlg);
+      dlgitm(dlg, 532, win::LB_SETCURSEL, 0);
+      filbktfld(dlg, app->bktsescnt ? app->bktses[0] : nullptr);
+      return win::TRUE;
+    case win::WM_COMMAND:
+      switch (win::LOWORD(static_cast<win::DWORD>(wp))) {
+        case 532:
+          filbktfld(dlg, selrpt(app, dlg));
+          return win::TRUE;
+        case 531:
+          opnbktrpt(dlg);
+          return win::TRUE;
+        case win::IDOK:
+          takbktfld(app, dlg, reinterpret_cast<inp*>(win::GetWindowLongPtr(dlg, win::DWLP_USER)));
+          return win::TRUE;
+        case win::IDCANCEL:
+          win::EndDialog(dlg, 2);
+          return win::TRUE;
+      }
+      break;
+  }
+  return win::FALSE;
 }

@@ -93,7 +93,8 @@ int getbktcel(appctx* app, double id, const bktrow* row, uint16_t col, uint16_t*
 
 // Makes sure a bucket-table query (database type 50) has its table: the id comes from the
 // bucket-source field (a parameter's given value, else the field's first value text); with
-// the build flag and no id yet, a computed field builds the table from its own formula.
+// the build flag and no id yet, a parameter asks for a field of an open report in the
+// dialog "BKTSRC" and a computed field builds the table from its own formula.
 // 1 when the id names a table, else message 1903 and 0.
 int getbktsrc(inp* q, int bld);
 
@@ -103,3 +104,7 @@ int lstbktvbl(rptses* ses, win::HWND dlg, int ctl);
 // Collects the open reports (the report windows among the MDI client's children, at most
 // 100) into the application's session array for the bucket-table source dialog.
 void colrptses(appctx* app);
+// The bucket-table source dialog "BKTSRC" (its parameter: the query): the collected reports,
+// the bucket-table fields of the one selected, another report opened from the dialog; OK
+// builds the selected field's table into the query's id and ends with 1, Cancel with 2.
+win::LRESULT bktsrcprc(win::HWND dlg, win::UINT msg, win::WPARAM wp, win::LPARAM lp);

@@ -20,6 +20,7 @@
 #include "support/testapp.h"
 #include "win16/controls.h"
 #include "win16/dialog.h"
+#include "win16/msgbox.h"
 #include "win16/window.h"
 #include "support/xprfix.h"
 
@@ -288,9 +289,8 @@ win::LRESULT plainproc(win::HWND w, win::UINT m, win::WPARAM wp, win::LPARAM lp)
 }
 win::LRESULT quietdlg(win::HWND, win::UINT, win::WPARAM, win::LPARAM) { return win::FALSE; }
 
-// The report windows among the MDI client's children give their sessions, in window order;
-// copies in other windows (a preview's) and other windows do not count.
-TEST_F(Bkt, OpenReportsAndTheirBucketTableFields) {
+// A window standing for the MDI client, and the report window class for its children.
+win::HWND mdiclient() {
   win::WNDCLASS wc;
   wc.lpfnWndProc = plainproc;
   wc.cbWndExtra = 8;
@@ -298,7 +298,13 @@ TEST_F(Bkt, OpenReportsAndTheirBucketTableFields) {
   win::RegisterClass(&wc);
   wc.lpszClassName = "BktTestPlain";
   win::RegisterClass(&wc);
-  win::HWND mdi = win::CreateWindow("BktTestPlain", "", win::WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
+  return win::CreateWindow("BktTestPlain", "", win::WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
+}
+
+// The report windows among the MDI client's children give their sessions, in window order;
+// copies in other windows (a preview's) and other windows do not count.
+TEST_F(Bkt, OpenReportsAndTheirBucketTableFields) {
+  win::HWND mdi = mdiclient();
   rptses other;
   other.wndknd = 1;
   rptses preview = other;
@@ -336,6 +342,92 @@ TEST_F(Bkt, OpenReportsAndTheirBucketTableFields) {
   EXPECT_EQ(names, (std::vector<std::string>{"TBL", "B"}));
   EXPECT_EQ(lstbktvbl(&other, dlg, 532), 0);
   win::DestroyWindow(dlg);
+}
+
+// A bucket-table parameter with no value takes its table from a field of an open report
+// chosen in the dialog; the field's formula is read in its own report. Cancel leaves the
+// query without a table.
+TEST_F(Bkt, ParameterTakesItsTableFromTheSourceDialog) {
+  own->fml = dupstr(app(), "BUCKETTABLE(REPORT, BODY, REGION, KEY, AMOUNT, NONKEY)");
+  datobj* prm = f.var("PRMTBL", 11);
+  prm->stsflg = DSF_PRM;
+  inp* q = f.qry("BQ", 50);
+  auto* src = malobj<varblk>(app());
+  src->var = prm;
+  q->bktsrc = src;
+
+  win::HWND mdi = mdiclient();
+  rptses empty;
+  empty.wndknd = 1;
+  t.ses()->wndknd = 1;
+  rptses* mine = t.ses();
+  for (auto [ses, ttl] : {std::pair{&empty, "EMPTY.KDF"}, std::pair{mine, "SALES.KDF"}}) {
+    ses->rptwnd = win::CreateWindow("QLWReport", ttl, win::WS_CHILD, 0, 0, 10, 10, mdi, nullptr, nullptr, nullptr);
+    win::SetWindowLongPtr(ses->rptwnd, 0, reinterpret_cast<intptr_t>(ses));
+  }
+  app()->wnd.mdiclt = mdi;
+
+  auto items = [](win::HWND dlg, int id) {
+    std::vector<std::string> v;
+    for (int i = 0; i < win::SendDlgItemMessage(dlg, id, win::LB_GETCOUNT, 0, 0); ++i) {
+      char buf[64] = {};
+      win::SendDlgItemMessage(dlg, id, win::LB_GETTEXT, i, reinterpret_cast<win::LPARAM>(buf));
+      v.push_back(buf);
+    }
+    return v;
+  };
+  struct seen {
+    std::vector<std::string> rpts, first, chosen;
+    bool okfirst = true, okchosen = false;
+  } s;
+  int hlp = 0;
+  t.dialogs([&](win::HWND dlg, int pass) {
+    if (pass > 0) return;
+    hlp = app()->hlpid;
+    s.rpts = items(dlg, 532);
+    s.first = items(dlg, 533);
+    s.okfirst = win::IsWindowEnabled(win::GetDlgItem(dlg, win::IDOK));
+    // OK with nothing to take does nothing.
+    win::SendMessage(dlg, win::WM_COMMAND, win::IDOK, 0);
+    win::SendDlgItemMessage(dlg, 532, win::LB_SETCURSEL, 1, 0);
+    win::SendMessage(dlg, win::WM_COMMAND, win::MAKEWPARAM(532, win::LBN_SELCHANGE), 0);
+    s.chosen = items(dlg, 533);
+    s.okchosen = win::IsWindowEnabled(win::GetDlgItem(dlg, win::IDOK));
+    win::SendDlgItemMessage(dlg, 533, win::LB_SETCURSEL, 1, 0);  // B
+    win::SendDlgItemMessage(dlg, win::IDOK, win::BM_CLICK, 0, 0);
+  });
+  // The formula's fields are found only in its own report, not in the active one.
+  app()->wnd.actses = &empty;
+  EXPECT_EQ(getbktsrc(q, 1), 1);
+  EXPECT_EQ(hlp, 973);
+  EXPECT_EQ(s.rpts, (std::vector<std::string>{"EMPTY.KDF", "SALES.KDF"}));
+  EXPECT_TRUE(s.first.empty());
+  EXPECT_FALSE(s.okfirst);
+  EXPECT_EQ(s.chosen, (std::vector<std::string>{"TBL", "B"}));
+  EXPECT_TRUE(s.okchosen);
+  EXPECT_EQ(app()->wnd.actses, &empty);
+  EXPECT_NE(q->bktid, 0);
+  EXPECT_EQ(q->bktref, 1);
+  EXPECT_EQ(getbktnumcol(app(), q->bktid), 2);
+  frebkttbl(app(), q->bktid);
+
+  // Cancel: no table, and the fetch is told so.
+  q->bktid = 0;
+  q->bktref = 0;
+  t.boxes().clear();
+  t.dialogs([](win::HWND dlg, int) { win::SendDlgItemMessage(dlg, win::IDCANCEL, win::BM_CLICK, 0, 0); });
+  EXPECT_EQ(getbktsrc(q, 1), 0);
+  EXPECT_EQ(q->bktid, 0);
+  EXPECT_EQ(q->bktref, 0);
+  ASSERT_EQ(t.boxes().size(), 1u);
+  EXPECT_EQ(t.boxes()[0].text, "No Bucket Table found for BQ (from PRMTBL)");
+
+  app()->wnd.actses = mine;
+  app()->wnd.mdiclt = nullptr;
+  win::DestroyWindow(mdi);
+  fresiz(app(), src);
+  q->bktsrc = nullptr;
+  EXPECT_EQ(app()->bkthed, nullptr);
 }
 
 }  // namespace
