@@ -174,3 +174,11 @@ TEST_F(Xpr, PageNumberCompilesInAPageFooter) {
   EXPECT_EQ(compile(), "PF: PageNumber:all,chg,don ASS:all,chg,don");
   EXPECT_TRUE(boxes().empty());
 }
+
+// A value that never changes, shown in a page header, is assigned once in the report header
+// and kept from there to the report footer.
+TEST_F(Xpr, ALiteralInAPageHeaderIsAssignedOnceInTheReportHeader) {
+  fml("L", "'Sales by region'");
+  sct(SCT_PHD, {"L"});
+  EXPECT_EQ(compile(), "RH: ASS:all,chg,don NOP:ref | RF: NOP:der");
+}
