@@ -8,6 +8,7 @@
 #include "data/qrydef.h"
 #include "engine/engutl.h"
 #include "docfix.h"
+#include "document/qlwtxtut.h"
 #include "output/picimp.h"
 #include "shell/mcrdef.h"
 #include "win16/module.h"
@@ -231,6 +232,122 @@ TEST_F(DocObj, SearchesFindTheReportsSectionsAndFields) {
   EXPECT_EQ(fndcelvar(app(), 2, 0), nullptr);
   plain->nxt = nullptr;
   delpgh(app(), plain);
+}
+
+// A whole report made the way the program makes one: the eight kinds of section by their
+// commands, text with fields and a subreport typed into the Body, table styles split and
+// spread evenly, rows inserted and deleted, variables, a picture, a line and a rectangle.
+// It is walked, hit-tested and freed with nothing left (the fixture's check).
+class WholeReport : public DocTest {
+ protected:
+  void SetUp() override {
+    DocTest::SetUp();
+    usefonts();
+    ses()->snpstp = 0;
+  }
+};
+
+TEST_F(WholeReport, BuiltByItsCommandsWalkedHitTestedAndFreed) {
+  // The Body comes last, so that its text is the edited one.
+  for (uint8_t k : {SCT_PFT, SCT_RFT, SCT_GFT, SCT_GHD, SCT_RHD, SCT_PHD, SCT_BCK, SCT_BDY})
+    ASSERT_TRUE(newsection(k, 1)) << int(k);
+  std::string order;
+  docobj* bdy = nullptr;
+  for (docobj* c = ses()->docroot->chd; c; c = c->nxt) {
+    order += std::to_string(objsub(c));
+    if (objsub(c) == SCT_BDY) bdy = c;
+  }
+  EXPECT_EQ(order, "01234567") << "the sections stand in their fixed order";
+  ASSERT_EQ(ses()->edtobj, bdy);
+
+  docobj* nam = credatobj(app(), "Name", 0, nullptr, nullptr, DKF_COL, 1, DT_TXT, "NAME");
+  docobj* amt = credatobj(app(), "Amount", 0, "#,##0.00", nullptr, DKF_COL, 2, DT_NUM, "AMT");
+  docobj* tot = credatobj(app(), "Total", 0, nullptr, "SUM(Amount, 1)", 0, 0, DT_UNK, nullptr);
+  ASSERT_TRUE(nam && amt && tot);
+  EXPECT_EQ(credatobj(app(), "TOTAL", 0, nullptr, "SUM(Amount, REPORT)", 0, 0, DT_UNK, nullptr), tot)
+      << "the same name in another case updates the variable";
+  EXPECT_STREQ(datrec(tot)->fml, "SUM(Amount, REPORT)");
+
+  // Style 1 split twice into three columns, style 2 three even columns.
+  ASSERT_EQ(splcol(app(), 1, 1440 + 3000, 0), 1);
+  ASSERT_EQ(splcol(app(), 1, 1440 + 6000, 0), 1);
+  EXPECT_EQ(ses()->coldefs[1]->colcnt, 3);
+  ASSERT_EQ(crecoldef(app(), 2, 3, 0, 180, 1, "EVEN"), 1);
+  EXPECT_EQ(ses()->coldefs[2]->col[1].x - ses()->coldefs[2]->col[0].x,
+            ses()->coldefs[2]->col[2].x - ses()->coldefs[2]->col[1].x);
+  // Re-laying every text left the last one edited: back to the Body.
+  ASSERT_EQ(settxtobjact(app(), bdy, nullptr), 1);
+
+  type("Sales for ");
+  ASSERT_TRUE(insrefblk(app(), datrec(nam), 0, nullptr, 0, 1));
+  ASSERT_TRUE(inssubrpt(app(), "C:\\RPT\\DETAIL.KDF", 1));
+
+  // Two rows of style 1 (the empty paragraph after the subreport becomes the first), a
+  // plain paragraph before the second, then the first row deleted.
+  prctxtchr(app(), nullptr, 13, 0);
+  ASSERT_EQ(instblrow(app(), 1), 1);
+  type("East");
+  prctxtchr(app(), nullptr, 9, 0);
+  ASSERT_TRUE(insrefblk(app(), datrec(amt), 0, nullptr, 0, 1));
+  pgh* row1 = app()->edt.inspos.blk->par;
+  ASSERT_EQ(instblrow(app(), 1), 1);
+  type("West");
+  ses()->curpgh = app()->edt.inspos.blk->par;
+  insrowpgh(app(), 1);
+  ses()->curpgh = getrowfst(row1);
+  delrowpgh(app(), ses()->curpgh);
+  std::string cells;
+  for (pgh* p = txt(bdy)->fstpgh; p; p = nxtpgh(p))
+    cells += std::to_string(p->coldefidx) + "." + std::to_string(p->colidx) + ":" + show(p) + " ";
+  EXPECT_EQ(cells, "0.0:Sales for |{Name}| 0.0:[sub]| 0.0: 1.0:West 1.1: 1.2: ");
+  EXPECT_EQ(datrec(amt)->usecnt, 0) << "the deleted row's field no longer counts";
+  EXPECT_EQ(datrec(nam)->usecnt, 1);
+
+  // Graphic elements in the Body: a picture, a rectangle over it, a line.
+  std::ofstream("LOGO.BMP") << "BM";
+  docobj* pic = lodpicobj(app(), bdy, {100, 60, 1100, 200}, "logo.bmp");
+  docobj* rc = creobjchd(app(), OBJ_RCT, 0, {500, 100, 1500, 180}, crerctdat(app()), bdy);
+  auto* ld = static_cast<lindat*>(alcobjdat(app(), OBJ_LIN, sizeof(lindat)));
+  ld->wid = 40;
+  docobj* ln = creobjchd(app(), OBJ_LIN, 0, {3000, 120, 6000, 120}, ld, bdy);
+  ASSERT_TRUE(pic && rc && ln);
+  std::remove("LOGO.BMP");
+
+  // Walk: the objects of each kind under the page root.
+  int kinds[10] = {};
+  auto walk = [&](auto& self, docobj* o) -> void {
+    for (; o; o = o->nxt) {
+      ++kinds[objknd(o)];
+      EXPECT_EQ(o->chd ? o->chd->par : o, o);
+      self(self, o->chd);
+    }
+  };
+  walk(walk, ses()->docroot->chd);
+  EXPECT_EQ(kinds[OBJ_SCT], 8);
+  EXPECT_EQ(kinds[OBJ_TXT], 8);
+  EXPECT_EQ(kinds[OBJ_BMP], 1);
+  EXPECT_EQ(kinds[OBJ_RCT], 1);
+  EXPECT_EQ(kinds[OBJ_LIN], 1);
+
+  // Hit tests in page coordinates: the element drawn last wins, a point in the text finds
+  // the text, a point left of the margin finds nothing.
+  int32_t top = bdy->rct.top;
+  struct {
+    lngpnt p;
+    docobj* want;
+  } hits[] = {
+      {{1440 + 800, top + 150}, rc},
+      {{1440 + 200, top + 150}, pic},
+      {{1440 + 4000, top + 130}, ln},
+      {{1440 + 8000, top + 20}, bdy->chd},
+      {{100, top + 20}, nullptr},
+  };
+  for (auto& h : hits) {
+    docobj* obj = nullptr;
+    lngrct r{};
+    fndobjpnt(app(), h.p, &obj, &r, 1);
+    EXPECT_EQ(obj, h.want) << h.p.x << "," << h.p.y;
+  }
 }
 
 }  // namespace
