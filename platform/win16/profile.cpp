@@ -274,9 +274,20 @@ int getstring(const std::string& path, const char* section, const char* key, con
   return copyvalue(d, buf, size);
 }
 
-BOOL writestring(const std::string& path, const char* section, const char* key,
-                 const char* value) {
-  if (!section) return TRUE;  // nothing is cached: there is nothing to flush
+// A name or value as one line of the file: cut at its first line break, so that no text
+// written (a file name, a printer's name) can add lines, keys or sections of its own.
+std::string oneline(const char* text) {
+  std::string_view t(text);
+  return std::string(t.substr(0, t.find_first_of("\r\n")));
+}
+
+BOOL writestring(const std::string& path, const char* rawsection, const char* rawkey,
+                 const char* rawvalue) {
+  if (!rawsection) return TRUE;  // nothing is cached: there is nothing to flush
+  std::string sec = oneline(rawsection), k = rawkey ? oneline(rawkey) : "", v = rawvalue ? oneline(rawvalue) : "";
+  const char* section = sec.c_str();
+  const char* key = rawkey ? k.c_str() : nullptr;
+  const char* value = rawvalue ? v.c_str() : nullptr;
   inifile ini = load(path);
   long head = ini.findsection(section);
   if (!key) {

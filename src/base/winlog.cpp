@@ -4,7 +4,10 @@
 #include <cstdio>
 
 #include "data/frt.h"
+#include "document/qlwsct.h"
+#include "document/qlwtxt.h"
 #include "shell/appctx.h"
+#include "shell/rptses.h"
 
 uint16_t trcflg = 0;
 
@@ -78,6 +81,12 @@ void clslog(appctx* app) {
 
 void rundbgcmd(appctx* app, unsigned id) {
   switch (id) {
+    case DBGCMD_DMPTXT: {
+      // The text object of the section being edited in the active report.
+      rptses* ses = app->wnd.actses;
+      dmptxtobj(app, ses ? gettxtobj(app, ses->edtobj) : nullptr);
+      break;
+    }
     case DBGCMD_QUIET:
       app->cmdflg ^= CMF_QUIET;
       break;

@@ -56,7 +56,9 @@ int wrtlogfs(appctx* app, const char* fmt, const A&... a) {
 // Closes the log when it is open; a later line opens it again (empty).
 void clslog(appctx* app);
 
-// The diagnostic commands, ids 1000 up (the menu-command dispatcher passes them here).
-inline constexpr unsigned DBGCMD_QUIET = 1001, DBGCMD_TRCON = 1002, DBGCMD_TRCOFF = 1003,
+// The diagnostic commands, ids 1000 up (the menu-command dispatcher passes them here):
+// the dump of the edited text object, the quiet flag toggled, the trace letters "PEFXYS"
+// with the database library's trace, both off, the log closed, the database trace alone.
+inline constexpr unsigned DBGCMD_DMPTXT = 1000, DBGCMD_QUIET = 1001, DBGCMD_TRCON = 1002, DBGCMD_TRCOFF = 1003,
                           DBGCMD_CLSLOG = 1004, DBGCMD_DBTRC = 1005;
 void rundbgcmd(appctx* app, unsigned id);

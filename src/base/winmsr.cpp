@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/windlg.h"
 #include "base/winstr.h"
 #include "base/winmsg.h"
 #include "base/winutl3.h"
@@ -11,6 +12,7 @@
 #include "document/docobj.h"
 #include "document/qlwsct.h"
 #include "document/txtobj.h"
+#include "output/drwobj.h"
 #include "output/twpcrd.h"
 #include "shell/appctx.h"
 #include "shell/rptses.h"
@@ -162,6 +164,52 @@ void cvtptlog(appctx* app, win::HDC dc, int y, int x, lngpnt* out, int snap) {
   cvtdevlog(dc, &p, 1);
   *out = {p.x, p.y};
   if (snap) snpptl(app, out, SNP_SCR, nullptr);
+}
+
+// ---- drag feedback and bitmaps ----
+
+void movdrgrct(appctx* app, win::HWND wnd, const lngrct* rct, const lngpnt* old, lngpnt* pnt, int32_t,
+               int flags) {
+  snpptl(app, pnt, SNP_SCR, nullptr);
+  lngrct r = *rct;
+  int32_t dx = pnt->x - old->x, dy = pnt->y - old->y;
+  if (dx || dy) {
+    if (flags & DRG_RSZ) rszrcthdl(&r, dx, dy, app->edt.drghdl);
+    else r = {r.lft + dx, r.top + dy, r.rgt + dx, r.btm + dy};
+  }
+  win::HDC dc = getdczom(app, wnd);
+  if (!dc) return;
+  drwdrgrct(app, dc, &r, flags & DRG_IMG);
+  reldc(wnd, dc);
+}
+
+void drwbmp(appctx* app, win::HDC dc, win::HBITMAP bmp, int32_t lft, int32_t top, int32_t wid, int32_t hgt,
+            int32_t sx, int32_t sy, int stretch, int map) {
+  using namespace win;
+  if (!bmp) {
+    Rectangle(dc, clpcrd(lft), clpcrd(top), clpcrd(lft + wid), clpcrd(top + hgt));
+    return;
+  }
+  HDC mem = CreateCompatibleDC(dc);
+  if (!mem) return;
+  HBITMAP old = SelectObject(mem, bmp);
+  if (map == 1) setdczom(app, mem);
+  else if (map == 2) setdctwp(app, mem);
+  BITMAP bm{};
+  GetObject(bmp, sizeof bm, &bm);
+  // The bitmap's size in the memory context's logical units.
+  POINT ext{bm.bmWidth, bm.bmHeight};
+  DPtoLP(mem, &ext, 1);
+  if (stretch) {
+    StretchBlt(dc, clpcrd(lft), clpcrd(top), clpcrd(wid), clpcrd(hgt), mem, clpcrd(sx), clpcrd(sy),
+               ext.x - clpcrd(sx), ext.y - clpcrd(sy), SRCCOPY);
+  } else {
+    int32_t w = wid && wid < ext.x ? wid : ext.x;
+    int32_t h = hgt && hgt < ext.y ? hgt : ext.y;
+    BitBlt(dc, clpcrd(lft), clpcrd(top), clpcrd(w), clpcrd(h), mem, clpcrd(sx), clpcrd(sy), SRCCOPY);
+  }
+  SelectObject(mem, old);
+  DeleteDC(mem);
 }
 
 // ---- invalidation ----

@@ -80,6 +80,22 @@ int32_t getbrdext(appctx* app, docobj* sct);
 // page body), erased.
 void invsctara(appctx* app, docobj* sct);
 
+// Drag feedback of a rectangle: the new point is snapped to the grid from the scroll
+// origin; when it differs from the old one, a copy of the rectangle moves by the
+// difference, or with DRG_RSZ in flags the edges of the drag's handle (txtedt::drghdl)
+// move. The copy is drawn as feedback on the window's zoomed context (with DRG_IMG the
+// drag's off-screen image, else an outline), so that drawing it again erases it.
+inline constexpr int DRG_IMG = 0x1, DRG_RSZ = 0x4;
+void movdrgrct(appctx* app, win::HWND wnd, const lngrct* rct, const lngpnt* old, lngpnt* pnt, int32_t spare,
+               int flags);
+// Draws a bitmap (or, without one, a plain rectangle) at left, top in the context's
+// logical units: stretched from (sx, sy) to its end onto width × height, or copied from
+// (sx, sy) at width × height cut to its size (0 for the bitmap's). The bitmap's memory
+// context is mapped as `map` says: 1 the screen's zoom, 2 twips at its own resolution,
+// else none.
+void drwbmp(appctx* app, win::HDC dc, win::HBITMAP bmp, int32_t lft, int32_t top, int32_t wid, int32_t hgt,
+            int32_t sx, int32_t sy, int stretch, int map);
+
 // The text's extent on a zoomed screen context in the screen font of a font-table entry,
 // or (font −1) in the system font of the plain screen context.
 void gettxtext(appctx* app, const char* text, int* wid, int* hgt, int fnt);

@@ -151,6 +151,26 @@ int setprtsrc(appctx* app, int16_t bin) {
   return 1;
 }
 
+int setprtsiz(appctx* app, int16_t code) {
+  rptses* ses = nullptr;
+  win::DEVMODE* dm = lcksesdm(app, &ses);
+  if (!dm) return 0;
+  win::GlobalUnlock(ses->hdevmod);
+  // A paper size the driver does not list is refused without a message.
+  if (!chkprtsiz(app, code, ses->hdevmod)) return 0;
+  dm = static_cast<win::DEVMODE*>(win::GlobalLock(ses->hdevmod));
+  dm->dmPaperSize = code;
+  dm->dmFields |= win::DM_PAPERSIZE;
+  win::GlobalUnlock(ses->hdevmod);
+  rstprtic(app);
+  win::POINT size, off;
+  getpagsiz(app, &size, &off, nullptr);
+  ses->prtoffx = static_cast<int16_t>(off.x);
+  ses->prtoffy = static_cast<int16_t>(off.y);
+  setpagsiz(app, static_cast<uint16_t>(size.x), static_cast<uint16_t>(size.y), ses);
+  return 1;
+}
+
 namespace {
 
 // A printer context of either kind (the display's when the printer cannot be opened).

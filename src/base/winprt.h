@@ -28,6 +28,10 @@ win::HGLOBAL getdevmod(appctx* app);
 win::HGLOBAL cpydevmod(win::HGLOBAL hdm, uint16_t* landscape);
 // 1 when the printer driver lists the paper size.
 int chkprtsiz(appctx* app, int16_t code, win::HGLOBAL hdm);
+// Sets the paper size of the active session when the driver lists it: the information
+// context is made again and the session takes the page size and printing offset of the
+// new paper. 1 on success; 0 without an active session or for a size the driver lacks.
+int setprtsiz(appctx* app, int16_t code);
 // Sets the default paper source of the active session; 1 on success.
 int setprtsrc(appctx* app, int16_t bin);
 

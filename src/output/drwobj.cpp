@@ -1,6 +1,7 @@
 // Object drawing primitives.
 #include "output/drwobj.h"
 
+#include "base/winmsr.h"
 #include "document/docobj.h"
 #include "output/twpcrd.h"
 #include "shell/appctx.h"
@@ -36,4 +37,20 @@ void drwlinobj(win::HDC dc, const lindat* lin, int32_t yoff, int32_t xoff) {
   win::LineTo(dc, clpcrd(lin->end.x + xoff), clpcrd(lin->end.y + yoff));
   if (old) win::SelectObject(dc, old);
   if (pen) win::DeleteObject(pen);
+}
+
+void drwdrgrct(appctx* app, win::HDC dc, const lngrct* rct, int img) {
+  using namespace win;
+  int l = clpcrd(rct->lft), t = clpcrd(rct->top), r = clpcrd(rct->rgt), b = clpcrd(rct->btm);
+  if (img && app->edt.drgdc) {
+    BitBlt(dc, l, t, r - l, b - t, app->edt.drgdc, 0, 0, SRCINVERT);
+    return;
+  }
+  HPEN oldpen = SelectObject(dc, app->wnd.pen[1] ? app->wnd.pen[1] : GetStockPen(BLACK_PEN));
+  HBRUSH oldbrs = SelectObject(dc, GetStockBrush(NULL_BRUSH));
+  int rop = SetROP2(dc, R2_NOTXORPEN);
+  Rectangle(dc, l, t, r, b);
+  SetROP2(dc, rop);
+  SelectObject(dc, oldbrs);
+  SelectObject(dc, oldpen);
 }

@@ -8,6 +8,7 @@
 
 struct appctx;
 struct lindat;
+struct lngrct;
 
 // The colour table: the 16 colours that text blocks, lines and rectangles name by index
 // (0 black ... 15 white); report files and RTF exports list the same colours.
@@ -23,3 +24,8 @@ void drwhltrct(appctx* app, win::HDC dc, const win::RECT* rc);
 // Draws a line record with an inside-frame pen of its width and colour, from its first
 // point to its second, both moved by the offsets and clamped (also into a metafile).
 void drwlinobj(win::HDC dc, const lindat* lin, int32_t yoff, int32_t xoff);
+
+// Drag feedback at a rectangle of the context's logical units: with img the drag's
+// off-screen image (txtedt::drgdc) inverted onto the screen, else an outline in the dotted
+// pen that drawing again erases.
+void drwdrgrct(appctx* app, win::HDC dc, const lngrct* rct, int img);

@@ -213,6 +213,8 @@ struct txtedt {
   docobj* savobj = nullptr;     // and the section it belongs to
   docobj* drgobj = nullptr;     // the dragged section or text
   lngpnt drgbgn{}, drgend{};    // the drag's start and end points
+  uint16_t drghdl = 0;          // the sizing handle being dragged (0-7)
+  win::HDC drgdc = nullptr;     // the drag's off-screen image (a memory context), when it keeps one
   uint16_t shwcoldef = 0;       // table style last shown on the ruler (-1 at start)
   uint16_t shwaln = 0;          // alignment last shown on the tool bar (-1 at start)
 };

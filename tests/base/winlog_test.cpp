@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "base/winmsg.h"
+#include "document/docfix.h"
 #include "support/testapp.h"
 
 using kaldotest::TestApp;
@@ -110,4 +111,23 @@ TEST(TraceLog, DiagnosticCommands) {
   rundbgcmd(t.app(), 2000);
   EXPECT_EQ(t.app()->cmdflg, flags);
   EXPECT_EQ(trcflg, 0);
+}
+
+class TraceDump : public kaldotest::DocTest {};
+
+TEST_F(TraceDump, FirstCommandDumpsTheEditedTextObject) {
+  usefonts();
+  // Without an edited section the dump says so.
+  rundbgcmd(app(), DBGCMD_DMPTXT);
+  docobj* sct = newsection(SCT_GHD, 1);
+  ASSERT_TRUE(sct);
+  type("Total");
+  rundbgcmd(app(), DBGCMD_DMPTXT);
+  clslog(app());
+  std::string log = ondisk();
+  EXPECT_EQ(log.rfind("Null text object\n", 0), 0u) << log;
+  char head[64];
+  std::snprintf(head, sizeof head, "Dump txtobj @%p:", static_cast<void*>(gettxtobj(app(), sct)));
+  EXPECT_NE(log.find(head), std::string::npos) << log;
+  EXPECT_NE(log.find("buf Total"), std::string::npos) << log;
 }

@@ -394,3 +394,126 @@ TEST_F(Measure, ScrollRangesCountSteps) {
   EXPECT_EQ(ses->hrzpos, (6120 - 2000) / 360);
   win::DestroyWindow(ses->vwwnd);
 }
+
+TEST_F(Measure, DragFeedbackFollowsTheSnappedPointAndErasesItself) {
+  app->scrlpx = app->scrlpy = 96;  // 15 twips a pixel
+  ses->vwmod = 1;
+  ses->snpstp = 90;
+  win::HWND wnd = viewwindow();
+  auto pixel = [&](int x, int y) {
+    win::HDC dc = win::GetDC(wnd);
+    win::COLORREF c = win::GetPixel(dc, x, y);
+    win::ReleaseDC(wnd, dc);
+    return c;
+  };
+  const win::COLORREF white = win::RGB(255, 255, 255), black = 0;
+  win::HDC dc = win::GetDC(wnd);
+  win::RECT all{0, 0, 400, 300};
+  win::FillRect(dc, &all, win::GetStockBrush(win::WHITE_BRUSH));
+  win::ReleaseDC(wnd, dc);
+
+  // A move: the point snaps to (630, 450), the frame moves by (330, 150) from the start.
+  const lngrct r{150, 150, 1500, 750};  // pixels (10, 10) to (100, 50)
+  const lngpnt old{300, 300};
+  lngpnt pnt{620, 440};
+  movdrgrct(app, wnd, &r, &old, &pnt, 0, 0);
+  EXPECT_EQ(pnt.x, 630);
+  EXPECT_EQ(pnt.y, 450);
+  EXPECT_EQ(pixel(32, 40), black);  // the left edge, moved
+  EXPECT_EQ(pixel(60, 20), black);  // the top edge
+  EXPECT_EQ(pixel(10, 30), white);  // nothing where the rectangle started
+  movdrgrct(app, wnd, &r, &old, &pnt, 0, 0);
+  EXPECT_EQ(pixel(32, 40), white) << "drawn again, the frame is gone";
+  EXPECT_EQ(pixel(60, 20), white);
+
+  // A resize at handle 6 moves the right and bottom edges only.
+  app->edt.drghdl = 6;
+  movdrgrct(app, wnd, &r, &old, &pnt, 0, DRG_RSZ);
+  EXPECT_EQ(pixel(10, 30), black);
+  EXPECT_EQ(pixel(121, 40), black);
+  EXPECT_EQ(pixel(50, 59), black);
+  EXPECT_EQ(pixel(99, 30), white);
+  movdrgrct(app, wnd, &r, &old, &pnt, 0, DRG_RSZ);
+  EXPECT_EQ(pixel(121, 40), white);
+
+  // With an off-screen image the image is inverted onto the window, twice erases it.
+  win::HDC img = win::CreateCompatibleDC(nullptr);
+  win::HBITMAP bmp = win::CreateCompatibleBitmap(img, 4, 4);
+  win::HBITMAP oldbmp = win::SelectObject(img, bmp);
+  win::RECT four{0, 0, 4, 4};
+  win::FillRect(img, &four, win::GetStockBrush(win::WHITE_BRUSH));
+  app->edt.drgdc = img;
+  const lngrct ir{0, 0, 60, 60};
+  const lngpnt at{0, 0};
+  lngpnt same{0, 0};
+  movdrgrct(app, wnd, &ir, &at, &same, 0, DRG_IMG);
+  EXPECT_EQ(pixel(3, 3), black);
+  EXPECT_EQ(pixel(4, 4), white);
+  movdrgrct(app, wnd, &ir, &at, &same, 0, DRG_IMG);
+  EXPECT_EQ(pixel(3, 3), white);
+  app->edt.drgdc = nullptr;
+  win::SelectObject(img, oldbmp);
+  win::DeleteObject(bmp);
+  win::DeleteDC(img);
+  win::DestroyWindow(wnd);
+}
+
+TEST_F(Measure, BitmapsAreCopiedOrStretchedInLogicalUnits) {
+  // A 4 × 2 bitmap, red on the left half, blue on the right.
+  win::HDC src = win::CreateCompatibleDC(nullptr);
+  win::HBITMAP bmp = win::CreateCompatibleBitmap(src, 4, 2);
+  win::HBITMAP oldsrc = win::SelectObject(src, bmp);
+  const win::COLORREF red = win::RGB(255, 0, 0), blue = win::RGB(0, 0, 255), white = win::RGB(255, 255, 255);
+  win::HBRUSH rb = win::CreateSolidBrush(red), bb = win::CreateSolidBrush(blue);
+  win::RECT l{0, 0, 2, 2}, r{2, 0, 4, 2};
+  win::FillRect(src, &l, rb);
+  win::FillRect(src, &r, bb);
+  win::SelectObject(src, oldsrc);
+  win::DeleteDC(src);
+
+  win::HDC dst = win::CreateCompatibleDC(nullptr);
+  win::HBITMAP canvas = win::CreateCompatibleBitmap(dst, 40, 40);
+  win::HBITMAP olddst = win::SelectObject(dst, canvas);
+  auto clear = [&] {
+    win::SetMapMode(dst, win::MM_TEXT);
+    win::RECT all{0, 0, 40, 40};
+    win::FillRect(dst, &all, win::GetStockBrush(win::WHITE_BRUSH));
+  };
+  const struct {
+    int32_t lft, top, wid, hgt, sx, sy;
+    int stretch;
+    struct {
+      int x, y;
+      win::COLORREF c;
+    } px[3];
+  } cases[] = {
+      {2, 3, 0, 0, 0, 0, 0, {{2, 3, red}, {5, 4, blue}, {6, 3, white}}},      // the whole bitmap
+      {10, 10, 2, 0, 2, 0, 0, {{10, 10, blue}, {11, 11, blue}, {12, 10, white}}},  // a part from (2, 0)
+      {1, 1, 9, 9, 0, 0, 0, {{4, 2, blue}, {5, 1, white}, {1, 3, white}}},    // cut to the bitmap's size
+      {0, 10, 8, 4, 0, 0, 1, {{3, 13, red}, {4, 10, blue}, {7, 13, blue}}},   // stretched to 8 × 4
+  };
+  for (const auto& c : cases) {
+    clear();
+    drwbmp(app, dst, bmp, c.lft, c.top, c.wid, c.hgt, c.sx, c.sy, c.stretch, 0);
+    for (const auto& p : c.px) EXPECT_EQ(win::GetPixel(dst, p.x, p.y), p.c) << c.lft << " " << p.x << "," << p.y;
+  }
+  // Mapped in twips, the bitmap's 4 pixels are 60 twips and land as 4 pixels again.
+  clear();
+  setdctwp(app, dst);
+  drwbmp(app, dst, bmp, 0, 0, 0, 0, 0, 0, 0, 2);
+  win::SetMapMode(dst, win::MM_TEXT);
+  EXPECT_EQ(win::GetPixel(dst, 3, 1), blue);
+  EXPECT_EQ(win::GetPixel(dst, 4, 1), white);
+  // Without a bitmap, a plain rectangle in the context's pen and brush.
+  clear();
+  drwbmp(app, dst, nullptr, 5, 5, 10, 10, 0, 0, 0, 0);
+  EXPECT_EQ(win::GetPixel(dst, 5, 8), 0u);
+  EXPECT_EQ(win::GetPixel(dst, 14, 8), 0u);
+  EXPECT_EQ(win::GetPixel(dst, 8, 8), white);
+  win::SelectObject(dst, olddst);
+  win::DeleteObject(canvas);
+  win::DeleteDC(dst);
+  win::DeleteObject(bmp);
+  win::DeleteObject(rb);
+  win::DeleteObject(bb);
+}

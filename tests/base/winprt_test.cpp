@@ -112,6 +112,37 @@ TEST_F(Printer, PaperSizesTheDriverListsAndPaperSource) {
   app->wnd.actses = ses;
 }
 
+TEST_F(Printer, PaperSizeTheDriverListsBecomesTheSessionsPage) {
+  app->hdevmod = getdevmod(app);
+  rstprtic(app);
+  ses->rgtmrg = 1440;
+  ASSERT_EQ(setprtsiz(app, win::DMPAPER_A4), 1);
+  auto* dm = static_cast<win::DEVMODE*>(win::GlobalLock(ses->hdevmod));
+  EXPECT_EQ(dm->dmPaperSize, win::DMPAPER_A4);
+  win::GlobalUnlock(ses->hdevmod);
+  // A4 is 210 × 297 mm: the information context, the page and the right margin follow.
+  EXPECT_NEAR(win::GetDeviceCaps(app->hic, win::HORZRES), 11906, 10);
+  EXPECT_NEAR(ses->pagwid, 11906, 10);
+  EXPECT_NEAR(ses->paghgtl, 16838, 10);
+  EXPECT_EQ(ses->rgtedg, ses->pagwid - 1440);
+  EXPECT_TRUE(ses->rptflg & RSF_CHANGED);
+  // A size the driver does not list changes nothing and says nothing.
+  win::HDC ic = app->hic;
+  uint16_t wid = ses->pagwid;
+  EXPECT_EQ(setprtsiz(app, 999), 0);
+  EXPECT_EQ(app->hic, ic);
+  EXPECT_EQ(ses->pagwid, wid);
+  app->wnd.actses = nullptr;
+  EXPECT_EQ(setprtsiz(app, win::DMPAPER_LETTER), 0);
+  app->wnd.actses = ses;
+  EXPECT_TRUE(t_.boxes().empty());
+  win::RestoreDC(app->hic, -1);
+  win::DeleteDC(app->hic);
+  app->hic = nullptr;
+  win::GlobalFree(app->hdevmod);
+  app->hdevmod = nullptr;
+}
+
 TEST_F(Printer, InformationContextFollowsTheSessionsDevMode) {
   win::HDC ic = creprtic(app);
   EXPECT_EQ(win::GetDeviceCaps(ic, win::TECHNOLOGY), win::DT_RASPRINTER);

@@ -153,6 +153,16 @@ TEST_F(Profile, KeepsWindows1252TextsAsUtf8OnDisk) {
   EXPECT_EQ(get("definer", "ReportDirectory"), "C:\\Rapports\\\xE9t\xE9");
 }
 
+TEST_F(Profile, WrittenTextsStayOnTheirOwnLine) {
+  // A file name with line breaks in it adds no section or key of its own.
+  ASSERT_TRUE(WritePrivateProfileString("definer", "File1", "C:\\a.kdf\r\n[windows]\r\ndevice=Evil,X,LPT1:", "kaldo.ini"));
+  ASSERT_TRUE(WritePrivateProfileString("definer", "Snap\nUnits", "90\rCM", "kaldo.ini"));
+  EXPECT_EQ(slurp(home_ / "kaldo.ini"), "[definer]\r\nFile1=C:\\a.kdf\r\nSnap=90\r\n");
+  EXPECT_EQ(get("windows", "device", "none"), "none");
+  ASSERT_TRUE(WritePrivateProfileString("definer]\n[windows", "device", "x", "kaldo.ini"));
+  EXPECT_EQ(get("windows", "device", "none"), "none");
+}
+
 TEST_F(Profile, WriteInterruptedBeforeTheRenameLeavesTheOldFileWhole) {
   WritePrivateProfileString("definer", "File1", "C:\\REPORTS\\SALES.KDF", "kaldo.ini");
   std::string before = slurp(home_ / "kaldo.ini");
