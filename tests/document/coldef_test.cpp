@@ -15,14 +15,6 @@ class TableStyles : public DocTest {
     bdy_ = newsection(SCT_BDY);
   }
   coldef* sty(uint16_t i) { return ses()->coldefs[i]; }
-  // A style of the columns {x, width} (gutter 180) in slot i.
-  void mksty(uint16_t i, std::initializer_list<std::pair<int32_t, int32_t>> cols) {
-    auto* cd = static_cast<coldef*>(malsiz(app(), coldefsiz(static_cast<uint16_t>(cols.size()))));
-    for (auto [x, w] : cols) cd->col[cd->colcnt++] = {x, w, 180, 0};
-    fresiz(app(), ses()->coldefs[i]);
-    ses()->coldefs[i] = cd;
-    if (ses()->coldefcnt <= i) ses()->coldefcnt = static_cast<uint16_t>(i + 1);
-  }
   // The body's paragraphs as "style.column:text" entries.
   std::string cells() {
     std::string s;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "base/hep.h"
 #include "base/winstr.h"
@@ -135,6 +136,14 @@ class DocTest : public ::testing::Test {
     f.prtasc = f.scrasc = static_cast<uint16_t>(tm.tmAscent);
     f.extlead = static_cast<uint16_t>(tm.tmExternalLeading);
     f.weight = 400;
+  }
+  // A table style of the columns {x, width} (gutter 180) in slot i.
+  void mksty(uint16_t i, std::initializer_list<std::pair<int32_t, int32_t>> cols) {
+    auto* cd = static_cast<coldef*>(malsiz(app(), coldefsiz(static_cast<uint16_t>(cols.size()))));
+    for (auto [x, w] : cols) cd->col[cd->colcnt++] = {x, w, 180, 0};
+    fresiz(app(), ses()->coldefs[i]);
+    ses()->coldefs[i] = cd;
+    if (ses()->coldefcnt <= i) ses()->coldefcnt = static_cast<uint16_t>(i + 1);
   }
   // A section made the way the program makes one (the fonts must be in use).
   docobj* newsection(uint8_t knd, int grplvl = 0) {

@@ -208,12 +208,7 @@ TEST_F(PosLookup, JustifiedLinesWidenTheirBlanks) {
 }
 
 TEST_F(PosLookup, APointFindsTheCellOfItsColumn) {
-  auto* cd = static_cast<coldef*>(malsiz(app(), coldefsiz(2)));
-  cd->colcnt = 2;
-  cd->col[0] = {0, 540, 180, 0};
-  cd->col[1] = {720, 480, 180, 0};
-  ses()->coldefs[1] = cd;
-  ses()->coldefcnt = 2;
+  mksty(1, {{0, 540}, {720, 480}});
   instblrow(app(), 1);
   type("aaaa bb");
   prctxtchr(app(), nullptr, 9, 0);
@@ -251,6 +246,69 @@ TEST_F(PosLookup, AClickOnAFieldPlacesThePositionBeforeIt) {
   EXPECT_EQ(end.blk, f) << "the field's right part";
   txtpos w{txt(sct_)->fstpgh->fstblk, 0};
   EXPECT_EQ(getwrdwid(app(), app()->hic, &w, 0), 240 + 720) << "a field is part of the word";
+}
+
+// The same look-ups over the printer's own metrics (the font table's Arial 10 pt on the
+// printer information context): every position of plain, justified and table text maps to
+// its line and point and back to itself, and a point just left of a line finds its start.
+class PosLookupReal : public DocTest {
+ protected:
+  void SetUp() override {
+    DocTest::SetUp();
+    // Entry 1, the font of a new text, is Arial 12 pt.
+    userealfonts();
+    ASSERT_EQ(fndfnt(app(), "Arial", 12, 0, 400), 1);
+    app()->curfnt = 1;
+    ses()->rgtedg = static_cast<uint16_t>(ses()->lftmrg + 2400);
+    sct_ = newsection(SCT_BDY);
+  }
+  docobj* sct_ = nullptr;
+};
+
+TEST_F(PosLookupReal, EveryPositionMapsToItsPointAndBack) {
+  mksty(1, {{0, 1000}, {1180, 1000}});
+  type("Wide MMMM and narrow iiii letters break into lines\r");
+  app()->edt.inspos.blk->par->aln = ALN_JST;
+  type("justified text widens the blanks of every line but its last\r");
+  instblrow(app(), 1);
+  type("left cell words");
+  prctxtchr(app(), nullptr, 9, 0);
+  type("right cell words");
+  const dspinf* dsp = app()->edt.dsp;
+  ASSERT_GT(dsp->lincnt, 6);
+  bool widened = false;
+  for (uint16_t l = 0; l < dsp->lincnt; ++l) widened |= dsp->lin[l].lndjst > 0;
+  EXPECT_TRUE(widened) << "a justified line carries an extra";
+  int checked = 0;
+  for (pgh* p = txt(sct_)->fstpgh; p; p = nxtpgh(p)) {
+    blk* b = p->fstblk;
+    if (!istxtblk(b)) continue;
+    uint16_t len = static_cast<txtblk*>(b)->len;
+    int32_t lastx = -1, lasty = -1;
+    for (uint16_t off = 0; off <= len; ++off) {
+      txtpos pos{b, off};
+      int32_t x = -1, y = -1;
+      uint16_t lin = getposxy(app(), app()->hic, dsp, &pos, &x, &y);
+      ASSERT_LT(lin, dsp->lincnt);
+      EXPECT_TRUE(y > lasty || (y == lasty && x > lastx)) << show(p) << " @" << off << ": points advance";
+      lastx = x, lasty = y;
+      txtpos back{};
+      getxypos(app(), app()->hic, dsp, &back, {x, y + 20});
+      EXPECT_EQ(back.blk, b) << show(p) << " @" << off;
+      EXPECT_EQ(back.off, off) << show(p) << " @" << off;
+      // Just left of its line's first character (still inside its column): the line's
+      // first position.
+      if (dsp->lin[lin].blk == b) {
+        txtpos fst{b, dsp->lin[lin].lnoff};
+        int32_t fx = 0, fy = 0;
+        getposxy(app(), app()->hic, dsp, &fst, &fx, &fy);
+        getxypos(app(), app()->hic, dsp, &back, {fx - 5, y + 20});
+        EXPECT_EQ(back.off, dsp->lin[lin].lnoff) << show(p) << " @" << off;
+      }
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 100);
 }
 
 }  // namespace
