@@ -163,6 +163,33 @@ TEST_F(Fnc, NumbersAndFinance) {
   EXPECT_EQ(r.msgs, std::vector<unsigned>{4135});
 }
 
+// The functions known by a second name, the conversions from text, FIELDNAME and PI.
+TEST_F(Fnc, SecondNamesConversionsAndFieldNames) {
+  check({
+      {"ABSOLUTEVALUE(-2.5)", "2.5"},
+      {"TRIMRIGHT(\"  ab  \")", "  ab"},
+      {"TEXTTONUMBER(\"12.5\") * 2", "25"},
+      {"ROUND(PI, 4)", "3.1416"},
+      {"ROUND(PI() * 2, 4)", "6.2832"},
+      {"FORMATDATE(YMDTODATE(2024, 2, 29), \"dd.mm.yyyy\")", "29.02.2024"},
+      {"DATETOTEXT(TEXTTODATE(\"29.02.2024\", \"dd.mm.yyyy\"), \"yyyy-mm-dd\")", "2024-02-29"},
+      {"DATETOTEXT(SUBWEEKS(YMDTODATE(2024, 3, 7), 1), \"yyyy-mm-dd\")", "2024-02-29"},
+      {"AVERAGE(4, REPORT)", "4"},
+      {"STDEVP(4, REPORT)", "0"},
+      {"ISNULL(SYSTEMDATE()) + ISNULL(SYSTEMTIME()) + ISNULL(SYSTEMDATETIME()) + ISNULL(RUNNINGDATETIME())", "0"},
+  });
+  refuse({{"TEXTTONUMBER(\"abc\")", 1337}});
+  // A field whose name is a keyword is reached by its name as a text.
+  reset();
+  col("X", DT_NUM, 1);
+  fml("Report", "3");
+  fml("F", "FIELDNAME(\"report\") + 1");
+  sct(SCT_BDY, {"F"});
+  ASSERT_EQ(run(DBS_NONE), 1);
+  ASSERT_FALSE(rec().out.empty());
+  EXPECT_EQ(rec().out[0].flds[0].txt[0], "4");
+}
+
 TEST_F(Fnc, ChoicesAndTests) {
   check({
       {"IF(1 > 2, \"a\", \"b\")", "b"},
