@@ -12,6 +12,7 @@
 #include "base/winfnt.h"
 #include "base/winini.h"
 #include "base/winlog.h"
+#include "base/winmsr.h"
 #include "base/winmsg.h"
 #include "base/winprt.h"
 #include "base/winstr.h"
@@ -37,6 +38,7 @@
 #include "shell/appctx.h"
 #include "shell/mcrdef.h"
 #include "shell/rptses.h"
+#include "win16/dc.h"
 #include "win16/msgbox.h"
 
 namespace {
@@ -741,11 +743,51 @@ int rctword(kwctx& k) {
   return 1;
 }
 
-// Pictures: the group text is read; the picture objects of the document take it.
+// Pictures: the rectangle, then (from version 3 on) the loader's values, the word after
+// them, the variable flag and the flags 2, 4 and 8; then the file name, or the name of the
+// variable whose picture is shown.
 int bmpword(kwctx& k) {
   char txt[258];
   if (!redgrp(k.app, k.fd, k.buf, txt, sizeof txt - 1))
     return redbad(k.app, k.wrd, "picture text too long", 256);
+  docobj* sct = gredsta.cursct;
+  if (!sct) return 1;
+  int32_t v[11] = {};
+  const char* rest = txt;
+  rednums(txt, v, 4, &rest);
+  if (!incrd(v, 4)) return redbad(k.app, k.wrd, "picture out of range", v[0]);
+  bool old = gredsta.ver < 3;
+  if (!old) rednums(rest, v + 4, 7, &rest);
+  while (*rest == ' ' || *rest == '\t') ++rest;
+  char nam[258];
+  cpystrz(nam, rest, sizeof nam);
+  trmspc(nam);
+  bool shwvar = !old && v[7] != 0;
+  lngrct rct{v[0], v[1], v[2], v[3]};
+  docobj* obj = lodpicobj(k.app, sct, rct, shwvar || !*nam ? nullptr : nam);
+  if (!obj) return 0;
+  auto* bd = static_cast<bmpdat*>(obj->dat);
+  if (old) return 1;
+  bd->ldr1 = static_cast<uint16_t>(v[4]);
+  bd->ldr2 = static_cast<uint16_t>(v[5]);
+  bd->val3 = static_cast<uint16_t>(v[6]);
+  bd->flg = static_cast<uint16_t>((bd->flg & BMF_SHARED) | (v[8] ? BMF_NATURAL : 0) | (v[9] ? BMF_4 : 0) |
+                                  (v[10] ? BMF_8 : 0));
+  if (shwvar) {
+    if (datobj* var = fndvar(k, nam)) bd->fld = crefld(k, var);
+    return 1;
+  }
+  if ((bd->flg & BMF_NATURAL) && bd->pixwid && bd->pixhgt) {
+    // The size the picture has on the screen, in twips of the zoomed view.
+    win::HWND wnd = k.ses->vwwnd;
+    if (win::HDC dc = getdczom(k.app, wnd)) {
+      win::POINT pt[2] = {{0, 0}, {bd->pixwid, bd->pixhgt}};
+      cvtdevlog(dc, pt, 2);
+      win::ReleaseDC(wnd, dc);
+      obj->rct.rgt = obj->rct.lft + (pt[1].x - pt[0].x);
+      obj->rct.btm = obj->rct.top + (pt[1].y - pt[0].y);
+    }
+  }
   return 1;
 }
 

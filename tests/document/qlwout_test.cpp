@@ -101,6 +101,13 @@ TEST_F(OutPgh, TabsLineEndsAndCarriageReturnsAreCleaned) {
   ASSERT_EQ(splpghnl(ses(), out), 1);
   EXPECT_EQ(list(out), "0/0:one\n0/0:two three|tail\n");
   freeout(out);
+  // The character that moves into a cleaned place is cleaned too: no carriage return or
+  // tab is left in output text.
+  pgh* q = addpgh(s, {"a\r\r\tb\r\n\r\nc"});
+  out = creoutpgh(ses(), q, 0, 0, nullptr, 0, 0);
+  ASSERT_EQ(splpghnl(ses(), out), 1);
+  EXPECT_EQ(list(out), "0/0:a b\n0/0:\n0/0:c\n");
+  freeout(out);
 }
 
 TEST_F(OutPgh, CrosstabStyleRepeatsItsGroupsPerColumnValue) {

@@ -144,7 +144,7 @@ section BDY Default lvl=1 rct=1440,1440,10800,1670 flg=0x20
   pgh sty=0 col=0 aln=0x0: [Arial 10]{FEE} [Arial 10]''
 )x"},
     {"graphics.kdf", {}, R"x(page 12240x15840 margins 1440,1440,1440,1440 text 1440-10800 cols=1/720 flg=0x0/0x0
-var PHOTO typ=1 col=1 colnam=PHOTO use=0
+var PHOTO typ=1 col=1 colnam=PHOTO use=1
 section BCK Default lvl=1 rct=0,0,12240,15840 flg=0x0
   pgh sty=0 col=0 aln=0x0: [Helv 10]''
 section BDY Default lvl=1 rct=1440,1440,10800,2880 flg=0x0
@@ -153,6 +153,8 @@ section BDY Default lvl=1 rct=1440,1440,10800,2880 flg=0x0
   line 200,200 300,0 wid=22 clr=0 rct=200,0,300,200
   rect 100,100,2000,1000 brd=15 clr=1,0,15 sty=3 flg=4
   rect 2100,100,3000,1000 brd=0 clr=0,0,0 sty=0 flg=8
+  picture 3100,100,4600,1300 ldr=0,0 val=0 flg=0 var={PHOTO}
+  picture 4700,100,6200,1300 ldr=0,0 val=0 flg=4
 )x"},
     {"crosstab.kdf", {}, R"x(page 12240x15840 margins 1440,1440,1440,1440 text 1440-10800 cols=1/720 flg=0x0/0x0
 style 1 Sales by year: 0/2880/180/0 3060/1440/180/2 4680/1440/180/2 6300/1440/180/0
@@ -279,6 +281,7 @@ const badcase badcases[] = {
     {"LoginRefused", hdr + "{\\*\\qlwqry \\qrynam Q\\inptyp8 {\\qry6 SELECT}}" + body, {1228}},
     {"RowBeforeLastCell", hdr + "{\\*\\qlwcol T{\\col0 0 2000}{\\col1 2180 2000}}" +
          "{\\*\\qlwsct {\\BDY240 }\\pard\\plain{\\*\\qlwcoldef1}\\intbl {\\f0\\fs20 a}\\row}", {1284, 1228}},
+    {"PictureFarAway", hdr + body + "{\\*\\qlwgrf {\\qlwbmp 0 -2147483647 10 10 0 0 0 0 0 0 0 a.bmp}}", {1228}},
     {"PictureToTheEnd", hdr + body + "{\\*\\qlwgrf {\\qlwbmp 1 2 3", {1228}},
     {"RunTooLong", hdr + "{\\*\\qlwsct {\\BDY240 }\\pard\\plain {\\f0\\fs20 " + std::string(70000, 'x') + "}}",
      {0, 1228}},  // the out-of-memory box: a block holds at most 64 KB
@@ -337,6 +340,19 @@ TEST_F(ReadFile, CommandLineValuesGoToTheNumberedParameters) {
   std::string d = dump();
   EXPECT_NE(d.find("var arg1 typ=8 prm fml=250"), std::string::npos) << d;
   EXPECT_NE(d.find("var arg2 typ=1 use=0"), std::string::npos) << "a variable that is no parameter is left alone";
+}
+
+TEST_F(ReadFile, PicturesOfFilesInBothLayouts) {
+  { std::ofstream("logo.bmp") << "BM"; }
+  std::string sct = "{\\*\\qlwsct {\\BDY240 }\\pard\\plain {\\f0\\fs20 x}";
+  ASSERT_EQ(read(hdr + sct + "{\\*\\qlwgrf {\\qlwbmp 10 20 300 400 5 6 7 0 1 0 1 logo.bmp }}}"), 1);
+  EXPECT_NE(dump().find("  picture 10,20,300,400 ldr=5,6 val=7 flg=10 file=logo.bmp\n"), std::string::npos)
+      << dump();
+  clrrptdoc(app(), 1);
+  // Before version 3 a picture was its rectangle and its file name alone.
+  ASSERT_EQ(read("{\\rtf1{\\*\\qlwvern2}" + sct + "{\\*\\qlwgrf {\\qlwbmp 10 20 300 400 logo.bmp}}}"), 1);
+  EXPECT_NE(dump().find("  picture 10,20,300,400 ldr=0,0 val=0 flg=0 file=logo.bmp\n"), std::string::npos)
+      << dump();
 }
 
 TEST_F(ReadFile, ReportDirectoryIsRemembered) {

@@ -134,6 +134,15 @@ void dmpsct(appctx* app, std::string& out, docobj* s) {
                fmt(" sty=%ld flg=%ld\n", r->sty, r->flg);
         break;
       }
+      case OBJ_BMP: {
+        auto* b = static_cast<bmpdat*>(c->dat);
+        out += fmt("  picture %ld,%ld,%ld,%ld", c->rct.lft, c->rct.top, c->rct.rgt, c->rct.btm) +
+               fmt(" ldr=%ld,%ld val=%ld flg=%ld", b->ldr1, b->ldr2, b->val3, b->flg);
+        if (b->filnam) out += " file=" + std::string(b->filnam);
+        if (b->fld) out += " var=" + field(b->fld);
+        out += "\n";
+        break;
+      }
       default:
         out += fmt("  object kind %ld", objknd(c)) +
                fmt(" rct=%ld,%ld,%ld,%ld\n", c->rct.lft, c->rct.top, c->rct.rgt, c->rct.btm);
