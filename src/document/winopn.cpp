@@ -710,8 +710,10 @@ int fnddbsfil(inp* qry) {
 
 rptses* fndrptses(appctx* app, const char* filnam) {
   if (!filnam || !app->wnd.mdiclt) return nullptr;
-  const char* bas = std::strrchr(filnam, '\\');
-  bas = bas ? bas + 1 : filnam;
+  // The window's caption is the file's base name: after the last folder separator.
+  const char* bas = filnam;
+  for (const char* c = filnam; *c; ++c)
+    if (*c == '\\' || *c == '/') bas = c + 1;
   for (win::HWND w = win::GetWindow(app->wnd.mdiclt, win::GW_CHILD); w; w = win::GetWindow(w, win::GW_HWNDNEXT)) {
     char cls[32], cap[260];
     if (!win::GetClassName(w, cls, sizeof cls) || cmpstr(cls, "QLWReport") != 0) continue;
