@@ -831,6 +831,19 @@ int wrtsctcnt(appctx* app, int fd, docobj* sct, int unl, int fld, int sav, int n
         }
         break;
       }
+      case OBJ_BMP: {
+        const auto* b = static_cast<const bmpdat*>(c->dat);
+        if (!nat || !b) break;
+        w.fmt("{\\*\\qlwgrf {\\qlwbmp %ld %ld %ld %ld %d %d %d %d %d %d %d ", static_cast<long>(c->rct.lft),
+              static_cast<long>(c->rct.top), static_cast<long>(c->rct.rgt), static_cast<long>(c->rct.btm),
+              static_cast<int>(b->ldr1), static_cast<int>(b->ldr2), static_cast<int>(b->val3), b->fld ? 1 : 0,
+              (b->flg & BMF_NATURAL) ? 1 : 0, (b->flg & BMF_4) ? 1 : 0, (b->flg & BMF_8) ? 1 : 0);
+        // A variable's picture names the variable, any other its file.
+        if (b->fld) w.txt(varnam(b->fld));
+        else if (b->filnam) w.txt(b->filnam);
+        w.fmt("}}%s", CRLF);
+        break;
+      }
       default:
         break;
     }
