@@ -30,4 +30,10 @@ BOOL ClaimSingleInstance(const char* name, const char* cls);
 // Gives the claim up (the copy is ending); the next start becomes the first copy.
 void ReleaseSingleInstance();
 
+// FALSE when the program runs without a display of its own: no DISPLAY or WAYLAND_DISPLAY
+// and no platform chosen by the caller, so the platform draws offscreen and no one can
+// answer a window. A caller that chose a platform (QT_QPA_PLATFORM, as the tests do) has a
+// display.
+BOOL HasDisplay();
+
 }  // namespace win

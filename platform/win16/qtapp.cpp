@@ -5,13 +5,26 @@
 
 #include <cstdlib>
 
+#include "win16/program.h"
+
 namespace win {
+
+namespace {
+bool chosenoff = false;  // the platform chose offscreen itself
+}
+
+BOOL HasDisplay() {
+  if (chosenoff) return FALSE;
+  return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("QT_QPA_PLATFORM");
+}
 
 void ensureqtapp() {
   if (QCoreApplication::instance()) return;
   // Without a display Qt would end the program: run offscreen then.
-  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
+  if (!HasDisplay()) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    chosenoff = true;
+  }
   static int argc = 1;
   static char name[] = "kaldorun";
   static char* argv[] = {name, nullptr};

@@ -64,6 +64,15 @@ enum : uint16_t {
   CMF_QL = 0x0200,     // /QL
 };
 
+// The program's exit codes: a batch run (/P, /R, /T) ends with 0 only when its report
+// opened and ran; a script never reads success from a failure.
+enum : uint16_t {
+  EXIT_OK = 0,
+  EXIT_FAIL = 1,     // the report did not open, its run was refused, or the run failed
+  EXIT_HANDED = 2,   // another copy runs: a batch command line was dropped
+  EXIT_NODSP = 3,    // a preview was asked for with no display
+};
+
 // appopt: option word.
 enum : uint16_t {
   APO_TOOLBAR = 0x0004,  // "ToolBar": the tool bar is shown
@@ -239,6 +248,7 @@ struct appctx {
   int16_t stycnt = 0;
   win::HDC stydc = nullptr;
   uint16_t mcrcnt = 0;
+  uint16_t extcod = 0;  // the program's exit code (EXIT_*), the final WM_QUIT's wParam
   uint16_t inibit = 0;  // settings bits (bit 1: set by the settings reader)
 
   // The tool tables and the tool bar: the working copy of the table (both pointers name

@@ -1,7 +1,8 @@
 // The command-line parser and the options file.
 //
-// A switch is '-' or '/' and a letter (any case); a switch that takes a value takes the
-// next argument, and is ignored when there is none. After /X the plain arguments up to the
+// A switch is '-' and a letter (any case), or '/' and a letter alone ("/QL" too): any
+// longer argument that begins with '/' is a path, so "/home/ann/sales.kdf" names a report.
+// A switch that takes a value takes the next argument, and is ignored when there is none. After /X the plain arguments up to the
 // next switch are the report's parameter values; any other plain argument names the report
 // file (the last one wins). /M stops the parsing: the macro file is all that is done.
 #include "shell/cmdlin.h"
@@ -37,7 +38,22 @@ int16_t number(const char* text) {
   return v;
 }
 
-bool isswitch(const char* a) { return a && (a[0] == '-' || a[0] == '/'); }
+// The switches that take a value.
+bool takesval(char sw) { return sw && std::strchr("ABDFIMORSTZ", sw) != nullptr; }
+
+bool isletter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// The switch forms; `end` is where the argument's first word ends.
+bool isswitch(const char* a, const char* end) {
+  if (!a || a == end) return false;
+  if (a[0] == '-') return true;
+  if (a[0] != '/') return false;
+  size_t n = size_t(end - a);
+  if (n == 2) return isletter(a[1]);
+  return n == 3 && win::AnsiUpperChar(a[1]) == 'Q' && win::AnsiUpperChar(a[2]) == 'L';
+}
+
+bool isswitch(const char* a) { return a && isswitch(a, a + std::strlen(a)); }
 
 }  // namespace
 
@@ -60,7 +76,7 @@ void prscmdlin(appctx* app) {
     char sw = win::AnsiUpperChar(a[1]);
     char* val = i + 1 < argc ? const_cast<char*>(win::GetProgramArg(i + 1)) : nullptr;
     // The switches that take a value; without one they are ignored.
-    bool takes = std::strchr("ABDFIMORSTZ", sw) != nullptr && sw;
+    bool takes = takesval(sw);
     if (takes && !val) continue;
     if (takes) ++i;
     switch (sw) {
@@ -94,8 +110,9 @@ void prscmdlin(appctx* app) {
         break;
       case 'P':
         app->cmdflg |= CMF_PRINT;
-        // A digit after /P is a count: the program stays open after the print unless it is 1.
-        if (val && val[0] >= '0' && val[0] <= '9') {
+        // A single digit after /P is a count: the program stays open after the print unless
+        // it is 1. A longer argument ("2024.kdf") is not a count.
+        if (val && val[0] >= '0' && val[0] <= '9' && !val[1]) {
           ++i;
           int d = val[0] - '0';
           if (d != 1) {
@@ -146,7 +163,7 @@ void rdoptfil(appctx* app, const char* name) {
       line = next;
       continue;
     }
-    if (isswitch(line)) {
+    if (isswitch(line, line + std::strcspn(line, " "))) {
       xarg = false;
       char* blank = std::strchr(line, ' ');
       char* val = blank ? blank + 1 : nullptr;
@@ -184,4 +201,19 @@ void rdoptfil(appctx* app, const char* name) {
     line = next;
   }
   fresiz(app, txt);
+}
+
+int cmdlinbat() {
+  int argc = win::GetProgramArgCount();
+  for (int i = 1; i < argc; ++i) {
+    const char* a = win::GetProgramArg(i);
+    if (!isswitch(a)) continue;
+    char sw = win::AnsiUpperChar(a[1]);
+    if (sw == 'M') return 0;
+    bool takes = takesval(sw);
+    if (takes && i + 1 >= argc) continue;
+    if (sw == 'P' || sw == 'R' || sw == 'T') return 1;
+    if (takes) ++i;
+  }
+  return 0;
 }

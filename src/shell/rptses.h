@@ -61,6 +61,7 @@ enum : uint16_t {
   RSF2_PRVCPY = 0x0001,  // cleared in a preview copy
   RSF2_PRVCLS = 0x0002,  // the preview is being closed by the end of its report window
   RSF2_RELOC = 0x0004,   // a data file was relocated
+  RSF2_BNDFLD = 0x0008,  // the report's fields must be bound to the query's columns
   RSF2_PRTOFF = 0x0020,  // the printing offset must be refreshed on activation
   RSF2_HRZPAG = 0x0040,  // horizontal page break
   RSF2_REDCUR = 0x0080,  // the insertion point must be redrawn at the next timer tick
@@ -126,7 +127,7 @@ struct rptses {
   uint16_t lndscp = 0;              // 1 landscape
   int16_t prtoffx = 0, prtoffy = 0; // printing offset (twips)
   bckrun* run = nullptr;            // the record of this report's last run
-  uint32_t runwrk = 0;              // run work area: cleared before each run, the engine's
+  char* runwrk = nullptr;           // run work area: cleared before each run, the engine's
   uint16_t ntfknd = 0, ntfgrp = 0;  // section kind and group SET.NOTIFICATION watches
   int32_t pagoff = 0;               // x where the composed page's current slice begins
   uint16_t qukdat = 0, maxrow = 0;  // SET.USEQUICKDATA, SET.MAXROWS

@@ -10,6 +10,7 @@
 
 #include "base/windlg.h"
 #include "base/winini.h"
+#include "base/winlog.h"
 #include "base/winmsg.h"
 #include "base/winstr.h"
 #include "base/winutl3.h"
@@ -21,15 +22,21 @@
 #include "document/docobj.h"
 #include "document/qlwsct.h"
 #include "document/qlwsel.h"
+#include "document/winopn.h"
 #include "document/winsav.h"
 #include "engine/engllr.h"
 #include "engine/engutl.h"
 #include "shell/appctx.h"
 #include "shell/mcrdef.h"
 #include "shell/rptses.h"
+#include "shell/winmdi.h"
 #include "shell/winntf.h"
 #include "win16/ansi.h"
+#include "win16/controls.h"
 #include "win16/dosname.h"
+#include "win16/mdi.h"
+#include "win16/message.h"
+#include "win16/window.h"
 
 char* makfilflt(appctx* app, char* old, unsigned id, uint16_t* len) {
   char txt[256];
@@ -65,6 +72,58 @@ char* makfilflt(appctx* app, char* old, unsigned id, uint16_t* len) {
   }
   fresiz(app, old);
   return buf;
+}
+
+int opnrptfil(appctx* app, const char* file, int qry, int keep) {
+  wndsys& w = app->wnd;
+  if (w.appflg & APF_RUN) {
+    dspmsg(app, MSG_EXCL, nullptr, 1622);
+    return 0;
+  }
+  if (w.actses && (w.actses->rptflg & RSF_BUSY)) {
+    win::MessageBeep(0);
+    return 0;
+  }
+  // The Open dialog asks for the file when none is named; it comes with the common dialogs.
+  if (!file || !*file) return 0;
+  const char* shrt = file;
+  for (const char* c = file; *c; ++c)
+    if (*c == '\\' || *c == '/') shrt = c + 1;
+  win::HWND wnd = crerptwnd(app, shrt);
+  rptses* ses = wnd ? reinterpret_cast<rptses*>(win::GetWindowLongPtr(wnd, 0)) : nullptr;
+  if (!ses) {
+    if (wnd) win::DestroyWindow(wnd);
+    return 0;
+  }
+  w.actses = ses;
+  fresiz(app, ses->rptfil);
+  ses->rptfil = dupstr(app, file);
+  if (!qry) ses->rptflg2 |= RSF2_BNDFLD;
+  if (!ses->rptfil || !lodrptfil(file, ses, qry, keep)) {
+    w.actses = ses;
+    clrrptdoc(app, 1);
+    clsmdiwnd(app, wnd);
+    return 0;
+  }
+  w.actses = ses;
+  win::SetWindowText(wnd, shrt);
+  if (!keep) {
+    pmpmsg(app);
+    w.actses = ses;
+    addrcnfil(app, file);
+  }
+  ses->rptflg &= ~RSF_NOUPD;
+  return 1;
+}
+
+void clsmdiwnd(appctx* app, win::HWND wnd) {
+  wndsys& w = app->wnd;
+  if (w.actses && wnd == w.actses->rptwnd) win::DestroyWindow(wnd);
+  else win::SendMessage(w.mdiclt, win::WM_MDIDESTROY, reinterpret_cast<win::WPARAM>(wnd), 0);
+  if (win::IsWindow(wnd)) return;
+  win::MSG m;
+  while (win::PeekMessage(&m, w.tolbar, win::WM_MOUSEFIRST, win::WM_MOUSELAST, win::PM_REMOVE))
+    if (trcflg & TRC_Y) wrtlogf(app, "MSEPRG %x\n", m.message);
 }
 
 void clrdocdat(appctx* app, int all) {

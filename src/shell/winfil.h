@@ -4,8 +4,21 @@
 
 #include <cstdint>
 
+#include "win16/forward.h"
+
 struct appctx;
 struct rptses;
+
+// Opens a report file into a new report window: the window and its session, the file read
+// into the document (with qry the report query runs while it is read), the window titled
+// with the file's name, the file the most recent one. keep marks an open from inside
+// another open (a subreport): the display stays suppressed and the recent files alone.
+// Refused while a report runs (message 1622) or the active report is being built. 1 when
+// the report is open; 0 (the window closed again) otherwise.
+int opnrptfil(appctx* app, const char* file, int qry, int keep);
+// Closes a report-related window: the active report's own window directly, any other
+// through the MDI client; mouse messages still queued for the tool bar are dropped.
+void clsmdiwnd(appctx* app, win::HWND wnd);
 
 // Appends one filter pair built from a string-table text that ends with a file pattern in
 // parentheses, such as "BMP files (*.bmp)": the text, a zero, the pattern, a zero, and the

@@ -5,6 +5,7 @@
 // the frame's destruction posts WM_QUIT, the loop ends and the clean-up runs.
 #include "shell/winmain.h"
 
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -19,9 +20,11 @@
 #include "document/docobj.h"
 #include "document/winopn.h"
 #include "engine/engutl.h"
+#include "output/bckrun.h"
 #include "shell/appctx.h"
 #include "shell/cmdlin.h"
 #include "shell/rptses.h"
+#include "shell/winfil.h"
 #include "shell/winmdi.h"
 #include "win16/accel.h"
 #include "win16/dc.h"
@@ -104,14 +107,20 @@ int WinMain(win::HINSTANCE inst, win::HINSTANCE, const char*, int show) {
   app->edt.shwcoldef = app->edt.shwaln = 0xFFFF;
   cpybtnlst(app);
   app->hinst = inst;
+  // Without a display no one can answer a box or a dialog: each gives its default answer.
+  if (!win::HasDisplay()) app->wnd.appflg |= APF_NOMSG;
 
   int code = 0;
   // One copy per user and display: a second start brings the first to the front and ends.
+  // A batch command line it drops ends with a failure, so that no script waits for output
+  // that never comes.
   if (win::HWND other = win::FindWindow("QLWRunFrame", nullptr)) {
     app->wnd.frmwnd = other;
     win::BringWindowToTop(other);
-  } else if (win::ClaimSingleInstance("kaldorun", "QLWRunFrame") && win::SetMessageQueue(12) &&
-             regwndcls(app, inst)) {
+    if (cmdlinbat()) code = EXIT_HANDED;
+  } else if (!win::ClaimSingleInstance("kaldorun", "QLWRunFrame")) {
+    if (cmdlinbat()) code = EXIT_HANDED;
+  } else if (win::SetMessageQueue(12) && regwndcls(app, inst)) {
     lodnomemtxt(app);
     memrsv = malsiz(app, MEMRSVSIZ);
     fstses = memrsv ? malobj<rptses>(app) : nullptr;
@@ -165,7 +174,55 @@ int iniins(appctx* app, int show) {
   app->frmtol = TOLSEL;
   savqexini();
   if ((app->cmdflg & CMF_FILE) && !(app->cmdflg & (CMF_PRINT | CMF_RTF | CMF_TEXT))) app->cmdflg |= CMF_VIEW;
+  cmdlinwrk(app);
   return 1;
+}
+
+void cmdlinwrk(appctx* app) {
+  uint16_t& f = app->cmdflg;
+  const uint16_t batch = CMF_PRINT | CMF_RTF | CMF_TEXT;
+  bool isbat = f & batch;
+  rptses* ses = app->wnd.actses;
+  if ((f & CMF_FILE) && ses && ses->rptfil) {
+    // The open makes a report window with a session of its own; the first session keeps
+    // the command line's name no longer.
+    char* name = ses->rptfil;
+    ses->rptfil = nullptr;
+    int ok = opnrptfil(app, name, 1, 0);
+    if (!ok) {
+      f &= ~(batch | CMF_VIEW);
+      if (isbat) std::fprintf(stderr, "kaldorun: the report %s did not open\n", name);
+    }
+    fresiz(app, name);
+    fresiz(app, app->xarglst);
+    app->xarglst = nullptr;
+    app->xargcnt = 0;
+    f &= ~CMF_FILE;
+    if (!ok && isbat) {
+      endbat(app, EXIT_FAIL);
+      return;
+    }
+  }
+  if (!win::HasDisplay() && !(f & batch)) {
+    // Without a display no one could use a window: only a batch run has a meaning.
+    std::fprintf(stderr, "kaldorun: no display (DISPLAY or WAYLAND_DISPLAY is not set): only /P, /R and /T run\n");
+    endbat(app, EXIT_NODSP);
+    return;
+  }
+  if (!(f & (batch | CMF_VIEW))) return;
+  if (!strcmdrun(app) && isbat) {
+    std::fprintf(stderr, "kaldorun: the report's run did not start\n");
+    endbat(app, EXIT_FAIL);
+  }
+}
+
+int strcmdrun(appctx*) {
+  return 0;  // RUNSTART
+}
+
+void endbat(appctx* app, uint16_t code) {
+  app->extcod = code;
+  clsfrmwnd(app);
 }
 
 int iniapp(appctx* app, wndsys* wnd, int strscr) {

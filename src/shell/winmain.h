@@ -16,6 +16,15 @@ struct wndsys;
 int WinMain(win::HINSTANCE inst, win::HINSTANCE prev, const char* cmdline, int show);
 // Instance set-up and the command-line work; 0 when the program must end.
 int iniins(appctx* app, int show);
+// The command line's work after set-up: the named report opened, then its preview, print
+// or export started. A batch run (/P, /R, /T) whose report does not open or whose start is
+// refused ends the program with a failure; so does a preview with no display.
+void cmdlinwrk(appctx* app);
+// The one run the command line asks for (/R wins over /T, /T over /V, /V over /P): 1 when
+// run start took it.
+int strcmdrun(appctx* app);
+// Ends the program with the exit code (the frame goes; the message loop ends).
+void endbat(appctx* app, uint16_t code);
 // The tables, the first session and the frame; nonzero on success.
 int iniapp(appctx* app, wndsys* wnd, int strscr);
 // The directory of the module (with a trailing backslash when not empty), followed by the

@@ -13,7 +13,9 @@
 #include "win16/forward.h"
 
 struct bckrpt;
+struct bckrun;
 struct mcrdef;
+struct rptses;
 
 // The frame's private messages: run a report (lParam the main report's output record);
 // install a menu (wParam) with its Window pop-up (lParam); a report window ended; refresh
@@ -25,6 +27,7 @@ inline constexpr win::UINT WM_QRYDLG = 0x700B;
 
 // Commands the frame handles itself.
 inline constexpr unsigned CMD_CASCADE = 190, CMD_TILE = 191, CMD_CLSALL = 193;
+inline constexpr unsigned CMD_NXTPAG = 850;  // the preview's next page
 inline constexpr unsigned MDIFSTCHD = 5000;  // id of the first MDI child, in the Window menu
 
 // Notes the screen's colour depth and height, registers the program's window classes and
@@ -65,6 +68,45 @@ void setactfoc(appctx* app);
 // The hidden holder window of a macro editor, or 0.
 win::HWND cremcrwnd(appctx* app, mcrdef* mcr);
 
-// The run driver: runs the report of the output record inside the frame's run message.
-// Only the frame's handling of WM_RUNRPT calls it.
+// ---- report and preview windows ----
+
+// Every open report has a hidden report window (class "QLWReport", a zero-size child of the
+// MDI client) holding the report's own session; its preview is an MDI child ("QLWViewer")
+// holding a copy. Closing the preview closes the report; closing either while the report
+// runs cancels the run and closes once it has ended.
+
+// A report window for the named report (null: an untitled one); 0 when its session could
+// not be made.
+win::HWND crerptwnd(appctx* app, const char* name);
+// An MDI child of the class with the source session as its creation parameter; with keep
+// the child active before stays active. The new window, or 0.
+win::HWND mdicre(appctx* app, const char* cls, const char* title, rptses* src, win::DWORD style, int keep);
+// The preview window of a report, showing the source session's run.
+win::HWND creprvwnd(const char* title, rptses* src);
+win::LRESULT rptwndprc(win::HWND wnd, win::UINT msg, win::WPARAM wp, win::LPARAM lp);
+win::LRESULT prvwndprc(win::HWND wnd, win::UINT msg, win::WPARAM wp, win::LPARAM lp);
+// Whether a changed report is saved before it closes: the runtime never asks (IDYES).
+int askrptsav(appctx* app);
+
+// A command deferred while a run is active: posted when the run has ended.
+struct dfrcmd {
+  dfrcmd* nxt = nullptr;
+  win::HWND wnd = nullptr;
+  win::UINT msg = 0;
+  win::WPARAM wp = 0;
+  win::LPARAM lp = 0;
+};
+// Appends a deferred command; null (the command dropped) without memory.
+dfrcmd* adddfrcmd(appctx* app, win::HWND wnd, win::UINT msg, win::WPARAM wp, win::LPARAM lp);
+// Posts every deferred command in order and frees the queue.
+void pstdfrcmd(appctx* app);
+
+// ---- the run driver ----
+
+// Runs the report of the output record inside the frame's run message: the engine over the
+// main report, the reports it pauses for, the clean-up of a failed run, and the end of the
+// program after a batch run (nonzero exit code when the run failed). Only the frame's
+// handling of WM_RUNRPT calls it.
 int runrptdrv(appctx* app, bckrpt* main);
+// Appends an output record to the run's report stack.
+void pshrunstk(appctx* app, bckrun* run, bckrpt* rpt);

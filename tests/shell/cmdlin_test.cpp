@@ -77,7 +77,18 @@ TEST(Cmdlin, SwitchesFilesAndParameterValues) {
       {{"/Z"}, 0, "", "", {}, 0},                                               // no value: ignored
       {{"/R"}, 0, "", "", {}, 0},
       {{"/I", "Printer", "/O", "1", "/S", "2", "r.kdf"}, CMF_FILE, "r.kdf", "", {}, 0},
-      {{"/K", "/X", "v", "/"}, 0, "", "", {"v"}, 0},                            // unknown letters: nothing
+      {{"/K", "/X", "v", "-9"}, 0, "", "", {"v"}, 0},                           // unknown letters: nothing
+      // A slash starts a switch only as a slash and one letter, or /QL: a longer argument
+      // is a path; a dash always starts a switch.
+      {{"/home/ann/sales.kdf"}, CMF_FILE, "/home/ann/sales.kdf", "", {}, 0},
+      {{"/P", "/srv/r.kdf"}, CMF_PRINT | CMF_FILE, "/srv/r.kdf", "", {}, 0},
+      {{"/T", "/tmp/o.txt", "/r.kdf"}, CMF_TEXT | CMF_FILE, "/r.kdf", "/tmp/o.txt", {}, 0},
+      {{"/ql", "/Qx", "-QL"}, CMF_QL | CMF_FILE, "/Qx", "", {}, 0},
+      {{"/X", "/v1", "/", "-Vx", "/9"}, CMF_VIEW | CMF_FILE, "/9", "", {"/v1", "/"}, 0},
+      {{"-print", "r.kdf"}, CMF_PRINT | CMF_FILE, "r.kdf", "", {}, 0},        // the rest of a dash switch is not read
+      // /P takes a count only when the whole next argument is one digit.
+      {{"/P", "2024.kdf"}, CMF_PRINT | CMF_FILE, "2024.kdf", "", {}, 0},
+      {{"/P", "3"}, CMF_PRINT, "", "", {}, 2},
   };
   for (const Case& c : cases) {
     kaldotest::TestApp t;
@@ -105,15 +116,16 @@ TEST(Cmdlin, DiagnosticSwitches) {
 TEST(Cmdlin, TheOptionsFileSetsWhatItMayAndCannotNameTheReport) {
   {
     std::ofstream f("opts.txt");
-    f << "/D p\r\n/X\r\nv1\nv 2\n/R out.rtf\nr.kdf\n-v\n/Q\n/T\n/A 5\n";
+    f << "/D p\r\n/X\r\nv1\nv 2\n/srv/v3 x\n/R /tmp/out.rtf\nr.kdf\n-v\n/Q\n/T\n/A 5\n/Vx\n";
   }
   kaldotest::TestApp t;
   appctx* app = t.app();
   parsed p = parse(t, {"/F", "opts.txt", "x.kdf"});
   EXPECT_EQ(p.trc, TRC_P);
-  EXPECT_EQ(p.xargs, (std::vector<std::string>{"v1", "v 2"}));
+  // A line's first word is a switch by the command line's forms: "/srv/v3 x" is a value.
+  EXPECT_EQ(p.xargs, (std::vector<std::string>{"v1", "v 2", "/srv/v3 x"}));
   EXPECT_EQ(p.flg, CMF_RTF | CMF_VIEW | CMF_QUIET | CMF_FILE);
-  EXPECT_EQ(p.cmdfil, "out.rtf");
+  EXPECT_EQ(p.cmdfil, "/tmp/out.rtf");
   EXPECT_EQ(p.file, "x.kdf");  // from the command line only
   EXPECT_EQ(p.alcnum, 0);      // /A is not read from the file
   fresiz(app, app->cmdfil);

@@ -4,6 +4,7 @@
 #include "shell/winmain.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -113,10 +114,10 @@ TEST(Startup, WithNoArgumentsTheFrameRunsTheRunMessageAndCloses) {
 }
 
 TEST(Startup, ABatchRunEndsTheProgramWhenTheRunMessageIsDone) {
-  // /P with no report: the run message of a batch print ends the program (the frame goes).
-  auto r = runprog({"/P"}, [](appctx* app, HWND frame) {
-    EXPECT_TRUE(IsIconic(frame));  // batch runs show the frame minimised
-    EXPECT_EQ(app->cmdflg & CMF_PRINT, CMF_PRINT);
+  // The run message of a batch print ends the program (the frame goes).
+  auto r = runprog({"/M", "m.mcr"}, [](appctx* app, HWND frame) {
+    EXPECT_TRUE(IsIconic(frame));  // batch and macro runs show the frame minimised
+    app->cmdflg |= CMF_PRINT;
     SendMessage(frame, WM_RUNRPT, 0, 0);
     EXPECT_FALSE(IsWindow(frame));
   });
@@ -124,37 +125,99 @@ TEST(Startup, ABatchRunEndsTheProgramWhenTheRunMessageIsDone) {
   EXPECT_EQ(r.code, 0);
 }
 
-TEST(Startup, ASecondCopyHandsOverAndTheFirstComesToTheFront) {
+TEST(Startup, ABatchCommandLineEndsWithAFailureWhenItsReportDoesNotOpen) {
+  struct Case {
+    std::vector<std::string> args;
+    bool stays;        // the program stays open
+    int code;
+    const char* box;   // the first box shown, or null
+  };
+  const Case cases[] = {
+      {{"/T", "out.txt", "missing.kdf"}, false, EXIT_FAIL, "Unable to open file missing.kdf."},
+      {{"/R", "out.rtf", "/P", "missing.kdf"}, false, EXIT_FAIL, "Unable to open file missing.kdf."},
+      {{"/P"}, false, EXIT_FAIL, nullptr},             // no report to print: the start is refused
+      {{"missing.kdf"}, true, EXIT_OK, "Unable to open file missing.kdf."},  // a preview is dropped
+  };
+  for (const Case& c : cases) {
+    auto r = runprog(c.args, [](appctx* app, HWND) { EXPECT_EQ(app->cmdflg & (CMF_VIEW | CMF_FILE), 0); });
+    EXPECT_EQ(r.ran, c.stays) << c.args.back();
+    EXPECT_EQ(r.code, c.code) << c.args.back();
+    if (c.box) {
+      ASSERT_FALSE(r.boxes.empty()) << c.args.back();
+      EXPECT_EQ(r.boxes[0], c.box);
+    }
+    EXPECT_EQ(FindWindow("QLWRunFrame", nullptr), nullptr);
+  }
+}
+
+namespace {
+
+// Runs the program as a process of its own with the arguments, this process's environment
+// changed by `env` (NAME=value, or NAME alone to remove it), pumping this copy's messages
+// while it runs; its exit status, or -1 when it had to be stopped after 20 seconds.
+int spawnprog(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
   std::string exe = KALDO_BINARY_DIR "/src/kaldorun";
-  ASSERT_TRUE(std::filesystem::exists(exe));
-  int status = -1;
+  std::vector<std::string> argv = {exe};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<char*> av;
+  for (std::string& a : argv) av.push_back(a.data());
+  av.push_back(nullptr);
+  // The sanitizers are told about the system libraries' leaks as the test programs are.
+  std::vector<std::string> ev;
+  auto removed = [&](const std::string& e) {
+    for (const std::string& c : env)
+      if (c.find('=') == std::string::npos && e.rfind(c + "=", 0) == 0) return true;
+    return false;
+  };
+  for (char** e = environ; *e; ++e)
+    if (!removed(*e)) ev.push_back(*e);
+  ev.push_back("LSAN_OPTIONS=suppressions=" KALDO_SOURCE_DIR "/tests/lsan.supp:print_suppressions=0");
+  for (const std::string& c : env)
+    if (c.find('=') != std::string::npos) ev.push_back(c);
+  std::vector<char*> ep;
+  for (std::string& e : ev) ep.push_back(e.data());
+  ep.push_back(nullptr);
+  pid_t pid;
+  if (posix_spawn(&pid, exe.c_str(), nullptr, nullptr, av.data(), ep.data()) != 0) return -2;
+  int status = 0;
+  for (int i = 0; i < 2000; ++i) {
+    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -3;
+    pump();  // a first copy answers while the second one waits
+    usleep(10000);
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, &status, 0);
+  return -1;
+}
+
+}  // namespace
+
+TEST(Startup, ASecondCopyHandsOverAndTheFirstComesToTheFront) {
+  ASSERT_TRUE(std::filesystem::exists(KALDO_BINARY_DIR "/src/kaldorun"));
+  int plain = -1, batch = -1;
   auto r = runprog({}, [&](appctx*, HWND frame) {
     ShowWindow(frame, SW_MINIMIZE);
     pump();
-    char* args[] = {exe.data(), const_cast<char*>("second.kdf"), nullptr};
-    // The second copy's environment is this one's, with the sanitizers told about the
-    // system libraries' leaks as the test programs tell them.
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) env.push_back(*e);
-    env.push_back("LSAN_OPTIONS=suppressions=" KALDO_SOURCE_DIR "/tests/lsan.supp:print_suppressions=0");
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    pid_t pid;
-    ASSERT_EQ(posix_spawn(&pid, exe.c_str(), nullptr, nullptr, args, envp.data()), 0);
-    for (int i = 0; i < 1000 && waitpid(pid, &status, WNOHANG) != pid; ++i) {
-      pump();  // the first copy answers while the second one waits
-      usleep(10000);
-    }
+    plain = spawnprog({"second.kdf"});
     pump();
     EXPECT_FALSE(IsIconic(frame));
     EXPECT_EQ(GetActiveWindow(), frame);
-    // The second copy's command line reaches nothing here.
-    EXPECT_EQ(getappctx()->cmdflg & CMF_FILE, 0);
+    // The second copy's command line reaches nothing here; a batch one it drops is a failure.
+    batch = spawnprog({"/T", "/tmp/out.txt", "second.kdf"});
+    EXPECT_EQ(getappctx()->cmdflg & (CMF_FILE | CMF_TEXT), 0);
   });
   EXPECT_TRUE(r.ran);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(plain, EXIT_OK);
+  EXPECT_EQ(batch, EXIT_HANDED);
+}
+
+TEST(Startup, WithoutADisplayABatchRunEndsByItselfAndNothingElseStays) {
+  // No display and no platform chosen: the program runs offscreen by itself, every box
+  // takes its default answer, and only a batch run has a meaning.
+  const std::vector<std::string> nodisplay = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+  EXPECT_EQ(spawnprog({"/T", "out.txt", "missing.kdf"}, nodisplay), EXIT_FAIL);
+  EXPECT_EQ(spawnprog({"/V", KALDO_SOURCE_DIR "/tests/fixtures/kdf/sections.kdf"}, nodisplay), EXIT_NODSP);
+  EXPECT_EQ(spawnprog({}, nodisplay), EXIT_NODSP);
 }
 
 TEST(Startup, TheFrameSavesAsAPicture) {

@@ -7,11 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "designer/stsbar.h"
 #include "output/bckrun.h"
 #include "support/runprog.h"
 #include "shell/rptses.h"
+#include "shell/winfil.h"
+#include "base/winutl3.h"
 #include "win16/accel.h"
 #include "win16/cursor.h"
 #include "win16/mdi.h"
@@ -143,8 +146,9 @@ TEST(Frame, CloseAllDuringARunCancelsItAndComesBackWhenItEnds) {
 }
 
 TEST(Frame, APrintWithAStayOpenCountKeepsTheProgram) {
-  auto r = runprog({"/P", "2"}, [](appctx* app, HWND frame) {
-    EXPECT_EQ(app->stycnt, 1);
+  auto r = runprog({"/M", "m.mcr"}, [](appctx* app, HWND frame) {
+    app->cmdflg |= CMF_PRINT;
+    app->stycnt = 1;  // as /P 2 leaves it
     SendMessage(frame, WM_RUNRPT, 0, 0);
     EXPECT_TRUE(IsWindow(frame));
   });
@@ -214,6 +218,174 @@ TEST(Frame, CascadeAndTileReachTheClient) {
     EXPECT_EQ(reinterpret_cast<HWND>(SendMessage(app->wnd.mdiclt, WM_MDIGETACTIVE, 0, 0)), b);
     DestroyWindow(a);
     DestroyWindow(b);
+  });
+  EXPECT_TRUE(r.ran);
+}
+
+// ---- report and preview windows ----
+
+namespace {
+
+std::string fixture(const char* name) { return std::string(KALDO_SOURCE_DIR "/tests/fixtures/kdf/") + name; }
+
+rptses* sesof(HWND w) { return w ? reinterpret_cast<rptses*>(GetWindowLongPtr(w, 0)) : nullptr; }
+
+// A report opened with a preview window beside it.
+struct withprv {
+  rptses* own = nullptr;
+  HWND rw = nullptr, pv = nullptr;
+  rptses* cpy = nullptr;
+};
+withprv opnprv(appctx* app) {
+  withprv p;
+  EXPECT_EQ(opnrptfil(app, fixture("sections.kdf").c_str(), 1, 0), 1);
+  p.own = app->wnd.actses;
+  p.rw = p.own->rptwnd;
+  p.pv = creprvwnd("Preview for sections", p.own);
+  p.cpy = sesof(p.pv);
+  EXPECT_TRUE(p.cpy);
+  return p;
+}
+
+}  // namespace
+
+TEST(ReportWindow, OpeningMakesAHiddenWindowWithTheSessionAndClosingFreesIt) {
+  auto r = runprog({}, [](appctx* app, HWND frame) {
+    wndsys& w = app->wnd;
+    rptses* first = w.actses;
+    std::string path = fixture("sections.kdf");
+    ASSERT_EQ(opnrptfil(app, path.c_str(), 1, 0), 1);
+    rptses* ses = w.actses;
+    ASSERT_TRUE(ses);
+    EXPECT_NE(ses, first);
+    HWND rw = ses->rptwnd;
+    ASSERT_TRUE(IsWindow(rw));
+    EXPECT_EQ(GetParent(rw), w.mdiclt);
+    EXPECT_FALSE(IsWindowVisible(rw));  // never shown
+    EXPECT_EQ(sesof(rw), ses);
+    EXPECT_EQ(ses->sig, RPTSES_SIG);
+    EXPECT_EQ(ses->wndknd, SES_RPT);
+    EXPECT_STREQ(ses->rptfil, path.c_str());
+    EXPECT_EQ(ses->rptflg & (RSF_NOUPD | RSF_BUSY), 0);
+    char title[64];
+    GetWindowText(rw, title, sizeof title);
+    EXPECT_STREQ(title, "sections.kdf");
+    ASSERT_TRUE(app->rcnfil[0]);
+    EXPECT_STREQ(app->rcnfil[0], path.c_str());
+    ASSERT_TRUE(ses->docroot && ses->docroot->chd);  // the report's sections
+    // Closing the report window frees its session; the frame's own menu comes back.
+    SendMessage(frame, WM_SETMNU, reinterpret_cast<WPARAM>(w.vwmnu), reinterpret_cast<LPARAM>(w.vwwinmnu));
+    SendMessage(rw, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(IsWindow(rw));
+    EXPECT_EQ(w.actses, nullptr);
+    pump();
+    EXPECT_EQ(GetMenu(frame), w.inimnu);
+  });
+  EXPECT_TRUE(r.ran);
+  EXPECT_TRUE(r.boxes.empty());
+}
+
+TEST(ReportWindow, AnOpenThatCannotSucceedLeavesNoWindow) {
+  struct Case {
+    const char* name;
+    uint16_t appflg;
+    const char* box;
+  };
+  const Case cases[] = {
+      {"missing.kdf", 0, "Unable to open file missing.kdf."},
+      {"sections.kdf", APF_RUN, "Cannot open a report without canceling execution of all other reports"},
+  };
+  for (const Case& c : cases) {
+    auto r = runprog({}, [&](appctx* app, HWND) {
+      std::string path = std::string(c.name) == "missing.kdf" ? c.name : fixture(c.name);
+      char* recent = app->rcnfil[0];
+      app->wnd.appflg |= c.appflg;
+      EXPECT_EQ(opnrptfil(app, path.c_str(), 1, 0), 0);
+      app->wnd.appflg &= ~c.appflg;
+      EXPECT_EQ(GetWindow(app->wnd.mdiclt, GW_CHILD), nullptr) << c.name;
+      EXPECT_EQ(app->rcnfil[0], recent);  // the recent files stay as they were
+    });
+    ASSERT_EQ(r.boxes.size(), 1u) << c.name;
+    EXPECT_EQ(r.boxes[0], c.box);
+  }
+}
+
+TEST(PreviewWindow, HoldsACopyAndClosingItClosesTheReport) {
+  auto r = runprog({}, [](appctx* app, HWND) {
+    wndsys& w = app->wnd;
+    auto [own, rw, pv, cpy] = opnprv(app);
+    ASSERT_TRUE(cpy);
+    EXPECT_NE(cpy, own);
+    EXPECT_EQ(cpy->wndknd, SES_PRV);
+    EXPECT_EQ(cpy->docroot, own->docroot);  // the copy shares the document
+    EXPECT_EQ(own->prvwnd, pv);
+    EXPECT_EQ(cpy->vwflg[0], 0);
+    // Activation makes the copy active with the report's menu.
+    SendMessage(w.mdiclt, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(pv), 0);
+    pump();
+    EXPECT_EQ(w.actses, cpy);
+    EXPECT_EQ(w.actknd, ACT_PRV);
+    EXPECT_EQ(GetMenu(w.frmwnd), w.vwmnu);
+    // Next Page ends the page wait; Escape cancels.
+    bckrun run;
+    run.sts = RST_OUT;
+    own->run = cpy->run = &run;
+    SendMessage(pv, WM_COMMAND, CMD_NXTPAG, 0);
+    EXPECT_EQ(run.sts, 0);
+    SendMessage(pv, WM_CHAR, VK_ESCAPE, 0);
+    EXPECT_EQ(run.sts, RST_CAN);
+    own->run = cpy->run = nullptr;
+    // Closing the preview closes its report.
+    SendMessage(pv, WM_CLOSE, 0, 0);
+    pump();
+    EXPECT_FALSE(IsWindow(pv));
+    EXPECT_FALSE(IsWindow(rw));
+    EXPECT_EQ(GetWindow(w.mdiclt, GW_CHILD), nullptr);
+  });
+  EXPECT_TRUE(r.ran);
+  EXPECT_TRUE(r.boxes.empty());
+}
+
+TEST(PreviewWindow, ClosingDuringARunCancelsItAndClosesAfterwards) {
+  auto r = runprog({}, [](appctx* app, HWND) {
+    wndsys& w = app->wnd;
+    auto [own, rw, pv, cpy] = opnprv(app);
+    ASSERT_TRUE(cpy);
+    auto* run = static_cast<bckrun*>(malsiz(app, sizeof(bckrun)));
+    run->sts = RST_OUT;
+    run->prvwnd = pv;
+    run->prvses = cpy;
+    own->run = cpy->run = run;
+    own->rptflg |= RSF_RUN;
+    w.appflg |= APF_RUN;
+    w.actses = cpy;
+    SendMessage(pv, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(IsWindow(pv));  // kept while the run holds its data
+    EXPECT_EQ(run->sts, RST_CAN);
+    // The report window refuses too, and closes once the run is over.
+    w.actses = own;
+    SendMessage(rw, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(IsWindow(rw));
+    own->rptflg &= ~RSF_RUN;
+    w.appflg &= ~APF_RUN;
+    pump();
+    EXPECT_FALSE(IsWindow(pv));
+    EXPECT_FALSE(IsWindow(rw));
+  });
+  EXPECT_TRUE(r.ran);
+  EXPECT_TRUE(r.boxes.empty());
+}
+
+TEST(Frame, DeferredCommandsArePostedInOrderWhenTheRunEnds) {
+  auto r = runprog({}, [](appctx* app, HWND frame) {
+    ASSERT_TRUE(adddfrcmd(app, frame, WM_COMMAND, 104, 0));
+    ASSERT_TRUE(adddfrcmd(app, frame, WM_COMMAND, 112, 0));
+    SendMessage(frame, WM_RUNRPT, 0, 0);
+    EXPECT_EQ(app->dfrhed, nullptr);
+    MSG m;
+    std::vector<WPARAM> got;
+    while (PeekMessage(&m, frame, WM_COMMAND, WM_COMMAND, PM_REMOVE)) got.push_back(m.wParam);
+    EXPECT_EQ(got, (std::vector<WPARAM>{104, 112}));
   });
   EXPECT_TRUE(r.ran);
 }

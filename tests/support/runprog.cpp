@@ -34,7 +34,8 @@ void dialog(win::HWND dlg, int pass) {
 
 void tick(win::HWND, win::UINT, win::UINT id, win::DWORD) {
   win::HWND frame = win::FindWindow("QLWRunFrame", nullptr);
-  if (!frame) return;  // not up yet
+  // Not up yet, or a box or dialog it owns is open (the tick comes from its modal loop).
+  if (!frame || !win::IsWindowEnabled(frame)) return;
   win::KillTimer(nullptr, id);
   result->ran = true;
   if (current) current(getappctx(), frame);
