@@ -95,8 +95,9 @@ void prscmdlin(appctx* app) {
       case 'I':
         selprtnam(app, val, nullptr);
         break;
-      case 'Z':  // the paper size: its value is taken; paper sizes by code come with the
-        break;   // printer settings
+      case 'Z':
+        setprtsiz(app, number(val));
+        break;
       case 'M':
         app->cmdflg |= CMF_MACRO;
         app->cmdfil = val;

@@ -12,6 +12,7 @@
 #include "support/testapp.h"
 #include "win16/dc.h"
 #include "win16/gmem.h"
+#include "win16/printer.h"
 #include "win16/program.h"
 
 namespace {
@@ -24,6 +25,7 @@ struct parsed {
   uint16_t alcrep = 0;
   uint16_t trc = 0;
   int16_t stay = 0;
+  int16_t paper = 0;  // the paper size of the session's printer settings, 0 without them
 };
 
 parsed parse(kaldotest::TestApp& t, const std::vector<std::string>& args) {
@@ -46,7 +48,11 @@ parsed parse(kaldotest::TestApp& t, const std::vector<std::string>& args) {
   t.ses()->rptfil = nullptr;
   fresiz(app, app->xarglst);
   if (app->stydc) win::DeleteDC(app->stydc);
-  if (t.ses()->hdevmod) win::GlobalFree(t.ses()->hdevmod);  // made by the printer switches
+  if (win::HGLOBAL h = t.ses()->hdevmod) {
+    p.paper = static_cast<const win::DEVMODE*>(win::GlobalLock(h))->dmPaperSize;
+    win::GlobalUnlock(h);
+    win::GlobalFree(h);  // made by the printer switches
+  }
   if (app->hdevmod) win::GlobalFree(app->hdevmod);
   app->hdevmod = t.ses()->hdevmod = nullptr;
   return p;
@@ -111,6 +117,12 @@ TEST(Cmdlin, DiagnosticSwitches) {
   kaldotest::TestApp u;
   p = parse(u, {"/A", "many"});  // text that is not a number gives 0
   EXPECT_EQ(p.alcnum, 0);
+  // The printer switches act on the first session at once: /Z sets a paper size the printer
+  // lists and leaves one it does not.
+  kaldotest::TestApp v;
+  EXPECT_EQ(parse(v, {"/Z", "9"}).paper, 9);  // A4
+  kaldotest::TestApp x;
+  EXPECT_NE(parse(x, {"/Z", "4711"}).paper, 4711);
 }
 
 TEST(Cmdlin, TheOptionsFileSetsWhatItMayAndCannotNameTheReport) {
