@@ -3,14 +3,18 @@
 
 #include <cstring>
 
+#include "base/windlg.h"
 #include "base/winini.h"
 #include "base/winmsg.h"
 #include "base/winmsr.h"
 #include "base/winprt.h"
 #include "base/winstr.h"
+#include "document/qlwsel.h"
+#include "output/drwobj.h"
 #include "output/txtedt.h"
 #include "shell/appctx.h"
 #include "shell/rptses.h"
+#include "win16/commdlg.h"
 #include "win16/controls.h"
 #include "win16/message.h"
 #include "win16/dc.h"
@@ -275,4 +279,56 @@ void updsizbox(appctx* app, int refill) {
   if (!refill || app->curfnt >= app->fntcnt) return;
   const fntent& e = app->fnttbl[app->curfnt];
   getfntsiz(app, &fntsiz, e.reqfac[0] ? e.reqfac : e.relfac, 1);
+}
+
+// ---- the Format Character dialog ----
+
+void dlgfmtchr(appctx* app) {
+  using namespace win;
+  rptses* ses = app->wnd.actses;
+  app->hlpid = 400;
+  setststxt(app, lodresstr(app, 1367), 1);
+  // From the selection's common format, else from the typing font.
+  char face[LF_FACESIZE] = "";
+  int32_t pts = 0, wgt = FW_NORMAL;
+  uint16_t flg = 0;
+  bool sel = ses && ses->sellst;
+  if (sel) {
+    uint16_t aln = 0;
+    getselfmt(app, face, &pts, &flg, &wgt, &aln);
+    if (pts < 0 || pts == 0xFFFF) pts = 0;  // mixed sizes
+    if (flg & 8) wgt = FW_NORMAL;            // mixed weights
+  } else if (app->curfnt < app->fntcnt) {
+    const fntent& f = app->fnttbl[app->curfnt];
+    cpystrz(face, f.reqfac, sizeof face);
+    pts = f.pts, flg = f.flg, wgt = f.weight;
+  }
+  LOGFONT lf;
+  lf.lfHeight = -(pts * (app->scrlpy ? app->scrlpy : 96) + 36) / 72;
+  lf.lfWeight = int(wgt);
+  lf.lfItalic = (flg & FNF_ITALIC) ? 1 : 0;
+  lf.lfUnderline = (flg & FNF_UNDER) ? 1 : 0;
+  cpystrz(lf.lfFaceName, face, sizeof lf.lfFaceName);
+  CHOOSEFONT cf;
+  cf.hwndOwner = IsWindow(app->wnd.frmwnd) ? app->wnd.frmwnd : nullptr;
+  cf.hDC = creprtdc(app);
+  cf.lpLogFont = &lf;
+  cf.iPointSize = int(pts) * 10;
+  cf.Flags = CF_PRINTERFONTS | CF_EFFECTS | CF_ENABLETEMPLATE | CF_INITTOLOGFONTSTRUCT;
+  cf.rgbColors = getclr(app->curclr);
+  cf.lpTemplateName = "FMTCHR";
+  cf.hInstance = app->hinst;
+  if (ChooseFont(&cf)) {
+    uint16_t clr = 0;  // a colour outside the palette is black
+    for (uint16_t i = CLRCNT; i-- > 0;)
+      if (clrtbl[i] == cf.rgbColors) clr = i;
+    auto npts = static_cast<uint16_t>(cf.iPointSize / 10);
+    auto nflg = static_cast<uint16_t>((lf.lfItalic ? FNF_ITALIC : 0) | (lf.lfUnderline ? FNF_UNDER : 0));
+    auto nwgt = static_cast<uint16_t>(lf.lfWeight);
+    if (sel) setselfmt(app, 7, lf.lfFaceName, npts, nflg, nwgt, 0, clr);
+    else setcurfnt(app, lf.lfFaceName, npts, nflg, nwgt, clr, 1);
+  }
+  if (cf.hDC) DeleteDC(cf.hDC);
+  setststxt(app, nullptr, 1);
+  app->hlpid = 0;
 }

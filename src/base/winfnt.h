@@ -76,6 +76,10 @@ void dellogfnt(appctx* app, int all);
 // Refills the printer's face list from the information context.
 void enuprtfnt(appctx* app);
 void ntffntchg(appctx* app);
+// The Format Character dialog "FMTCHR" (the platform's font dialog with the printer's
+// faces, effects and colours), from the selection's common format or else the typing
+// font; the choice goes to the selection, or becomes the typing font and colour.
+void dlgfmtchr(appctx* app);
 // Enumerates the face on the printer information context into the list; with refill the
 // size box shows the sizes (" 6", " 8", ...).
 void getfntsiz(appctx* app, fntsizlst* list, const char* face, int refill);

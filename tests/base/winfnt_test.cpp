@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "base/winini.h"
 #include "base/winmsr.h"
 #include "base/winprt.h"
@@ -14,7 +16,10 @@
 #include "win16/font.h"
 #include "win16/gdi.h"
 #include "win16/profile.h"
+#include "win16/commdlg.h"
 #include "win16/controls.h"
+#include "win16/dialog.h"
+#include "win16/msgbox.h"
 #include "win16/message.h"
 #include "win16/window.h"
 
@@ -181,4 +186,67 @@ TEST_F(FontTable, SizeBoxOffersTheSizesOfTheCurrentFace) {
   EXPECT_STREQ(l.lf[0].lfFaceName, "Helv");
   win::DestroyWindow(app->sizbox);
   app->sizbox = nullptr;
+}
+
+TEST_F(FontTable, FormatCharacterDialogStartsFromTheTypingFontAndMakesTheChoiceCurrent) {
+  using namespace win;
+  app->wnd.stsbar = kaldotest::plainwindow("status");
+  setcurfnt(app, "Arial", 10, 0, 400, 0, 0);
+  struct seen {
+    std::string face, style, size, status;
+    UINT underline = 9;
+    uint16_t hlpid = 0;
+    bool stillup = false;
+  };
+  static seen s;
+  s = {};
+  auto text = [](HWND dlg, int id) {
+    char buf[64] = {};
+    GetDlgItemText(dlg, id, buf, sizeof buf);
+    return std::string(buf);
+  };
+  t_.dialogs([&](HWND dlg, int pass) {
+    if (pass == 0) {
+      s.face = text(dlg, cmb1), s.style = text(dlg, cmb2), s.size = text(dlg, cmb3);
+      s.underline = IsDlgButtonChecked(dlg, chx2);
+      s.hlpid = app->hlpid;
+      s.status = reinterpret_cast<const char*>(GetWindowLongPtr(app->wnd.stsbar, 0));
+      // A size that is no number keeps the dialog up.
+      SetDlgItemText(dlg, cmb3, "big");
+      SendDlgItemMessage(dlg, IDOK, BM_CLICK, 0, 0);
+    } else if (pass == 1) {
+      s.stillup = IsWindow(dlg);
+      SendDlgItemMessage(dlg, cmb1, CB_SELECTSTRING, WPARAM(-1), reinterpret_cast<LPARAM>("Times New Roman"));
+      SendDlgItemMessage(dlg, cmb2, CB_SETCURSEL, 3, 0);  // Bold Italic
+      SetDlgItemText(dlg, cmb3, "12");
+      CheckDlgButton(dlg, chx2, BST_CHECKED);
+      SendDlgItemMessage(dlg, cmb4, CB_SETCURSEL, 9, 0);  // Red
+      SendDlgItemMessage(dlg, IDOK, BM_CLICK, 0, 0);
+    }
+  });
+  dlgfmtchr(app);
+  EXPECT_EQ(s.face, "Arial");
+  EXPECT_EQ(s.style, "Regular");
+  EXPECT_EQ(s.size, "10");
+  EXPECT_EQ(s.underline, 0u);
+  EXPECT_EQ(s.hlpid, 400);
+  EXPECT_EQ(s.status, "For Help on this dialog, press F1");
+  EXPECT_TRUE(s.stillup);
+  const fntent& f = app->fnttbl[app->curfnt];
+  EXPECT_STREQ(f.reqfac, "Times New Roman");
+  EXPECT_EQ(f.pts, 12);
+  EXPECT_EQ(f.flg, FNF_ITALIC | FNF_UNDER);
+  EXPECT_EQ(f.weight, 700);
+  EXPECT_EQ(app->curclr, 9);
+  EXPECT_EQ(app->hlpid, 0);
+  EXPECT_EQ(GetWindowLongPtr(app->wnd.stsbar, 0), 0);
+
+  // Cancel leaves the typing font and colour as they are.
+  uint16_t cur = app->curfnt;
+  t_.dialogs([](HWND dlg, int) { SendDlgItemMessage(dlg, IDCANCEL, BM_CLICK, 0, 0); });
+  dlgfmtchr(app);
+  EXPECT_EQ(app->curfnt, cur);
+  EXPECT_EQ(app->curclr, 9);
+  DestroyWindow(app->wnd.stsbar);
+  app->wnd.stsbar = nullptr;
 }

@@ -114,6 +114,12 @@ TEST(MessageBoxes, EachTypeShowsItsButtonsAndIconAndGivesTheAnswer) {
     EXPECT_EQ(b.id, 1319u);  // the help id while the box is up
   }
   EXPECT_EQ(t.app()->hlpid, 0);
+  // A type outside 0-4 is shown as type 0, never read from beyond the table.
+  t.boxes().clear();
+  t.answer(IDOK);
+  EXPECT_EQ(dspmsgtxt(t.app(), 7, nullptr, "odd"), IDOK);
+  ASSERT_EQ(t.boxes().size(), 1u);
+  EXPECT_EQ(t.boxes()[0].style, UINT(MB_OK | MB_ICONEXCLAMATION));
   // dspmsg turns line feeds into blanks; dspmsglog keeps them.
   t.boxes().clear();
   dspmsg(t.app(), MSG_EXCL, "Own", 1319, "a\nb");
