@@ -68,6 +68,12 @@ struct ovprm {
   double num;
 };
 
+// Not an ordinal: whether a login value must stand in braces in a connect string ("}"
+// doubled inside) to stay one value: every password, and any value holding ";", "=" or a
+// brace or with blanks at its ends. Other values stay plain, as some drivers keep the
+// braces of every key but the password.
+bool conbrc(const char* val, bool pwd);
+
 // Ordinal 2: connects; the handle, 0 on failure.
 HDBC dbcon(const char* constr);
 // Ordinal 3: disconnects, closing its open cursors; 0 when disconnected.

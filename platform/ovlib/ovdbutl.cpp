@@ -66,6 +66,11 @@ const std::string* conkeys::get(std::string_view key) const {
   return nullptr;
 }
 
+bool conbrc(const char* val, bool pwd) {
+  size_t n = std::strlen(val);
+  return pwd || std::strpbrk(val, ";{}=") || (n && (val[0] == ' ' || val[n - 1] == ' '));
+}
+
 bool parsecon(const char* constr, conkeys* out) {
   std::vector<conpart> parts;
   if (!constr || !splitcon(constr, &parts)) {

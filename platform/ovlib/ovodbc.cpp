@@ -466,8 +466,7 @@ std::string driverlib(const std::vector<std::pair<std::string, std::string>>& kv
 // so does every password; other values stay plain, since some drivers (psqlODBC) take
 // braces off the password alone.
 std::string odbcval(const std::string& v, bool pwd) {
-  bool plain = !pwd && v.find_first_of(";{}=") == std::string::npos && (v.empty() || (v.front() != ' ' && v.back() != ' '));
-  if (plain) return v;
+  if (!conbrc(v.c_str(), pwd)) return v;
   std::string q = "{";
   for (char c : v) {
     q.push_back(c);

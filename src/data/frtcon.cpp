@@ -52,9 +52,9 @@ bool filtyp(uint16_t typ) { return typ == 2 || typ == 3 || typ == 5 || typ == 10
 
 constexpr const char* PWDMASK = "********";
 
-// Appends ";KEY={value}" with "}" doubled inside the braces, so a value can hold ";", "="
-// or braces and still stay one value; a null value appends the password's mask instead.
-void putkey(char* out, const char* key, const char* val) {
+// Appends ";KEY=value", the value in braces with "}" doubled where it needs them to stay
+// one value (the password always); a null value appends the password's mask instead.
+void putkey(char* out, const char* key, const char* val, bool pwd) {
   char* p = out + std::strlen(out);
   *p++ = ';';
   for (const char* k = key; *k;) *p++ = *k++;
@@ -63,16 +63,18 @@ void putkey(char* out, const char* key, const char* val) {
     cpystr(p, PWDMASK);
     return;
   }
-  *p++ = '{';
+  bool brc = ov::conbrc(val, pwd);
+  if (brc) *p++ = '{';
   for (const char* v = val; *v; ++v) {
     *p++ = *v;
-    if (*v == '}') *p++ = '}';
+    if (brc && *v == '}') *p++ = '}';
   }
-  *p++ = '}';
+  if (brc) *p++ = '}';
   *p = 0;
 }
 
-uint32_t quotedlen(const char* val) {
+uint32_t quotedlen(const char* val, bool pwd) {
+  if (!ov::conbrc(val, pwd)) return static_cast<uint32_t>(std::strlen(val));
   uint32_t n = 2;
   for (const char* v = val; *v; ++v) n += *v == '}' ? 2 : 1;
   return n;
@@ -95,8 +97,9 @@ int mkconstr(appctx* app, uint16_t typ, char* const lgn[4], char** str, char** m
   for (int k = 0; keys && k < 4; ++k) {
     if (!keys->key[k] || !lgn || !lgn[k]) continue;
     uint32_t fix = 2 + std::strlen(keys->key[k]);
-    n += fix + quotedlen(lgn[k]);
-    m += fix + (std::strcmp(keys->key[k], "PWD") == 0 ? std::strlen(PWDMASK) : quotedlen(lgn[k]));
+    bool pwd = std::strcmp(keys->key[k], "PWD") == 0;
+    n += fix + quotedlen(lgn[k], pwd);
+    m += fix + (pwd ? std::strlen(PWDMASK) : quotedlen(lgn[k], false));
   }
   if (n > 0xFFF0 || m > 0xFFF0) {
     dspasrt(app, "bc", 0, kmod);
@@ -114,8 +117,9 @@ int mkconstr(appctx* app, uint16_t typ, char* const lgn[4], char** str, char** m
   cpystr(*msk, head);
   for (int k = 0; keys && k < 4; ++k) {
     if (!keys->key[k] || !lgn || !lgn[k]) continue;
-    putkey(*str, keys->key[k], lgn[k]);
-    putkey(*msk, keys->key[k], std::strcmp(keys->key[k], "PWD") == 0 ? nullptr : lgn[k]);
+    bool pwd = std::strcmp(keys->key[k], "PWD") == 0;
+    putkey(*str, keys->key[k], lgn[k], pwd);
+    putkey(*msk, keys->key[k], pwd ? nullptr : lgn[k], false);
   }
   return 1;
 }
@@ -124,7 +128,11 @@ int mkconstr(appctx* app, uint16_t typ, char* const lgn[4], char** str, char** m
 // after message 1307 (1678 for Oracle's memory failure).
 int conwith(appctx* app, uint16_t typ, const char* str, const char* msk, uint16_t* hdl) {
   if (trcflg & TRC_F) wrtlogf(app, "conn(%s)\n", msk);
+  setststxt(app, lodresstr(app, 1933), 1);
+  shobsy(app, 1);
   ov::HDBC h = ov::dbcon(str);
+  shobsy(app, 0);
+  setststxt(app, nullptr, 1);
   if (h) {
     *hdl = h;
     return 1;

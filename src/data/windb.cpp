@@ -3,6 +3,7 @@
 // the shared handle and its lent mark change while the program runs.
 #include "data/windb.h"
 
+#include "base/windlg.h"
 #include "base/winini.h"
 #include "base/winmsg.h"
 #include "base/winstr.h"
@@ -15,9 +16,11 @@
 #include "ovlib/ovdb.h"
 #include "shell/appctx.h"
 #include "shell/rptses.h"
+#include "shell/windlgut.h"
 #include "shell/winfil.h"
 #include "win16/controls.h"
 #include "win16/dialog.h"
+#include "win16/msgbox.h"
 #include "win16/window.h"
 
 namespace {
@@ -171,14 +174,173 @@ char* makqrynam(appctx* app) {
   }
 }
 
+// ---------------------------------------------------------------------------------------
+// The login dialog and the Connect and Disconnect dialogs
+
+namespace {
+
+// The login fields: edit, label and settings key (none for the password).
+constexpr int lgnedt[4] = {169, 171, 170, 409};
+constexpr int lgnlbl[4] = {405, 406, 407, 408};
+constexpr const char* lgnkey[4] = {"ServerName", "UserID", nullptr, "Dict"};
+
+// The type the login dialog was opened for, for the length of the dialog.
+uint16_t lgntyp;
+
+}  // namespace
+
+void getdlgstr(appctx* app, win::HWND dlg, int ctl, char** slot) {
+  char buf[120];
+  win::GetDlgItemText(dlg, ctl, buf, sizeof buf);
+  fresiz(app, *slot);
+  *slot = dupstr(app, buf);
+}
+
+win::LRESULT logdlgprc(win::HWND dlg, win::UINT msg, win::WPARAM wp, win::LPARAM lp) {
+  appctx* app = getappctx();
+  switch (msg) {
+    case win::WM_INITDIALOG: {
+      ctrdlgwnd(dlg);
+      int i = fnddbsidx(app, lgntyp);
+      if (i < 0) {
+        win::EndDialog(dlg, 2);
+        return win::TRUE;
+      }
+      const dbstyp& r = dbstbl[i];
+      char cap[120];
+      fmtstr(cap, sizeof cap, lodresstr2(app, 4140), loddbsnam(app, lgntyp));
+      win::SetWindowText(dlg, cap);
+      win::HWND focus = nullptr;
+      for (int k = 0; k < 4; ++k) {
+        char val[101] = "";
+        bool used = r.lblid[k] != 0;
+        if (used && lgnkey[k]) getinistr(app, lgnkey[k], val, sizeof val, "");
+        win::SetDlgItemText(dlg, lgnedt[k], val);
+        if (!used) {
+          win::EnableWindow(win::GetDlgItem(dlg, lgnedt[k]), win::FALSE);
+          win::EnableWindow(win::GetDlgItem(dlg, lgnlbl[k]), win::FALSE);
+          continue;
+        }
+        win::SetDlgItemText(dlg, lgnlbl[k], lodresstr(app, r.lblid[k]));
+        if (!focus && !val[0]) focus = win::GetDlgItem(dlg, lgnedt[k]);
+      }
+      win::SetFocus(focus ? focus : win::GetDlgItem(dlg, win::IDOK));
+      return win::FALSE;
+    }
+    case win::WM_COMMAND:
+      switch (win::LOWORD(static_cast<win::DWORD>(wp))) {
+        case win::IDOK: {
+          int i = fnddbsidx(app, lgntyp);
+          char* lgn[4] = {};
+          for (int k = 0; k < 4; ++k) {
+            if (i < 0 || !dbstbl[i].lblid[k]) continue;
+            getdlgstr(app, dlg, lgnedt[k], &lgn[k]);
+            if (lgnkey[k] && lgn[k]) wrtinistr(app, lgnkey[k], lgn[k]);
+          }
+          if (i >= 0) {
+            shobsy(app, 1);
+            uint16_t h = 0;
+            if (condbs(app, lgntyp, lgn, &h)) setdbshdl(app, i, h);
+            shobsy(app, 0);
+          }
+          for (char* t : lgn) fresiz(app, t);
+          win::EndDialog(dlg, 1);
+          return win::TRUE;
+        }
+        case win::IDCANCEL:
+          win::EndDialog(dlg, 2);
+          return win::TRUE;
+      }
+      break;
+  }
+  return prcdlgmsg(app, dlg, msg, wp, lp);
+}
+
 int dsplogdlg(appctx* app, uint16_t typ) {
   int i = fnddbsidx(app, typ);
   if (i < 0) return 0;
   if (dbstbl[i].shrhdl) return 1;
-  // The login dialog (templates LOG and LOGPWD) runs here once the program has its dialog
-  // layer; until then the answer is that of a dialog that cannot be shown, as while
-  // dialogs are suppressed: the type stays without a connection.
-  return 0;
+  uint16_t was = lgntyp;
+  lgntyp = typ;
+  rundlg(app, dbstbl[i].lblid[2] == L_PWD ? "LOGPWD" : "LOG", logdlgprc, 0, 951);
+  lgntyp = was;
+  return dbstbl[i].shrhdl != 0;
+}
+
+int filtyplst(appctx* app, win::HWND dlg, int ctl, int lgnonly, int cononly) {
+  char src[41];
+  getinistr(app, "DBSource", src, sizeof src, "");
+  int sel = 0;
+  for (int i = 0; dbstbl[i].cod; ++i) {
+    const dbstyp& r = dbstbl[i];
+    if (lgnonly && !r.lgn) continue;
+    if (cononly && !r.shrhdl) continue;
+    if (r.cod == DBS_BKT && !(app->ftrflg & APX_BKTTBL)) continue;
+    const char* nam = lodresstr(app, r.namid);
+    auto n = win::SendDlgItemMessage(dlg, ctl, win::LB_ADDSTRING, 0, reinterpret_cast<win::LPARAM>(nam));
+    win::SendDlgItemMessage(dlg, ctl, win::LB_SETITEMDATA, static_cast<win::WPARAM>(n), i);
+    if (cmpstr(nam, src) == 0) sel = static_cast<int>(n);
+  }
+  win::SendDlgItemMessage(dlg, ctl, win::LB_SETCURSEL, static_cast<win::WPARAM>(sel), 0);
+  return 1;
+}
+
+namespace {
+
+// Connect (dis 0) and Disconnect (dis 1): the procedure both dialogs share.
+win::LRESULT srvdlg(win::HWND dlg, win::UINT msg, win::WPARAM wp, win::LPARAM lp, int dis) {
+  appctx* app = getappctx();
+  switch (msg) {
+    case win::WM_INITDIALOG:
+      ctrdlgwnd(dlg);
+      win::SetWindowText(dlg, lodresstr(app, dis ? 4138 : 4139));
+      filtyplst(app, dlg, 644, 1, dis);
+      return win::TRUE;
+    case win::WM_COMMAND: {
+      unsigned id = win::LOWORD(static_cast<win::DWORD>(wp));
+      bool dbl = id == 644 && win::HIWORD(static_cast<win::DWORD>(wp)) == win::LBN_DBLCLK;
+      if (id == win::IDCANCEL) {
+        win::EndDialog(dlg, 2);
+        return win::TRUE;
+      }
+      if (id != win::IDOK && !dbl) break;
+      auto n = win::SendDlgItemMessage(dlg, 644, win::LB_GETCURSEL, 0, 0);
+      if (n < 0) {
+        win::EndDialog(dlg, static_cast<int>(id));
+        return win::TRUE;
+      }
+      int i = static_cast<int>(win::SendDlgItemMessage(dlg, 644, win::LB_GETITEMDATA, static_cast<win::WPARAM>(n), 0));
+      uint16_t typ = dbstbl[i].cod;
+      bool ok = true;
+      if (dis || dbstbl[i].shrhdl) ok = drpdbscon(app, typ) != 0;
+      if (ok && !dis) ok = dsplogdlg(app, typ) != 0;
+      if (!ok) {
+        win::SetFocus(win::GetDlgItem(dlg, 644));
+        return win::TRUE;
+      }
+      if (!dis) savdbssrc(app, i);
+      win::EndDialog(dlg, 1);
+      return win::TRUE;
+    }
+  }
+  return prcdlgmsg(app, dlg, msg, wp, lp);
+}
+
+}  // namespace
+
+win::LRESULT consrvdlgprc(win::HWND dlg, win::UINT msg, win::WPARAM wp, win::LPARAM lp) {
+  return srvdlg(dlg, msg, wp, lp, 0);
+}
+
+win::LRESULT dissrvdlgprc(win::HWND dlg, win::UINT msg, win::WPARAM wp, win::LPARAM lp) {
+  return srvdlg(dlg, msg, wp, lp, 1);
+}
+
+void consrvcmd(appctx* app, int dis) {
+  int r = rundlg(app, "CONSRVTYP", dis ? dissrvdlgprc : consrvdlgprc, 0, static_cast<uint16_t>(dis ? 304 : 303));
+  if (dis || r == 2) return;
+  pmpmsg(app);
+  setststxt(app, lodresstr(app, 1934), 1);
 }
 
 int chkqrylgn(inp* qry) {

@@ -166,9 +166,27 @@ void getqrytxtopt(inp* q);
 // 1 when the query's database type can be used now: a type without login, or one whose
 // shared connection exists (made by the login dialog, which dsplogdlg shows).
 int chkqrylgn(inp* qry);
-// Shows the login dialog for a type that has no shared connection; 1 when the type has
-// one afterwards.
+// Shows the login dialog for a type that has no shared connection (LOGPWD when its third
+// field is the password, else LOG); 1 when the type has one afterwards.
 int dsplogdlg(appctx* app, uint16_t typ);
+// The login dialog: the fields the type uses, labelled by its row and filled from the
+// settings (never the password); OK remembers them, but the password, and connects the
+// type's shared connection; the dialog ends with 1 whether or not that worked.
+win::LRESULT logdlgprc(win::HWND dlg, win::UINT msg, win::WPARAM wp, win::LPARAM lp);
+// Frees the slot's text and stores a heap copy of the control's (at most 119 characters).
+void getdlgstr(appctx* app, win::HWND dlg, int ctl, char** slot);
+// Fills a list box with the names of the database types (item data: the row index), in
+// table order: only those needing a login, only those connected, as asked; the Bucket
+// Table type only while bucket tables are in use. The DBSource setting's type is
+// selected, else the first.
+int filtyplst(appctx* app, win::HWND dlg, int ctl, int lgnonly, int cononly);
+// Connect to and Disconnect from a database server (template CONSRVTYP, list box 644).
+win::LRESULT consrvdlgprc(win::HWND dlg, win::UINT msg, win::WPARAM wp, win::LPARAM lp);
+win::LRESULT dissrvdlgprc(win::HWND dlg, win::UINT msg, win::WPARAM wp, win::LPARAM lp);
+// The menu commands Connect (dis 0) and Disconnect (dis 1): the dialog, and after a
+// connection the status text "Connected to Database".
+void consrvcmd(appctx* app, int dis);
 
-// The index hook run before the report query is opened; it has nothing to do (0).
+// The index hook run before a generated query is opened or its rows are loaded: it does
+// nothing and gives 0.
 int prpqryidx(inp* qry);

@@ -113,6 +113,16 @@ class Data : public ::testing::Test {
     return out;
   }
 
+  // The report's fields: name=column#number, in list order.
+  std::vector<std::string> fields() {
+    std::vector<std::string> r;
+    for (docobj* o = ses->dathed; o; o = o->nxt) {
+      datobj* d = datrec(o);
+      r.push_back(std::string(d->nam) + "=" + (d->colnam ? d->colnam : "") + "#" + std::to_string(d->colnum));
+    }
+    return r;
+  }
+
   static std::string slurp(const char* file) {
     std::ifstream f(file, std::ios::binary);
     std::stringstream s;

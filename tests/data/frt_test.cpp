@@ -12,6 +12,8 @@
 #include "ovlib/ovdb.h"
 #include "ovlib/ovlib.h"
 #include "ovlib/ovsts.h"
+#include "support/pgserver.h"
+#include "win16/profile.h"
 
 namespace {
 
@@ -41,17 +43,18 @@ class Frt : public datfix::Data {
   }
 };
 
-TEST_F(Frt, ConnectStringsQuoteEveryValueAndMaskThePassword) {
+TEST_F(Frt, ConnectStringsBraceWhatCouldEndAValueAndMaskThePassword) {
   trcflg = TRC_F;
   struct {
     uint16_t typ;
     const char* lgn[4];
     const char* want;
   } cases[] = {
-      {8, {"srv", "a}b;c", "s3cret", nullptr}, "conn(DRV=OVORA;SRVR={srv};UID={a}}b;c};PWD=********)"},
-      {20, {"db1", "u", "s3cret", "x"}, "conn(DRV=OVINF;DB={db1})"},  // Informix: the database alone
-      {18, {"srv", "u", "s3cret", "dbx"}, "conn(DRV=OVING;SRVR={srv};UID={u};DB={dbx})"},  // no PWD key
-      {4, {"", "u", nullptr, nullptr}, "conn(DRV=OVSS;SRVR={};UID={u})"},  // empty kept, absent left out
+      {8, {"srv", "a}b;c", "s3cret", nullptr}, "conn(DRV=OVORA;SRVR=srv;UID={a}}b;c};PWD=********)"},
+      {20, {"db1", "u", "s3cret", "x"}, "conn(DRV=OVINF;DB=db1)"},  // Informix: the database alone
+      {18, {"srv", "u", "s3cret", "dbx"}, "conn(DRV=OVING;SRVR=srv;UID=u;DB=dbx)"},  // no PWD key
+      {4, {"", "u", nullptr, nullptr}, "conn(DRV=OVSS;SRVR=;UID=u)"},  // empty kept, absent left out
+      {6, {" lead", "x=1", "s3cret", "{app"}, "conn(DRV=OVDB2;SRVR={ lead};UID={x=1};PWD=********;APP={{app})"},
   };
   for (const auto& c : cases) {
     uint16_t h = 0;
@@ -65,12 +68,37 @@ TEST_F(Frt, ConnectStringsQuoteEveryValueAndMaskThePassword) {
   std::string log = slurp("KALDOR0.log");
   for (const auto& c : cases) EXPECT_NE(log.find(c.want), std::string::npos) << c.want << "\n" << log;
   EXPECT_EQ(log.find("s3cret"), std::string::npos);
-  ASSERT_EQ(t_.boxes().size(), 4u);
+  ASSERT_EQ(t_.boxes().size(), std::size(cases));
   for (const auto& b : t_.boxes()) {
     EXPECT_EQ(b.text.rfind("Error connecting to database driver. ", 0), 0u) << b.text;
     EXPECT_GT(b.text.size(), std::strlen("Error connecting to database driver. ")) << "the library says why";
     EXPECT_EQ(b.text.find("s3cret"), std::string::npos);
   }
+}
+
+// A login type mapped to PostgreSQL through ODBC: the connect string the fetch layer builds
+// logs in (a braced user name would not), and a password full of the characters that end
+// values stays one value and never reaches the trace.
+TEST_F(Frt, ALoginReachesPostgreSQLThroughODBC) {
+  std::string why, sock = kaldotest::pgserver(&why);
+  if (sock.empty()) GTEST_SKIP() << why;
+  win::WritePrivateProfileString("ODBC", "ORA", ("DRIVER={PostgreSQL Unicode};Servername=" + sock + ";Port=5432").c_str(),
+                                 "kaldo.ini");
+  win::WritePrivateProfileString("ODBC", "ORA.SRVR", "Database", "kaldo.ini");
+  trcflg = TRC_F;
+  const char* pwd = "p;w}d={x";
+  char* lgn[4] = {dupstr(app, "postgres"), dupstr(app, "postgres"), dupstr(app, pwd), nullptr};
+  ASSERT_EQ(condbstyp(app, 8, lgn), 1) << (t_.boxes().empty() ? "" : t_.boxes()[0].text);
+  for (char* t : lgn) fresiz(app, t);
+  inp* q = addqry(8, "select current_user, current_database()");
+  ASSERT_EQ(frtopn(ses, q), 1);
+  EXPECT_EQ(rows(q), (std::vector<std::string>{"postgres|postgres"}));
+  frtcls(q);
+  clslog(app);
+  clsdbstrc();
+  std::string log = slurp("KALDOR0.log") + slurp("DATABASE.TRC");
+  EXPECT_NE(log.find("conn(DRV=OVORA;SRVR=postgres;UID=postgres;PWD=********)"), std::string::npos) << log;
+  EXPECT_EQ(log.find("p;w}"), std::string::npos) << log;
 }
 
 TEST_F(Frt, LibraryTraceNeverHoldsThePassword) {

@@ -1,5 +1,6 @@
 // The database-type table: the silent and the reporting lookups, names of retired codes,
-// the cursor limit and its message, filters, the DBSource setting, and new query names.
+// the cursor limit and its message, filters, the DBSource setting, new query names, and
+// the login, Connect and Disconnect dialogs.
 #include "data/windb.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,10 @@
 #include "support/testapp.h"
 #include "data/datfix.h"
 #include "data/winsql.h"
+#include "win16/controls.h"
+#include "win16/dialog.h"
+#include "win16/msgbox.h"
+#include "win16/window.h"
 
 namespace {
 
@@ -187,6 +192,169 @@ TEST_F(WindbQry, TextOptionsFromTheSettings) {
     getqrytxtopt(q);
     EXPECT_EQ(q->dlm, '|') << "a delimiter already set stays";
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The login dialog and the Connect and Disconnect dialogs, answered through the dialog hook.
+class WindbLogin : public datfix::Data {
+ protected:
+  static std::string text(win::HWND dlg, int id) {
+    char b[128];
+    win::GetDlgItemText(dlg, id, b, sizeof b);
+    return b;
+  }
+  static std::string caption(win::HWND dlg) {
+    char b[128];
+    win::GetWindowText(dlg, b, sizeof b);
+    return b;
+  }
+  static bool enabled(win::HWND dlg, int id) { return win::IsWindowEnabled(win::GetDlgItem(dlg, id)); }
+  std::string ini() { return slurp((home_.path() / "kaldo.ini").c_str()); }
+};
+
+TEST_F(WindbLogin, TheDialogShowsTheTypesFieldsWithTheirLabelsAndRememberedValues) {
+  wrtinistr(app, "ServerName", "orasrv");
+  wrtinistr(app, "UserID", "ann");
+  wrtinistr(app, "Dict", "dct");
+  struct {
+    uint16_t typ;
+    bool pwd;                  // LOGPWD: the third field hides its characters
+    const char* lbl[4];        // "" = the field is disabled
+    const char* val[4];
+    int focus;                 // the edit with the focus, IDOK for the default button
+  } cases[] = {
+      {8, true, {"&Server:", "&User ID:", "&Password:", ""}, {"orasrv", "ann", "", ""}, 170},
+      {20, false, {"&Database:", "", "", ""}, {"orasrv", "", "", ""}, win::IDOK},
+      {18, false, {"&Server:", "&User ID:", "", "&Database:"}, {"orasrv", "ann", "", "dct"}, win::IDOK},
+      {7, true, {"&Files:", "&User ID:", "&Password:", "&Dictionary:"}, {"orasrv", "ann", "", "dct"}, 170},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typ);
+    int seen = 0;
+    t_.dialogs([&](win::HWND dlg, int) {
+      ++seen;
+      std::string nam = loddbsnam(app, c.typ);
+      EXPECT_EQ(caption(dlg), "Connect to " + nam);
+      auto style = win::GetWindowLong(win::GetDlgItem(dlg, 170), win::GWL_STYLE);
+      EXPECT_EQ((style & win::ES_PASSWORD) != 0, c.pwd);
+      const int edt[4] = {169, 171, 170, 409}, lbl[4] = {405, 406, 407, 408};
+      for (int k = 0; k < 4; ++k) {
+        bool used = *c.lbl[k] != 0;
+        EXPECT_EQ(enabled(dlg, edt[k]), used) << k;
+        EXPECT_EQ(enabled(dlg, lbl[k]), used) << k;
+        if (used) {
+          EXPECT_EQ(text(dlg, lbl[k]), c.lbl[k]);
+        }
+        EXPECT_EQ(text(dlg, edt[k]), c.val[k]) << k;
+      }
+      EXPECT_EQ(win::GetFocus(), win::GetDlgItem(dlg, c.focus));
+      win::SetDlgItemText(dlg, 169, "typed");
+      win::SendDlgItemMessage(dlg, win::IDCANCEL, win::BM_CLICK, 0, 0);
+    });
+    EXPECT_EQ(dsplogdlg(app, c.typ), 0) << "cancelled: no connection";
+    EXPECT_EQ(seen, 1);
+  }
+  char buf[40];
+  getinistr(app, "ServerName", buf, sizeof buf, "");
+  EXPECT_STREQ(buf, "orasrv") << "Cancel writes nothing";
+  EXPECT_TRUE(t_.boxes().empty());
+}
+
+TEST_F(WindbLogin, TheSqliteFileOfTheMakersOwnTypeIsReachedThroughTheLogin) {
+  std::string db = mkdb("p.db", "CREATE TABLE people(id INTEGER, name TEXT); INSERT INTO people VALUES(1,'Ann'),(2,'Bob');");
+  int seen = 0;
+  t_.dialogs([&](win::HWND dlg, int) {
+    ++seen;
+    EXPECT_EQ(text(dlg, 405), "&Database:");
+    win::SetDlgItemText(dlg, 169, db.c_str());
+    win::SetDlgItemText(dlg, 171, "ann");
+    win::SetDlgItemText(dlg, 170, "s3cret");
+    win::SendDlgItemMessage(dlg, win::IDOK, win::BM_CLICK, 0, 0);
+  });
+  inp* q = addqry(53, "select name from people order by id");
+  ASSERT_EQ(chkqrylgn(q), 1);
+  EXPECT_EQ(seen, 1);
+  ASSERT_EQ(frtopn(ses, q), 1);
+  EXPECT_EQ(seen, 1) << "the type's connection serves the query";
+  EXPECT_EQ(rows(q), (std::vector<std::string>{"Ann", "Bob"}));
+  frtcls(q);
+  std::string set = ini();
+  EXPECT_NE(set.find("ServerName=" + db), std::string::npos) << set;
+  EXPECT_NE(set.find("UserID=ann"), std::string::npos) << set;
+  EXPECT_EQ(set.find("s3cret"), std::string::npos) << "the password is never stored";
+
+  // A file that does not exist: the dialog ends, the connect fails with its message, and
+  // the type stays without connection.
+  ASSERT_EQ(drpdbscon(app, 53), 1);
+  t_.dialogs([&](win::HWND dlg, int) {
+    win::SetDlgItemText(dlg, 169, "no/such/file.db");
+    win::SendDlgItemMessage(dlg, win::IDOK, win::BM_CLICK, 0, 0);
+  });
+  EXPECT_EQ(dsplogdlg(app, 53), 0);
+  ASSERT_EQ(t_.boxes().size(), 1u);
+  EXPECT_EQ(t_.boxes()[0].text.rfind("Error connecting to database driver. ", 0), 0u);
+  EXPECT_EQ(dbstbl[fnddbsidx(app, 53)].shrhdl, 0);
+}
+
+TEST_F(WindbLogin, ConnectAndDisconnectListTheLoginTypes) {
+  std::string db = mkdb("p.db", "CREATE TABLE t(x INTEGER);");
+  wrtinistr(app, "DBSource", "Oracle");
+  std::vector<std::string> listed;
+  auto list = [&](win::HWND dlg) {
+    listed.clear();
+    auto n = win::SendDlgItemMessage(dlg, 644, win::LB_GETCOUNT, 0, 0);
+    for (int i = 0; i < n; ++i) {
+      char b[64];
+      win::SendDlgItemMessage(dlg, 644, win::LB_GETTEXT, i, reinterpret_cast<win::LPARAM>(b));
+      listed.push_back(b);
+    }
+    auto sel = win::SendDlgItemMessage(dlg, 644, win::LB_GETCURSEL, 0, 0);
+    return sel >= 0 ? listed[size_t(sel)] : std::string();
+  };
+  // Disconnect with nothing connected lists nothing; OK without a choice just ends.
+  t_.dialogs([&](win::HWND dlg, int) {
+    EXPECT_EQ(caption(dlg), "Disconnect from Database Server");
+    EXPECT_EQ(list(dlg), "");
+    win::SendDlgItemMessage(dlg, win::IDOK, win::BM_CLICK, 0, 0);
+  });
+  consrvcmd(app, 1);
+  EXPECT_TRUE(listed.empty());
+
+  // Connect lists every login type in table order, the DBSource one chosen; choosing the
+  // SQLite file's type runs its login.
+  t_.dialogs([&](win::HWND dlg, int) {
+    if (caption(dlg) == "Connect to Database Server") {
+      EXPECT_EQ(list(dlg), "Oracle");
+      auto i = win::SendDlgItemMessage(dlg, 644, win::LB_FINDSTRINGEXACT, win::WPARAM(-1),
+                                       reinterpret_cast<win::LPARAM>("OV-PELLIDA/PC"));
+      win::SendDlgItemMessage(dlg, 644, win::LB_SETCURSEL, win::WPARAM(i), 0);
+      win::SendDlgItemMessage(dlg, win::IDOK, win::BM_CLICK, 0, 0);
+    } else {
+      win::SetDlgItemText(dlg, 169, db.c_str());
+      win::SendDlgItemMessage(dlg, win::IDOK, win::BM_CLICK, 0, 0);
+    }
+  });
+  consrvcmd(app, 0);
+  std::vector<std::string> want;
+  for (int i = 0; dbstbl[i].cod; ++i)
+    if (dbstbl[i].lgn) want.push_back(loddbsnam(app, dbstbl[i].cod));
+  EXPECT_EQ(listed, want);
+  EXPECT_NE(dbstbl[fnddbsidx(app, 53)].shrhdl, 0);
+  char buf[40];
+  getinistr(app, "DBSource", buf, sizeof buf, "");
+  EXPECT_STREQ(buf, "OV-PELLIDA/PC");
+
+  // Disconnect lists the connected type and closes it.
+  t_.dialogs([&](win::HWND dlg, int) {
+    EXPECT_EQ(list(dlg), "OV-PELLIDA/PC");
+    win::SendDlgItemMessage(dlg, win::IDOK, win::BM_CLICK, 0, 0);
+  });
+  consrvcmd(app, 1);
+  EXPECT_EQ(listed, (std::vector<std::string>{"OV-PELLIDA/PC"}));
+  EXPECT_EQ(dbstbl[fnddbsidx(app, 53)].shrhdl, 0);
 }
 
 }  // namespace

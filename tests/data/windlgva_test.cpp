@@ -1,11 +1,20 @@
 // The query-column table and the field binding: new fields for the columns with their
 // duplicates and unnamed columns, the saved mapping and its repair, binding by column and
-// by variable name, and the mapping saved back.
+// by variable name, and the mapping saved back; a report file's query run on the sample data
+// and its fields bound.
 #include "data/windlgva.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "data/datfix.h"
+#include "document/winopn.h"
+#include "support/rptwnd.h"
+#include "win16/controls.h"
+#include "win16/dialog.h"
+#include "win16/msgbox.h"
 
 namespace {
 
@@ -22,15 +31,6 @@ class Windlgva : public datfix::Data {
     ses->rptqry = q;
     EXPECT_EQ(frtopn(ses, q), 1);
     return q;
-  }
-  // The report's fields: name=column#number, in list order.
-  std::vector<std::string> fields() {
-    std::vector<std::string> r;
-    for (docobj* o = ses->dathed; o; o = o->nxt) {
-      datobj* d = datrec(o);
-      r.push_back(std::string(d->nam) + "=" + (d->colnam ? d->colnam : "") + "#" + std::to_string(d->colnum));
-    }
-    return r;
   }
   fldmap* addmap(inp* q, const char* var, const char* col, uint16_t num, const char* tbl = nullptr) {
     auto* m = crestrsiz<fldmap>(app, STR_FLDMAP);
@@ -104,6 +104,99 @@ TEST_F(Windlgva, AFieldBindsToTheColumnOfItsOwnTable) {
   ASSERT_EQ(qcqt(app), 1);
   EXPECT_EQ(datrec(fnddatobj(app, "FirmName"))->colnum, 2);
   EXPECT_STREQ(ses->qrycol[0].tblnam, "people");
+}
+
+}  // namespace
+
+namespace {
+
+// A report file whose query runs on the sample database (examples/mksampledb.sh): reached
+// as the maker's own SQLite type with its login answered in the dialog, and as the dBASE
+// and text files that examples/mksampledata.sh writes from it, which need no login.
+class OfficeReport : public datfix::Data {
+ protected:
+  static void SetUpTestSuite() {
+    std::string src = KALDO_SOURCE_DIR "/examples/";
+    std::string env = "SQLITE2DBF=" KALDO_BINARY_DIR "/tools/sqlite2dbf/sqlite2dbf ";
+    ASSERT_EQ(std::system((src + "mksampledb.sh office.db >/dev/null").c_str()), 0);
+    ASSERT_EQ(std::system((env + src + "mksampledata.sh office.db office >/dev/null").c_str()), 0);
+  }
+  void SetUp() override { kaldotest::opnrptwnd(t_); }
+  void TearDown() override {
+    kaldotest::clsrptwnd(t_);
+    datfix::Data::TearDown();
+  }
+  // The fixture's text with its database type and tables replaced.
+  static std::string office(uint16_t typ, const char* ext) {
+    std::string s = slurp(KALDO_SOURCE_DIR "/tests/fixtures/kdf/office.kdf");
+    auto put = [&](const std::string& from, const std::string& to) {
+      size_t at = s.find(from);
+      ASSERT_NE(at, std::string::npos) << from;
+      s.replace(at, from.size(), to);
+    };
+    put("\\inptyp53", "\\inptyp" + std::to_string(typ) + (typ == 2 ? " {\\*\\hdrlin1}" : ""));
+    if (ext) {
+      put("{\\*\\qrytbl AGENTS}", std::string("{\\*\\qrytbl office\\\\AGENTS.") + ext + "}");
+      put("{\\*\\qrytbl CONTACTS}", std::string("{\\*\\qrytbl office\\\\CONTACTS.") + ext + "}");
+    }
+    return s;
+  }
+};
+
+TEST_F(OfficeReport, OpensRunsItsQueryAndBindsItsFieldsOnEveryFormOfTheSampleData) {
+  // What the query gives, straight from the database.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open("office.db", &db), SQLITE_OK);
+  sqlite3_stmt* st = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db,
+                               "SELECT a.last_name || '|' || c.last_name || '|' || c.city, count(*) OVER () FROM agents a, "
+                               "contacts c WHERE a.agent_id = c.agent_id ORDER BY c.contact_id",
+                               -1, &st, nullptr),
+            SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+  std::string first = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+  size_t count = size_t(sqlite3_column_int(st, 1));
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  ASSERT_GT(count, 100u);
+
+  std::string path = std::filesystem::absolute("office.db").string();
+  struct {
+    uint16_t typ;
+    const char* ext;  // the data files' extension, null for the database file
+    int logins;       // login dialogs shown
+  } cases[] = {{53, nullptr, 1}, {3, "DBF", 0}, {2, "CSV", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typ);
+    int shown = 0;
+    t_.dialogs([&](win::HWND dlg, int) {
+      ++shown;
+      win::SetDlgItemText(dlg, 169, path.c_str());
+      win::SetDlgItemText(dlg, 171, "agent");
+      win::SetDlgItemText(dlg, 170, "s3cret");
+      win::SendDlgItemMessage(dlg, win::IDOK, win::BM_CLICK, 0, 0);
+    });
+    { std::ofstream("office.kdf", std::ios::binary) << office(c.typ, c.ext); }
+    ASSERT_EQ(lodrptfil("office.kdf", ses, 1, 0), 1) << (t_.boxes().empty() ? "" : t_.boxes()[0].text);
+    EXPECT_EQ(shown, c.logins);
+    EXPECT_TRUE(t_.boxes().empty()) << t_.boxes()[0].text;
+    // The saved mapping keeps AGENT on the agents' column, CITY binds by its column name,
+    // and every column gets a field of its own name, the second LAST_NAME numbered.
+    EXPECT_EQ(fields(), (std::vector<std::string>{"AGENT=LAST_NAME#1", "CITY=CITY#3", "LAST_NAME=LAST_NAME#1",
+                                                  "LAST_NAME_2=LAST_NAME#2"}));
+    ASSERT_EQ(ses->qrycolcnt, 3);
+    EXPECT_STREQ(ses->qrycol[1].tblnam, "CONTACTS");
+    EXPECT_EQ(ses->qrycol[1].dupnum, 1);
+    inp* q = ses->rptqry;
+    ASSERT_EQ(frtopn(ses, q), 1);
+    std::vector<std::string> got = rows(q);
+    ASSERT_EQ(got.size(), count) << q->sql;
+    EXPECT_EQ(got[0], first);
+    frtcls(q);
+    while (ses->conlst.hed) frtdis(ses, nullptr, static_cast<con*>(ses->conlst.hed));
+    kaldotest::emprptwnd(t_);
+    disalldbs(app);
+  }
 }
 
 }  // namespace

@@ -13,26 +13,14 @@
 #include <sstream>
 
 #include "ovlib/ovlib.h"
+#include "support/pgserver.h"
 #include "win16/profile.h"
 
 namespace {
 
 using namespace ov;
 
-// The socket folder of the test server, or why there is none.
-std::string pgserver(std::string* why) {
-  std::ifstream in(KALDO_BINARY_DIR "/tests/ovlib/pgstate");
-  std::string line;
-  if (!in || !std::getline(in, line)) {
-    *why = "no PostgreSQL test server: run the tests through ctest, which starts one (tests/ovlib/pgserver.sh)";
-    return "";
-  }
-  if (line.rfind("SKIP: ", 0) == 0) {
-    *why = line.substr(6);
-    return "";
-  }
-  return line;
-}
+using kaldotest::pgserver;
 
 std::string text(HCUR cur, int col) {
   std::string all;
