@@ -21,6 +21,7 @@
 #include "data/frt.h"
 #include "data/windb.h"
 #include "data/winsql.h"
+#include "document/winopn.h"
 #include "document/datobj.h"
 #include "engine/engcvt.h"
 #include "engine/enggen.h"
@@ -507,27 +508,54 @@ int ExecSQL(inp* q) {
   };
   if ((q->flg & QRF_FAIL) && !mine) return done(0);
   if (!rsvdbscur(app, q->dbstyp)) return done(0);
-  if (trcflg & TRC_F) {
+  auto trc = [&] {
+    if (!(trcflg & TRC_F)) return;
     wrtlog(app, "ExecSQL: ");
     wrtlog(app, x);
     wrtlognl(app);
-  }
+  };
+  trc();
   uint16_t h = gethdl(q);
   if (!h) {
     reldbscur(app, q->dbstyp);
     return done(0);
   }
-  ov::ovprm* v = nullptr;
-  if (prm->cnt) {
-    v = static_cast<ov::ovprm*>(malsiz(app, static_cast<uint16_t>(prm->cnt * sizeof(ov::ovprm))));
-    if (!v) {
-      reldbscur(app, q->dbstyp);
-      return done(0);
+  // Runs the text with its values; false when the values found no memory.
+  auto run = [&] {
+    ov::ovprm* v = nullptr;
+    if (prm->cnt) {
+      v = static_cast<ov::ovprm*>(malsiz(app, static_cast<uint16_t>(prm->cnt * sizeof(ov::ovprm))));
+      if (!v) return false;
+      for (uint16_t i = 0; i < prm->cnt; ++i) v[i] = {prm->prm[i].typ, prm->prm[i].txt, prm->prm[i].num};
     }
-    for (uint16_t i = 0; i < prm->cnt; ++i) v[i] = {prm->prm[i].typ, prm->prm[i].txt, prm->prm[i].num};
+    q->cur = ov::dbexe(h, x, v, prm->cnt);
+    fresiz(app, v);
+    return true;
+  };
+  if (!run()) {
+    reldbscur(app, q->dbstyp);
+    return done(0);
   }
-  q->cur = ov::dbexe(h, x, v, prm->cnt);
-  fresiz(app, v);
+  // A data file that has moved: once the user has said where it is now, the text is made
+  // again and runs once more.
+  if (!q->cur && fnddbsfil(q)) {
+    if (char* s = maksql(q, 0)) {
+      if (mine) fresiz(app, x);
+      mine = false;
+      fresiz(app, q->sql);
+      q->sql = s;
+      x = q->sql;
+      if (q->xqt && cmpstr(q->xqt->src, q->sql) == 0) {
+        x = q->xqt->sql;
+        prm = &q->xqt->prm;
+      }
+      trc();
+      if (!run()) {
+        reldbscur(app, q->dbstyp);
+        return done(0);
+      }
+    }
+  }
   int r = getdbssts(app);
   if (trcflg & TRC_F) wrtlogf(app, "sts=%d\n", r);
   if (q->cur && r == DBR_OK) return done(1);

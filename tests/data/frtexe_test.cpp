@@ -1,10 +1,16 @@
 // Query execution: parameter placeholders of hand-written SQL bound as values, never
 // pasted into the text; tables named by parameters; undefined parameters; the
-// execution-failed flag.
+// execution-failed flag; a moved data file asked for and the query run again.
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
 
 #include "data/datfix.h"
 #include "data/frt.h"
+#include "win16/controls.h"
+#include "win16/dialog.h"
+#include "win16/msgbox.h"
 
 namespace {
 
@@ -141,6 +147,58 @@ TEST_F(Frtexe, UndefinedParameterStopsBeforeTheLibraryAndAFailureIsNotRetried) {
   std::string log = slurp("KALDOR0.log");
   EXPECT_NE(log.find("query error: select * from nosuch"), std::string::npos);
   EXPECT_EQ(log.find("ExecSQL: select * from T where x"), std::string::npos) << "no library call";
+}
+
+}  // namespace
+
+namespace {
+
+class FrtexeFile : public datfix::Data {};
+
+// A data file that is no longer where the query says: the user is asked for its new place,
+// and the query runs there with no error shown.
+TEST_F(FrtexeFile, AMovedDataFileIsAskedForAndTheQueryRunsAgain) {
+  mkdb("src.db", "CREATE TABLE c(code CHAR(4)); INSERT INTO c VALUES('A1'),('B2');");
+  std::filesystem::create_directories("moved");
+  std::string cmd = KALDO_BINARY_DIR "/tools/sqlite2dbf/sqlite2dbf src.db moved/CUST.DBF \"SELECT code FROM c\"";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  inp* q = addqry(3, nullptr, false);
+  auto* t = crestrsiz<qrytbl>(app, STR_QRYTBL);
+  t->nam = dupstr(app, "CUST.DBF");
+  inslsttal(&q->tbllst, t);
+  ++q->tblcnt;
+  auto* c = crestrsiz<qrycol>(app, STR_QRYCOL);
+  c->nam = dupstr(app, "CODE");
+  c->tbl = t;
+  inslsttal(&q->collst, c);
+  int asked = 0;
+  t_.dialogs([&](win::HWND dlg, int) {
+    ++asked;
+    win::SetDlgItemText(dlg, 506, "moved\\CUST.DBF");
+    win::SendDlgItemMessage(dlg, win::IDOK, win::BM_CLICK, 0, 0);
+  });
+  ASSERT_EQ(frtopn(ses, q), 1);
+  EXPECT_EQ(rows(q), (std::vector<std::string>{"A1", "B2"}));
+  EXPECT_EQ(asked, 1);
+  EXPECT_STREQ(t->nam, "moved\\CUST.DBF");
+  EXPECT_NE(std::string(q->sql).find("moved\\CUST.DBF"), std::string::npos) << q->sql;
+  EXPECT_TRUE(t_.boxes().empty()) << t_.boxes()[0].text;
+  frtcls(q);
+
+  // Cancelled, the query fails with its message.
+  fresiz(app, t->nam);
+  t->nam = dupstr(app, "GONE.DBF");
+  fresiz(app, q->sql);
+  q->sql = nullptr;
+  t_.dialogs([&](win::HWND dlg, int) {
+    ++asked;
+    win::SendDlgItemMessage(dlg, win::IDCANCEL, win::BM_CLICK, 0, 0);
+  });
+  ASSERT_EQ(frtopn(ses, q), 1);
+  EXPECT_EQ(ExecSQL(q), 0);
+  EXPECT_EQ(asked, 2);
+  ASSERT_EQ(t_.boxes().size(), 1u);
+  EXPECT_EQ(t_.boxes()[0].text.rfind("Error executing database query. ", 0), 0u) << t_.boxes()[0].text;
 }
 
 }  // namespace

@@ -165,7 +165,8 @@ TEST_F(OfficeReport, OpensRunsItsQueryAndBindsItsFieldsOnEveryFormOfTheSampleDat
     uint16_t typ;
     const char* ext;  // the data files' extension, null for the database file
     int logins;       // login dialogs shown
-  } cases[] = {{53, nullptr, 1}, {3, "DBF", 0}, {2, "CSV", 0}};
+    const char* nam;  // the name the database gives the last_name columns
+  } cases[] = {{53, nullptr, 1, "last_name"}, {3, "DBF", 0, "LAST_NAME"}, {2, "CSV", 0, "last_name"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typ);
     int shown = 0;
@@ -180,10 +181,12 @@ TEST_F(OfficeReport, OpensRunsItsQueryAndBindsItsFieldsOnEveryFormOfTheSampleDat
     ASSERT_EQ(lodrptfil("office.kdf", ses, 1, 0), 1) << (t_.boxes().empty() ? "" : t_.boxes()[0].text);
     EXPECT_EQ(shown, c.logins);
     EXPECT_TRUE(t_.boxes().empty()) << t_.boxes()[0].text;
-    // The saved mapping keeps AGENT on the agents' column, CITY binds by its column name,
-    // and every column gets a field of its own name, the second LAST_NAME numbered.
-    EXPECT_EQ(fields(), (std::vector<std::string>{"AGENT=LAST_NAME#1", "CITY=CITY#3", "LAST_NAME=LAST_NAME#1",
-                                                  "LAST_NAME_2=LAST_NAME#2"}));
+    // The saved mapping keeps AGENT on the agents' column (which it now names as the
+    // database does), CITY binds by its column name, and every column gets a field of its
+    // own name, the second last_name numbered.
+    std::string n = c.nam;
+    EXPECT_EQ(fields(), (std::vector<std::string>{"AGENT=" + n + "#1", "CITY=CITY#3", n + "=" + n + "#1",
+                                                  n + "_2=" + n + "#2"}));
     ASSERT_EQ(ses->qrycolcnt, 3);
     EXPECT_STREQ(ses->qrycol[1].tblnam, "CONTACTS");
     EXPECT_EQ(ses->qrycol[1].dupnum, 1);
