@@ -16,11 +16,6 @@
 #include "engine/engutl.h"
 #include "shell/appctx.h"
 #include "shell/rptses.h"
-#include "data/frt.h"
-#include "data/qrydef.h"
-#include "data/windb.h"
-#include "data/winsql.h"
-#include "document/datobj.h"
 #include "document/docobj.h"
 
 namespace {
@@ -316,9 +311,14 @@ int qcqt(appctx* app) {
   inp* q = ses ? ses->rptqry : nullptr;
   if (!q) return 0;
   bool opened = q->cur == 0;  // the cursor this opens is closed again
-  if (q->dbstyp != DBS_NONE && q->sql && *q->sql && !redqrycol(app, ses, q)) {
-    if (opened) frtcls(q);
-    return 0;
+  if (q->dbstyp != DBS_NONE && q->sql && *q->sql) {
+    setststxt(app, lodresstr(app, 1234), 1);
+    int ok = redqrycol(app, ses, q);
+    setststxt(app, nullptr, 1);
+    if (!ok) {
+      if (opened) frtcls(q);
+      return 0;
+    }
   }
   if (q->dbstyp == DBS_NONE) return 1;
   if (opened) frtcls(q);

@@ -5,6 +5,7 @@
 #include "base/windlg.h"
 #include "base/winlog.h"
 #include "base/winmsg.h"
+#include "data/windb.h"
 #include "document/coldef.h"
 #include "document/qlwsct.h"
 #include "document/qlwsel.h"
@@ -46,6 +47,10 @@ win::LRESULT do_mnucmd(appctx* app, win::HWND wnd, win::UINT, unsigned id, win::
     case CMD_CLSALL:
       // The frame's own commands, reached from a child window.
       win::SendMessage(app->wnd.frmwnd, win::WM_COMMAND, id, 0);
+      return 0;
+    case 303:
+    case 304:
+      consrvcmd(app, id == 304);
       return 0;
     case 801:
       runlogo(app);

@@ -12,6 +12,7 @@
 #include "base/winutl3.h"
 #include "engine/engutl.h"
 #include "shell/rptses.h"
+#include "shell/wincmd.h"
 #include "support/home.h"
 #include "support/testapp.h"
 #include "data/datfix.h"
@@ -347,12 +348,12 @@ TEST_F(WindbLogin, ConnectAndDisconnectListTheLoginTypes) {
   getinistr(app, "DBSource", buf, sizeof buf, "");
   EXPECT_STREQ(buf, "OV-PELLIDA/PC");
 
-  // Disconnect lists the connected type and closes it.
+  // Disconnect (the menu command) lists the connected type and closes it.
   t_.dialogs([&](win::HWND dlg, int) {
     EXPECT_EQ(list(dlg), "OV-PELLIDA/PC");
     win::SendDlgItemMessage(dlg, win::IDOK, win::BM_CLICK, 0, 0);
   });
-  consrvcmd(app, 1);
+  do_mnucmd(app, nullptr, win::WM_COMMAND, 304, 0);
   EXPECT_EQ(listed, (std::vector<std::string>{"OV-PELLIDA/PC"}));
   EXPECT_EQ(dbstbl[fnddbsidx(app, 53)].shrhdl, 0);
 }
