@@ -3,6 +3,7 @@
 #include "engine/eng.h"
 
 #include "base/hep.h"
+#include "base/windlg.h"
 #include "base/winlog.h"
 #include "base/winmsg.h"
 #include "data/frt.h"
@@ -315,6 +316,9 @@ int runrptsta(engctx* ctx) {
           if (trcflg & TRC_E)
             wrtlogf(app, "ist(%x:%x).rownum=%ld\n", ptrseg(ctx->ahdist), ptroff(ctx->ahdist), ctx->ahdist->rownum);
         }
+        // The program stays responsive: waiting messages (a cancel among them) are
+        // handled after the first rows and every tenth.
+        if (ctx->rowcnt < 3 || ctx->rowcnt % 10 == 0) pmpmsg(app);
         [[fallthrough]];
       }
       case RS_GRPHDR:

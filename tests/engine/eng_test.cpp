@@ -5,15 +5,30 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engfix.h"
 #include "rptfix.h"
 #include "shell/mcrdef.h"
+#include "win16/message.h"
+#include "win16/window.h"
 
 using kaldotest::cell;
 
 namespace {
 
 class Run : public kaldotest::RptTest {};
+
+// The row counts at which a window's posted messages were handled.
+std::vector<uint32_t> handled;
+win::LRESULT countproc(win::HWND w, win::UINT m, win::WPARAM wp, win::LPARAM lp) {
+  if (m == win::WM_USER) {
+    appctx* a = getappctx();
+    handled.push_back(a && a->runctx ? a->runctx->rowcnt : 0);
+    return 0;
+  }
+  return win::DefWindowProc(w, m, wp, lp);
+}
 
 }  // namespace
 
@@ -371,4 +386,28 @@ TEST_F(Run, TracesOfEveryLetterCoverARun) {
                            "frtred: inp=", "crelit TRUE", "Hdrsum for S", "engfilrun end"})
     EXPECT_NE(log.find(line), std::string::npos) << line;
   EXPECT_TRUE(boxes().empty());
+}
+
+// Waiting messages are handled during a run after the first and second rows and every tenth,
+// at most ten each time.
+TEST_F(Run, TheMessageQueueIsHandledAfterTheFirstRowsAndEveryTenth) {
+  cols({DT_NUM});
+  for (int i = 1; i <= 25; ++i) row({i});
+  col("X", DT_NUM, 1);
+  sct(SCT_BDY, {"X"});
+  win::WNDCLASS wc;
+  wc.lpfnWndProc = countproc;
+  wc.lpszClassName = "RunTestCount";
+  win::RegisterClass(&wc);
+  win::HWND w = win::CreateWindow("RunTestCount", "", win::WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  win::MSG m;
+  while (win::PeekMessage(&m, nullptr, 0, 0, win::PM_REMOVE)) win::DispatchMessage(&m);
+  handled.clear();
+  for (int i = 0; i < 45; ++i) win::PostMessage(w, win::WM_USER, 0, 0);
+  ASSERT_EQ(run(), 1);
+  std::vector<uint32_t> want;
+  for (uint32_t r : {1u, 2u, 10u, 20u}) want.insert(want.end(), 10, r);
+  EXPECT_EQ(handled, want);
+  win::DestroyWindow(w);
+  while (win::PeekMessage(&m, nullptr, 0, 0, win::PM_REMOVE)) win::DispatchMessage(&m);
 }
