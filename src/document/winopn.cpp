@@ -16,6 +16,7 @@
 #include "base/winini.h"
 #include "engine/engllr.h"
 #include "document/txtobj.h"
+#include "document/winclp.h"
 #include "document/qlwsct.h"
 #include "document/qlwgen.h"
 #include "document/docobj.h"
@@ -364,41 +365,6 @@ int redbad(appctx* app, const char* word, const char* what, int32_t val) {
 
 namespace {
 
-// Merges the table style just read by a paste with an equal style of the report, or keeps
-// it as a new one; 0 when no more styles can be kept.
-int mrgpststy(appctx* app, rptses* ses) {
-  redsta& r = gredsta;
-  uint16_t h = r.cursty;
-  coldef* cd = h < COLDEFSLOTS ? ses->coldefs[h] : nullptr;
-  if (!cd || r.pspcnt >= sizeof r.psp / sizeof r.psp[0]) return 0;
-  for (uint16_t i = 1; i < h; ++i) {
-    const coldef* o = ses->coldefs[i];
-    if (!o || o->colcnt != cd->colcnt) continue;
-    bool same = true;
-    for (uint16_t c = 0; c < cd->colcnt && same; ++c)
-      same = o->col[c].x == cd->col[c].x && o->col[c].wid == cd->col[c].wid &&
-             o->col[c].gtr == cd->col[c].gtr && o->col[c].flg == cd->col[c].flg;
-    if (!same) continue;
-    r.psp[r.pspcnt++] = {r.pstord, i};
-    fresiz(app, cd);
-    ses->coldefs[h] = nullptr;
-    if (ses->coldefcnt) --ses->coldefcnt;
-    r.cursty = i;
-    return 1;
-  }
-  if (h == 50) {
-    dspmsg(app, MSG_EXCL, nullptr, 1797, 50);
-    return 0;
-  }
-  r.psp[r.pspcnt++] = {r.pstord, h};
-  for (uint16_t i = 1; i < h; ++i)
-    if (ses->coldefs[i] && cmpstr(ses->coldefs[i]->nam, cd->nam) == 0) {
-      fmtstr(cd->nam, sizeof cd->nam, lodresstr(app, 1188), static_cast<int>(h));
-      break;
-    }
-  return 1;
-}
-
 // The text that follows a known word: typed at the insertion point piece by piece.
 int redwrdtxt(appctx* app, int fd, redbuf* buf, bool known) {
   char pc[REDTXTMAX + 1];
@@ -453,7 +419,7 @@ int prsrptrtf(appctx* app, int fd, redbuf* buf, int* badhdr) {
       app->curclr = 0;
       if (paste && r.instygrp && r.dep == r.stydep) {
         r.instygrp = 0;
-        if (!mrgpststy(app, ses)) return 0;
+        if (!mrgpststy(app, r.cursty)) return 0;
       }
     } else if (c == '\\') {
       char wrd[REDWRDSIZ];

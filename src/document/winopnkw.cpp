@@ -186,8 +186,8 @@ void rstpgh(kwctx& k, pgh* p) {
 }
 
 // Makes the reader's character format the current font; an empty current paragraph's
-// first block takes it, and so does the empty text block a subreport leaves behind it at
-// the end of the paragraph (an empty run after a subreport carries that block's font).
+// first block takes it, and so does the empty text block a field or subreport leaves
+// behind it at the end of the paragraph (an empty run after one carries that block's font).
 void mkcurfmt(kwctx& k) {
   redsta& r = gredsta;
   setcurfntr(k.app, r.facs[r.fac].nam, r.siz, r.sty, r.wgt, k.app->curclr, r.facs[r.fac].pitfam);
@@ -200,7 +200,8 @@ void mkcurfmt(kwctx& k) {
   blk* prv = nullptr;
   blk* lst = p->fstblk;
   for (blk* b = nxtblk(lst); b; b = nxtblk(b)) prv = lst, lst = b;
-  if (prv && issubblk(prv) && istxtblk(lst) && astxt(lst)->len == 0) lst->fntidx = k.app->curfnt;
+  if (prv && (issubblk(prv) || isvarblk(prv)) && istxtblk(lst) && astxt(lst)->len == 0)
+    lst->fntidx = k.app->curfnt;
 }
 
 // A version-0 field picture: every 9 before the first point becomes #, every 9 after it 0.
@@ -862,8 +863,11 @@ int qlwcolword(kwctx& k) {
   redsta& r = gredsta;
   r.cursty = idx;
   if (k.paste) {
+    // A clipboard text names each style group by the style's index in the copied report,
+    // the index its paragraphs carry; a group without one counts on from the last.
     r.stydep = r.dep - 1;
-    ++r.pstord;
+    bool idx = k.prm > 0 && k.prm < COLDEFSLOTS;
+    r.pstord = idx ? static_cast<uint16_t>(k.prm) : static_cast<uint16_t>(r.pstord + 1);
     r.instygrp = 1;
   }
   return 1;

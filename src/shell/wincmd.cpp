@@ -2,6 +2,10 @@
 // A command the program has no action for says so (message 1319).
 #include "shell/wincmd.h"
 
+#include <algorithm>
+#include <cstring>
+#include <string>
+
 #include "base/windlg.h"
 #include "base/winlog.h"
 #include "base/winmsg.h"
@@ -11,8 +15,12 @@
 #include "document/qlwsel.h"
 #include "document/qlwtxt.h"
 #include "document/qlwtxtut.h"
+#include "document/qlwgen.h"
+#include "document/txtobj.h"
 #include "document/winclp.h"
+#include "document/winopn.h"
 #include "output/txtedt.h"
+#include "output/wintxt.h"
 #include "shell/appctx.h"
 #include "shell/rptses.h"
 #include "shell/winmain.h"
@@ -54,6 +62,20 @@ win::LRESULT do_mnucmd(appctx* app, win::HWND wnd, win::UINT, unsigned id, win::
       return 0;
     case 801:
       runlogo(app);
+      return 0;
+    case 201:  // cut
+    case 202:  // copy
+      if (!cpysel(app)) {
+        win::MessageBeep(0);
+      } else if (id == 201) {
+        delwrk(app, 0);
+      }
+      return 0;
+    case 203:
+      pstclp(app);
+      return 0;
+    case 204:
+      delwrk(app, 0);
       return 0;
     default:
       (void)wnd;
@@ -120,4 +142,77 @@ int cpysel(appctx* app) {
   if (!win::SetClipboardData(app->cfrtf, blk)) win::GlobalFree(blk);
   win::CloseClipboard();
   return 1;
+}
+
+namespace {
+
+// 1 when the saved insertion point still lies in the section's text: the paste may have
+// deleted or joined the block it named.
+bool savposlive(appctx* app) {
+  const txtpos& p = app->edt.savpos;
+  docobj* txt = app->edt.savobj ? gettxtobj(app, app->edt.savobj) : nullptr;
+  auto* td = txt ? static_cast<txtdat*>(txt->dat) : nullptr;
+  for (pgh* g = td ? td->fstpgh : nullptr; g; g = nxtpgh(g))
+    for (blk* b = g->fstblk; b; b = nxtblk(b))
+      if (b == p.blk) return !istxtblk(b) || p.off <= astxt(b)->len;
+  return false;
+}
+
+// The report text of the clipboard read in at the insertion point.
+void pstrtf(appctx* app, rptses* ses, win::HGLOBAL h) {
+  auto* txt = static_cast<char*>(win::GlobalLock(h));
+  if (!txt) return;
+  size_t len = ::strnlen(txt, std::min<size_t>(win::GlobalSize(h), 0xFFFF));
+  redbuf buf{txt, static_cast<uint16_t>(len), 0};
+  app->wnd.appflg |= APF_PASTE;
+  ses->rptflg |= RSF_NOUPD;
+  shobsy(app, 1);
+  // A read of its own: the reader's state and face names start afresh and go with it.
+  frefactbl(app);
+  gredsta = redsta{};
+  int bad = 0;
+  prsrptrtf(app, -1, &buf, &bad);
+  frefactbl(app);
+  app->wnd.appflg &= ~APF_PASTE;
+  win::GlobalUnlock(h);
+  if (ses->rptflg & RSF_CTRCOL) ctrcoldef(app, ses);
+  ses->rptflg &= ~RSF_NOUPD;
+  shobsy(app, 0);
+}
+
+// Plain text of another program typed at the insertion point, tabs as blanks.
+void psttxt(appctx* app, win::HGLOBAL h) {
+  auto* txt = static_cast<const char*>(win::GlobalLock(h));
+  if (!txt) return;
+  std::string s(txt, ::strnlen(txt, win::GlobalSize(h)));
+  win::GlobalUnlock(h);
+  std::replace(s.begin(), s.end(), '\t', ' ');
+  typtxt(app, s.c_str(), app->curfnt);
+}
+
+}  // namespace
+
+void pstclp(appctx* app) {
+  rptses* ses = app->wnd.actses;
+  if (!ses || !win::OpenClipboard(app->wnd.frmwnd)) return;
+  bool done = false;
+  // The element list of the designer's own copies is not carried: the text formats serve.
+  if (win::IsClipboardFormatAvailable(app->cfint)) win::MessageBeep(0);
+  if (win::HGLOBAL h = win::IsClipboardFormatAvailable(app->cfrtf) ? win::GetClipboardData(app->cfrtf) : nullptr) {
+    if (ses->sellst) delwrk(app, 1);
+    savtxtpos(app);
+    pstrtf(app, ses, h);
+    done = true;
+  } else if (win::HGLOBAL t = win::IsClipboardFormatAvailable(win::CF_TEXT) ? win::GetClipboardData(win::CF_TEXT) : nullptr) {
+    savtxtpos(app);
+    psttxt(app, t);
+    done = true;
+  } else {
+    win::MessageBeep(0);
+  }
+  win::CloseClipboard();
+  if (!done) return;
+  if (ses->edtobj) updobjtxt(app, ses->edtobj);
+  if (savposlive(app)) rsttxtpos(app);
+  setcurpgh(app, 1);
 }

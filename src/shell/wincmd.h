@@ -22,3 +22,7 @@ void delwrk(appctx* app, int flg);
 // dialect under "Rich Text Format". 1 when something went on the clipboard, 0 otherwise
 // (the caller beeps).
 int cpysel(appctx* app);
+// Pastes the clipboard at the insertion point: report text ("Rich Text Format") through
+// the report reader, its table styles merged into the report's, else plain text with its
+// tabs as blanks; beeps when there is neither.
+void pstclp(appctx* app);
