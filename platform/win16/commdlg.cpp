@@ -75,8 +75,10 @@ void init(HWND dlg, CHOOSEFONT* cf) {
   if (item(dlg, cmb1, CB_SELECTSTRING, WPARAM(-1), text(lf->lfFaceName)) == CB_ERR) SetDlgItemText(dlg, cmb1, lf->lfFaceName);
   item(dlg, cmb2, CB_SETCURSEL, WPARAM((lf->lfItalic ? 1 : 0) + (lf->lfWeight >= FW_SEMIBOLD ? 2 : 0)));
   int pts = cf->iPointSize > 0 ? (cf->iPointSize + 5) / 10 : MulDiv(std::abs(lf->lfHeight), 72, ydpi(cf));
-  wsprintf(buf, "%d", pts);
-  if (item(dlg, cmb3, CB_SELECTSTRING, WPARAM(-1), text(buf)) == CB_ERR) SetDlgItemText(dlg, cmb3, buf);
+  if (pts > 0) {  // no size (mixed sizes of a selection): the field stays empty
+    wsprintf(buf, "%d", pts);
+    if (item(dlg, cmb3, CB_SELECTSTRING, WPARAM(-1), text(buf)) == CB_ERR) SetDlgItemText(dlg, cmb3, buf);
+  }
   CheckDlgButton(dlg, chx1, lf->lfStrikeOut ? BST_CHECKED : BST_UNCHECKED);
   CheckDlgButton(dlg, chx2, lf->lfUnderline ? BST_CHECKED : BST_UNCHECKED);
   int sel = 0;

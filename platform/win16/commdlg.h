@@ -5,7 +5,8 @@
 // context given (the printer's with CF_PRINTERFONTS, else the screen's), the style, the
 // size in points and, with CF_EFFECTS, underline, strike-out and one of the 16 colours.
 // With CF_INITTOLOGFONTSTRUCT the dialog starts from the LOGFONT and iPointSize (tenths of
-// a point; 0 takes the size from the LOGFONT's height on the screen). OK fills the LOGFONT
+// a point; 0 takes the size from the LOGFONT's height on the context, a height of 0 leaves
+// the size empty). OK fills the LOGFONT
 // (the height for the context's resolution), iPointSize and rgbColors and gives TRUE; a
 // size that is no number from 1 to 999, or an empty face, beeps and keeps the dialog up.
 #pragma once

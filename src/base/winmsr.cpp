@@ -101,8 +101,16 @@ void snpptl(appctx* app, lngpnt* pt, int mode, const docobj* obj) {
 void snppnt(appctx* app, int16_t* x, int16_t* y) {
   rptses* ses = app->wnd.actses;
   if (!ses || !ses->snpstp) return;
-  *x = static_cast<int16_t>(rndstp(*x, ses->snpstp));
-  *y = static_cast<int16_t>(rndstp(*y, ses->snpstp));
+  // A multiple beyond the 16-bit range would wrap to the other sign: the nearest one
+  // inside it is taken.
+  auto snp = [&](int16_t v) {
+    int32_t r = rndstp(v, ses->snpstp);
+    if (r > 32767) r -= ses->snpstp;
+    if (r < -32768) r += ses->snpstp;
+    return static_cast<int16_t>(r);
+  };
+  *x = snp(*x);
+  *y = snp(*y);
 }
 
 void setrct(lngrct* rct, int32_t lft, int32_t top, int32_t rgt, int32_t btm) {

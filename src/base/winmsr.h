@@ -40,7 +40,7 @@ inline constexpr int SNP_OBJ = 3;  // the object's top-left corner
 inline constexpr int SNP_MRG = 4;  // the left and top margins
 // Rounds the point to the grid step relative to the mode's origin; nothing for step 0.
 void snpptl(appctx* app, lngpnt* pt, int mode, const docobj* obj);
-// Rounds a 16-bit point to multiples of the grid step.
+// Rounds a 16-bit point to multiples of the grid step (the nearest inside the 16-bit range).
 void snppnt(appctx* app, int16_t* x, int16_t* y);
 
 void setrct(lngrct* rct, int32_t lft, int32_t top, int32_t rgt, int32_t btm);

@@ -10,6 +10,7 @@
 #include "base/winini.h"
 #include "base/winmsr.h"
 #include "base/winprt.h"
+#include "document/docfix.h"
 #include "support/home.h"
 #include "support/testapp.h"
 #include "win16/dc.h"
@@ -249,4 +250,43 @@ TEST_F(FontTable, FormatCharacterDialogStartsFromTheTypingFontAndMakesTheChoiceC
   EXPECT_EQ(app->curclr, 9);
   DestroyWindow(app->wnd.stsbar);
   app->wnd.stsbar = nullptr;
+}
+
+namespace {
+class FormatCharacter : public kaldotest::DocTest {};
+}  // namespace
+
+TEST_F(FormatCharacter, ASelectionStartsFromItsCommonFormatAndTakesTheChoice) {
+  using namespace win;
+  uint16_t plain = userealfonts();
+  uint16_t bold = fndfnt(app(), "Arial", 10, 0, 700);
+  pgh* p = txt(selmixed(plain, bold))->fstpgh;
+  static std::string face, style, size;
+  face = style = size = "?";
+  setdialoghook([](HWND dlg, int pass) {
+    if (pass) return;
+    char buf[64];
+    GetDlgItemText(dlg, cmb1, buf, sizeof buf), face = buf;
+    GetDlgItemText(dlg, cmb2, buf, sizeof buf), style = buf;
+    GetDlgItemText(dlg, cmb3, buf, sizeof buf), size = buf;
+    SendDlgItemMessage(dlg, cmb1, CB_SELECTSTRING, WPARAM(-1), reinterpret_cast<LPARAM>("Courier New"));
+    SetDlgItemText(dlg, cmb3, "14");
+    SendDlgItemMessage(dlg, cmb4, CB_SETCURSEL, 12, 0);  // Blue
+    SendDlgItemMessage(dlg, IDOK, BM_CLICK, 0, 0);
+  });
+  dlgfmtchr(app());
+  setdialoghook(nullptr);
+  EXPECT_EQ(face, "Arial");
+  EXPECT_EQ(style, "Regular") << "mixed weights count as normal";
+  EXPECT_EQ(size, "10");
+  int blocks = 0;
+  for (blk* k = p->fstblk; k; k = nxtblk(k), ++blocks) {
+    const fntent& f = app()->fnttbl[k->fntidx];
+    EXPECT_STREQ(f.reqfac, "Courier New");
+    EXPECT_EQ(f.pts, 14);
+    EXPECT_EQ(f.weight, 400);
+    EXPECT_EQ(k->clr, 12);
+  }
+  EXPECT_GE(blocks, 1);
+  clrsel(app());
 }

@@ -93,6 +93,13 @@ TEST_F(Measure, PointsSnapToTheGridFromTheModesOrigin) {
   snppnt(app, &x, &y);
   EXPECT_EQ(x, 90);
   EXPECT_EQ(y, 180);
+  // Near the ends of the 16-bit range the nearest multiple inside it, never a wrapped one.
+  ses->snpstp = 1440;
+  x = 32767, y = -32768;
+  snppnt(app, &x, &y);
+  EXPECT_EQ(x, 31680);
+  EXPECT_EQ(y, -31680);
+  ses->snpstp = 90;
 
   ses->scrorgx = 1000, ses->scrorgy = 2000;
   ses->lftmrg = 1440, ses->topmrg = 720;

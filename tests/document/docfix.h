@@ -149,6 +149,17 @@ class DocTest : public ::testing::Test {
   docobj* newsection(uint8_t knd, int grplvl = 0) {
     return cresctcmd(app(), static_cast<uint16_t>(500 + knd), grplvl);
   }
+  // A new Body section typed "plain" in font `a`, with an empty block in font `b` after
+  // it, selected whole: a selection of two formats.
+  docobj* selmixed(uint16_t a, uint16_t b) {
+    docobj* s = newsection(SCT_BDY);
+    type("plain");
+    pgh* p = txt(s)->fstpgh;
+    p->fstblk->fntidx = a;
+    cretxtblk(app(), p, p->fstblk, 4)->fntidx = b;
+    addselobj(app(), nullptr, s);
+    return s;
+  }
   // Types a text at the insertion point of the edited text.
   void type(const char* t) {
     for (const char* p = t; *p; ++p) prctxtchr(app(), nullptr, static_cast<uint8_t>(*p), 0);

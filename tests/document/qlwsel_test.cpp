@@ -111,13 +111,7 @@ TEST_F(SelFormat, HandlesUnderAPoint) {
 }
 
 TEST_F(SelFormat, MixedWeightsShowTheMixedStateUntilTheSelectionGoes) {
-  docobj* s = newsection(SCT_BDY);
-  type("plain");
-  pgh* p = txt(s)->fstpgh;
-  p->fstblk->fntidx = plain_;
-  txtblk* b = cretxtblk(app(), p, p->fstblk, 4);
-  b->fntidx = bold_;
-  addselobj(app(), nullptr, s);
+  selmixed(plain_, bold_);
   EXPECT_EQ(sts(16), 3) << "bold mixed";
   EXPECT_EQ(sts(17), 0);
   EXPECT_EQ(sts(12), 1) << "left aligned";

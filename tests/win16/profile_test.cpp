@@ -91,7 +91,7 @@ TEST_F(Profile, ReadsHandWrittenFilesAsThePlatformDoes) {
   fs::create_directories(home_);
   spit(home_ / "Hand.INI",
        "; a comment\n[ one ]\n  key1 =  spaced value  \nquoted=\"  kept  \"\nsingle='x'\n"
-       "novalue\n;key2=commented\nempty=\nnum=-12abc\nword=abc\n[two]\nkey1=second\n"
+       "novalue\n;key2=commented\nempty=\nnum=-12abc\nword=abc\nhuge=-99999999999999\n[two]\nkey1=second\n"
        "[one]\nkey3=later duplicate section\n");
   struct {
     const char *sec, *key, *want;
@@ -105,7 +105,8 @@ TEST_F(Profile, ReadsHandWrittenFilesAsThePlatformDoes) {
   struct {
     const char* key;
     int dflt, want;
-  } ints[] = {{"num", 5, -12}, {"word", 5, 0}, {"empty", 5, 5}, {"missing", -1, -1}};
+  } ints[] = {{"num", 5, -12}, {"word", 5, 0}, {"empty", 5, 5}, {"missing", -1, -1},
+             {"huge", 5, -999999999}};  // digits stop before the value overflows
   for (auto& c : ints) EXPECT_EQ(GetPrivateProfileInt("one", c.key, c.dflt, "hand.ini"), c.want);
   // Rewriting one key leaves every other line, and the file's line ends, as they were.
   ASSERT_TRUE(WritePrivateProfileString("two", "key1", "changed", "hand.ini"));
