@@ -6,13 +6,37 @@
 
 #include <string>
 
+#include "base/windlg.h"
 #include "base/winstr.h"
 #include "base/winutl3.h"
+#include "data/filbad.h"
 #include "shell/appctx.h"
 #include "output/picimp.h"
 #include "shell/rptses.h"
+#include "shell/winfil.h"
 #include "win16/dosname.h"
 #include "win16/gdi.h"
+#include "win16/msgbox.h"
+
+namespace {
+
+// Whether a picture file named by the report exists: a DOS name, looked up from the
+// report's own folder first.
+bool picfilexs(appctx* app, const char* filnam) {
+  const rptses* ses = app->wnd.actses;
+  std::string base;
+  if (ses && ses->rptfil) {
+    std::string r = win::dosname(ses->rptfil);
+    size_t sl = r.rfind('/');
+    if (sl != std::string::npos) base = r.substr(0, sl);
+  }
+  int fd = ::open(win::dosname(filnam, base).c_str(), O_RDONLY);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+}  // namespace
 
 docobj* credatobj(appctx* app, const char* nam, uint16_t len, const char* pic, const char* fml,
                   uint8_t kndflg, uint16_t colnum, uint16_t typ, const char* colnam) {
@@ -84,19 +108,26 @@ docobj* crepicobj(appctx* app, docobj* par, const lngrct& rct) {
 docobj* lodpicobj(appctx* app, docobj* par, const lngrct& rct, const char* filnam) {
   docobj* obj = crepicobj(app, par, rct);
   if (!obj || !filnam) return obj;
-  // The file must exist to be named; a name that does not resolve leaves the frame empty.
-  const rptses* ses = app->wnd.actses;
-  std::string base;
-  if (ses && ses->rptfil) {
-    std::string r = win::dosname(ses->rptfil);
-    size_t sl = r.rfind('/');
-    if (sl != std::string::npos) base = r.substr(0, sl);
+  // The file must exist to be named; one that cannot be found is asked for, and without a
+  // new place the frame stays empty.
+  char nam[FILBADLEN];
+  cpystrz(nam, filnam, FILBADLEN);
+  if (!picfilexs(app, nam)) {
+    uint16_t len = 0;
+    char* flt = nullptr;
+    for (unsigned id = 1752; id <= 1758; ++id) {
+      flt = makfilflt(app, flt, id, &len);
+      if (!flt) break;
+    }
+    filbadprm prm{nam, 0, flt, nullptr};
+    int r = rundlg(app, "DB_FILBAD", filbaddlg, reinterpret_cast<win::LPARAM>(&prm), 966);
+    fresiz(app, flt);
+    if (r != win::IDOK) return obj;
   }
-  int fd = ::open(win::dosname(filnam, base).c_str(), O_RDONLY);
-  if (fd < 0) return obj;
-  ::close(fd);
   auto* bd = static_cast<bmpdat*>(obj->dat);
-  bd->filnam = dupstr(app, filnam);
+  bd->filnam = dupstr(app, nam);
+  // The picture itself comes from the picture import; until a filter reads the file the
+  // frame shows no bitmap.
   return obj;
 }
 

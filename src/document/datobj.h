@@ -78,8 +78,9 @@ struct bmpdat {
 };
 
 docobj* crepicobj(appctx* app, docobj* par, const lngrct& rct);
-// Creates a picture object and loads its file; a missing file leaves the object empty,
-// one the import cannot read leaves it without a bitmap.
+// Creates a picture object and loads its file. A missing file is asked for ("DB_FILBAD");
+// without a new place the object stays empty. One the import cannot read leaves it
+// without a bitmap.
 docobj* lodpicobj(appctx* app, docobj* par, const lngrct& rct, const char* filnam);
 docobj* newpicobj(appctx* app, const lngrct& rct, docobj* par);
 // Frees what a picture record owns (not the record).

@@ -57,13 +57,16 @@ TEST_F(Variables, ParametersAreAskedForAgain) {
 #include "output/picimp.h"
 #include "win16/gdi.h"
 #include "win16/gmem.h"
+#include "win16/controls.h"
+#include "win16/dialog.h"
+#include "win16/msgbox.h"
 
 namespace kaldotest {
 namespace {
 
 using Pictures = DocTest;
 
-TEST_F(Pictures, APictureForAFileKeepsItsNameAndAMissingFileLeavesAnEmptyFrame) {
+TEST_F(Pictures, APictureForAFileKeepsItsNameAndAMissingFileIsAskedFor) {
   docobj* s = mksct(SCT_BDY);
   std::filesystem::create_directory("Reports");
   std::ofstream("Reports/LOGO.BMP") << "BM";
@@ -75,12 +78,33 @@ TEST_F(Pictures, APictureForAFileKeepsItsNameAndAMissingFileLeavesAnEmptyFrame) 
   EXPECT_EQ(bd->hgt, 720);
   EXPECT_EQ(bd->bmp, nullptr) << "a file the import cannot read: no bitmap";
   EXPECT_EQ(p->par, s);
+  // A missing file is asked for: cancelled, the frame stays empty; given a new place, the
+  // frame names that file.
+  int hlp = 0;
+  std::string shown;
+  dialogs([&](win::HWND dlg, int) {
+    hlp = app()->hlpid;
+    char buf[260] = {};
+    win::GetDlgItemText(dlg, 506, buf, sizeof buf);
+    shown = buf;
+    win::SendDlgItemMessage(dlg, win::IDCANCEL, win::BM_CLICK, 0, 0);
+  });
   docobj* q = lodpicobj(app(), s, {0, 0, 10, 10}, "MISSING.BMP");
   ASSERT_TRUE(q);
   EXPECT_EQ(static_cast<bmpdat*>(q->dat)->filnam, nullptr);
+  EXPECT_EQ(hlp, 966);
+  EXPECT_EQ(shown, "MISSING.BMP");
+  dialogs([](win::HWND dlg, int) {
+    win::SetDlgItemText(dlg, 506, "Reports/LOGO.BMP");
+    win::SendDlgItemMessage(dlg, win::IDOK, win::BM_CLICK, 0, 0);
+  });
+  docobj* m = lodpicobj(app(), s, {0, 0, 10, 10}, "MISSING.BMP");
+  ASSERT_TRUE(m);
+  EXPECT_STREQ(static_cast<bmpdat*>(m->dat)->filnam, "Reports/LOGO.BMP");
+  dialogs(nullptr);
   docobj* r = newpicobj(app(), {0, 0, 10, 10}, s);
   ASSERT_TRUE(r);
-  EXPECT_EQ(r->prv, q);
+  EXPECT_EQ(r->prv, m);
 }
 
 TEST_F(Pictures, ASharedPictureKeepsItsBitmapAndPackedDataWhenFreed) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -169,6 +170,8 @@ class DocTest : public ::testing::Test {
   appctx* app() { return t_.app(); }
   rptses* ses() { return t_.ses(); }
   std::vector<shownbox>& boxes() { return t_.boxes(); }
+  // What the modal dialogs other than message boxes get (TestApp::dialogs).
+  void dialogs(std::function<void(win::HWND dlg, int pass)> handler) { t_.dialogs(std::move(handler)); }
 
   // A section of the kind and level, with an empty text object, appended to the page
   // root's children (by hand, the way the report-file reader leaves them).
