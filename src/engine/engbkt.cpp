@@ -22,6 +22,7 @@
 #include "engine/engutl.h"
 #include "shell/appctx.h"
 #include "shell/rptses.h"
+#include "shell/winfil.h"
 #include "win16/controls.h"
 #include "win16/dialog.h"
 #include "win16/mdi.h"
@@ -441,8 +442,23 @@ void filbktrpt(appctx* app, win::HWND dlg) {
   }
 }
 
-// 531: the dialog is the active window again with the focus on OK.
-void opnbktrpt(win::HWND dlg) {
+// 531: another report opened from the dialog joins the lists, selected, and the report
+// window that was active before is active again; the dialog is the active window again
+// with the focus on OK.
+void opnbktrpt(appctx* app, win::HWND dlg) {
+  win::HWND mdi = app->wnd.mdiclt;
+  auto was = reinterpret_cast<win::HWND>(mdi ? win::SendMessage(mdi, win::WM_MDIGETACTIVE, 0, 0) : 0);
+  if (opnrptfil(app, nullptr, 1, 0)) {
+    colrptses(app);
+    filbktrpt(app, dlg);
+    rptses* act = app->wnd.actses;
+    char ttl[34] = {};
+    if (act) win::GetWindowText(act->rptwnd, ttl, sizeof ttl);
+    auto i = dlgitm(dlg, 532, win::LB_FINDSTRINGEXACT, static_cast<win::WPARAM>(-1), reinterpret_cast<win::LPARAM>(ttl));
+    dlgitm(dlg, 532, win::LB_SETCURSEL, static_cast<win::WPARAM>(i));
+    filbktfld(dlg, act);
+    if (was && win::IsWindow(was)) win::SendMessage(mdi, win::WM_MDIACTIVATE, reinterpret_cast<win::WPARAM>(was), 0);
+  }
   win::SetActiveWindow(dlg);
   win::SetFocus(win::GetDlgItem(dlg, win::IDOK));
 }
@@ -482,7 +498,7 @@ win::LRESULT bktsrcprc(win::HWND dlg, win::UINT msg, win::WPARAM wp, win::LPARAM
           filbktfld(dlg, selrpt(app, dlg));
           return win::TRUE;
         case 531:
-          opnbktrpt(dlg);
+          opnbktrpt(app, dlg);
           return win::TRUE;
         case win::IDOK:
           takbktfld(app, dlg, reinterpret_cast<inp*>(win::GetWindowLongPtr(dlg, win::DWLP_USER)));

@@ -377,8 +377,8 @@ TEST_F(Bkt, ParameterTakesItsTableFromTheSourceDialog) {
     return v;
   };
   struct seen {
-    std::vector<std::string> rpts, first, chosen;
-    bool okfirst = true, okchosen = false;
+    std::vector<std::string> rpts, first, chosen, after531;
+    bool okfirst = true, okchosen = false, focusok = false;
   } s;
   int hlp = 0;
   t.dialogs([&](win::HWND dlg, int pass) {
@@ -393,6 +393,12 @@ TEST_F(Bkt, ParameterTakesItsTableFromTheSourceDialog) {
     win::SendMessage(dlg, win::WM_COMMAND, win::MAKEWPARAM(532, win::LBN_SELCHANGE), 0);
     s.chosen = items(dlg, 533);
     s.okchosen = win::IsWindowEnabled(win::GetDlgItem(dlg, win::IDOK));
+    // Another report cannot be opened while one runs: the lists stay, the focus goes to OK.
+    app()->wnd.appflg |= APF_RUN;
+    win::SendMessage(dlg, win::WM_COMMAND, 531, 0);
+    app()->wnd.appflg &= ~APF_RUN;
+    s.after531 = items(dlg, 532);
+    s.focusok = win::GetFocus() == win::GetDlgItem(dlg, win::IDOK);
     win::SendDlgItemMessage(dlg, 533, win::LB_SETCURSEL, 1, 0);  // B
     win::SendDlgItemMessage(dlg, win::IDOK, win::BM_CLICK, 0, 0);
   });
@@ -405,6 +411,10 @@ TEST_F(Bkt, ParameterTakesItsTableFromTheSourceDialog) {
   EXPECT_FALSE(s.okfirst);
   EXPECT_EQ(s.chosen, (std::vector<std::string>{"TBL", "B"}));
   EXPECT_TRUE(s.okchosen);
+  EXPECT_EQ(s.after531, s.rpts);
+  EXPECT_TRUE(s.focusok);
+  ASSERT_EQ(t.boxes().size(), 1u);
+  EXPECT_EQ(t.boxes()[0].id, 1622u);
   EXPECT_EQ(app()->wnd.actses, &empty);
   EXPECT_NE(q->bktid, 0);
   EXPECT_EQ(q->bktref, 1);
