@@ -34,6 +34,10 @@ struct DialogData : WndData {
   int bux = 8, buy = 16;
   int defid = 0;
   ModalState* modal = nullptr;
+  // EndDialog while the dialog is being made (from WM_INITDIALOG): the modal loop ends
+  // with this result before it starts.
+  bool endnow = false;
+  int endres = 0;
   ~DialogData() override {
     if (font) DeleteObject(font);
   }
@@ -338,7 +342,12 @@ int DialogBoxIndirectParam(HINSTANCE inst, std::span<const BYTE> tmpl, HWND owne
   HWND h = CreateDialogIndirectParam(inst, tmpl, owner, proc, param);
   if (!h) return -1;
   ModalState st;
-  dlgdata(h)->modal = &st;
+  DialogData* dd = dlgdata(h);
+  dd->modal = &st;
+  if (dd->endnow) {
+    st.ended = true;
+    st.result = dd->endres;
+  }
   HWND top = owner ? static_cast<HWND>(toplevel(wndp(owner))) : nullptr;
   bool disabled = top && IsWindowEnabled(top);
   if (disabled) EnableWindow(top, FALSE);
@@ -393,6 +402,8 @@ BOOL EndDialog(HWND h, int result) {
     d->modal->ended = true;
     d->modal->result = result;
   } else {
+    d->endnow = true;
+    d->endres = result;
     ShowWindow(h, SW_HIDE);
   }
   return TRUE;

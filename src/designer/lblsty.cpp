@@ -1,6 +1,7 @@
 // Label stocks.
 #include "designer/lblsty.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -10,12 +11,21 @@
 #include "base/winstr.h"
 #include "base/winutl3.h"
 #include "document/qlwgen.h"
+#include "shell/appctx.h"
+#include "shell/windlgut.h"
+#include "win16/controls.h"
+#include "win16/dialog.h"
 #include "win16/dosname.h"
+#include "win16/message.h"
 #include "win16/module.h"
+#include "win16/msgbox.h"
+#include "win16/window.h"
 
 namespace {
 
 constexpr const char* LBLFIL = "qlwlabel.dat";
+constexpr int LSTSTK = 162;        // the dialog's list of stocks
+constexpr size_t LBLNAMMAX = 79;   // a stock name's length at most
 
 // The label file in a heap block: from the current folder, else from the program's.
 char* redlblfil(appctx* app) {
@@ -92,4 +102,65 @@ int lodlblsty(appctx* app, const char* name) {
   }
   fresiz(app, buf);
   return found;
+}
+
+win::LRESULT labstydlgprc(win::HWND dlg, win::UINT msg, win::WPARAM wp, win::LPARAM lp) {
+  appctx* app = getappctx();
+  switch (msg) {
+    case win::WM_INITDIALOG: {
+      win::EnableWindow(win::GetDlgItem(dlg, win::IDOK), win::FALSE);
+      char* buf = redlblfil(app);
+      if (!buf) {
+        win::EnableWindow(dlg, win::FALSE);
+        dspmsg(app, MSG_EXCL, nullptr, 1295);
+        win::EnableWindow(dlg, win::TRUE);
+        win::EndDialog(dlg, win::IDCANCEL);
+        return win::TRUE;
+      }
+      for (const char* lin = buf; *lin;) {
+        const char* end = std::strchr(lin, '\n');
+        size_t len = end ? size_t(end - lin) : std::strlen(lin);
+        if (*lin != '*') {
+          const char* cma = static_cast<const char*>(std::memchr(lin, ',', len));
+          if (cma) {
+            std::string nam(lin, std::min<size_t>(size_t(cma - lin), LBLNAMMAX));
+            win::SendDlgItemMessage(dlg, LSTSTK, win::LB_ADDSTRING, 0, reinterpret_cast<win::LPARAM>(nam.c_str()));
+          }
+        }
+        if (!end) break;
+        lin = end + 1;
+      }
+      fresiz(app, buf);
+      ctrdlgwnd(dlg);
+      return win::TRUE;
+    }
+    case win::WM_COMMAND: {
+      unsigned id = win::LOWORD(static_cast<win::DWORD>(wp));
+      unsigned ntf = win::HIWORD(static_cast<win::DWORD>(wp));
+      if (id == LSTSTK) {
+        if (ntf == win::LBN_SELCHANGE) win::EnableWindow(win::GetDlgItem(dlg, win::IDOK), win::TRUE);
+        if (ntf == win::LBN_DBLCLK) win::PostMessage(dlg, win::WM_COMMAND, win::IDOK, 0);
+        return win::TRUE;
+      }
+      if (id == win::IDOK) {
+        auto sel = win::SendDlgItemMessage(dlg, LSTSTK, win::LB_GETCURSEL, 0, 0);
+        if (sel >= 0) {
+          char nam[LBLNAMMAX + 1] = {};
+          auto len = win::SendDlgItemMessage(dlg, LSTSTK, win::LB_GETTEXTLEN, win::WPARAM(sel), 0);
+          if (len >= 0 && size_t(len) <= LBLNAMMAX) {
+            win::SendDlgItemMessage(dlg, LSTSTK, win::LB_GETTEXT, win::WPARAM(sel), reinterpret_cast<win::LPARAM>(nam));
+            lodlblsty(app, nam);
+          }
+        }
+        win::EndDialog(dlg, win::IDOK);
+        return win::TRUE;
+      }
+      if (id == win::IDCANCEL) {
+        win::EndDialog(dlg, win::IDCANCEL);
+        return win::TRUE;
+      }
+      break;
+    }
+  }
+  return prcdlgmsg(app, dlg, msg, wp, lp);
 }

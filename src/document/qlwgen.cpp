@@ -659,7 +659,11 @@ int mkdftrpt(appctx* app, uint16_t sty, int fil, const char* lbl) {
         break;
       }
       case RPT_LABELS:
-        if (lbl && !lodlblsty(app, lbl)) return end(0);
+        if (lbl) {
+          if (!lodlblsty(app, lbl)) return end(0);
+        } else {
+          rundlg(app, "LABSTY", labstydlgprc, 0, 950);
+        }
         break;
       case RPT_LETTER: {
         docobj* phd = mksct(app, 501);

@@ -12,6 +12,11 @@
 #include "document/rptfix.h"
 #include "document/txtobj.h"
 #include "shell/winfil.h"
+#include "win16/controls.h"
+#include "win16/dialog.h"
+#include "win16/message.h"
+#include "win16/msgbox.h"
+#include "win16/window.h"
 
 namespace kaldotest {
 namespace {
@@ -249,6 +254,42 @@ TEST_F(GenTest, ACrosstabSumsEachRowAndColumn) {
   EXPECT_TRUE(has("brd=0xa/20: [Helv 10 b]'Office'"));  // bottom and right
   EXPECT_TRUE(has("brd=0xd/20: [Helv 10 b]'Total'"));  // left, top and bottom
   readsback("crosstab.kdf");
+}
+
+TEST_F(GenTest, TheLabelStyleDialogListsTheStocksAndLaysOutTheOneChosen) {
+  {
+    std::ofstream f("qlwlabel.dat");
+    f << "* comment\n5160,Address,0.5,0.1875,3,10,2.625,1,0.125,0\n5161,Address,0.5,0.1875,2,10,4,1,0.125,0\n";
+  }
+  ses()->prtoffx = 0;
+  cols({{"NAME", 1, 30}});
+  std::vector<std::string> shown;
+  bool okoff = false;
+  t().dialogs([&](win::HWND dlg, int) {
+    auto n = win::SendDlgItemMessage(dlg, 162, win::LB_GETCOUNT, 0, 0);
+    for (win::LRESULT i = 0; i < n; ++i) {
+      char nam[80] = {};
+      win::SendDlgItemMessage(dlg, 162, win::LB_GETTEXT, win::WPARAM(i), reinterpret_cast<win::LPARAM>(nam));
+      shown.emplace_back(nam);
+    }
+    okoff = !win::IsWindowEnabled(win::GetDlgItem(dlg, win::IDOK));
+    win::SendDlgItemMessage(dlg, 162, win::LB_SETCURSEL, 1, 0);
+    win::SendMessage(dlg, win::WM_COMMAND, win::IDOK, 0);
+  });
+  ASSERT_EQ(mkdftrpt(app(), RPT_LABELS, 1, nullptr), 1);
+  EXPECT_EQ(shown, (std::vector<std::string>{"5160", "5161"}));
+  EXPECT_TRUE(okoff) << "OK waits for a choice";
+  ASSERT_NE(ses()->coldefs[1], nullptr);
+  EXPECT_EQ(ses()->coldefs[1]->colcnt, 2);
+
+  // Without the file the dialog says so and ends; the report is made all the same.
+  emptydoc();
+  std::filesystem::remove("qlwlabel.dat");
+  cols({{"NAME", 1, 30}});
+  t().dialogs([](win::HWND, int) { ADD_FAILURE() << "the dialog ends by itself"; });
+  EXPECT_EQ(mkdftrpt(app(), RPT_LABELS, 1, nullptr), 1);
+  EXPECT_EQ(ids(), (std::vector<unsigned>{1295}));
+  EXPECT_EQ(ses()->coldefs[1], nullptr);
 }
 
 }  // namespace

@@ -259,6 +259,19 @@ TEST(Dialog, ADialogNobodyAnswersEndsWithCancel) {
   EXPECT_EQ(passes, 50);
 }
 
+TEST(Dialog, ADialogEndedWhileItIsMadeEndsAtOnce) {
+  static int passes = 0;
+  passes = 0;
+  setdialoghook([](HWND, int) { ++passes; });
+  auto proc = [](HWND dlg, UINT msg, WPARAM, LPARAM) -> LRESULT {
+    if (msg == WM_INITDIALOG) EndDialog(dlg, 5);
+    return TRUE;
+  };
+  EXPECT_EQ(DialogBoxIndirect(nullptr, form(), nullptr, proc), 5);
+  setdialoghook(nullptr);
+  EXPECT_EQ(passes, 0) << "its loop never ran";
+}
+
 TEST(Dialog, ModelessDialogsRunThroughTheProgramsLoop) {
   result = Result{};
   HWND dlg = CreateDialogIndirectParam(nullptr, form(), nullptr, formproc, 5);
