@@ -36,6 +36,7 @@
 #include "data/winsql.h"
 #include "base/windlg.h"
 #include "shell/winfil.h"
+#include "shell/winmdi.h"
 #include "win16/dosname.h"
 #include "win16/msgbox.h"
 #include "win16/window.h"
@@ -688,4 +689,93 @@ rptses* fndrptses(appctx* app, const char* filnam) {
     if (ses && ses->wndknd == 1 && ses->rptfil && cmpstri(ses->rptfil, filnam) == 0) return ses;
   }
   return nullptr;
+}
+
+// ---- subreports ----
+
+namespace {
+
+// The sessions whose subreports are being opened, innermost first.
+struct subchn {
+  rptses* ses;
+  subchn* up;
+};
+subchn* gsubchn = nullptr;
+
+bool inchn(const rptses* ses) {
+  for (subchn* c = gsubchn; c; c = c->up)
+    if (c->ses == ses) return true;
+  return false;
+}
+
+// A subreport file that cannot be opened where the report says: its new place, asked for;
+// 1 when the block names a file that can be read now.
+int fndsubfil(appctx* app, subblk* sb) {
+  if (chktblfil(nullptr, sb->filnam)) return 1;
+  char nam[FILBADLEN];
+  cpystrz(nam, sb->filnam ? sb->filnam : "", FILBADLEN);
+  uint16_t len = 0;
+  char* flt = makfilflt(app, nullptr, 1748, &len);
+  filbadprm prm{nam, 0, flt, nullptr};
+  int r = rundlg(app, "DB_FILBAD", filbaddlg, reinterpret_cast<win::LPARAM>(&prm), 966);
+  fresiz(app, flt);
+  if (r != win::IDOK) return 0;
+  char* p = dupstr(app, nam);
+  if (!p) return 0;
+  fresiz(app, sb->filnam);
+  sb->filnam = p;
+  return 1;
+}
+
+}  // namespace
+
+int opnsubrpt(appctx* app, const char* filnam) {
+  rptses* ses = app->wnd.actses;
+  if (!ses) return opnrptfil(app, filnam, 0, 1);
+  uint16_t hrz = ses->hrzpos, vrt = ses->vrtpos;
+  txtedt edt = app->edt;
+  ses->savpos = app->edt.inspos;
+  int ok = opnrptfil(app, filnam, 0, 1);
+  app->wnd.actses = ses;
+  app->edt = edt;
+  setscrpos(ses, hrz, 1);
+  setscrpos(ses, vrt, 0);
+  rstrptpos(ses);
+  if (ses->vwwnd) win::ValidateRect(ses->vwwnd, nullptr);
+  return ok;
+}
+
+int opnallsub(rptses* ses) {
+  appctx* app = ses->app;
+  if (!app || !ses->docroot || inchn(ses)) return 1;
+  subchn me{ses, gsubchn};
+  gsubchn = &me;
+  rptses* act = app->wnd.actses;
+  int ok = 1;
+  for (docobj* s = ses->docroot->chd; s && ok; s = s->nxt) {
+    sctatr* sa = sctrec(s);
+    if (!sa) continue;
+    sa->flg2 &= ~SCF2_SUBRPT;
+    docobj* t = gettxtobj(app, s);
+    for (pgh* p = t ? static_cast<txtdat*>(t->dat)->fstpgh : nullptr; p && ok; p = nxtpgh(p)) {
+      if (!issubblk(p->fstblk)) continue;
+      sa->flg2 |= SCF2_SUBRPT;
+      subblk* sb = assub(p->fstblk);
+      if (!sb->filnam) continue;
+      rptses* sub = fndrptses(app, sb->filnam);
+      if (!sub) {
+        // The dialog and the open work for this report: it is the one that changes.
+        app->wnd.actses = ses;
+        if (!fndsubfil(app, sb) || !opnsubrpt(app, sb->filnam)) {
+          ok = 0;
+          break;
+        }
+        sub = fndrptses(app, sb->filnam);
+      }
+      if (sub && !opnallsub(sub)) ok = 0;
+    }
+  }
+  app->wnd.actses = act;
+  gsubchn = me.up;
+  return ok;
 }

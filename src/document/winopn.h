@@ -120,6 +120,14 @@ int prcrtfkwd(appctx* app, int fd, const char* word, redbuf* buf, int32_t prm, i
 
 // The session of the open report window that holds the file, or null.
 rptses* fndrptses(appctx* app, const char* filnam);
+// Opens a subreport file in a report window of its own; the active session stays active
+// with its scroll positions and insertion point. opnrptfil's result.
+int opnsubrpt(appctx* app, const char* filnam);
+// Opens every subreport the session's sections name that is not open yet, and theirs in
+// turn; a subreport file missing from its place is asked for ("DB_FILBAD"). A report that
+// is being opened higher up the chain (one that names itself or an ancestor) is not opened
+// again. 1, or 0 when a subreport could not be opened.
+int opnallsub(rptses* ses);
 
 // Queries the database for the active report: the SQL texts made again, the report query
 // opened, the query-column table built and the fields bound, with "Querying database

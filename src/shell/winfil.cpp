@@ -112,6 +112,15 @@ int opnrptfil(appctx* app, const char* file, int qry, int keep) {
     w.actses = ses;
     addrcnfil(app, file);
   }
+  // The subreports it names open in windows of their own; a report without all of them
+  // does not open.
+  if (!opnallsub(ses)) {
+    w.actses = ses;
+    clrrptdoc(app, 1);
+    clsmdiwnd(app, wnd);
+    return 0;
+  }
+  w.actses = ses;
   ses->rptflg &= ~RSF_NOUPD;
   return 1;
 }

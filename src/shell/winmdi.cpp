@@ -31,6 +31,7 @@
 #include "engine/eng.h"
 #include "engine/engutl.h"
 #include "output/bckrun.h"
+#include "output/txtedt.h"
 #include "ovlib/ovdb.h"
 #include "shell/rptses.h"
 #include "shell/wincmd.h"
@@ -1008,4 +1009,14 @@ int runrptdrv(appctx* app, bckrpt* main) {
   }
   pstdfrcmd(app);
   return failed ? 0 : 1;
+}
+
+void rstrptpos(rptses* ses) {
+  appctx* app = ses->app;
+  if (!app || !ses->edtobj) return;
+  settxtobjact(app, ses->edtobj);
+  app->edt.inspos = ses->savpos;
+  app->edt.crshgt = 0;  // the cursor is made anew
+  updtxtcur(app);
+  setcurpgh(app, 1);
 }

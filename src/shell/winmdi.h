@@ -78,6 +78,10 @@ win::HWND cremcrwnd(appctx* app, mcrdef* mcr);
 // A report window for the named report (null: an untitled one); 0 when its session could
 // not be made.
 win::HWND crerptwnd(appctx* app, const char* name);
+// Puts the session's insertion point back after other reports were opened (subreports):
+// its edited section's text is the edited text again with the saved insertion point, the
+// text cursor made anew and the paragraph there current.
+void rstrptpos(rptses* ses);
 // An MDI child of the class with the source session as its creation parameter; with keep
 // the child active before stays active. The new window, or 0.
 win::HWND mdicre(appctx* app, const char* cls, const char* title, rptses* src, win::DWORD style, int keep);
