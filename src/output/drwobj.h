@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "win16/forward.h"
+#include "win16/types.h"
 
 struct appctx;
 struct lindat;
@@ -29,3 +30,18 @@ void drwlinobj(win::HDC dc, const lindat* lin, int32_t yoff, int32_t xoff);
 // off-screen image (txtedt::drgdc) inverted onto the screen, else an outline in the dotted
 // pen that drawing again erases.
 void drwdrgrct(appctx* app, win::HDC dc, const lngrct* rct, int img);
+struct docobj;
+struct lngrct;
+struct rptses;
+struct rctdat;
+
+// Draws one object of a section by its kind: a text from its display lines, a line, a
+// rectangle, a picture's bitmap (a white box while none is loaded). `org` is the parent
+// section's rectangle in the context's logical units, `upd` the area to repaint; grey
+// greys objects outside a run, prt draws in printer fonts and placements, pag marks a
+// composed page.
+void drwobj(appctx* app, win::HDC dc, rptses* ses, docobj* obj, const lngrct& org, const win::RECT& upd, int grey,
+            int prt, int pag);
+// A rectangle record drawn into the rectangle (logical units): border, fill or hatch,
+// rounded corners, shadow.
+void drwrctelm(win::HDC dc, const rctdat* rd, const lngrct& r);

@@ -1,6 +1,10 @@
 // Twips coordinates: clamping and origins.
 #include "output/twpcrd.h"
 
+#include <vector>
+
+#include "document/docobj.h"
+#include "output/drwobj.h"
 #include "shell/rptses.h"
 
 int32_t clpcrd(int32_t v) {
@@ -18,4 +22,27 @@ void subrctorg(lngrct* rct, lngrct org) {
 
 lngrct scrorgrct(const rptses* ses) {
   return {ses->scrorgx, ses->scrorgy, ses->scredgx, ses->scredgy};
+}
+
+void cvtlngpts(win::POINT* out, const lngpnt* in, int cnt, const lngpnt* org) {
+  for (int i = 0; i < cnt; ++i) {
+    out[i].x = clpcrd(in[i].x - (org ? org->x : 0));
+    out[i].y = clpcrd(in[i].y - (org ? org->y : 0));
+  }
+}
+
+void cvtptslng(lngpnt* out, const win::POINT* in, int cnt, const lngpnt* org) {
+  for (int i = 0; i < cnt; ++i) {
+    out[i].x = in[i].x + (org ? org->x : 0);
+    out[i].y = in[i].y + (org ? org->y : 0);
+  }
+}
+
+win::RECT cvtlngrct(const lngrct& r) { return {clpcrd(r.lft), clpcrd(r.top), clpcrd(r.rgt), clpcrd(r.btm)}; }
+
+void drwobjlst(appctx* app, win::HDC dc, rptses* ses, docobj* fst, const lngrct& org, const win::RECT& upd,
+               int grey, int prt, int pag) {
+  std::vector<docobj*> chain;
+  for (docobj* o = fst; o; o = o->nxt) chain.push_back(o);
+  for (auto o = chain.rbegin(); o != chain.rend(); ++o) drwobj(app, dc, ses, *o, org, upd, grey, prt, pag);
 }

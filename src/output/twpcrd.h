@@ -5,6 +5,10 @@
 #include <cstdint>
 
 #include "base/winmsr.h"
+#include "win16/forward.h"
+#include "win16/types.h"
+
+struct appctx;
 
 struct rptses;
 
@@ -14,3 +18,16 @@ int32_t clpcrd(int32_t v);
 void subrctorg(lngrct* rct, lngrct org);
 // The session's scroll origin as a rectangle: origin and the far edges of the visible area.
 lngrct scrorgrct(const rptses* ses);
+
+struct docobj;
+
+// Long points into 16-bit points, less the origin when given, clamped.
+void cvtlngpts(win::POINT* out, const lngpnt* in, int cnt, const lngpnt* org);
+// 16-bit points into long points, plus the origin when given.
+void cvtptslng(lngpnt* out, const win::POINT* in, int cnt, const lngpnt* org);
+// The rectangle as 16-bit coordinates, clamped.
+win::RECT cvtlngrct(const lngrct& r);
+// Draws the object and the objects chained after it, the later ones first, so the first
+// of the chain lies on top; the arguments go to drwobj.
+void drwobjlst(appctx* app, win::HDC dc, rptses* ses, docobj* fst, const lngrct& org, const win::RECT& upd,
+               int grey, int prt, int pag);

@@ -560,16 +560,19 @@ void setlinjst(appctx*, win::HDC hdc, const dspinf* dsp, uint16_t lin, int prt) 
   if (extra && l.lnbrk) win::SetTextJustification(hdc, extra, l.lnbrk);
 }
 
+const char* fldtxt(appctx* app, const varblk* fld) {
+  rptses* ses = actses(app);
+  if (ses && (ses->vwflg[0] & VWF_VARNAM) && fld->var)
+    return fld->var->nam[0] ? fld->var->nam : (fld->var->fml ? fld->var->fml : "");
+  if (fld->val && fld->val->txt[0]) return fld->val->txt;
+  return nullptr;
+}
+
 uint16_t drwvblfld(appctx* app, win::HDC hdc, const varblk* fld, uint16_t* wid, int prt) {
   selelmfnt(app, hdc, fld, prt);
   rptses* ses = actses(app);
   uint16_t w = 0;
-  const char* t = nullptr;
-  if (ses && (ses->vwflg[0] & VWF_VARNAM) && fld->var)
-    t = fld->var->nam[0] ? fld->var->nam : (fld->var->fml ? fld->var->fml : "");
-  else if (fld->val && fld->val->txt[0])
-    t = fld->val->txt;
-  if (t) {
+  if (const char* t = fldtxt(app, fld)) {
     w = ext(hdc, t, static_cast<uint16_t>(std::strlen(t)));
   } else {
     const pgh* p = fld->par;

@@ -49,5 +49,8 @@ void setlinjst(appctx* app, win::HDC hdc, const dspinf* dsp, uint16_t lin, int p
 // The width of a field (its variable's name when names are shown, else its first value,
 // else its column or 720 twips) and of a subreport box (its file name without folders),
 // measured on the context.
+// The text a field shows: its variable's name (or formula) when names are shown, else its
+// first value text when not empty; null when it has none yet.
+const char* fldtxt(appctx* app, const varblk* fld);
 uint16_t drwvblfld(appctx* app, win::HDC hdc, const varblk* fld, uint16_t* wid, int prt);
 uint16_t drwsubbox(appctx* app, win::HDC hdc, subblk* sub, uint16_t* wid, int prt);

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 struct appctx;
+struct docobj;
 
 // Stores a heap copy of the text as the last result text (setting the error flag when the
 // copy was made) and hands the text to the callback as an error. Returns the callback's
@@ -14,3 +15,7 @@ struct appctx;
 int32_t psterrtxt(appctx* app, const char* text);
 // Hands an event text to the callback; nothing without a context or a callback.
 void pstevttxt(appctx* app, const char* text, uint16_t wait);
+// The section hook: with flag 1 (a section printed) a section of the kind and level the
+// active session watches posts "Section.Complete." and its name (group sections with ".%d"
+// and their level), waiting until the clients have read it. Flag 0 (placed) changes nothing.
+void pstsctevt(appctx* app, docobj* sct, int flag);

@@ -1,0 +1,58 @@
+// The outputs of a run, called by the page composer's page output for each finished page,
+// in the order preview, printer, export: the preview's page wait and the drawing of each
+// placed object into it; the printing of a page in the printer's bands; the export file
+// or memory output in RTF or tab-separated text, opened by run start and closed at the
+// run's end.
+//
+// Text export (expfmt 1) is plain 8-bit text without header or trailer: the characters of
+// each text block, the value text of each field, CR LF after a paragraph (TAB when the next
+// paragraph is a later cell of the same table row), and FF between pages.
+#pragma once
+
+#include <cstdint>
+
+#include "win16/forward.h"
+
+struct appctx;
+struct bckrpt;
+struct bckrun;
+struct docobj;
+struct pgh;
+
+// ---- preview (bckprv.cpp) ----
+
+// Shows the composed page (the page commands, the status text) and, with hold, waits in a
+// nested message loop until Next Page, Last Page, Esc or the preview's closing; a close
+// sets the cancel bit and is posted again, to be carried out after the run.
+void bckprvpag(bckrpt* rpt, int last);
+// Draws a newly placed object into the preview (and scrolls to it when not holding).
+void drwplcobj(bckrpt* rpt, docobj* obj);
+// Scrolls the preview down in 360-twip steps until the bottom is visible.
+void scrprvpag(bckrpt* rpt, int32_t bottom);
+// Lays out the text of every object of the shown page again for the preview's scale.
+void updprvpag(appctx* app);
+
+// ---- printer ----
+
+// Prints the composed page band by band (pages outside the print range are skipped); each
+// section on the page is handed to the section notification once per page. 1 always.
+int bckprtpag(bckrpt* rpt);
+
+// ---- export ----
+
+// Creates the export file (runflg 0x0004) or takes the memory output (handle -1) and
+// writes the header. 1, or 0 when the file cannot be created (message 1228, also posted to
+// the client) or the header fails.
+int opnexp(appctx* app, bckrun* run, uint16_t runflg, uint16_t expfmt, const char* filnam);
+// Writes the trailer and closes a real file; the handle becomes 0.
+void clsexp(appctx* app, bckrun* run, uint16_t expfmt);
+// The text export's header and trailer: none.
+int wrttxthdr(appctx* app, int fd);
+void wrttxtend(appctx* app, int fd);
+// Writes the texts of one page object; 0 after a failed write (message 1229).
+int wrttxtsct(appctx* app, int fd, docobj* obj);
+// The page break of the text export: a form feed. 0 after a failed write (message 1229).
+int wrttxtpag(appctx* app, int fd);
+// The bytes that end a paragraph of a text export: CR LF, or TAB before a later cell of
+// the same table row. `nxt` is the paragraph written next in the same text, or null.
+const char* txtpghsep(const pgh* p, const pgh* nxt);
