@@ -1,15 +1,18 @@
 // The RTF export pieces: page breaks, metafile pictures and their hexadecimal lines.
 #include "document/winrtf.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "base/winmsr.h"
+#include "document/datobj.h"
 #include "document/docobj.h"
 #include "document/winsav.h"
 #include "output/bckrun.h"
 #include "output/drwobj.h"
 #include "output/twpcrd.h"
 #include "shell/appctx.h"
+#include "shell/rptses.h"
 #include "win16/dc.h"
 #include "win16/gdi.h"
 #include "win16/gmem.h"
@@ -134,5 +137,30 @@ int wrtrctpic(appctx* app, int fd, docobj* obj, docobj* sct, bckrpt* rpt) {
   win::SelectObject(mdc, old);
   win::DeleteObject(pen);
   infrct(&r, 2);
+  return wrtmetdc(app, fd, mdc, r);
+}
+
+int wrtbmppic(appctx* app, int fd, docobj* obj, docobj* sct, bckrpt* rpt) {
+  lngrct r;
+  const auto* b = static_cast<const bmpdat*>(obj->dat);
+  if (!b || !b->bmp || !plcgrf(obj, sct, rpt, &r)) return 1;
+  // The picture's size in pixels of the zoomed screen.
+  win::HWND wnd = app->wnd.actses ? app->wnd.actses->vwwnd : nullptr;
+  win::POINT pt[2] = {{0, 0}, {clpcrd(obj->rct.rgt - obj->rct.lft), clpcrd(obj->rct.btm - obj->rct.top)}};
+  if (win::HDC zdc = getdczom(app, wnd)) {
+    win::LPtoDP(zdc, pt, 2);
+    win::ReleaseDC(wnd, zdc);
+  }
+  int pw = std::abs(pt[1].x - pt[0].x), ph = std::abs(pt[1].y - pt[0].y);
+  win::HDC mdc = win::CreateMetaFile(nullptr);
+  if (!mdc) return -1;
+  win::SetWindowOrg(mdc, 0, 0);
+  win::SetWindowExt(mdc, pw, ph);
+  if (win::HDC mem = win::CreateCompatibleDC(nullptr)) {
+    win::HBITMAP old = win::SelectObject(mem, b->bmp);
+    win::StretchBlt(mdc, 0, 0, pw, ph, mem, 0, 0, b->pixwid, b->pixhgt, win::SRCCOPY);
+    win::SelectObject(mem, old);
+    win::DeleteDC(mem);
+  }
   return wrtmetdc(app, fd, mdc, r);
 }

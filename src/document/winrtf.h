@@ -21,6 +21,8 @@ int wrtpagbrk(appctx* app, int fd);
 
 int wrtlinpic(appctx* app, int fd, docobj* lin, docobj* sct, bckrpt* rpt);
 int wrtrctpic(appctx* app, int fd, docobj* rct, docobj* sct, bckrpt* rpt);
+// A picture as a stretched copy of its bitmap at its size on the zoomed screen.
+int wrtbmppic(appctx* app, int fd, docobj* pic, docobj* sct, bckrpt* rpt);
 // The "\pict" group of a metafile (its bytes and their size in 16-bit words) placed at the
 // rectangle; the metafile's block is freed.
 int wrtmetpic(appctx* app, int fd, win::HGLOBAL bits, uint32_t words, int32_t btm, int32_t rgt,

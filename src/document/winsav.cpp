@@ -833,7 +833,11 @@ int wrtsctcnt(appctx* app, int fd, docobj* sct, int unl, int fld, int sav, int n
       }
       case OBJ_BMP: {
         const auto* b = static_cast<const bmpdat*>(c->dat);
-        if (!nat || !b) break;
+        if (!nat) {
+          if (w.ok && wrtbmppic(app, fd, c, sct, rpt) < 0) w.ok = false;
+          break;
+        }
+        if (!b) break;
         w.fmt("{\\*\\qlwgrf {\\qlwbmp %ld %ld %ld %ld %d %d %d %d %d %d %d ", static_cast<long>(c->rct.lft),
               static_cast<long>(c->rct.top), static_cast<long>(c->rct.rgt), static_cast<long>(c->rct.btm),
               static_cast<int>(b->ldr1), static_cast<int>(b->ldr2), static_cast<int>(b->val3), b->fld ? 1 : 0,

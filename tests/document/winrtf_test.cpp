@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "docfix.h"
+#include "document/datobj.h"
 #include "document/winsav.h"
 #include "output/bckrun.h"
 #include "shell/windde.h"
@@ -141,6 +142,25 @@ TEST_F(RtfTest, ARectangleIsABlackOutlineOfItsSizeAndALineKeepsItsPen) {
   EXPECT_TRUE(has({win::META_MOVETO, 0, 0}));
   EXPECT_TRUE(has({win::META_LINETO, 500, 1000}));
   (void)mov;
+}
+
+TEST_F(RtfTest, APictureIsAStretchedCopyOfItsBitmapAtItsScreenSize) {
+  docobj* s = mksct(SCT_BDY, 1, 2000, 3000);
+  auto* bd = static_cast<bmpdat*>(alcobjdat(app(), OBJ_BMP, sizeof(bmpdat)));
+  bd->bmp = win::CreateBitmap(4, 2, 1, 24, nullptr);
+  bd->pixwid = 4, bd->pixhgt = 2;
+  docobj* po = creobjchd(app(), OBJ_BMP, 0, {0, 0, 1440, 720}, bd, s);
+  ASSERT_EQ(wrtbmppic(app(), WRTMEM, po, s, nullptr), 1);
+  pict p = rdpict(mem());
+  EXPECT_NE(p.head.find("\\posx1440\\posy2000{\\pict\\wmetafile8\\picw0\\pich0\\picwgoal1440\\pichgoal720 "),
+            std::string::npos);
+  auto has = [&](const std::vector<win::WORD>& seq) {
+    return std::search(p.words.begin(), p.words.end(), seq.begin(), seq.end()) != p.words.end();
+  };
+  EXPECT_TRUE(has({win::META_SETWINDOWEXT, 48, 96}));  // an inch by half an inch at 96 pixels
+  EXPECT_TRUE(has({win::META_DIBSTRETCHBLT}));
+  win::DeleteObject(bd->bmp);
+  bd->bmp = nullptr;
 }
 
 TEST_F(RtfTest, GraphicsBelowTheOutputLimitAreLeftOut) {
