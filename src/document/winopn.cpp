@@ -708,8 +708,9 @@ bool inchn(const rptses* ses) {
   return false;
 }
 
-// A subreport file that cannot be opened where the report says: its new place, asked for;
-// 1 when the block names a file that can be read now.
+// A subreport file that cannot be opened where the report says: its new place, asked for
+// and kept in the block. 0 only when memory runs out; after Cancel the block keeps its name
+// and the open that follows says that the file cannot be opened.
 int fndsubfil(appctx* app, subblk* sb) {
   if (chktblfil(nullptr, sb->filnam)) return 1;
   char nam[FILBADLEN];
@@ -719,7 +720,7 @@ int fndsubfil(appctx* app, subblk* sb) {
   filbadprm prm{nam, 0, flt, nullptr};
   int r = rundlg(app, "DB_FILBAD", filbaddlg, reinterpret_cast<win::LPARAM>(&prm), 966);
   fresiz(app, flt);
-  if (r != win::IDOK) return 0;
+  if (r != win::IDOK) return 1;
   char* p = dupstr(app, nam);
   if (!p) return 0;
   fresiz(app, sb->filnam);

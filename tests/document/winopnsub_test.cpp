@@ -86,6 +86,10 @@ void answerfilbad(HWND dlg, int pass) {
     EndDialog(dlg, IDOK);
     return;
   }
+  if (pass == 0) {
+    GetDlgItemText(dlg, 506, txt, sizeof txt);
+    gboxes.push_back(std::string("asked: ") + txt);
+  }
   if (!gnewplace) {
     SendDlgItemMessage(dlg, IDCANCEL, BM_CLICK, 0, 0);
     return;
@@ -96,7 +100,7 @@ void answerfilbad(HWND dlg, int pass) {
 }
 
 TEST(Subreports, AMissingOneIsAskedForAndItsNewPlaceKept) {
-  wrtrpt("lost.kdf", {"C:\\OLD\\GONE.KDF"});
+  wrtrpt("lost.kdf", {"C:\\\\OLD\\\\GONE.KDF"});
   wrtrpt("moved.kdf", {});
   gnewplace = "moved.kdf";
   gboxes.clear();
@@ -110,12 +114,13 @@ TEST(Subreports, AMissingOneIsAskedForAndItsNewPlaceKept) {
     EXPECT_TRUE(m->rptflg & RSF_CHANGED) << "a Save keeps the new place";
   });
   EXPECT_TRUE(r.ran);
-  EXPECT_EQ(gboxes, (std::vector<std::string>{"File name is invalid."}));
+  EXPECT_EQ(gboxes, (std::vector<std::string>{"asked: C:\\OLD\\GONE.KDF", "File name is invalid."}));
 }
 
 TEST(Subreports, AReportWhoseSubreportIsNotFoundDoesNotOpen) {
-  wrtrpt("lost.kdf", {"C:\\OLD\\GONE.KDF"});
+  wrtrpt("lost.kdf", {"C:\\\\OLD\\\\GONE.KDF"});
   gnewplace = nullptr;
+  gboxes.clear();
   auto r = kaldotest::runprog({}, [](appctx* app, HWND) {
     setdialoghook(answerfilbad);
     EXPECT_EQ(opnrptfil(app, "lost.kdf", 0, 0), 0);
@@ -123,6 +128,10 @@ TEST(Subreports, AReportWhoseSubreportIsNotFoundDoesNotOpen) {
     EXPECT_EQ(rptwnds(app), 0);
   });
   EXPECT_TRUE(r.ran);
+  // Cancel keeps the old place, where the file cannot be opened.
+  std::vector<std::string> all = gboxes;
+  all.insert(all.end(), r.boxes.begin(), r.boxes.end());
+  EXPECT_EQ(all, (std::vector<std::string>{"asked: C:\\OLD\\GONE.KDF", "Unable to open file C:\\OLD\\GONE.KDF."}));
 }
 
 }  // namespace
