@@ -15,6 +15,8 @@
 #include "document/docobj.h"
 
 struct varblk;
+struct sctist;
+struct bckrpt;
 
 // Section kinds: the low byte of a section object's kind word.
 enum : uint8_t {
@@ -68,6 +70,8 @@ struct sctatr {
   void* ownblk = nullptr;     // owned heap block
   uint16_t grpby = 0;
   int32_t grpbyarg = 0;
+  sctist* plcist = nullptr;   // page composer: the instance being placed, or a copy's own
+  bckrpt* plcrpt = nullptr;   // page composer: the output record it is placed for
 };
 
 inline sctatr* sctrec(const docobj* sct) { return static_cast<sctatr*>(sct->dat); }

@@ -118,3 +118,9 @@ int bckoutsct(docobj* sct, sctist* ist, bckrpt* rpt, int* stop);
 int bckcls(char** filspc, int failed, bckrpt* rpt);
 // Enters (leave 0) or leaves (leave 1) the busy state of a run.
 void setrunbsy(appctx* app, int leave, int preview);
+// Frees the composed page of a run (run start, the report and preview windows, the run's
+// end).
+void frepaglst(appctx* app, bckrun* run);
+// Opens the export output of a run (a file for RUN_FIL, the memory output for RUN_MEM) and
+// writes its header; 0 when it cannot (the run then composes without writing).
+int opnexp(appctx* app, bckrun* run, uint16_t runflg, uint16_t expfmt, const char* filnam);

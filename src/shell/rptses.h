@@ -62,6 +62,7 @@ enum : uint16_t {
   RSF2_PRVCLS = 0x0002,  // the preview is being closed by the end of its report window
   RSF2_RELOC = 0x0004,   // a data file was relocated
   RSF2_BNDFLD = 0x0008,  // the report's fields must be bound to the query's columns
+  RSF2_SILENT = 0x0010,  // the current run is silent
   RSF2_PRTOFF = 0x0020,  // the printing offset must be refreshed on activation
   RSF2_HRZPAG = 0x0040,  // horizontal page break
   RSF2_REDCUR = 0x0080,  // the insertion point must be redrawn at the next timer tick

@@ -172,6 +172,8 @@ class DocTest : public ::testing::Test {
   std::vector<shownbox>& boxes() { return t_.boxes(); }
   // What the modal dialogs other than message boxes get (TestApp::dialogs).
   void dialogs(std::function<void(win::HWND dlg, int pass)> handler) { t_.dialogs(std::move(handler)); }
+  // The answer the next message boxes get (0: the first button).
+  void answer(int id) { t_.answer(id); }
 
   // A section of the kind and level, with an empty text object, appended to the page
   // root's children (by hand, the way the report-file reader leaves them).

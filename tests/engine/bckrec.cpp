@@ -129,3 +129,12 @@ int bckcls(char** filspc, int failed, bckrpt* rpt) {
 }
 
 void setrunbsy(appctx* app, int leave, int preview) { grec.busy += leave ? -1 : 1; }
+
+// Run start's calls into the composer and the export, for programs that link the recorder.
+void frepaglst(appctx*, bckrun* run) {
+  if (run) run->paghed = nullptr;
+}
+int opnexp(appctx*, bckrun* run, uint16_t, uint16_t, const char*) {
+  run->outfil = -1;
+  return 1;
+}

@@ -1,0 +1,79 @@
+// The end of a report's output: the last page, the destinations closed, the session and
+// the windows restored, and the completion event posted to the client.
+#include "base/windlg.h"
+#include "base/winmsg.h"
+#include "base/winprt.h"
+#include "document/qlwtxt.h"
+#include "output/bckcmp.h"
+#include "output/bckout.h"
+#include "output/bckrun.h"
+#include "output/txtedt.h"
+#include "output/winrun.h"
+#include "shell/appctx.h"
+#include "shell/rptses.h"
+#include "shell/winntf.h"
+#include "win16/window.h"
+#include "win16/wsprintf.h"
+
+int bckcls(char** filspc, int failed, bckrpt* rpt) {
+  (void)filspc;
+  if (!rpt || !rpt->run) return 1;
+  bckrun* run = rpt->run;
+  rptses* ses = rpt->ses;
+  appctx* app = ses && ses->app ? ses->app : getappctx();
+  int32_t x = getpagacr(ses, ses->rgtedg + ses->pagoff);
+  if (!x) {
+    ses->rptflg2 &= ~RSF2_PRVCPY;
+    ses->rptflg &= ~RSF_RUN;
+  }
+  if (rpt->flg & BRF_SUB) return 1;
+  bool prv = run->flg & RUN_PRV;
+  if (prv && !x && app->wnd.clsbtn) win::SetWindowText(app->wnd.clsbtn, lodresstr(app, 1189));
+  bool can = run->sts & RST_CAN;
+  if (!failed && !can) {
+    int ftr = (run->sts & RST_SCT) && !(rpt->flg & BRF_RPLPF);
+    if (!endpag(rpt, 1, ftr)) failed = 1;
+  }
+  can = run->sts & RST_CAN;
+  if (!prv) ses->pagoff = 0;
+  app->wnd.actses = ses;
+  enbrunwnd(run, ses, 1);
+  ses->rptflg2 &= ~RSF2_PRVCPY;
+  ses->rptflg &= ~RSF_RUN;
+  if (ses->vwmod == 1) {
+    rsttxtpos(app);
+    setcurpgh(app, 1);
+  }
+  if (run->flg & RUN_PRT) {
+    endprtjob(app);
+    if (!run->prvwnd) frepaglst(app, run);
+  }
+  if (run->flg & (RUN_FIL | RUN_MEM)) {
+    clsexp(app, run, run->expfmt);
+    if (!run->prvwnd)
+      frepaglst(app, run);
+    else
+      win::InvalidateRect(run->prvwnd, nullptr, win::TRUE);
+  }
+  if (failed && !(run->flg & (RUN_PRV | RUN_PRT | RUN_FIL | RUN_MEM)) && run->outfil) clsexp(app, run, run->expfmt);
+  ses->vwflg[0] = static_cast<uint16_t>(run->savvwflg);
+  ses->vwflg[1] = static_cast<uint16_t>(run->savvwflg >> 16);
+  if (!prv) {
+    if (run->abrdlg) win::DestroyWindow(run->abrdlg);
+    run->abrdlg = nullptr;
+    run->abrprc = nullptr;
+    if (app->wnd.actses && app->wnd.actses->vwwnd) win::InvalidateRect(app->wnd.actses->vwwnd, nullptr, win::TRUE);
+  }
+  setpagcmd(app, 0, 1);
+  if (prv && !failed && !can) {
+    char txt[160];
+    win::wsprintfn(txt, sizeof txt, lodresstr(app, 1296), int(run->pagcnt - 1));
+    setststxt(app, txt, 1);
+  } else {
+    setststxt(app, nullptr, 1);
+  }
+  run->prvwnd = nullptr;
+  app->wnd.appflg &= ~APF_RUN;
+  if (!(run->sts & RST_SILENT)) pstevttxt(app, !failed && !can ? "Report.Complete" : "Report.Complete.Error", 0);
+  return 1;
+}

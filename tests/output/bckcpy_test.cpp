@@ -1,0 +1,97 @@
+// Page copies: blank paragraphs and table rows left out, sections that print nothing, and
+// label rows that fill the columns of a label table style.
+#include "document/coldef.h"
+#include "output/bckfix.h"
+
+namespace kaldotest {
+namespace {
+
+class Cpy : public BckTest {
+ protected:
+  // The copy's paragraphs: their text, "[c]" after a cell's text when its borders were
+  // cleared.
+  static std::string pghs(docobj* cpy);
+};
+
+std::string Cpy::pghs(docobj* cpy) {
+  std::string s;
+  for (pgh* p = static_cast<txtdat*>(cpytxt(cpy)->dat)->fstpgh; p; p = nxtpgh(p)) {
+    if (!s.empty()) s += " ";
+    s += show(p);
+    if (p->coldefidx && !(p->brdflg & 0x0F)) s += "[c]";
+  }
+  return s;
+}
+
+TEST_F(Cpy, BlankParagraphsMarkedToBeDroppedAreLeftOut) {
+  ASSERT_EQ(crecoldef(app(), 1, 2, 3000, 0, 0, "tbl"), 1);
+  ses()->coldefcnt = 2;
+  struct row {
+    const char* txt;
+    uint16_t flg, sty, col;
+  };
+  struct {
+    std::vector<row> rows;
+    const char* want;
+  } cases[] = {
+      {{{"A", 0, 0, 0}, {"", PGF_NOBLK, 0, 0}, {"  ", PGF_NOBLK, 0, 0}, {"C", 0, 0, 0}}, "A C"},
+      {{{"A", 0, 0, 0}, {"", 0, 0, 0}}, "A "},  // not marked: it stays
+      // A row whose every cell is blank goes; in a row that stays, a blank cell prints empty
+      // without its borders.
+      {{{"", PGF_NOBLK, 1, 0}, {"", PGF_NOBLK, 1, 1}, {"x", PGF_NOBLK, 1, 0}, {"", PGF_NOBLK, 1, 1}}, "x [c]"},
+      {{{"", PGF_NOBLK, 0, 0}}, ""},  // the only paragraph stays, empty
+  };
+  for (const auto& c : cases) {
+    docobj* s = sct(SCT_BDY, 1000, 0, {});
+    for (const row& r : c.rows) {
+      pgh* p = addpgh(s, {r.txt}, r.sty, r.col);
+      p->flg = r.flg;
+      p->brdflg = BRD_LFT | BRD_RGT;
+    }
+    docobj* cpy = cresctout(&run_, ses(), s, 0, ist(), nullptr, 1);
+    ASSERT_TRUE(cpy);
+    EXPECT_EQ(pghs(cpy), c.want);
+    freobjtre(app(), cpy, 0);
+    freobjtre(app(), s, 0);
+  }
+}
+
+TEST_F(Cpy, ASectionThatPrintsNothingIsNotPlaced) {
+  docobj* empty = sct(SCT_BDY, 1000, 0, {" ", ""});
+  for (pgh* p = txt(empty)->fstpgh; p; p = nxtpgh(p)) p->flg |= PGF_NOBLK;
+  docobj* kept = sct(SCT_GFT, 1000, 0, {" ", ""});  // blank, but not marked
+  EXPECT_EQ(chksctemp(app(), empty, 1), 1);
+  EXPECT_EQ(chksctemp(app(), kept, 1), 0);
+  EXPECT_EQ(chksctemp(app(), kept, 0), 1);
+  start();
+  EXPECT_EQ(out(empty), 1);
+  EXPECT_EQ(out(kept), 1);
+  finish();
+  EXPECT_EQ(pages(), "1: GF1@1000-2000\n");
+}
+
+TEST_F(Cpy, LabelsFillTheColumnsOfARow) {
+  ASSERT_EQ(crecoldef(app(), 1, 3, 3000, 0, 0, "lbl"), 1);
+  ses()->coldefcnt = 2;
+  docobj* lbl = sct(SCT_BDY, 1000, SCF_LBL, {});
+  addpgh(lbl, {"L"}, 1, 0);
+  docobj* gh = sct(SCT_GHD, 500);
+  start();
+  EXPECT_EQ(out(lbl, 7), 1);
+  EXPECT_EQ(out(gh), 1);  // closes nothing: the seventh label's row is open
+  EXPECT_EQ(out(lbl, 2), 1);
+  finish();
+  ASSERT_EQ(gpags().size(), 1u);
+  EXPECT_EQ(pages(), "1: B@1000-2000 B@2000-3000 B@3000-4000 GH1@4000-4500 B@4500-5500\n");
+  std::vector<std::string> cols;
+  for (docobj* o = run_.paghed; o; o = o->nxt) {
+    std::string c;
+    if (objsub(o) == SCT_BDY)
+      for (pgh* p = static_cast<txtdat*>(cpytxt(o)->dat)->fstpgh; p; p = nxtpgh(p)) c += std::to_string(p->colidx);
+    cols.push_back(c);
+  }
+  EXPECT_EQ(cols, (std::vector<std::string>{"012", "012", "0", "", "01"}));
+}
+
+}  // namespace
+}  // namespace kaldotest
