@@ -37,15 +37,19 @@ namespace {
 
 // Tool-bar buttons of the page commands and the two menu commands.
 constexpr uint16_t BTN_VWTGL = 6, BTN_CTRPAG = 22, BTN_NXTPAG = 23, BTN_FSTPAG = 24, BTN_LSTPAG = 25;
-constexpr uint16_t CMD_NXTPAG = 850, CMD_LSTPAG = 125;
+constexpr uint16_t CMD_LSTPAG = 125;
 
 // The session of the report's own window (the active pointer may name a copy).
+rptses* sesofwnd(win::HWND wnd);
 rptses* rptsesof(rptses* ses) {
-  if (ses && ses->rptwnd && win::IsWindow(ses->rptwnd)) {
-    auto* own = reinterpret_cast<rptses*>(win::GetWindowLongPtr(ses->rptwnd, 0));
-    if (own && own->sig == RPTSES_SIG) return own;
-  }
-  return ses;
+  rptses* own = ses ? sesofwnd(ses->rptwnd) : nullptr;
+  return own ? own : ses;
+}
+
+rptses* sesofwnd(win::HWND wnd) {
+  if (!wnd || !win::IsWindow(wnd)) return nullptr;
+  auto* ses = reinterpret_cast<rptses*>(win::GetWindowLongPtr(wnd, 0));
+  return ses && ses->sig == RPTSES_SIG ? ses : nullptr;
 }
 
 // Undoes a start that failed after the busy state was entered.
@@ -204,10 +208,7 @@ void frerunrec(appctx* app, rptses* ses) {
   if (!run) return;
   frepaglst(app, run);
   if (run->prvses && run->prvses->run == run) run->prvses->run = nullptr;
-  if (ses->prvwnd) {
-    auto* prv = reinterpret_cast<rptses*>(win::GetWindowLongPtr(ses->prvwnd, 0));
-    if (prv && prv->sig == RPTSES_SIG && prv->run == run) prv->run = nullptr;
-  }
+  if (rptses* prv = sesofwnd(ses->prvwnd); prv && prv->run == run) prv->run = nullptr;
   ses->run = nullptr;
   fresiz(app, run);
 }
@@ -317,15 +318,42 @@ int runrpt(appctx* app, uint16_t runflg, uint16_t expfmt, const char* filnam, ui
   setpagcmd(app, 2, 0);
   if (preview) {
     ses->rptflg2 |= RSF2_PRVCPY;
-    if (ses->prvwnd && win::IsWindow(ses->prvwnd)) {
-      auto* prv = reinterpret_cast<rptses*>(win::GetWindowLongPtr(ses->prvwnd, 0));
-      if (prv && prv->sig == RPTSES_SIG) {
-        prv->run = run;
-        run->prvses = prv;
-      }
-      run->prvwnd = ses->prvwnd;
-      win::ShowWindow(ses->prvwnd, win::SW_SHOWNORMAL);
+    rptses* prv = sesofwnd(ses->prvwnd);
+    if (prv) {
+      // The preview's copy of the session is made afresh; it keeps its own view size,
+      // horizontal scroll position and zoom mode.
+      win::HWND pw = ses->prvwnd;
+      uint16_t vw = prv->vwwid, vh = prv->vwhgt, hp = prv->hrzpos, zm = prv->vwmod;
+      int32_t sx = prv->scrorgx;
+      *prv = *ses;
+      prv->wndknd = SES_PRV;
+      prv->vwwnd = pw;
+      prv->hrlwnd = prv->vrlwnd = nullptr;
+      prv->sellst = nullptr;
+      prv->vwflg[0] = prv->vwflg[1] = 0;
+      prv->rptflg &= ~RSF_CHANGED;
+      prv->rptflg2 &= ~RSF2_PRVCPY;
+      prv->vwmod = zm ? zm : 3;
+      prv->dochgt = prv->paghgtl;
+      prv->vwwid = vw, prv->vwhgt = vh, prv->hrzpos = hp, prv->scrorgx = sx;
+      win::ShowWindow(pw, app->wnd.prvsiz == win::SIZE_MAXIMIZED ? win::SW_SHOWMAXIMIZED : win::SW_SHOWNORMAL);
+      win::SetFocus(pw);
+      app->wnd.actses = prv;
+      setscrrng(app, prv->vwwid, prv->vwhgt);
+    } else {
+      char tit[80], nam[16];
+      getrpttit(nam, 13, ses);
+      win::wsprintfn(tit, sizeof tit, "%s%s", lodresstr(app, 1250), static_cast<const char*>(nam));
+      creprvwnd(tit, ses);
+      prv = sesofwnd(ses->prvwnd);
     }
+    if (prv) {
+      run->prvwnd = ses->prvwnd;
+      run->prvses = prv;
+      prv->run = run;
+      prv->scrorgx = prv->scrorgy = 0;
+    }
+    app->wnd.actses = ses;
   }
   if (preview && !run->prvwnd) {
     // No preview window: the start fails; the run record stays with the session.
