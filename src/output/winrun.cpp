@@ -147,7 +147,7 @@ int inisnkcol(bckrpt* rpt, int sub, int check) {
   if (check) {
     int32_t tot = wid * cnt + int32_t(ses->pgcolgap) * (cnt - 1);
     if (tot > 65535 || tot > ses->rgtedg) {
-      char gtr[40], need[40];
+      char gtr[64], need[64];  // the size the unit writer fills
       cvttwptxt(app, ses->pgcolgap, gtr, 3);
       cvttwptxt(app, tot, need, 3);
       int r = dspmsg(app, MSG_YESNO, nullptr, 1795, int(cnt), static_cast<const char*>(gtr),
