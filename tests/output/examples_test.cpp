@@ -7,26 +7,16 @@
 #include "data/windlgva.h"
 #include "document/rptfix.h"
 #include "data/frt.h"
+#include "support/smpdat.h"
 
 namespace kaldotest {
 namespace {
-
-// The sample data in the working folder's data/, made once per test program.
-void mkdata() {
-  static bool made = false;
-  if (made) return;
-  std::string src = KALDO_SOURCE_DIR "/examples/";
-  std::string env = "SQLITE2DBF=" KALDO_BINARY_DIR "/tools/sqlite2dbf/sqlite2dbf ";
-  ASSERT_EQ(std::system((src + "mksampledb.sh sample.db >/dev/null").c_str()), 0);
-  ASSERT_EQ(std::system((env + src + "mksampledata.sh sample.db data >/dev/null").c_str()), 0);
-  made = true;
-}
 
 class Example : public RptFile {
  protected:
   void SetUp() override {
     RptFile::SetUp();
-    mkdata();
+    mksmpdat();
   }
   void TearDown() override {
     while (ses()->conlst.hed) frtdis(ses(), nullptr, static_cast<con*>(ses()->conlst.hed));
@@ -48,7 +38,7 @@ TEST_F(Example, EachSampleReportOpensWithItsQueryRunAndItsFieldsBound) {
       {"crosstab.kdf", "BCK RHD GHD1 GFT1 RFT", 3},
   };
   for (const auto& c : cases) {
-    std::string path = std::string(KALDO_SOURCE_DIR "/examples/") + c.file;
+    std::string path = example(c.file);
     ASSERT_EQ(lodrptfil(path.c_str(), ses(), 1, 0), 1) << c.file;
     EXPECT_TRUE(boxes().empty()) << c.file << ": " << (boxes().empty() ? "" : boxes()[0].text);
     EXPECT_FALSE(ses()->rptflg2 & RSF2_QRYPND) << c.file << ": the query has run";
