@@ -83,7 +83,8 @@ int cmpbrklst(const grpvbl* a, const grpvbl* b) {
 int chkgrpsrt(appctx* app) {
   rptses* ses = app->wnd.actses;
   inp* q = ses ? ses->rptqry : nullptr;
-  if (!q || (q->flg & QRF_HAND) || idxsrt(q)) return 1;
+  // Rows of "(None)" and of a bucket table come from no SQL text: there is no sort list.
+  if (!q || (q->flg & QRF_HAND) || idxsrt(q) || q->dbstyp == DBS_NONE || q->dbstyp == DBS_BKT) return 1;
   int prv = 0, plc = 0, asked = 0;
   for (uint16_t lvl = 1;; ++lvl) {
     docobj* s = fndgrpsct(app, lvl);

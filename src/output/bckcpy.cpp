@@ -20,6 +20,7 @@
 #include "output/wintxt.h"
 #include "shell/appctx.h"
 #include "shell/rptses.h"
+#include "shell/winntf.h"
 
 namespace {
 
@@ -285,6 +286,7 @@ docobj* cresctout(bckrun* run, rptses* ses, docobj* src, int lbl, sctist* ist, p
   sa->plcrpt = s->plcrpt;
   sa->plcses = ses;
   cpy->dat = sa;
+  pstsctevt(app, src, 0);
   bool hastxt = false, ok = true;
   for (docobj* c = src->chd; c && ok; c = c->nxt) {
     if (objknd(c) == OBJ_TXT) {

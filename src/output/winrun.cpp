@@ -18,14 +18,17 @@
 #include "data/frt.h"
 #include "document/coldef.h"
 #include "document/docobj.h"
+#include "document/qlwgen.h"
 #include "document/qlwsct.h"
 #include "document/qlwtxt.h"
 #include "document/txtobj.h"
+#include "document/winopn.h"
 #include "output/bckrun.h"
 #include "shell/appctx.h"
 #include "shell/mcrfnc.h"
 #include "shell/rptses.h"
 #include "shell/windlgut.h"
+#include "shell/winfil.h"
 #include "shell/winmdi.h"
 #include "win16/dialog.h"
 #include "win16/message.h"
@@ -88,10 +91,10 @@ int prprptqry(rptses* ses, int skip) {
   if (skip || (q && q->dbstyp == DBS_NONE)) return 1;
   appctx* app = ses->app ? ses->app : getappctx();
   if (q && q->dbstyp != 0 && (!q->sql || !*q->sql)) {
-    if (char* sql = maksql(q, 0)) {
-      fresiz(app, q->sql);
-      q->sql = sql;
-    }
+    rptses* was = app->wnd.actses;
+    app->wnd.actses = ses;
+    updqrysql(app);
+    app->wnd.actses = was;
   }
   if (!q || q->dbstyp == 0 || !q->sql || !*q->sql) {
     dspmsg(app, MSG_EXCL, nullptr, 1235);
@@ -267,6 +270,8 @@ int runrpt(appctx* app, uint16_t runflg, uint16_t expfmt, const char* filnam, ui
   else
     ses->rptflg2 &= ~RSF2_SILENT;
   setrunbsy(app, 0, preview);
+  if (!opnallsub(ses)) return failrun(app, ses, nullptr, nullptr, preview);
+  app->wnd.actses = ses;
   frerunrec(app, ses);
   ses->pagoff = 0;
   // The automatic macros need the macro engine: a report that has a "ReportStart" macro
@@ -287,7 +292,7 @@ int runrpt(appctx* app, uint16_t runflg, uint16_t expfmt, const char* filnam, ui
     run->rpthed = run->rpttal = nullptr;
     return failrun(app, ses, run, rpt, preview);
   }
-  if (ses->qrywnd && win::IsWindow(ses->qrywnd)) win::DestroyWindow(ses->qrywnd);
+  if (ses->qrywnd && win::IsWindow(ses->qrywnd)) clsmdiwnd(app, ses->qrywnd);
   run->flg = runflg;
   run->expfmt = expfmt;
   run->fstpag = fstpag;
@@ -346,6 +351,10 @@ int runrpt(appctx* app, uint16_t runflg, uint16_t expfmt, const char* filnam, ui
       win::wsprintfn(tit, sizeof tit, "%s%s", lodresstr(app, 1250), static_cast<const char*>(nam));
       creprvwnd(tit, ses);
       prv = sesofwnd(ses->prvwnd);
+      if (prv) {
+        app->wnd.actses = prv;
+        scrtomrg(app);
+      }
     }
     if (prv) {
       run->prvwnd = ses->prvwnd;

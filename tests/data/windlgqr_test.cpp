@@ -155,6 +155,17 @@ TEST_F(Grp, AHandWrittenQueryIsNeverExamined) {
   EXPECT_EQ(setgrpsrt(q, nullptr), 0);
 }
 
+TEST_F(Grp, RowsThatComeFromNoSqlTextHaveNoSortListToCheck) {
+  grp(SCT_GHD, 1, {"Region"});
+  inp* q = query({});
+  for (uint16_t typ : {DBS_NONE, DBS_BKT}) {
+    q->dbstyp = typ;
+    EXPECT_EQ(chkgrpdef(app), 1) << typ;
+    EXPECT_TRUE(t_.boxes().empty()) << t_.boxes()[0].text;
+    EXPECT_EQ(srt(q), "");
+  }
+}
+
 TEST_F(Grp, ABreakFieldBoundToNoColumnIsSkippedWithAMessage) {
   inp* q = query({});
   datrec(fnddatobj(app, "City"))->colnum = 0;

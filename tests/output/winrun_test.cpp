@@ -8,10 +8,13 @@
 
 #include "data/windb.h"
 #include "output/bckfix.h"
+#include "shell/winfil.h"
+#include "support/runprog.h"
 #include "engine/engutl.h"
 #include "shell/appctx.h"
 #include "shell/winmdi.h"
 #include "win16/message.h"
+#include "win16/window.h"
 
 namespace kaldotest {
 namespace {
@@ -151,6 +154,59 @@ TEST_F(RunStart, AnExportFileThatCannotBeCreatedStillStartsTheRun) {
   EXPECT_EQ(ses()->run->flg & (RUN_FIL | RUN_MEM), 0) << "the pages are composed without being written";
   EXPECT_EQ(bckcls(nullptr, 0, ses()->run->rpthed), 1);
   setrunbsy(app(), 1, 0);
+}
+
+}  // namespace
+}  // namespace kaldotest
+
+namespace kaldotest {
+namespace {
+
+TEST(RunStartPreview, APreviewRunOpensThePreviewWindowWithItsCopyOfTheSession) {
+  auto r = runprog({}, [](appctx* app, win::HWND) {
+    std::string path = std::string(KALDO_SOURCE_DIR "/tests/fixtures/kdf/sections.kdf");
+    ASSERT_EQ(opnrptfil(app, path.c_str(), 1, 0), 1);
+    rptses* ses = app->wnd.actses;
+    if (!ses->rptqry) {
+      auto* q = crestrtyp<inp>(app, STR_INP);
+      q->dbstyp = DBS_NONE;
+      q->app = app;
+      q->nxt = ses->qryhed;
+      ses->qryhed = ses->rptqry = q;
+      if (!ses->qrytal) ses->qrytal = q;
+    }
+    // Its group sections break on fields of no query: they go, the rest stays.
+    for (docobj* s = ses->docroot->chd; s;) {
+      docobj* n = s->nxt;
+      if (objsub(s) == SCT_GHD || objsub(s) == SCT_GFT) freobjtre(app, s, 0);
+      s = n;
+    }
+    ASSERT_EQ(runrpt(app, RUN_PRV | RUN_HOLD, 0, nullptr, 0, 0, nullptr, 0), 1);
+    bckrun* run = ses->run;
+    ASSERT_NE(run, nullptr);
+    ASSERT_NE(ses->prvwnd, nullptr);
+    EXPECT_EQ(run->prvwnd, ses->prvwnd);
+    char tit[80] = {};
+    win::GetWindowText(ses->prvwnd, tit, sizeof tit);
+    EXPECT_STREQ(tit, "Preview for sections.kdf");
+    rptses* prv = run->prvses;
+    ASSERT_NE(prv, nullptr);
+    EXPECT_EQ(prv->wndknd, SES_PRV);
+    EXPECT_EQ(prv->run, run);
+    EXPECT_TRUE(ses->rptflg2 & RSF2_PRVCPY) << "a preview run of this report is under way";
+    EXPECT_EQ(app->wnd.actses, ses);
+    bckrpt* m = run->rpthed;
+    // The run is handed to the frame's run driver; here it ends without composing.
+    win::MSG msg;
+    ASSERT_TRUE(win::PeekMessage(&msg, nullptr, WM_RUNRPT, WM_RUNRPT, win::PM_REMOVE));
+    EXPECT_EQ(reinterpret_cast<bckrpt*>(msg.lParam), m);
+    run->rpthed = run->rpttal = nullptr;
+    EXPECT_EQ(bckcls(nullptr, 1, m), 1);
+    frerec(app, m);
+    setrunbsy(app, 1, 1);
+    EXPECT_FALSE(app->wnd.appflg & APF_RUN);
+  });
+  EXPECT_TRUE(r.ran);
 }
 
 }  // namespace
