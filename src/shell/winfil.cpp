@@ -29,6 +29,7 @@
 #include "shell/appctx.h"
 #include "shell/mcrdef.h"
 #include "shell/rptses.h"
+#include "shell/wincdl.h"
 #include "shell/winmdi.h"
 #include "shell/winntf.h"
 #include "win16/ansi.h"
@@ -84,8 +85,20 @@ int opnrptfil(appctx* app, const char* file, int qry, int keep) {
     win::MessageBeep(0);
     return 0;
   }
-  // The Open dialog asks for the file when none is named; it comes with the common dialogs.
-  if (!file || !*file) return 0;
+  // Without a name the Open dialog asks for the report, in the folder of the last one
+  // opened. The path is copied: the dialog's buffer serves the next file dialog too.
+  char path[sizeof app->cdlfil];
+  if (!file || !*file) {
+    char dir[257] = "";
+    getinistr(app, "ReportDirectory", dir, sizeof dir, "");
+    uint16_t len = 0;
+    char* flt = makfilflt(app, nullptr, 1748, &len);
+    char ttl[16];
+    const char* got = getopnfil(app, nullptr, "kdf", flt, dir, ttl, sizeof ttl, 1747, nullptr, 101);
+    fresiz(app, flt);
+    if (!got) return 0;
+    file = cpystrz(path, got, sizeof path);
+  }
   const char* shrt = file;
   for (const char* c = file; *c; ++c)
     if (*c == '\\' || *c == '/') shrt = c + 1;

@@ -15,6 +15,9 @@
 #include "document/rptfix.h"
 #include "document/winsav.h"
 #include "shell/windde.h"
+#include "support/runprog.h"
+#include "win16/filedlg.h"
+#include "win16/window.h"
 #include "win16/gmem.h"
 
 namespace kaldotest {
@@ -216,6 +219,43 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, RoundTrip,
                            std::string n = i.param;
                            return n.substr(0, n.find('.'));
                          });
+
+// Without a name the Open dialog asks for the report, in the folder of the last one opened;
+// cancelled, nothing opens.
+TEST(OpenReport, WithoutANameTheOpenDialogAsksForTheFile) {
+  const std::string dir = KALDO_SOURCE_DIR "/tests/fixtures/kdf";
+  const std::string path = dir + "/sections.kdf";
+  auto r = runprog({}, [&](appctx* app, win::HWND) {
+    struct {
+      std::string title, dir;
+      unsigned hlp = 0;
+    } seen;
+    std::string answer;
+    win::setfiledialoghook([&](const win::OPENFILENAME& o) {
+      seen.title = o.lpstrTitle ? o.lpstrTitle : "";
+      seen.dir = o.lpstrInitialDir ? o.lpstrInitialDir : "";
+      seen.hlp = app->hlpid;
+      return answer;
+    });
+    EXPECT_EQ(opnrptfil(app, nullptr, 1, 0), 0);
+    EXPECT_EQ(win::GetWindow(app->wnd.mdiclt, win::GW_CHILD), nullptr);
+    EXPECT_EQ(seen.title, "Open report definition");
+    EXPECT_EQ(seen.hlp, 101u);
+    answer = path;
+    ASSERT_EQ(opnrptfil(app, nullptr, 1, 0), 1);
+    rptses* ses = app->wnd.actses;
+    EXPECT_STREQ(ses->rptfil, path.c_str());
+    char title[64] = {};
+    win::GetWindowText(ses->rptwnd, title, sizeof title);
+    EXPECT_STREQ(title, "sections.kdf");
+    answer.clear();
+    EXPECT_EQ(opnrptfil(app, nullptr, 1, 0), 0);
+    EXPECT_EQ(seen.dir, dir) << "the next Open starts where the last report was";
+    win::setfiledialoghook(nullptr);
+  });
+  EXPECT_TRUE(r.ran);
+  EXPECT_TRUE(r.boxes.empty());
+}
 
 }  // namespace
 }  // namespace kaldotest
