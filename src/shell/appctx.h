@@ -249,6 +249,7 @@ struct appctx {
   win::HDC stydc = nullptr;
   uint16_t mcrcnt = 0;
   uint16_t extcod = 0;  // the program's exit code (EXIT_*), the final WM_QUIT's wParam
+  uint16_t inloop = 0;  // 1 once the message loop runs: start-up and the command line are done
   uint16_t inibit = 0;  // settings bits (bit 1: set by the settings reader)
 
   // The tool tables and the tool bar: the working copy of the table (both pointers name

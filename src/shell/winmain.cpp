@@ -21,6 +21,7 @@
 #include "document/winopn.h"
 #include "engine/engutl.h"
 #include "output/bckrun.h"
+#include "output/winrun.h"
 #include "shell/appctx.h"
 #include "shell/cmdlin.h"
 #include "shell/rptses.h"
@@ -129,6 +130,7 @@ int WinMain(win::HINSTANCE inst, win::HINSTANCE, const char*, int show) {
       prscmdlin(app);
       if (iniins(app, show)) {
         win::MSG msg;
+        app->inloop = 1;
         while (win::GetMessage(&msg, nullptr, 0, 0)) {
           if (win::TranslateMDISysAccel(app->wnd.mdiclt, &msg)) continue;
           if (win::TranslateAccelerator(app->wnd.frmwnd, app->acl, &msg)) continue;
@@ -216,8 +218,12 @@ void cmdlinwrk(appctx* app) {
   }
 }
 
-int strcmdrun(appctx*) {
-  return 0;  // RUNSTART
+int strcmdrun(appctx* app) {
+  uint16_t f = app->cmdflg;
+  if (f & CMF_RTF) return runrpt(app, RUN_FIL, EXP_RTF, app->cmdfil, 0, 0, nullptr, 0);
+  if (f & CMF_TEXT) return runrpt(app, RUN_FIL, EXP_TXT, app->cmdfil, 0, 0, nullptr, 0);
+  if (f & CMF_VIEW) return runrpt(app, RUN_PRV | RUN_HOLD, EXP_RTF, nullptr, 0, 0, nullptr, 0);
+  return runrpt(app, RUN_PRT, EXP_RTF, nullptr, 0, 0, creprtdc(app), 0);
 }
 
 void endbat(appctx* app, uint16_t code) {

@@ -32,6 +32,7 @@
 #include "engine/engutl.h"
 #include "output/bckrun.h"
 #include "output/txtedt.h"
+#include "output/winrun.h"
 #include "ovlib/ovdb.h"
 #include "shell/rptses.h"
 #include "shell/wincmd.h"
@@ -606,26 +607,11 @@ void cnlses(rptses* ses) {
   }
 }
 
-// The composed page of a run: the section copies placed on it.
-void frepag(appctx* app, bckrun* run) {
-  for (docobj* o = run->paghed; o;) {
-    docobj* n = o->nxt;
-    o->nxt = nullptr;
-    freobjtre(app, o, 0);
-    o = n;
-  }
-  run->paghed = nullptr;
-  run->pagtal = nullptr;
-}
 
 // What the report's own record holds, freed: its run record, its queries' cursors and
 // connections, the document, the printer settings and the record (a half-made one too).
 void frerptses(appctx* app, rptses* ses) {
-  if (bckrun* run = ses->run) {
-    frepag(app, run);
-    fresiz(app, run);
-    ses->run = nullptr;
-  }
+  frerunrec(app, ses);
   if (ses->rptqry) {
     if (trcflg & TRC_Y) wrtlog(app, "DSTfc\n");
     frtcls(ses->rptqry);
@@ -719,7 +705,7 @@ void prvdst(appctx* app, win::HWND wnd) {
   }
   // The run record stays the report's; it forgets the window and the copy that go now.
   if (bckrun* run = ses->run) {
-    frepag(app, run);
+    frepaglst(app, run);
     if (run->prvses == ses) run->prvses = nullptr;
     if (run->prvwnd == wnd) run->prvwnd = nullptr;
   }
@@ -858,7 +844,24 @@ win::LRESULT prvwndprc(win::HWND wnd, win::UINT msg, win::WPARAM wp, win::LPARAM
     }
     case win::WM_SIZE:
       app->wnd.prvsiz = uint16_t(wp);
-      if (ses) trcses(app, "vSIZ, rs=%x:%x\n", ses);
+      if (ses) {
+        // The client size in twips of the normal view, rounded to the grid, sets the
+        // scroll ranges.
+        app->wnd.actses = ses;
+        uint16_t mod = ses->vwmod;
+        ses->vwmod = 1;
+        win::HDC dc = getdczom(app, wnd);
+        win::POINT p{win::LOWORD(win::DWORD(lp)), win::HIWORD(win::DWORD(lp))};
+        cvtdevlog(dc, &p, 1);
+        win::ReleaseDC(wnd, dc);
+        ses->vwmod = mod;
+        auto x = int16_t(p.x), y = int16_t(p.y);
+        snppnt(app, &x, &y);
+        ses->vwwid = uint16_t(x);
+        ses->vwhgt = uint16_t(y);
+        setscrrng(app, x, y);
+        trcses(app, "vSIZ, rs=%x:%x\n", ses);
+      }
       break;
     case win::WM_PAINT: {
       win::PAINTSTRUCT ps;
@@ -961,6 +964,35 @@ void pstdfrcmd(appctx* app) {
 
 namespace {
 
+// The report's own record of an output, made the active session.
+rptses* mkact(appctx* app, bckrpt* rpt) {
+  rptses* ses = rpt ? rpt->ses : nullptr;
+  if (ses) app->wnd.actses = ses;
+  return ses;
+}
+
+// Takes an output record off the stack and frees it.
+void poprpt(appctx* app, bckrun* run, bckrpt* rpt) {
+  lst stk{run->stkhed, run->stktal};
+  dellstnod(&stk, rpt);
+  run->stkhed = static_cast<bckrpt*>(stk.hed);
+  run->stktal = static_cast<bckrpt*>(stk.tal);
+  if (run->rpthed == rpt) run->rpthed = nullptr;
+  if (run->rpttal == rpt) run->rpttal = nullptr;
+  frerec(app, rpt);
+}
+
+// The lowest position a paused or finished report reached carries into the main report.
+void carry(bckrpt* main, const bckrpt* cur, bckrpt* next) {
+  const rptses* ses = cur->ses;
+  int32_t low = ses && ses->pgcolcnt > 1 ? cur->lowy : cur->y;
+  if (low > main->lowy) main->lowy = low;
+  if (next == main) {
+    main->y = main->lowy;
+    main->lowy = 0;
+  }
+}
+
 void trcstk(appctx* app, const bckrun* run) {
   wrtlog(app, "Stack:\n");
   if (!run->stkhed) wrtlog(app, "  (empty)\n");
@@ -989,9 +1021,71 @@ int runrptdrv(appctx* app, bckrpt* main) {
   trcses(app, "fRUN, rs=%x:%x\n", w.actses);
   bckrun* run = main ? main->run : nullptr;
   bool failed = false;
-  trcses(app, "fRUN2, rs=%x:%x\n", w.actses);
-  if (w.actses) w.actses->runwrk = nullptr;
-  // RUNLOOP
+  if (run && main->ses) {
+    // The session of the window that owns the run: the preview's copy while it lives.
+    if ((run->flg & RUN_PRV) && run->prvses && win::IsWindow(run->prvwnd)) w.actses = run->prvses;
+    else w.actses = main->ses;
+    trcses(app, "fRUN2, rs=%x:%x\n", w.actses);
+    main->ses->runwrk = nullptr;
+    if (run->sts & RST_SILENT) {
+      // A silent run only opens the preview of a report just opened.
+      bckcls(&main->ses->runwrk, 0, main);
+      setrunbsy(app, 1, run->flg & RUN_PRV);
+      poprpt(app, run, main);
+    } else {
+      run->stkhed = run->stktal = nullptr;
+      main->ctx = nullptr;
+      pshrunstk(app, run, main);
+      bckrpt* cur = main;
+      int ok = 1;
+      while (cur && ok) {
+        rptses* ses = cur->ses;
+        if (trcflg & TRC_Y)
+          wrtlogf(app, "Running report %x:%x using context %x:%x\n", ptrseg(cur), ptroff(cur), ptrseg(cur->ctx),
+                  ptroff(cur->ctx));
+        if (cur->flg & BRF_RSTPAG) run->pagnum = 1;
+        run->btmlim = int32_t(ses->paghgt) - ses->btmmrg - cur->pfthgt;
+        // The engine keeps its current context in the record while it runs; what it leaves in
+        // the slot is the context it paused with, null once the report is done.
+        engctx* slot = cur->ctx;
+        ok = engfilrun(&w, ses->rptqry, &ses->runwrk, cur, &slot);
+        cur->ctx = slot;
+        if (!ok) {
+          // The whole stack unwinds: every paused report is run once more to close it.
+          poprpt(app, run, cur);
+          run->sts |= RST_CAN;
+          while (bckrpt* r = run->stktal) {
+            if (engctx* slot = r->ctx) engfilrun(&w, r->ses->rptqry, &r->ses->runwrk, r, &slot);
+            poprpt(app, run, r);
+          }
+          cur = nullptr;
+          break;
+        }
+        bckrpt* next = static_cast<bckrpt*>(cur->nxt ? cur->nxt : cur->prv);
+        if (cur->ctx) {
+          // Paused for the reports the page composer pushed behind it.
+          if (!next) {
+            dspasrt(app, "no prev", 2580, "winmdi");
+            break;
+          }
+          mkact(app, next);
+          carry(main, cur, next);
+        } else {
+          if (trcflg & TRC_Y)
+            wrtlogf(app, "Completed %x:%x (%s)\n", ptrseg(cur), ptroff(cur), ses->rptfil ? ses->rptfil : "");
+          if (next) {
+            mkact(app, next);
+            carry(main, cur, next);
+          }
+          poprpt(app, run, cur);
+        }
+        cur = next;
+      }
+      failed = !ok || (run->sts & RST_CAN);
+    }
+  } else if (trcflg & TRC_Y) {
+    wrtlogf(app, "fRUN2, rs=%x:%x\n", ptrseg(w.actses), ptroff(w.actses));
+  }
   if (failed && (w.appflg & APF_NOMSG) && !(run->lstpag && run->pagcnt > run->lstpag)) frememout(app);
   if (w.clsrun & CLS_ALL) {
     w.clsrun &= ~CLS_ALL;

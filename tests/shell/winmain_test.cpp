@@ -17,6 +17,7 @@
 
 #include "base/winlog.h"
 #include "support/runprog.h"
+#include "output/bckrun.h"
 #include "shell/appctx.h"
 #include "shell/rptses.h"
 #include "shell/winmdi.h"
@@ -281,4 +282,82 @@ TEST(Startup, AboutCallsTheLogoLibraryBesideTheProgram) {
   EXPECT_TRUE(r.ran);
   EXPECT_EQ(readfile(out), "frame 0 0 0 0 Version 2.0");
   EXPECT_TRUE(r.boxes.empty());
+}
+
+// ---- the command-line road: a report over a delimited text file ----
+
+namespace {
+
+// A listing of people over people.csv in the current folder; with `bad` its query names a
+// column the file lacks.
+void wrtpeople(const char* kdf = "people.kdf") {
+  std::ofstream("people.csv", std::ios::binary) << "NAME,CITY\r\nAnn,Salem\r\nBob,Boston\r\n";
+  std::string sql = "SELECT NAME, CITY FROM people.csv";
+  std::ofstream(kdf, std::ios::binary)
+      << "{\\rtf1\\ansi\n{\\fonttbl{\\f0\\fswiss Arial;}}\n{\\*\\qlwvern3\\qlwsubn0}\n"
+         "\\paperw12240 \\paperh15840 \\margl1440 \\margr1440 \\margt1440 \\margb1440\n\\sectd \\linex0 \\pard\n"
+         "{\\*\\qlwvar {\\v0 NAME\\colnum1\\colnam NAME\\len20\\txt }\n{\\v1 CITY\\colnum2\\colnam CITY\\len20\\txt }\n"
+         "{\\*\\qlwqry \\qrynam PEOPLE\\inptyp2 {\\*\\hdrlin1}\n{\\*\\del ,}\n{\\qry"
+      << sql.size() << " " << sql
+      << "} }\n{\\*\\qlwsct {\\BDY240 {\\sctrct1440 1440 10800 1680}\\txthgt \\nstlev1 }\n"
+         "\\pard\\plain\\ql {\\f0\\fs20 {\\*\\varref NAME}}{\\f0\\fs20  lives in }{\\f0\\fs20 {\\*\\varref CITY}}\n}\n}\n";
+}
+
+}  // namespace
+
+TEST(CommandLine, AnExportRunsTheReportAndEndsTheProgram) {
+  wrtpeople();
+  struct Case {
+    std::vector<std::string> args;
+    const char* out;
+  };
+  const Case cases[] = {
+      {{"/T", "people.txt", "people.kdf"}, "people.txt"},
+      // /R wins over /T; the command file is the last one named.
+      {{"/T", "x.txt", "/R", "people.rtf", "people.kdf"}, "people.rtf"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(c.out);
+    auto r = runprog(c.args, [](appctx*, HWND) {});
+    EXPECT_FALSE(r.ran) << c.out;  // the program ended by itself
+    EXPECT_EQ(r.code, EXIT_OK) << c.out;
+    EXPECT_TRUE(r.boxes.empty()) << (r.boxes.empty() ? "" : r.boxes[0]);
+    EXPECT_TRUE(std::filesystem::exists(c.out)) << c.out;
+    EXPECT_FALSE(std::filesystem::exists("x.txt"));
+  }
+}
+
+TEST(CommandLine, WithoutADisplayABatchExportRunsToItsEnd) {
+  wrtpeople();
+  std::filesystem::remove("people.txt");
+  std::string dir = std::filesystem::current_path().string();
+  int code = spawnprog({"/T", dir + "/people.txt", dir + "/people.kdf"},
+                       {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"});
+  EXPECT_EQ(code, EXIT_OK);
+  EXPECT_TRUE(std::filesystem::exists("people.txt"));
+}
+
+TEST(CommandLine, AReportAloneIsPreviewedAndTheProgramStays) {
+  wrtpeople();
+  auto r = runprog({"people.kdf"}, [](appctx* app, HWND frame) {
+    for (int i = 0; i < 50 && (app->wnd.appflg & APF_RUN); ++i) pump();
+    HWND pv = reinterpret_cast<HWND>(SendMessage(app->wnd.mdiclt, WM_MDIGETACTIVE, 0, 0));
+    ASSERT_TRUE(IsWindow(pv));
+    EXPECT_EQ(classof(pv), "QLWViewer");
+    char title[64];
+    GetWindowText(pv, title, sizeof title);
+    EXPECT_STREQ(title, "Preview for people.kdf");
+    auto* cpy = reinterpret_cast<rptses*>(GetWindowLongPtr(pv, 0));
+    ASSERT_TRUE(cpy && cpy->run);
+    EXPECT_EQ(cpy->wndknd, SES_PRV);
+    auto* own = reinterpret_cast<rptses*>(GetWindowLongPtr(cpy->rptwnd, 0));
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->prvwnd, pv);
+    EXPECT_EQ(own->run, cpy->run);  // the run record stays for the preview to repaint
+    EXPECT_TRUE(IsWindow(frame));  // a preview keeps the program
+    EXPECT_EQ(app->cmdflg & CMF_FILE, 0);
+  });
+  EXPECT_TRUE(r.ran);
+  EXPECT_EQ(r.code, EXIT_OK);
+  EXPECT_TRUE(r.boxes.empty()) << (r.boxes.empty() ? "" : r.boxes[0]);
 }

@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "designer/stsbar.h"
 #include "output/bckrun.h"
+#include "output/winrun.h"
 #include "support/runprog.h"
 #include "shell/rptses.h"
 #include "shell/winfil.h"
@@ -320,6 +323,10 @@ TEST(PreviewWindow, HoldsACopyAndClosingItClosesTheReport) {
     EXPECT_EQ(cpy->docroot, own->docroot);  // the copy shares the document
     EXPECT_EQ(own->prvwnd, pv);
     EXPECT_EQ(cpy->vwflg[0], 0);
+    // Its view size is its client area in twips.
+    RECT cr;
+    GetClientRect(pv, &cr);
+    EXPECT_NEAR(cpy->vwwid, cr.right * 1440 / app->scrlpx, 200);
     // Activation makes the copy active with the report's menu.
     SendMessage(w.mdiclt, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(pv), 0);
     pump();
@@ -388,4 +395,52 @@ TEST(Frame, DeferredCommandsArePostedInOrderWhenTheRunEnds) {
     EXPECT_EQ(got, (std::vector<WPARAM>{104, 112}));
   });
   EXPECT_TRUE(r.ran);
+}
+
+// ---- the run driver ----
+
+namespace {
+
+int gsecond = -1;        // what the second start returned, -1 before it was tried
+bool gwhilerun = false;  // whether a run was active then
+
+void secondrun(HWND, UINT, UINT id, DWORD) {
+  KillTimer(nullptr, id);
+  appctx* app = getappctx();
+  gwhilerun = app->wnd.appflg & APF_RUN;
+  gsecond = runrpt(app, RUN_FIL, EXP_TXT, "second.txt", 0, 0, nullptr, 0);
+}
+
+}  // namespace
+
+TEST(RunDriver, ASecondRunWhileOneRunsIsRefusedAndTheFirstGoesOn) {
+  std::ofstream("people.csv", std::ios::binary) << "NAME\r\nAnn\r\nBob\r\nCy\r\n";
+  std::string sql = "SELECT NAME FROM people.csv";
+  std::ofstream("people.kdf", std::ios::binary)
+      << "{\\rtf1\\ansi\n{\\fonttbl{\\f0\\fswiss Arial;}}\n{\\*\\qlwvern3\\qlwsubn0}\n\\sectd \\pard\n"
+         "{\\*\\qlwvar {\\v0 NAME\\colnum1\\colnam NAME\\len20\\txt }\n"
+         "{\\*\\qlwqry \\qrynam PEOPLE\\inptyp2 {\\*\\hdrlin1}\n{\\*\\del ,}\n{\\qry"
+      << sql.size() << " " << sql
+      << "} }\n{\\*\\qlwsct {\\BDY240 {\\sctrct1440 1440 10800 1680}\\txthgt \\nstlev1 }\n"
+         "\\pard\\plain\\ql {\\f0\\fs20 {\\*\\varref NAME}}\n}\n}\n";
+  std::filesystem::remove("first.txt");
+  std::filesystem::remove("second.txt");
+  gsecond = -1;
+  auto r = runprog({}, [](appctx* app, HWND) {
+    ASSERT_EQ(opnrptfil(app, "people.kdf", 1, 0), 1);
+    ASSERT_EQ(runrpt(app, RUN_FIL, EXP_TXT, "first.txt", 0, 0, nullptr, 0), 1);
+    SetTimer(nullptr, 0, 0, secondrun);  // due at the first pump inside the run
+    for (int i = 0; i < 100 && (gsecond < 0 || (app->wnd.appflg & APF_RUN)); ++i) pump();
+    EXPECT_FALSE(app->wnd.appflg & APF_RUN);
+    rptses* ses = app->wnd.actses;
+    ASSERT_TRUE(ses && ses->run);
+    EXPECT_FALSE(ses->run->sts & RST_CAN);  // the first run was not disturbed
+  });
+  EXPECT_TRUE(r.ran);
+  EXPECT_TRUE(gwhilerun);
+  EXPECT_EQ(gsecond, 0);
+  ASSERT_EQ(r.boxes.size(), 1u);
+  EXPECT_EQ(r.boxes[0], "The report engine is currently running; only one report can be generated at a time.");
+  EXPECT_TRUE(std::filesystem::exists("first.txt"));
+  EXPECT_FALSE(std::filesystem::exists("second.txt"));
 }

@@ -34,11 +34,13 @@ void dialog(win::HWND dlg, int pass) {
 
 void tick(win::HWND, win::UINT, win::UINT id, win::DWORD) {
   win::HWND frame = win::FindWindow("QLWRunFrame", nullptr);
-  // Not up yet, or a box or dialog it owns is open (the tick comes from its modal loop).
-  if (!frame || !win::IsWindowEnabled(frame)) return;
+  // Not up yet (start-up and the command line's work pump messages too), or a box or dialog
+  // it owns is open (the tick comes from its modal loop).
+  appctx* app = getappctx();
+  if (!frame || !app || !app->inloop || !win::IsWindowEnabled(frame)) return;
   win::KillTimer(nullptr, id);
   result->ran = true;
-  if (current) current(getappctx(), frame);
+  if (current) current(app, frame);
   if (win::IsWindow(frame)) win::PostMessage(frame, win::WM_CLOSE, 0, 0);
 }
 }  // namespace
