@@ -31,6 +31,7 @@
 #include "engine/eng.h"
 #include "engine/engutl.h"
 #include "output/bckrun.h"
+#include "output/twpcrd.h"
 #include "output/txtedt.h"
 #include "output/winrun.h"
 #include "ovlib/ovdb.h"
@@ -728,6 +729,24 @@ const prvkey prvkeys[] = {
     {win::VK_LEFT, win::WM_HSCROLL, win::SB_PAGEUP},   {win::VK_RIGHT, win::WM_HSCROLL, win::SB_PAGEDOWN},
 };
 
+// The composed page as the preview shows it: each section copy that meets the update area,
+// shifted by the scroll origin and the page's horizontal slice.
+void prvpnt(appctx* app, win::HDC dc, rptses* ses, const win::RECT& dev) {
+  win::SaveDC(dc);
+  setdczom(app, dc);
+  win::POINT p[2] = {{dev.left, dev.top}, {dev.right, dev.bottom}};
+  cvtdevlog(dc, p, 2);
+  win::RECT upd{p[0].x, p[0].y, p[1].x, p[1].y};
+  for (docobj* o = ses->run->paghed; o; o = o->nxt) {
+    int32_t dx = ses->scrorgx + ses->pagoff, dy = ses->scrorgy;
+    lngrct org{o->rct.lft - dx, o->rct.top - dy, o->rct.rgt - dx, o->rct.btm - dy};
+    win::RECT r = cvtlngrct(org), hit;
+    if (o->chd && win::IntersectRect(&hit, &r, &upd)) drwobjlst(app, dc, ses, o->chd, org, upd, 0, 0, 1);
+  }
+  win::SelectObject(dc, win::GetStockFont(win::SYSTEM_FONT));
+  win::RestoreDC(dc, -1);
+}
+
 void prvact(appctx* app, win::HWND wnd, rptses* ses, bool on) {
   wndsys& w = app->wnd;
   if (on) {
@@ -874,6 +893,7 @@ win::LRESULT prvwndprc(win::HWND wnd, win::UINT msg, win::WPARAM wp, win::LPARAM
           win::FillRect(dc, &ps.rcPaint, b);
           win::DeleteObject(b);
         }
+        if (ses->run) prvpnt(app, dc, ses, ps.rcPaint);
       }
       win::EndPaint(wnd, &ps);
       setrptsesact(app);

@@ -354,6 +354,11 @@ TEST(CommandLine, AReportAloneIsPreviewedAndTheProgramStays) {
     ASSERT_TRUE(own);
     EXPECT_EQ(own->prvwnd, pv);
     EXPECT_EQ(own->run, cpy->run);  // the run record stays for the preview to repaint
+    // It paints the last composed page, and saves as a picture.
+    InvalidateRect(pv, nullptr, TRUE);
+    UpdateWindow(pv);
+    std::string png = KALDO_BINARY_DIR "/tests/shell/preview.png";
+    EXPECT_TRUE(SaveWindowImage(frame, png.c_str()));
     EXPECT_TRUE(IsWindow(frame));  // a preview keeps the program
     EXPECT_EQ(app->cmdflg & CMF_FILE, 0);
   });
