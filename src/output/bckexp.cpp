@@ -95,6 +95,7 @@ void clsexp(appctx* app, bckrun* run, uint16_t expfmt) {
     wrttxtend(app, run->outfil);
   else
     wrtrptend(app, run->outfil);
+  frewrtfnt(app);  // the face table lives from the header to the end of the export
   if (run->outfil > 0) ::close(run->outfil);
   run->outfil = 0;
 }

@@ -127,12 +127,14 @@ TEST_F(Export, PagesAreSeparatedByOneFormFeedAndTheFileEndsWithoutOne) {
   EXPECT_TRUE(boxes().empty());
 }
 
-TEST_F(Export, RtfToTheMemoryOutputGetsItsHeaderAndClosingBrace) {
+TEST_F(Export, RtfToTheMemoryOutputGetsItsHeaderAndClosingBraceAndFreesItsFaces) {
   bckrun run;
   ASSERT_EQ(opnexp(app(), &run, RUN_MEM, EXP_RTF, nullptr), 1);
   EXPECT_EQ(run.outfil, -1);
+  EXPECT_TRUE(app()->wrtfnt[0].nam) << "the header entered the report's face";
   clsexp(app(), &run, EXP_RTF);
   EXPECT_EQ(run.outfil, 0);
+  EXPECT_FALSE(app()->wrtfnt[0].nam) << "the face table ends with the export";
   auto* p = static_cast<const char*>(win::GlobalLock(app()->mem.hdl));
   std::string s(p, app()->mem.usd);
   win::GlobalUnlock(app()->mem.hdl);

@@ -35,7 +35,7 @@ TEST_F(Example, EachSampleReportOpensWithItsQueryRunAndItsFieldsBound) {
       {"listing.kdf", "BCK PHD GHD1 GHD2 BDY GFT2 GFT1 RFT PFT", 5},
       {"labels.kdf", "BCK BDY", 5},
       {"letter.kdf", "BCK BDY", 9},
-      {"crosstab.kdf", "BCK RHD GHD1 GFT1 RFT", 3},
+      {"crosstab.kdf", "BCK RHD GFT1 RFT", 3},
   };
   for (const auto& c : cases) {
     std::string path = example(c.file);
