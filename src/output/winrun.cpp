@@ -318,8 +318,12 @@ int runrpt(appctx* app, uint16_t runflg, uint16_t expfmt, const char* filnam, ui
   }
   run->lblcol = 0;
   run->curcol = 1;
-  if ((runflg & (RUN_FIL | RUN_MEM)) && !opnexp(app, run, runflg, expfmt, filnam))
+  // An export that cannot be opened fails the run: it goes on without the export only to end
+  // with "Report.Complete.Error", never with success and no file.
+  if ((runflg & (RUN_FIL | RUN_MEM)) && !opnexp(app, run, runflg, expfmt, filnam)) {
     run->flg &= ~(RUN_FIL | RUN_MEM);
+    run->sts |= RST_CAN;
+  }
   setpagcmd(app, 2, 0);
   if (preview) {
     ses->rptflg2 |= RSF2_PRVCPY;

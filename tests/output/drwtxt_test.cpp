@@ -4,38 +4,20 @@
 
 #include <filesystem>
 
-#include "document/docfix.h"
 #include "output/drwobj.h"
 #include "output/twpcrd.h"
+#include "prtfix.h"
 #include "support/pdf.h"
 #include "win16/printer.h"
-#include "win16/profile.h"
 
 namespace kaldotest {
 namespace {
 
-class Draw : public DocTest {
+class Draw : public PrtTest {
  protected:
   void SetUp() override {
-    DocTest::SetUp();
-    win::WriteProfileString("windows", "device", "KALDO PDF,KALDOPDF,FILE:");
-    app()->wnd.actses = ses();
-    fnt_ = userealfonts();
+    PrtTest::SetUp();
     ASSERT_EQ(crecoldef(app(), 1, 2, 0, 180, 1, "T1"), 1);
-  }
-  void TearDown() override {
-    ses()->rptfil = nullptr;
-    DocTest::TearDown();
-  }
-  pgh* add(docobj* s, std::initializer_list<piece> pcs, uint16_t sty = 0, uint16_t col = 0) {
-    pgh* p = addpgh(s, pcs, sty, col);
-    for (blk* b = p->fstblk; b; b = nxtblk(b)) b->fntidx = fnt_;
-    return p;
-  }
-  void lay(docobj* s) {
-    txt(s)->dsp = credspinf(app(), nullptr, 10);
-    lngrct r = s->chd->rct;
-    ASSERT_EQ(laytxt(app(), app()->hic, s, r, txt(s)->fstpgh, &txt(s)->dsp, nullptr, ses(), 0), 1);
   }
   // Prints the section as one page of the PDF named after the report.
   void print(docobj* s, const char* rpt) {
@@ -51,7 +33,6 @@ class Draw : public DocTest {
     win::Escape(dc, win::NEXTBAND, 0, nullptr, &band);
     endprtjob(app());
   }
-  uint16_t fnt_ = 0;
   std::string rptnam_;
 };
 

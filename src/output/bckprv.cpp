@@ -1,0 +1,129 @@
+// Preview output: the composed page shown in the preview window, the wait for the next
+// page in a nested message loop, and the preview following composition.
+#include "base/windlg.h"
+#include "base/winmsg.h"
+#include "base/winmsr.h"
+#include "document/docobj.h"
+#include "document/qlwsct.h"
+#include "document/txtobj.h"
+#include "output/bckout.h"
+#include "output/bckrun.h"
+#include "output/twpcrd.h"
+#include "output/wintxt.h"
+#include "output/winrun.h"
+#include "shell/appctx.h"
+#include "shell/rptses.h"
+#include "win16/accel.h"
+#include "win16/controls.h"
+#include "win16/dc.h"
+#include "win16/mdi.h"
+#include "win16/message.h"
+#include "win16/window.h"
+#include "win16/wsprintf.h"
+
+namespace {
+
+constexpr int32_t SCRSTP = 360;  // the preview scrolls in steps of a quarter inch
+
+bool isclose(const win::MSG& m, win::HWND prv) {
+  if ((m.message == win::WM_SYSCOMMAND || m.message == win::WM_COMMAND) && (m.wParam & 0xFFF0) == win::SC_CLOSE)
+    return true;
+  return m.message == win::WM_CLOSE && prv && m.hwnd == prv;
+}
+
+}  // namespace
+
+void bckprvpag(bckrpt* rpt, int last) {
+  bckrun* run = rpt->run;
+  appctx* app = getappctx();
+  setpagcmd(app, 0, last);
+  enbrunwnd(run, rpt->ses, 1);
+  char txt[160];
+  win::wsprintfn(txt, sizeof txt, lodresstr(app, last ? 1296 : 1226), int(run->pagcnt));
+  setststxt(app, txt, 1);
+  setrunbsy(app, 1, 1);
+  while (run->sts & RST_OUT) {
+    win::MSG msg;
+    if (!win::PeekMessage(&msg, nullptr, 0, 0, win::PM_REMOVE)) {
+      if (!(run->flg & RUN_HOLD)) run->sts &= ~RST_OUT;
+      continue;
+    }
+    if (isclose(msg, run->prvwnd)) {
+      // The close is carried out after the run has ended.
+      run->sts = static_cast<uint16_t>((run->sts & ~RST_OUT) | RST_CAN);
+      win::PostMessage(msg.hwnd, msg.message, msg.wParam, msg.lParam);
+      break;
+    }
+    if (app->wnd.mdiclt && win::TranslateMDISysAccel(app->wnd.mdiclt, &msg)) continue;
+    if (app->wnd.frmwnd && app->acl && win::TranslateAccelerator(app->wnd.frmwnd, app->acl, &msg)) continue;
+    win::TranslateMessage(&msg);
+    win::DispatchMessage(&msg);
+  }
+  setrunbsy(app, 0, 1);
+  if (!last) {
+    setpagcmd(app, 2, 0);
+    enbrunwnd(run, rpt->ses, 0);
+  }
+}
+
+void scrprvpag(bckrpt* rpt, int32_t bottom) {
+  bckrun* run = rpt->run;
+  rptses* ps = run->prvses;
+  if (!ps || ps->vwmod != 1) return;
+  int32_t d = bottom - ps->scrorgy;
+  if (d < run->prvhgt) return;
+  int32_t e = d - run->prvhgt;
+  int32_t n = e / SCRSTP;
+  if (e % SCRSTP || n == 0) ++n;
+  ps->scrorgy += n * SCRSTP;
+  ps->scredgy += n * SCRSTP;
+  ps->vrtpos = static_cast<uint16_t>(ps->vrtpos + n);
+  if (run->prvwnd) {
+    // The preview paints the page from the run record: the whole client area is drawn
+    // again at the new origin.
+    win::InvalidateRect(run->prvwnd, nullptr, win::TRUE);
+    win::SetScrollPos(run->prvwnd, win::SB_VERT, ps->vrtpos, win::TRUE);
+  }
+}
+
+void drwplcobj(bckrpt* rpt, docobj* obj) {
+  bckrun* run = rpt->run;
+  appctx* app = getappctx();
+  rptses* ps = run->prvses;
+  if (!ps || !obj) return;
+  rptses* was = app->wnd.actses;
+  app->wnd.actses = ps;
+  bool bck = objknd(obj) == OBJ_SCT && objsub(obj) == SCT_BCK;
+  if (!(run->flg & RUN_HOLD) && !bck) scrprvpag(rpt, obj->rct.btm);
+  if ((run->flg & RUN_PRV) && !(run->sts & RST_LAST) && run->prvwnd) {
+    lngrct r = obj->rct;
+    subrctorg(&r, {ps->scrorgx + rpt->ses->pagoff, ps->scrorgy, 0, 0});
+    win::RECT upd = cvtlngrct(r);
+    win::HDC dc = getdczom(app, run->prvwnd);
+    if (dc) {
+      int sav = win::SaveDC(dc);
+      win::IntersectClipRect(dc, upd.left, upd.top, upd.right, upd.bottom);
+      drwobjlst(app, dc, ps, obj->chd, r, upd, 0, 0, 1);
+      win::RestoreDC(dc, sav);
+      win::ReleaseDC(run->prvwnd, dc);
+    }
+  }
+  app->wnd.actses = was;
+}
+
+void updprvpag(appctx* app) {
+  rptses* ses = app->wnd.actses;
+  bckrun* run = ses ? ses->run : nullptr;
+  if (!run || !ses->vwwnd) return;
+  shobsy(app, 1);
+  win::HDC dc = getdczom(app, ses->vwwnd);
+  for (docobj* obj = run->paghed; obj && dc; obj = obj->nxt) {
+    for (docobj* c = obj->chd; c; c = c->nxt) {
+      if (objknd(c) != OBJ_TXT || !c->dat) continue;
+      auto* td = static_cast<txtdat*>(c->dat);
+      if (td->fstpgh) laytxt(app, dc, obj, c->rct, td->fstpgh, &td->dsp, nullptr, ses, 0);
+    }
+  }
+  if (dc) win::ReleaseDC(ses->vwwnd, dc);
+  shobsy(app, 0);
+}

@@ -1,0 +1,158 @@
+// Whole runs of fixture reports over the file-based sample data, compared with what they must
+// give: the text export byte for byte, the RTF export as LibreOffice reads it, the printed
+// PDF's pages, their size and their text; and the failures that end a run with an error.
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "base/winprt.h"
+#include "data/frt.h"
+#include "data/windb.h"
+#include "document/rptfix.h"
+#include "output/bckrun.h"
+#include "output/winrun.h"
+#include "rptrun.h"
+#include "support/smpdat.h"
+#include "support/pdf.h"
+#include "win16/profile.h"
+
+namespace kaldotest {
+namespace {
+
+std::vector<std::string> gevents;
+int32_t recntf(uint16_t type, intptr_t, const char* text, uint16_t) {
+  gevents.push_back(std::string(type == 1 ? "error: " : "") + text);
+  return 1;
+}
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class Golden : public RptFile {
+ protected:
+  void SetUp() override {
+    RptFile::SetUp();
+    mksmpdat();
+    win::WriteProfileString("windows", "device", "KALDO PDF,KALDOPDF,FILE:");
+    gevents.clear();
+    app()->ntfcbk = recntf;
+    app()->cmdflg |= CMF_QUIET;  // no print-abort dialog
+  }
+  void TearDown() override {
+    app()->ntfcbk = nullptr;
+    frerunrec(app(), ses());
+    ses()->rptfil = nullptr;
+    fresiz(app(), app()->lstres);  // the last error text
+    app()->lstres = nullptr;
+    while (ses()->conlst.hed) frtdis(ses(), nullptr, static_cast<con*>(ses()->conlst.hed));
+    disalldbs(app());
+    for (int i = 0; dbstbl[i].cod; ++i) dbstbl[i].opncur = 0;
+    RptFile::TearDown();
+  }
+  // Opens the fixture with its query and runs it to the destinations.
+  int run(const char* fix, uint16_t runflg, uint16_t expfmt, const std::string& file) {
+    EXPECT_EQ(lodrptfil(fixture(fix).c_str(), ses(), 1, 0), 1) << fix;
+    ses()->rptfil = rptnam_;  // as the report file command keeps it; the print job is named after it
+    win::HDC dc = runflg & RUN_PRT ? creprtdc(app()) : nullptr;
+    return runopnrpt(app(), ses(), runflg, expfmt, file.empty() ? nullptr : file.c_str(), dc);
+  }
+  char rptnam_[32] = "C:\\REPORTS\\AGENTS.KDF";
+  std::string path(const char* name) { return (std::filesystem::current_path() / name).string(); }
+};
+
+// The agents of each office on a page of their own, with the office totals and the total of
+// all; the names carry Windows-1252 letters.
+const char* const agentpages[] = {
+    "Agents by office\r\nName\tFirst name\tQuota\r\nOffice Downtown\r\n"
+    "Fischer\tVictor\t1,350,000\r\nKeller\tMaria\t1,200,000\r\nParker\tDavid\t1,050,000\r\n"
+    "Ulrich\tYvonne\t900,000\r\nTotal Downtown\t\t4,500,000\r\nPage 1\r\n",
+    "Agents by office\r\nName\tFirst name\tQuota\r\nOffice Lakeside\r\n"
+    "Bront\xEB\tKaren\t1,000,000\r\nLopez\tHenry\t1,450,000\r\nQuinn\tZo\xEB\t1,300,000\r\n"
+    "Vasquez\tThomas\t1,150,000\r\nTotal Lakeside\t\t4,900,000\r\nPage 2\r\n",
+    "Agents by office\r\nName\tFirst name\tQuota\r\nOffice North\r\n"
+    "Evans\tAndr\xE9\t1,100,000\r\nJensen\tRobert\t950,000\r\nNu\xF1" "ez\tFrank\t1,250,000\r\n"
+    "Walsh\tOlivia\t1,400,000\r\nTotal North\t\t4,700,000\r\nPage 3\r\n",
+    // The office footer breaks the page: the report's total comes on a page of its own.
+    "Agents by office\r\nName\tFirst name\tQuota\r\nAll offices\t\t14,100,000\r\nPage 4\r\n",
+};
+
+TEST_F(Golden, TextExportGivesTheRowsCellsAndPagesByteForByte) {
+  ASSERT_EQ(run("agents.kdf", RUN_FIL, EXP_TXT, path("agents.txt")), 1);
+  std::string want = std::string(agentpages[0]) + "\f" + agentpages[1] + "\f" + agentpages[2] + "\f" + agentpages[3];
+  EXPECT_EQ(slurp("agents.txt"), want);
+  EXPECT_EQ(gevents, (std::vector<std::string>{"Report.Complete"}));
+}
+
+TEST_F(Golden, RtfExportOpensInLibreOfficeWithItsPages) {
+  std::string soffice = runcmd("command -v soffice 2>/dev/null");
+  if (soffice.empty()) GTEST_SKIP() << "LibreOffice is not installed (package libreoffice-writer-nogui)";
+  ASSERT_EQ(run("agents.kdf", RUN_FIL, EXP_RTF, path("agents.rtf")), 1);
+  EXPECT_EQ(gevents, (std::vector<std::string>{"Report.Complete"}));
+  std::string dir = std::filesystem::current_path().string();
+  std::string cmd = "cd '" + dir + "' && timeout 120 soffice -env:UserInstallation=file://" + dir +
+                    "/lo-profile --headless --convert-to pdf --outdir '" + dir + "' agents.rtf >/dev/null 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  EXPECT_EQ(pdfinfo("agents.pdf", "Pages"), "4");
+  std::string txt = pdftext("agents.pdf");
+  size_t ff1 = txt.find('\f'), ff2 = txt.find('\f', ff1 + 1), ff3 = txt.find('\f', ff2 + 1);
+  for (const char* s : {"Agents by office", "Fischer", "4,500,000"}) EXPECT_LT(txt.find(s), ff1) << s << "\n" << txt;
+  EXPECT_GT(txt.find("Lopez"), ff1);
+  EXPECT_LT(txt.find("Lopez"), ff2);
+  EXPECT_GT(txt.find("14,100,000"), ff3);
+}
+
+TEST_F(Golden, PrintedToPdfEachPageHoldsItsText) {
+  ASSERT_EQ(run("agents.kdf", RUN_PRT, EXP_RTF, ""), 1);
+  EXPECT_EQ(gevents, (std::vector<std::string>{"Report.Complete"}));
+  std::string pdf = "AGENTS.pdf";
+  ASSERT_TRUE(std::filesystem::exists(pdf)) << "named after the report";
+  EXPECT_EQ(pdfinfo(pdf, "Pages"), "4");
+  EXPECT_EQ(pdfinfo(pdf, "Page size"), "612 x 792 pts (letter)");
+  std::vector<pdfword> words = pdfwords(pdf);
+  // Each row's cells on one line of its page, in their columns from left to right.
+  struct {
+    int page;
+    std::vector<std::string> row;
+  } rows[] = {
+      {1, {"Agents", "by", "office"}},   {1, {"Name", "First", "name", "Quota"}}, {1, {"Fischer", "Victor", "1,350,000"}},
+      {1, {"Ulrich", "Yvonne", "900,000"}}, {1, {"Total", "Downtown", "4,500,000"}}, {1, {"Page", "1"}},
+      {2, {"Lopez", "Henry", "1,450,000"}}, {3, {"Nu\xC3\xB1" "ez", "Frank", "1,250,000"}}, {3, {"Page", "3"}},
+      {4, {"All", "offices", "14,100,000"}}, {4, {"Page", "4"}},
+  };
+  for (const auto& r : rows) {
+    std::vector<const pdfword*> got;
+    for (const std::string& t : r.row) {
+      auto it = std::find_if(words.begin(), words.end(), [&](const pdfword& w) {
+        return w.page == r.page && w.text == t && (got.empty() || std::abs(w.ymin - got[0]->ymin) < 1);
+      });
+      ASSERT_NE(it, words.end()) << t << " on page " << r.page;
+      if (!got.empty()) {
+        EXPECT_GT(it->xmin, got.back()->xmin) << t;
+      }
+      got.push_back(&*it);
+    }
+  }
+  for (const pdfword& w : words) {
+    EXPECT_TRUE(w.page != 1 || w.text != "Lopez") << "Lakeside begins on page 2";
+  }
+}
+
+TEST_F(Golden, AnExportFileThatCannotBeCreatedFailsTheRun) {
+  std::string file = path("missing/agents.txt");
+  run("agents.kdf", RUN_FIL, EXP_TXT, file);
+  EXPECT_FALSE(std::filesystem::exists(file));
+  std::string why = "Unable to open file " + file + ".";
+  EXPECT_NE(std::find(gevents.begin(), gevents.end(), "error: " + why), gevents.end()) << "the client is told why";
+  EXPECT_NE(std::find(gevents.begin(), gevents.end(), "Report.Complete.Error"), gevents.end());
+  EXPECT_EQ(std::find(gevents.begin(), gevents.end(), "Report.Complete"), gevents.end()) << "never success without the file";
+  EXPECT_FALSE(app()->wnd.appflg & APF_RUN);
+}
+
+}  // namespace
+}  // namespace kaldotest
