@@ -43,6 +43,18 @@ bool onpag(bckrun* run, docobj* obj) {
   return false;
 }
 
+// Cuts the page's object list before obj: obj and what follows it leave the page.
+void cutpag(bckrun* run, docobj* obj) {
+  if (obj->prv) {
+    obj->prv->nxt = nullptr;
+    run->pagtal = &obj->prv->nxt;
+  } else {
+    run->paghed = nullptr;
+    run->pagtal = &run->paghed;
+  }
+  obj->prv = nullptr;
+}
+
 void setrct(docobj* o, int32_t top) {
   int32_t h = o->rct.btm - o->rct.top;
   o->rct.top = top;
@@ -258,16 +270,7 @@ void trnsctcpy(appctx* app, uint16_t pagnum, int32_t lim, docobj* cpy) {
 int newpagkep(bckrpt* rpt, docobj* cpy) {
   bckrun* run = rpt->run;
   docobj* chn = fndkepchn(rpt, cpy);
-  if (chn) {
-    if (chn->prv) {
-      chn->prv->nxt = nullptr;
-      run->pagtal = &chn->prv->nxt;
-    } else {
-      run->paghed = nullptr;
-      run->pagtal = &run->paghed;
-    }
-    chn->prv = nullptr;
-  }
+  if (chn) cutpag(run, chn);
   int ok = endpag(rpt, 0, !(rpt->flg & BRF_RPLPF)) && !(run->sts & RST_CAN);
   if (ok && chn && run->colcnt > 1) {
     int32_t y = chn->rct.top;
@@ -437,6 +440,15 @@ docobj* putscton_pag(bckrpt* rpt, docobj* cpy, sctist* ist, uint16_t lblcol, int
   }
   bool place = pagsct(k);
   bool aty = false;
+  if (!place && onpag(run, cpy)) {
+    // A completed label row stands on the page since its first label; when a later label
+    // made it taller than the space left, it leaves the page and goes on like any copy.
+    if (cpy->rct.btm <= lim || cpy != lstpagobj(run)) {
+      place = true;
+    } else {
+      cutpag(run, cpy);
+    }
+  }
   if (!place) {
     int brk = fndpagbrk(cpy);
     if (cpy->rct.btm <= lim && brk < 0) {

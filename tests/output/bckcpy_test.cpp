@@ -93,5 +93,20 @@ TEST_F(Cpy, LabelsFillTheColumnsOfARow) {
   EXPECT_EQ(cols, (std::vector<std::string>{"012", "012", "0", "", "01"}));
 }
 
+TEST_F(Cpy, ALabelRowThatGrowsPastThePageMovesWholeToTheNext) {
+  ASSERT_EQ(crecoldef(app(), 1, 2, 3000, 0, 0, "lbl"), 1);
+  ses()->coldefcnt = 2;
+  docobj* b = sct(SCT_BDY, 6000, SCF_KEPTGR);
+  docobj* lbl = sct(SCT_GFT, 200, SCF_LBL | SCF_TXTHGT, {});
+  addpgh(lbl, {"a"}, 1, 0)->linspc = 1000;
+  start();
+  out(b);
+  EXPECT_EQ(out(lbl), 1);  // the row begins at 7000, one line high
+  for (const char* t : {"b", "c"}) addpgh(lbl, {t}, 1, 0)->linspc = 1000;
+  EXPECT_EQ(out(lbl), 1);  // its second label has three lines: the row no longer fits
+  finish();
+  EXPECT_EQ(pages(), "1: B@1000-7000\n2: GF1@1000-4000\n");
+}
+
 }  // namespace
 }  // namespace kaldotest
