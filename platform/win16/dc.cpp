@@ -382,61 +382,53 @@ int GetDeviceCaps(HDC h, int index) {
 
 // ---- attributes ----
 
-COLORREF SetTextColor(HDC h, COLORREF c) {
+namespace {
+// One attribute setter: the context's state takes the value (when the context is live and
+// the value one the attribute takes) and a metafile records the call, the value as one word
+// or (`wide`, a colour) as two; gives the old value, else `fail`.
+template <class T>
+T setattr(HDC h, T DcState::*field, T value, bool valid, T fail, WORD fn, bool wide = false) {
   DeviceContext* dc = dcp(h);
-  if (!dc) return CLR_INVALID;
-  COLORREF old = dc->s.textcolor;
-  dc->s.textcolor = c & 0xFFFFFF;
-  if (dc->meta) metarec(dc, META_SETTEXTCOLOR, {LOWORD(dc->s.textcolor), HIWORD(dc->s.textcolor)});
+  if (!dc || !valid) return fail;
+  T old = dc->s.*field;
+  dc->s.*field = value;
+  DWORD v = DWORD(value);
+  if (dc->meta && wide) metarec(dc, fn, {LOWORD(v), HIWORD(v)});
+  else if (dc->meta) metarec(dc, fn, {WORD(v)});
   return old;
+}
+}  // namespace
+
+COLORREF SetTextColor(HDC h, COLORREF c) {
+  return setattr(h, &DcState::textcolor, COLORREF(c & 0xFFFFFF), true, CLR_INVALID, META_SETTEXTCOLOR, true);
 }
 COLORREF GetTextColor(HDC h) {
   DeviceContext* dc = dcp(h);
   return dc ? dc->s.textcolor : CLR_INVALID;
 }
 COLORREF SetBkColor(HDC h, COLORREF c) {
-  DeviceContext* dc = dcp(h);
-  if (!dc) return CLR_INVALID;
-  COLORREF old = dc->s.bkcolor;
-  dc->s.bkcolor = c & 0xFFFFFF;
-  if (dc->meta) metarec(dc, META_SETBKCOLOR, {LOWORD(dc->s.bkcolor), HIWORD(dc->s.bkcolor)});
-  return old;
+  return setattr(h, &DcState::bkcolor, COLORREF(c & 0xFFFFFF), true, CLR_INVALID, META_SETBKCOLOR, true);
 }
 COLORREF GetBkColor(HDC h) {
   DeviceContext* dc = dcp(h);
   return dc ? dc->s.bkcolor : CLR_INVALID;
 }
 int SetBkMode(HDC h, int mode) {
-  DeviceContext* dc = dcp(h);
-  if (!dc || (mode != TRANSPARENT && mode != OPAQUE)) return 0;
-  int old = dc->s.bkmode;
-  dc->s.bkmode = mode;
-  if (dc->meta) metarec(dc, META_SETBKMODE, {WORD(mode)});
-  return old;
+  return setattr(h, &DcState::bkmode, mode, mode == TRANSPARENT || mode == OPAQUE, 0, META_SETBKMODE);
 }
 int GetBkMode(HDC h) {
   DeviceContext* dc = dcp(h);
   return dc ? dc->s.bkmode : 0;
 }
 int SetROP2(HDC h, int rop2) {
-  DeviceContext* dc = dcp(h);
-  if (!dc || rop2 < R2_BLACK || rop2 > R2_WHITE) return 0;
-  int old = dc->s.rop2;
-  dc->s.rop2 = rop2;
-  if (dc->meta) metarec(dc, META_SETROP2, {WORD(rop2)});
-  return old;
+  return setattr(h, &DcState::rop2, rop2, rop2 >= R2_BLACK && rop2 <= R2_WHITE, 0, META_SETROP2);
 }
 int GetROP2(HDC h) {
   DeviceContext* dc = dcp(h);
   return dc ? dc->s.rop2 : 0;
 }
 UINT SetTextAlign(HDC h, UINT align) {
-  DeviceContext* dc = dcp(h);
-  if (!dc) return 0;
-  UINT old = dc->s.textalign;
-  dc->s.textalign = align;
-  if (dc->meta) metarec(dc, META_SETTEXTALIGN, {WORD(align)});
-  return old;
+  return setattr(h, &DcState::textalign, align, true, UINT(0), META_SETTEXTALIGN);
 }
 UINT GetTextAlign(HDC h) {
   DeviceContext* dc = dcp(h);
@@ -491,24 +483,36 @@ void isofix(DeviceContext* dc) {
   if (std::fabs(xs) > std::fabs(ys)) v.cx = int(std::lround(v.cx * std::fabs(ys / xs)));
   else if (std::fabs(ys) > std::fabs(xs)) v.cy = int(std::lround(v.cy * std::fabs(xs / ys)));
 }
+
+// An origin setter: the state's point moves to (x, y), a metafile records it; gives the old
+// point packed, 0 for a bad handle.
+DWORD setorg(HDC h, POINT DcState::*org, int x, int y, WORD fn) {
+  DeviceContext* dc = dcp(h);
+  if (!dc) return 0;
+  DWORD old = packpt(dc->s.*org);
+  dc->s.*org = POINT{x, y};
+  if (dc->meta) metarec(dc, fn, {WORD(y), WORD(x)});
+  return old;
+}
+
+// An extent setter: a metafile records the call; the state's size takes it in the
+// isotropic and anisotropic modes only (the others keep their fixed extents); gives the old
+// size packed, 0 for a bad handle or a zero extent.
+DWORD setext(HDC h, SIZE DcState::*ext, int cx, int cy, WORD fn) {
+  DeviceContext* dc = dcp(h);
+  if (!dc || !cx || !cy) return 0;
+  DWORD old = packsz(dc->s.*ext);
+  if (dc->meta) metarec(dc, fn, {WORD(cy), WORD(cx)});
+  if (dc->s.mapmode == MM_ISOTROPIC || dc->s.mapmode == MM_ANISOTROPIC) {
+    dc->s.*ext = SIZE{cx, cy};
+    isofix(dc);
+  }
+  return old;
+}
 }  // namespace
 
-DWORD SetWindowOrg(HDC h, int x, int y) {
-  DeviceContext* dc = dcp(h);
-  if (!dc) return 0;
-  DWORD old = packpt(dc->s.winorg);
-  dc->s.winorg = POINT{x, y};
-  if (dc->meta) metarec(dc, META_SETWINDOWORG, {WORD(y), WORD(x)});
-  return old;
-}
-DWORD SetViewportOrg(HDC h, int x, int y) {
-  DeviceContext* dc = dcp(h);
-  if (!dc) return 0;
-  DWORD old = packpt(dc->s.vporg);
-  dc->s.vporg = POINT{x, y};
-  if (dc->meta) metarec(dc, META_SETVIEWPORTORG, {WORD(y), WORD(x)});
-  return old;
-}
+DWORD SetWindowOrg(HDC h, int x, int y) { return setorg(h, &DcState::winorg, x, y, META_SETWINDOWORG); }
+DWORD SetViewportOrg(HDC h, int x, int y) { return setorg(h, &DcState::vporg, x, y, META_SETVIEWPORTORG); }
 DWORD GetWindowOrg(HDC h) {
   DeviceContext* dc = dcp(h);
   return dc ? packpt(dc->s.winorg) : 0;
@@ -517,28 +521,8 @@ DWORD GetViewportOrg(HDC h) {
   DeviceContext* dc = dcp(h);
   return dc ? packpt(dc->s.vporg) : 0;
 }
-DWORD SetWindowExt(HDC h, int cx, int cy) {
-  DeviceContext* dc = dcp(h);
-  if (!dc || !cx || !cy) return 0;
-  DWORD old = packsz(dc->s.winext);
-  if (dc->meta) metarec(dc, META_SETWINDOWEXT, {WORD(cy), WORD(cx)});
-  if (dc->s.mapmode == MM_ISOTROPIC || dc->s.mapmode == MM_ANISOTROPIC) {
-    dc->s.winext = SIZE{cx, cy};
-    isofix(dc);
-  }
-  return old;
-}
-DWORD SetViewportExt(HDC h, int cx, int cy) {
-  DeviceContext* dc = dcp(h);
-  if (!dc || !cx || !cy) return 0;
-  DWORD old = packsz(dc->s.vpext);
-  if (dc->meta) metarec(dc, META_SETVIEWPORTEXT, {WORD(cy), WORD(cx)});
-  if (dc->s.mapmode == MM_ISOTROPIC || dc->s.mapmode == MM_ANISOTROPIC) {
-    dc->s.vpext = SIZE{cx, cy};
-    isofix(dc);
-  }
-  return old;
-}
+DWORD SetWindowExt(HDC h, int cx, int cy) { return setext(h, &DcState::winext, cx, cy, META_SETWINDOWEXT); }
+DWORD SetViewportExt(HDC h, int cx, int cy) { return setext(h, &DcState::vpext, cx, cy, META_SETVIEWPORTEXT); }
 DWORD GetWindowExt(HDC h) {
   DeviceContext* dc = dcp(h);
   return dc ? packsz(dc->s.winext) : 0;
