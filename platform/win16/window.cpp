@@ -538,11 +538,20 @@ LRESULT DefWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 // ---- longs and words ----
 
 namespace {
+// A value of T in the class's extra bytes at a byte offset: read as 0 and written nowhere
+// outside them.
+bool inextra(const Window* w, int index, size_t size) {
+  return index >= 0 && size_t(index) + size <= w->extra.size();
+}
 template <class T>
-bool extraslot(Window* w, int index, T** out) {
-  if (index < 0 || size_t(index) + sizeof(T) > w->extra.size()) return false;
-  *out = reinterpret_cast<T*>(w->extra.data() + index);
-  return true;
+T getextra(const Window* w, int index) {
+  T v = 0;
+  if (inextra(w, index, sizeof v)) std::memcpy(&v, w->extra.data() + index, sizeof v);
+  return v;
+}
+template <class T>
+void putextra(Window* w, int index, T value) {
+  if (inextra(w, index, sizeof value)) std::memcpy(w->extra.data() + index, &value, sizeof value);
 }
 }  // namespace
 
@@ -554,10 +563,7 @@ LONG GetWindowLong(HWND h, int index) {
     case GWL_EXSTYLE: return LONG(w->exstyle);
     default: break;
   }
-  LONG* p;
-  LONG v = 0;
-  if (extraslot(w, index, &p)) std::memcpy(&v, p, sizeof v);
-  return v;
+  return getextra<LONG>(w, index);
 }
 
 LONG SetWindowLong(HWND h, int index, LONG value) {
@@ -580,8 +586,7 @@ LONG SetWindowLong(HWND h, int index, LONG value) {
     default:
       break;
   }
-  LONG* p;
-  if (extraslot(w, index, &p)) std::memcpy(p, &value, sizeof value);
+  putextra(w, index, value);
   return old;
 }
 
@@ -589,10 +594,7 @@ WORD GetWindowWord(HWND h, int index) {
   Window* w = wndp(h);
   if (!w) return 0;
   if (index == GWW_ID) return WORD(w->id);
-  WORD* p;
-  WORD v = 0;
-  if (extraslot(w, index, &p)) std::memcpy(&v, p, sizeof v);
-  return v;
+  return getextra<WORD>(w, index);
 }
 
 WORD SetWindowWord(HWND h, int index, WORD value) {
@@ -603,8 +605,7 @@ WORD SetWindowWord(HWND h, int index, WORD value) {
     w->id = value;
     return old;
   }
-  WORD* p;
-  if (extraslot(w, index, &p)) std::memcpy(p, &value, sizeof value);
+  putextra(w, index, value);
   return old;
 }
 
@@ -620,10 +621,7 @@ intptr_t GetWindowLongPtr(HWND h, int index) {
     case GWL_EXSTYLE: return intptr_t(w->exstyle);
     default: break;
   }
-  intptr_t* p;
-  intptr_t v = 0;
-  if (extraslot(w, index, &p)) std::memcpy(&v, p, sizeof v);
-  return v;
+  return getextra<intptr_t>(w, index);
 }
 
 intptr_t SetWindowLongPtr(HWND h, int index, intptr_t value) {
@@ -644,8 +642,7 @@ intptr_t SetWindowLongPtr(HWND h, int index, intptr_t value) {
     default:
       break;
   }
-  intptr_t* p;
-  if (extraslot(w, index, &p)) std::memcpy(p, &value, sizeof value);
+  putextra(w, index, value);
   return old;
 }
 
