@@ -29,6 +29,14 @@ ListData* ldata(Window* w) {
   return static_cast<ListData*>(w->ctl);
 }
 
+// A change of the program's own: the selection signal it raises posts no notification.
+template <class F>
+void quietly(ListData* d, F fn) {
+  d->quiet = true;
+  fn();
+  d->quiet = false;
+}
+
 // ---- the item store: one interface over both Qt widgets ----
 
 struct Items {
@@ -211,11 +219,6 @@ LRESULT listproc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   auto* l = qobject_cast<QListWidget*>(w->widget.data());
   Items it = items(w);
   ListData* d = ldata(w);
-  auto quietly = [&](auto fn) {
-    d->quiet = true;
-    fn();
-    d->quiet = false;
-  };
   if (Op op = opfor(lbops, msg); op != Op::None) return itemop(w, op, wp, lp, w->style & LBS_SORT);
   switch (msg) {
     case LB_GETCURSEL:
@@ -226,7 +229,7 @@ LRESULT listproc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       }
     case LB_SETCURSEL:
       if (multisel(w)) return LB_ERR;
-      quietly([&] {
+      quietly(d, [&] {
         if (inrange(w, wp)) {
           l->setCurrentRow(int(wp));
           l->scrollToItem(l->item(int(wp)));
@@ -241,7 +244,7 @@ LRESULT listproc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case LB_SETSEL: {
       if (!multisel(w)) return LB_ERR;
       int i = int(intptr_t(lp));
-      quietly([&] {
+      quietly(d, [&] {
         if (i < 0)
           for (int k = 0; k < it.count(); ++k) l->item(k)->setSelected(wp != 0);
         else if (i < it.count())
@@ -262,7 +265,7 @@ LRESULT listproc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     }
     case LB_SELECTSTRING: {
       LRESULT i = finditem(w, int(intptr_t(wp)), reinterpret_cast<const char*>(lp), false);
-      if (i != LB_ERR) quietly([&] { l->setCurrentRow(int(i)); });
+      if (i != LB_ERR) quietly(d, [&] { l->setCurrentRow(int(i)); });
       return i;
     }
     case LB_SETHORIZONTALEXTENT:
@@ -280,7 +283,7 @@ LRESULT listproc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     }
     case LB_SETCARETINDEX:
       if (!inrange(w, wp)) return LB_ERR;
-      quietly([&] { l->setCurrentRow(int(wp), QItemSelectionModel::NoUpdate); });
+      quietly(d, [&] { l->setCurrentRow(int(wp), QItemSelectionModel::NoUpdate); });
       return LB_OKAY;
     case LB_GETCARETINDEX:
       return l->currentRow();
@@ -359,16 +362,10 @@ LRESULT comboproc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   Window* w = wndp(h);
   if (!w || !valid(w)) return w ? DefWindowProc(h, msg, wp, lp) : 0;
   ComboBox* c = combo(w);
-  Items it = items(w);
   ListData* d = ldata(w);
-  auto quietly = [&](auto fn) {
-    d->quiet = true;
-    fn();
-    d->quiet = false;
-  };
   if (Op op = opfor(cbops, msg); op != Op::None) {
     LRESULT r = itemop(w, op, wp, lp, w->style & CBS_SORT);
-    if (op == Op::Reset && c->isEditable()) quietly([&] { c->setEditText(QString()); });
+    if (op == Op::Reset && c->isEditable()) quietly(d, [&] { c->setEditText(QString()); });
     return r;
   }
   switch (msg) {
@@ -403,11 +400,11 @@ LRESULT comboproc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case CB_GETCURSEL:
       return c->currentIndex();
     case CB_SETCURSEL:
-      quietly([&] { c->setCurrentIndex(inrange(w, wp) ? int(wp) : -1); });
+      quietly(d, [&] { c->setCurrentIndex(inrange(w, wp) ? int(wp) : -1); });
       return inrange(w, wp) ? LRESULT(wp) : CB_ERR;
     case CB_SELECTSTRING: {
       LRESULT i = finditem(w, int(intptr_t(wp)), reinterpret_cast<const char*>(lp), false);
-      if (i != CB_ERR) quietly([&] { c->setCurrentIndex(int(i)); });
+      if (i != CB_ERR) quietly(d, [&] { c->setCurrentIndex(int(i)); });
       return i;
     }
     case CB_LIMITTEXT:
@@ -449,11 +446,11 @@ LRESULT comboproc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       DefWindowProc(h, msg, wp, lp);
       const char* t = reinterpret_cast<const char*>(lp);
       if (HWND e = comboedit(w)) {
-        quietly([&] { SetWindowText(e, t); });
+        quietly(d, [&] { SetWindowText(e, t); });
       } else {
         LRESULT i = finditem(w, -1, t, true);
         if (i == CB_ERR) return CB_ERR;
-        quietly([&] { c->setCurrentIndex(int(i)); });
+        quietly(d, [&] { c->setCurrentIndex(int(i)); });
       }
       return TRUE;
     }
