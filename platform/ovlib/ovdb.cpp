@@ -56,23 +56,19 @@ uint16_t newhdl(const M& live) {
 
 void ok(int16_t sts = OVS_OK) { setsts(sts); }
 
-conrec* fndcon(HDBC h, const char* call) {
-  auto it = cons.find(h);
-  if (it == cons.end()) {
-    dbfail(OVS_BADHDL, 0, std::string(call) + ": " + std::to_string(h) + " is not an open connection.");
+// The record of an open handle, else null after OVS_BADHDL with the call's name.
+template <class M>
+typename M::mapped_type* fndopn(M& live, uint16_t h, const char* call, const char* what) {
+  auto it = live.find(h);
+  if (it == live.end()) {
+    dbfail(OVS_BADHDL, 0, std::string(call) + ": " + std::to_string(h) + " is not an open " + what + ".");
     return nullptr;
   }
   return &it->second;
 }
 
-currec* fndcur(HCUR h, const char* call) {
-  auto it = curs.find(h);
-  if (it == curs.end()) {
-    dbfail(OVS_BADHDL, 0, std::string(call) + ": " + std::to_string(h) + " is not an open cursor.");
-    return nullptr;
-  }
-  return &it->second;
-}
+conrec* fndcon(HDBC h, const char* call) { return fndopn(cons, h, call, "connection"); }
+currec* fndcur(HCUR h, const char* call) { return fndopn(curs, h, call, "cursor"); }
 
 const dbcolinf* fndcol(currec* c, int16_t col, const char* call) {
   if (col < 1 || size_t(col) > c->be->cols.size()) {

@@ -19,6 +19,7 @@
 // while another is open. All calls are the wide ones: texts travel as UTF-16.
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "ovlib/ovdbint.h"
 #include "ovlib/ovlib.h"
@@ -103,6 +104,7 @@ class odbccur : public dbcur {
 
  private:
   bool load(int col, dbcell* c);
+  std::optional<bool> endload(SQLRETURN rc, SQLLEN ind, dbcell* c);
   odbcdb* db_;
   physcon* pc_;
   SQLHSTMT st_;
@@ -369,6 +371,20 @@ bool odbccur::cell(int col, dbcell* out) {
   return true;
 }
 
+// A read of a column that failed (the error recorded: false) or found NULL (the cell a NULL:
+// true) ends the column's load with that result; else nothing.
+std::optional<bool> odbccur::endload(SQLRETURN rc, SQLLEN ind, dbcell* c) {
+  if (!SQL_SUCCEEDED(rc)) {
+    odbcfail(SQL_HANDLE_STMT, st_, db_->pwd());
+    return false;
+  }
+  if (ind == SQL_NULL_DATA) {
+    c->k = dbcell::null;
+    return true;
+  }
+  return std::nullopt;
+}
+
 bool odbccur::load(int col, dbcell* c) {
   c->txt.clear();
   c->num = 0;
@@ -381,14 +397,7 @@ bool odbccur::load(int col, dbcell* c) {
     SQL_TIME_STRUCT tm{};
     SQLRETURN rc = time ? SQLGetData(st_, k, SQL_C_TYPE_TIME, &tm, sizeof tm, &ind)
                         : SQLGetData(st_, k, SQL_C_TYPE_TIMESTAMP, &ts, sizeof ts, &ind);
-    if (!SQL_SUCCEEDED(rc)) {
-      odbcfail(SQL_HANDLE_STMT, st_, db_->pwd());
-      return false;
-    }
-    if (ind == SQL_NULL_DATA) {
-      c->k = dbcell::null;
-      return true;
-    }
+    if (auto done = endload(rc, ind, c)) return *done;
     if (time) {
       ts.hour = tm.hour, ts.minute = tm.minute, ts.second = tm.second;
       c->num = (ts.hour * 3600 + ts.minute * 60 + ts.second) / 86400.0;
@@ -406,14 +415,7 @@ bool odbccur::load(int col, dbcell* c) {
   while (true) {
     SQLRETURN rc = SQLGetData(st_, k, SQL_C_WCHAR, buf, sizeof buf, &ind);
     if (rc == SQL_NO_DATA) break;
-    if (!SQL_SUCCEEDED(rc)) {
-      odbcfail(SQL_HANDLE_STMT, st_, db_->pwd());
-      return false;
-    }
-    if (ind == SQL_NULL_DATA) {
-      c->k = dbcell::null;
-      return true;
-    }
+    if (auto done = endload(rc, ind, c)) return *done;
     size_t got = (ind == SQL_NO_TOTAL || size_t(ind) >= sizeof buf) ? sizeof buf / sizeof(char16_t) - 1
                                                                     : size_t(ind) / sizeof(char16_t);
     all.append(buf, got);
