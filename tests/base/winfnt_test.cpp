@@ -11,8 +11,7 @@
 #include "base/winmsr.h"
 #include "base/winprt.h"
 #include "document/docfix.h"
-#include "support/home.h"
-#include "support/testapp.h"
+#include "support/apptest.h"
 #include "win16/dc.h"
 #include "win16/font.h"
 #include "win16/gdi.h"
@@ -26,12 +25,8 @@
 
 namespace {
 
-class FontTable : public ::testing::Test {
+class FontTable : public kaldotest::AppTest {
  protected:
-  kaldotest::FreshHome home_;
-  kaldotest::TestApp t_;
-  appctx* app = t_.app();
-  rptses* ses = t_.ses();
   void SetUp() override {
     app->scrlpx = app->scrlpy = 96;
     ses->vwmod = 1;

@@ -9,19 +9,14 @@
 #include "base/winstr.h"
 #include "base/winutl3.h"
 #include "ovlib/ovlib.h"
-#include "support/home.h"
-#include "support/testapp.h"
+#include "support/apptest.h"
 #include "win16/profile.h"
 #include "win16/window.h"
 
 namespace {
 
-class Settings : public ::testing::Test {
+class Settings : public kaldotest::AppTest {
  protected:
-  kaldotest::FreshHome home_;
-  kaldotest::TestApp t_;
-  appctx* app = t_.app();
-  rptses* ses = t_.ses();
   void TearDown() override {
     for (char*& f : app->rcnfil) fresiz(app, f), f = nullptr;
     fresiz(app, app->ininam);

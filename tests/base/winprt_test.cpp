@@ -11,8 +11,7 @@
 #include "output/bckrun.h"
 #include "support/cupsd.h"
 #include "support/pdf.h"
-#include "support/home.h"
-#include "support/testapp.h"
+#include "support/apptest.h"
 #include "win16/dc.h"
 #include "win16/font.h"
 #include "win16/gdi.h"
@@ -26,12 +25,8 @@
 
 namespace {
 
-class Printer : public ::testing::Test {
+class Printer : public kaldotest::AppTest {
  protected:
-  kaldotest::FreshHome home_;
-  kaldotest::TestApp t_;
-  appctx* app = t_.app();
-  rptses* ses = t_.ses();
   void TearDown() override {
     if (ses->hdevmod) win::GlobalFree(ses->hdevmod);
   }

@@ -13,8 +13,7 @@
 #include "engine/engutl.h"
 #include "shell/rptses.h"
 #include "shell/wincmd.h"
-#include "support/home.h"
-#include "support/testapp.h"
+#include "support/apptest.h"
 #include "data/datfix.h"
 #include "data/winsql.h"
 #include "win16/controls.h"
@@ -24,12 +23,8 @@
 
 namespace {
 
-class Windb : public ::testing::Test {
+class Windb : public kaldotest::AppTest {
  protected:
-  kaldotest::FreshHome home_;
-  kaldotest::TestApp t_;
-  appctx* app = t_.app();
-  rptses* ses = t_.ses();
   void TearDown() override {
     while (ses->qryhed) frestr(app, ses->qryhed);
     fresiz(app, app->lstres);
