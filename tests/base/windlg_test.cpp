@@ -79,12 +79,12 @@ TEST(StatusText, IsACopyDrawnAgainAfterARepaintAndCleared) {
 
 #include <cstring>
 #include <fstream>
-#include <sstream>
 
 #include "base/winlog.h"
 #include "base/winmsg.h"
 #include "shell/appctx.h"
 #include "shell/windlgut.h"
+#include "support/files.h"
 #include "support/testapp.h"
 #include "win16/controls.h"
 #include "win16/cursor.h"
@@ -313,10 +313,7 @@ TEST(Help, OpensTheHelpDocumentWhenTheFrameExistsAndTraces) {
   EXPECT_EQ(calls, (std::vector<std::pair<UINT, DWORD>>{{HELP_CONTEXT, 10005}, {HELP_INDEX, 0}}));
   EXPECT_EQ(doc, "");  // no help document on this machine
   clslog(t.app());
-  std::ifstream f("KALDOR0.log");
-  std::stringstream s;
-  s << f.rdbuf();
-  EXPECT_EQ(s.str(), "WinHelp: Command=1 ID=10005WinHelp: Command=3 ID=0");
+  EXPECT_EQ(kaldotest::slurp("KALDOR0.log"), "WinHelp: Command=1 ID=10005WinHelp: Command=3 ID=0");
   // A document of the help file's name in the settings folder is found.
   sethelphook([](const char* path, UINT, DWORD) -> BOOL {
     doc = path;

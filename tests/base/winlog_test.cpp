@@ -4,11 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "base/winmsg.h"
 #include "document/docfix.h"
+#include "support/files.h"
 #include "support/testapp.h"
 
 using kaldotest::TestApp;
@@ -16,12 +15,7 @@ using kaldotest::TestApp;
 namespace {
 
 // The log as it stands on disk (what a crash would leave).
-std::string ondisk() {
-  std::ifstream f("KALDOR0.log", std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
+std::string ondisk() { return kaldotest::slurp("KALDOR0.log"); }
 
 }  // namespace
 

@@ -9,12 +9,11 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "base/winlog.h"
 #include "base/winstr.h"
 #include "shell/appctx.h"
+#include "support/files.h"
 #include "support/testapp.h"
 #include "win16/controls.h"
 #include "win16/dc.h"
@@ -32,12 +31,7 @@ namespace {
 
 // A plain window class: a frame or status bar for the message layer to find.
 
-std::string logtext() {
-  std::ifstream f("KALDOR0.log", std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
+std::string logtext() { return kaldotest::slurp("KALDOR0.log"); }
 
 // The controls of a message box as the dialog hook finds them, in dialog units.
 struct Layout {

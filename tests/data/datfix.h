@@ -20,18 +20,13 @@
 #include "document/datobj.h"
 #include "engine/engutl.h"
 #include "shell/rptses.h"
-#include "support/home.h"
-#include "support/testapp.h"
+#include "support/apptest.h"
+#include "support/files.h"
 
 namespace datfix {
 
-class Data : public ::testing::Test {
+class Data : public kaldotest::AppTest {
  protected:
-  kaldotest::FreshHome home_;
-  kaldotest::TestApp t_;
-  appctx* app = t_.app();
-  rptses* ses = t_.ses();
-
   void TearDown() override {
     while (ses->conlst.hed) frtdis(ses, nullptr, static_cast<con*>(ses->conlst.hed));
     while (ses->qryhed) frestr(app, ses->qryhed);
@@ -123,12 +118,7 @@ class Data : public ::testing::Test {
     return r;
   }
 
-  static std::string slurp(const char* file) {
-    std::ifstream f(file, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-  }
+  static std::string slurp(const char* file) { return kaldotest::slurp(file); }
 };
 
 }  // namespace datfix

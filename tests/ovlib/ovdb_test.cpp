@@ -9,10 +9,9 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "ovlib/ovlib.h"
+#include "support/files.h"
 #include "support/pgserver.h"
 #include "win16/profile.h"
 
@@ -377,12 +376,10 @@ TEST_P(Contract, NeverTracesThePassword) {
   if (c) dbcls(c);
   dbdis(h);
   dbtrccls();
-  std::ifstream in("DATABASE.TRC");
-  std::stringstream all;
-  all << in.rdbuf();
-  EXPECT_NE(all.str().find("select count(*) from kt"), std::string::npos);
-  EXPECT_NE(all.str().find("PWD="), std::string::npos);
-  EXPECT_EQ(all.str().find("s3cret"), std::string::npos) << all.str();
+  std::string all = kaldotest::slurp("DATABASE.TRC");
+  EXPECT_NE(all.find("select count(*) from kt"), std::string::npos);
+  EXPECT_NE(all.find("PWD="), std::string::npos);
+  EXPECT_EQ(all.find("s3cret"), std::string::npos) << all;
 }
 
 TEST(Names, TheMakersOwnDatabasesQuoteNamesThatAreNotPlain) {
