@@ -16,6 +16,10 @@
 #include "document/winsav.h"
 #include "shell/windde.h"
 #include "support/runprog.h"
+#include "engine/engbkt.h"
+#include "win16/controls.h"
+#include "win16/dialog.h"
+#include "win16/msgbox.h"
 #include "win16/filedlg.h"
 #include "win16/window.h"
 #include "win16/gmem.h"
@@ -252,6 +256,39 @@ TEST(OpenReport, WithoutANameTheOpenDialogAsksForTheFile) {
     EXPECT_EQ(opnrptfil(app, nullptr, 1, 0), 0);
     EXPECT_EQ(seen.dir, dir) << "the next Open starts where the last report was";
     win::setfiledialoghook(nullptr);
+  });
+  EXPECT_TRUE(r.ran);
+  EXPECT_TRUE(r.boxes.empty());
+}
+
+// A report opened from the bucket-table source dialog joins the dialog's list of reports,
+// selected, with its bucket-table fields (none here, so OK stays disabled).
+TEST(OpenReport, FromTheBucketTableSourceDialogTheNewReportJoinsItsLists) {
+  const std::string dir = KALDO_SOURCE_DIR "/tests/fixtures/kdf/";
+  auto r = runprog({}, [&](appctx* app, win::HWND frame) {
+    ASSERT_EQ(opnrptfil(app, (dir + "sections.kdf").c_str(), 1, 0), 1);
+    colrptses(app);
+    win::HWND dlg = win::CreateDialogParam(app->hinst, "BKTSRC", frame, bktsrcprc, 0);
+    ASSERT_TRUE(dlg);
+    auto items = [&] {
+      std::vector<std::string> v;
+      for (int i = 0; i < win::SendDlgItemMessage(dlg, 532, win::LB_GETCOUNT, 0, 0); ++i) {
+        char buf[64] = {};
+        win::SendDlgItemMessage(dlg, 532, win::LB_GETTEXT, i, reinterpret_cast<win::LPARAM>(buf));
+        v.push_back(buf);
+      }
+      return v;
+    };
+    EXPECT_EQ(items(), std::vector<std::string>{"sections.kdf"});
+    win::setfiledialoghook([&](const win::OPENFILENAME&) { return dir + "graphics.kdf"; });
+    win::SendMessage(dlg, win::WM_COMMAND, 531, 0);
+    win::setfiledialoghook(nullptr);
+    EXPECT_EQ(items(), (std::vector<std::string>{"sections.kdf", "graphics.kdf"}));
+    EXPECT_EQ(win::SendDlgItemMessage(dlg, 532, win::LB_GETCURSEL, 0, 0), 1) << "the new report is selected";
+    EXPECT_EQ(win::SendDlgItemMessage(dlg, 533, win::LB_GETCOUNT, 0, 0), 0);
+    EXPECT_FALSE(win::IsWindowEnabled(win::GetDlgItem(dlg, win::IDOK)));
+    EXPECT_EQ(win::GetFocus(), win::GetDlgItem(dlg, win::IDOK));
+    win::DestroyWindow(dlg);
   });
   EXPECT_TRUE(r.ran);
   EXPECT_TRUE(r.boxes.empty());
