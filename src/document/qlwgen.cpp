@@ -12,6 +12,8 @@
 #include "base/winprt.h"
 #include "base/winstr.h"
 #include "base/winutl3.h"
+#include "data/windb.h"
+#include "data/windlgqr.h"
 #include "designer/lblsty.h"
 #include "designer/sumfnc.h"
 #include "designer/winrul.h"
@@ -403,6 +405,8 @@ void crosstab(appctx* app, int32_t u) {
     const char* rn = rows[n - 1]->nam;
     docobj* gft = cregrpsct(app, SCT_GFT, rn, uint16_t(n));
     if (!gft) return;
+    // The query must come sorted by every break field so far.
+    if (ses->rptqry) setgrpsrt(ses->rptqry, nullptr);
     settxtobjact(app, gft);
     setfntidx(app, FNT_BASE, app->curclr);
     setpghrow(app, GEN_STY);
@@ -446,6 +450,9 @@ void crosstab(appctx* app, int32_t u) {
       }
     }
   }
+
+  // Then by the crosstab's column field within the innermost row field.
+  if (ses->rptqry) setgrpsrt(ses->rptqry, cd);
 
   // The report footer: the grand totals.
   docobj* rft = mksct(app, 506);
