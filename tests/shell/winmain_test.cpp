@@ -366,3 +366,12 @@ TEST(CommandLine, AReportAloneIsPreviewedAndTheProgramStays) {
   EXPECT_EQ(r.code, EXIT_OK);
   EXPECT_TRUE(r.boxes.empty()) << (r.boxes.empty() ? "" : r.boxes[0]);
 }
+
+TEST(CommandLine, AnExportWhoseFileCannotBeMadeEndsWithAFailure) {
+  wrtpeople();
+  auto r = runprog({"/T", "no-such-folder/people.txt", "people.kdf"}, [](appctx*, HWND) {});
+  EXPECT_FALSE(r.ran);
+  EXPECT_EQ(r.code, EXIT_FAIL);  // never success with no file
+  ASSERT_FALSE(r.boxes.empty());
+  EXPECT_EQ(r.boxes[0], "Unable to open file no-such-folder/people.txt.");
+}
