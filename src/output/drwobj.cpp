@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "base/winmsr.h"
+#include "document/coldef.h"
+#include "document/qlwtxt.h"
 #include "document/datobj.h"
 #include "document/docobj.h"
 #include "document/txtobj.h"
@@ -92,6 +94,116 @@ void drwrctelm(win::HDC dc, const rctdat* rd, const lngrct& r) {
   win::DeleteObject(brs);
 }
 
+namespace {
+
+// The rectangle a paragraph's borders enclose: its column (widened into the gutters) or the
+// text's width, from its row's (or its own) first line to its row's (or its last line's)
+// bottom; ox and oy are the text's origin, rgt its right edge.
+lngrct pghbrdrct(rptses* ses, pgh* p, const dspinf* d, uint16_t fst, uint16_t lst, int32_t ox, int32_t oy,
+                 int32_t rgt) {
+  int32_t w = p->brdwid;
+  lngrct r{ox, oy + d->lin[fst].y, rgt, oy + d->lin[lst].y + d->lin[lst].hgt};
+  const coldef* cd = p->coldefidx && p->coldefidx < COLDEFSLOTS ? ses->coldefs[p->coldefidx] : nullptr;
+  if (cd && p->colidx < cd->colcnt) {
+    const coldefcol& c = cd->col[p->colidx];
+    r.lft = ox + c.x;
+    r.rgt = r.lft + c.wid;
+    if (p->colidx > 0) {
+      if (!(p->brdflg & BRD_CEL)) r.lft -= cd->col[p->colidx - 1].gtr / 2;
+      r.lft -= w / 2;
+    } else if (p->brdflg & (BRD_LFT | BRD_BOX)) {
+      r.lft -= w + 20;
+    }
+    if (p->colidx + 1 < cd->colcnt) {
+      if (!(p->brdflg & BRD_CEL)) r.rgt += c.gtr / 2;
+      r.rgt -= w / 2;
+    } else if (p->brdflg & (BRD_RGT | BRD_BOX)) {
+      r.rgt += 20;
+    }
+    uint16_t rf = fst, rl = lst;
+    int32_t bot = getrowlin(ses, p, d, &rf, &rl);
+    r.top = oy + d->lin[rf].y;
+    if (bot) r.btm = oy + bot;
+  } else {
+    if (p->brdflg & (BRD_LFT | BRD_BOX)) r.lft -= 20;
+    if (p->brdflg & (BRD_RGT | BRD_BOX)) r.rgt += 20;
+  }
+  return r;
+}
+
+// A bar of width w in colour 0 along a line of the border, snapped to whole units.
+void brdbar(win::HDC dc, int32_t l, int32_t t, int32_t r, int32_t b) {
+  win::HBRUSH br = win::CreateSolidBrush(getclr(0));
+  win::HBRUSH old = win::SelectObject(dc, br);
+  win::PatBlt(dc, clpcrd(l), clpcrd(t), clpcrd(r) - clpcrd(l), clpcrd(b) - clpcrd(t), win::PATCOPY);
+  win::SelectObject(dc, old);
+  win::DeleteObject(br);
+}
+
+// The single borders of a paragraph: top, bottom, left and right rules of its border width.
+void drwpghbdr(win::HDC dc, const pgh* p, lngrct r) {
+  int32_t w = p->brdwid ? p->brdwid : 1;
+  r.top -= w + p->brdspc;
+  if ((p->brdflg & BRD_LFT) && p->colidx == 0) r.lft -= w + p->brdspc;
+  if (p->brdflg & BRD_TOP) brdbar(dc, r.lft, r.top, r.rgt, r.top + w);
+  if (p->brdflg & BRD_BTM) brdbar(dc, r.lft, r.btm, r.rgt, r.btm + w);
+  if (p->brdflg & BRD_LFT) brdbar(dc, r.lft, r.top, r.lft + w, r.btm);
+  if (p->brdflg & BRD_RGT) brdbar(dc, r.rgt, r.top, r.rgt + w, r.btm + ((p->brdflg & BRD_BTM) ? w : 0));
+}
+
+// A box of the border width around the rectangle, grown by it; rounded with corners of a
+// quarter of the smaller side, at most 360.
+void drwbox(win::HDC dc, lngrct r, int32_t w, bool round) {
+  if (!w) w = 1;
+  r.lft -= w, r.top -= w, r.rgt += w, r.btm += w;
+  int sav = win::SaveDC(dc);
+  win::HPEN pen = win::CreatePen(win::PS_INSIDEFRAME, w, getclr(0));
+  win::SelectObject(dc, pen);
+  win::SelectObject(dc, win::GetStockBrush(win::NULL_BRUSH));
+  int l = clpcrd(r.lft), t = clpcrd(r.top), rt = clpcrd(r.rgt), b = clpcrd(r.btm);
+  if (round) {
+    int e = static_cast<int>(std::min<int32_t>(std::min((r.rgt - r.lft) / 4, (r.btm - r.top) / 4), 360));
+    win::RoundRect(dc, l, t, rt, b, e, e);
+  } else {
+    win::Rectangle(dc, l, t, rt, b);
+  }
+  win::RestoreDC(dc, sav);
+  win::DeleteObject(pen);
+}
+
+}  // namespace
+
+void drwtxtbrd(rptses* ses, win::HDC dc, const dspinf* d, int32_t ox, int32_t oy, int32_t rgt, int pag) {
+  if (!ses || !d || !d->lincnt) return;
+  bool hrz = pag && (ses->rptflg2 & RSF2_HRZPAG);
+  bool box = false, boxrnd = false, lastonpag = true;
+  int32_t boxw = 0;
+  lngrct boxr{};
+  for (uint16_t i = 0; i < d->lincnt;) {
+    pgh* p = d->lin[i].pgh;
+    uint16_t last = i;
+    while (last + 1 < d->lincnt && d->lin[last + 1].pgh == p) ++last;
+    lastonpag = !hrz || colonpag(ses, p);
+    if (p && lastonpag) {
+      lngrct r = pghbrdrct(ses, p, d, i, last, ox, oy, rgt);
+      if (p->brdflg & BRD_BOX) {
+        if (!box) {
+          box = true, boxr = r, boxw = p->brdwid, boxrnd = p->brdflg & BRD_RND;
+        } else {
+          boxr = {std::min(boxr.lft, r.lft), std::min(boxr.top, r.top), std::max(boxr.rgt, r.rgt),
+                  std::max(boxr.btm, r.btm)};
+        }
+      } else {
+        if (box) drwbox(dc, boxr, boxw, boxrnd);
+        box = false;
+        if (p->brdflg & (BRD_LFT | BRD_RGT | BRD_TOP | BRD_BTM)) drwpghbdr(dc, p, r);
+      }
+    }
+    i = static_cast<uint16_t>(last + 1);
+  }
+  if (box && lastonpag) drwbox(dc, boxr, boxw, boxrnd);
+}
+
 void drwobj(appctx* app, win::HDC dc, rptses* ses, docobj* obj, const lngrct& org, const win::RECT& upd, int grey,
             int prt, int pag) {
   if (!obj || !dc) return;
@@ -110,6 +222,7 @@ void drwobj(appctx* app, win::HDC dc, rptses* ses, docobj* obj, const lngrct& or
       auto* td = static_cast<txtdat*>(obj->dat);
       if (!td || !td->fstpgh || !td->dsp) break;
       drwtxtobj(app, dc, ses, td->fstpgh, td->dsp, r, upd, grey, prt, pag);
+      drwtxtbrd(ses, dc, td->dsp, r.lft, r.top, r.rgt, pag);
       break;
     }
     case OBJ_RCT:

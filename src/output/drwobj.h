@@ -45,3 +45,9 @@ void drwobj(appctx* app, win::HDC dc, rptses* ses, docobj* obj, const lngrct& or
 // A rectangle record drawn into the rectangle (logical units): border, fill or hatch,
 // rounded corners, shadow.
 void drwrctelm(win::HDC dc, const rctdat* rd, const lngrct& r);
+
+struct dspinf;
+// The paragraph borders of a text's display lines at the origin (ox, oy) with the text's
+// right edge: boxed paragraphs in a row share one box, single borders are rules of the
+// paragraph's border width; with pag and horizontal page breaks only the columns on the page.
+void drwtxtbrd(rptses* ses, win::HDC dc, const dspinf* d, int32_t ox, int32_t oy, int32_t rgt, int pag);
