@@ -30,6 +30,9 @@ int bckcls(char** filspc, int failed, bckrpt* rpt) {
   bool prv = run->flg & RUN_PRV;
   if (prv && !x && app->wnd.clsbtn) win::SetWindowText(app->wnd.clsbtn, lodresstr(app, 1189));
   bool can = run->sts & RST_CAN;
+  // Composition stops past the last page of a printer or export range: the run has done
+  // what was asked of it.
+  if (failed && !can && run->lstpag && run->pagcnt > run->lstpag) failed = 0;
   if (!failed && !can) {
     int ftr = (run->sts & RST_SCT) && !(rpt->flg & BRF_RPLPF);
     if (!endpag(rpt, 1, ftr)) failed = 1;

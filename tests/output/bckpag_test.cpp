@@ -233,6 +233,16 @@ TEST_F(Pag, CompositionStopsPastTheLastPageOfTheRange) {
   EXPECT_EQ(out(b, 4), 1);
   EXPECT_EQ(out(b), 0) << "page 3 would begin";
   EXPECT_EQ(gpags().size(), 2u);
+  // The engine ends the run as failed; the run has still done what was asked.
+  static std::string evt;
+  evt.clear();
+  app()->ntfcbk = [](uint16_t, intptr_t, const char* t, uint16_t) -> int32_t {
+    evt = t;
+    return 1;
+  };
+  EXPECT_EQ(bckcls(nullptr, 1, rpt_), 1);
+  app()->ntfcbk = nullptr;
+  EXPECT_EQ(evt, "Report.Complete");
 }
 
 TEST_F(Pag, ACancelledRunStopsAtTheNextSection) {
