@@ -12,11 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "base/winutl3.h"
 #include "bckrec.h"
 #include "data/frt.h"
 #include "data/windb.h"
+#include "data/windlgqr.h"
 #include "document/rptfix.h"
-#include "base/winutl3.h"
 #include "engine/eng.h"
 #include "engine/engllr.h"
 #include "engine/engutl.h"
@@ -111,6 +112,9 @@ class Sample : public RptFile {
     gbckrec().pagsiz = pagsiz;
     EXPECT_EQ(lodrptfil(example(file).c_str(), ses(), 1, 0), 1) << file;
     EXPECT_TRUE(boxes().empty()) << file << ": " << (boxes().empty() ? "" : boxes()[0].text);
+    // Run start's group check: header and footer of a level break on the same fields, and
+    // the query's order suits the breaks.
+    EXPECT_EQ(chkgrpdef(app()), 1) << file << (boxes().empty() ? "" : ": " + boxes()[0].text);
     bckrun r;
     bckrpt o;
     o.run = &r;
