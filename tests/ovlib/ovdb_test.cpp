@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "ovlib/ovlib.h"
+#include "ovtest.h"
 #include "support/files.h"
 #include "support/pgserver.h"
 #include "win16/profile.h"
@@ -21,18 +22,7 @@ using namespace ov;
 
 using kaldotest::pgserver;
 
-std::string text(HCUR cur, int col) {
-  std::string all;
-  while (true) {
-    const char* p = dbgettxt(cur, int16_t(col), "", 0);
-    int16_t sts = getsts();
-    if (!p || (sts != OVS_OK && sts != OVS_MORE && sts != OVS_NULL)) return "<error " + std::to_string(sts) + ">";
-    if (sts == OVS_NULL) return "<null>";
-    win::LONG n = dbtxtlen(cur);
-    all.append(p, n < 0 ? OVPIECE : size_t(n));
-    if (sts == OVS_OK) return all;
-  }
-}
+using ovtest::text;
 
 double num(HCUR cur, int col, int16_t* sts = nullptr) {
   double v = -1;

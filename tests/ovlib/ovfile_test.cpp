@@ -12,6 +12,7 @@
 
 #include "ovlib/ovdb.h"
 #include "ovlib/ovlib.h"
+#include "ovtest.h"
 
 namespace {
 
@@ -23,18 +24,7 @@ void writefile(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
-std::string text(HCUR cur, int col) {
-  std::string all;
-  while (true) {
-    const char* p = dbgettxt(cur, int16_t(col), "", 0);
-    int16_t sts = getsts();
-    if (sts == OVS_NULL) return "<null>";
-    if (!p) return "<error>";
-    win::LONG n = dbtxtlen(cur);
-    all.append(p, n < 0 ? OVPIECE : size_t(n));
-    if (sts == OVS_OK) return all;
-  }
-}
+using ovtest::text;
 
 // Every row of a query, columns joined by "|", rows by " / ".
 std::string rows(HDBC h, const std::string& sql) {

@@ -1,5 +1,6 @@
-// What the tests of the database library's pictures share: a fixture that starts from the
-// United States [intl] values, and the calls with their results as plain strings.
+// What the tests of the database library share: for its pictures, a fixture that starts from
+// the United States [intl] values and the calls with their results as plain strings; for its
+// cursors, a text column read whole.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "ovlib/ovdb.h"
 #include "ovlib/ovlib.h"
 
 namespace ovtest {
@@ -42,6 +44,22 @@ inline ov::ovintl german() {
   v.iTLZero = 1;
   v.s1159[0] = v.s2359[0] = 0;
   return v;
+}
+
+// A text column of the cursor's row read whole, piece by piece: "<null>" for NULL, "<error N>"
+// with the status of a read that failed.
+inline std::string text(ov::HCUR cur, int col) {
+  std::string all;
+  while (true) {
+    const char* p = ov::dbgettxt(cur, int16_t(col), "", 0);
+    int16_t sts = ov::getsts();
+    if (!p || (sts != ov::OVS_OK && sts != ov::OVS_MORE && sts != ov::OVS_NULL))
+      return "<error " + std::to_string(sts) + ">";
+    if (sts == ov::OVS_NULL) return "<null>";
+    win::LONG n = ov::dbtxtlen(cur);
+    all.append(p, n < 0 ? ov::OVPIECE : size_t(n));
+    if (sts == ov::OVS_OK) return all;
+  }
 }
 
 }  // namespace ovtest
