@@ -3,8 +3,10 @@
 
 #include "base/winmsg.h"
 #include "base/winstr.h"
+#include "data/windb.h"
 #include "document/winopn.h"
 #include "shell/appctx.h"
+#include "shell/wincdl.h"
 #include "shell/windlgut.h"
 #include "shell/rptses.h"
 #include "win16/controls.h"
@@ -28,8 +30,6 @@ win::LRESULT filbaddlg(win::HWND dlg, win::UINT msg, win::WPARAM wp, win::LPARAM
       ctrdlgwnd(dlg);
       win::SendDlgItemMessage(dlg, EDTNAM, win::EM_LIMITTEXT, FILBADLEN - 1, 0);
       win::SetDlgItemText(dlg, EDTNAM, prm && prm->nam ? prm->nam : "");
-      // Browsing needs the program's Open dialog for data files, which this version lacks.
-      win::EnableWindow(win::GetDlgItem(dlg, BTNBRW), win::FALSE);
       return win::TRUE;
     }
     case win::WM_COMMAND: {
@@ -46,6 +46,20 @@ win::LRESULT filbaddlg(win::HWND dlg, win::UINT msg, win::WPARAM wp, win::LPARAM
           if (prm && prm->nam) cpystrz(prm->nam, nam, FILBADLEN);
           if (app && app->wnd.actses) app->wnd.actses->rptflg |= RSF_CHANGED;
           win::EndDialog(dlg, win::IDOK);
+          return win::TRUE;
+        }
+        case BTNBRW: {
+          // The Open dialog, with the extension of the report's first query's type.
+          const char* ext = nullptr;
+          rptses* ses = app ? app->wnd.actses : nullptr;
+          if (ses && ses->qryhed) {
+            int i = fnddbsidx(app, ses->qryhed->dbstyp);
+            if (i >= 0) ext = dbstbl[i].ext;
+          }
+          char nam[FILBADLEN];
+          win::GetDlgItemText(dlg, EDTNAM, nam, FILBADLEN);
+          if (const char* got = getopnfil(app, nam, ext, prm ? prm->flt : nullptr, nullptr, nullptr, 0, 1764, nullptr, 966))
+            win::SetDlgItemText(dlg, EDTNAM, got);
           return win::TRUE;
         }
         case win::IDCANCEL:

@@ -3,6 +3,7 @@
 // its place is asked for, and a report whose subreport cannot be had does not open.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "support/runprog.h"
 #include "win16/controls.h"
 #include "win16/dialog.h"
+#include "win16/filedlg.h"
 #include "win16/msgbox.h"
 #include "win16/window.h"
 
@@ -132,6 +134,33 @@ TEST(Subreports, AReportWhoseSubreportIsNotFoundDoesNotOpen) {
   std::vector<std::string> all = gboxes;
   all.insert(all.end(), r.boxes.begin(), r.boxes.end());
   EXPECT_EQ(all, (std::vector<std::string>{"asked: C:\\OLD\\GONE.KDF", "Unable to open file C:\\OLD\\GONE.KDF."}));
+}
+
+// Browse finds the file in the Open dialog ("Find File") and OK takes the chosen path.
+TEST(Subreports, BrowseFindsTheMissingOneInTheOpenDialog) {
+  wrtrpt("lost.kdf", {"C:\\\\OLD\\\\GONE.KDF"});
+  wrtrpt("moved.kdf", {});
+  std::string moved = (std::filesystem::current_path() / "moved.kdf").string();
+  std::string title;
+  auto r = kaldotest::runprog({}, [&](appctx* app, HWND) {
+    win::setfiledialoghook([&](const win::OPENFILENAME& o) {
+      title = o.lpstrTitle ? o.lpstrTitle : "";
+      return moved;
+    });
+    setdialoghook([](HWND dlg, int pass) {
+      char cap[32];
+      GetWindowText(dlg, cap, sizeof cap);
+      if (std::string(cap) != "File Not Found" || pass > 0) return;
+      SendDlgItemMessage(dlg, 508, BM_CLICK, 0, 0);
+      SendDlgItemMessage(dlg, IDOK, BM_CLICK, 0, 0);
+    });
+    ASSERT_EQ(opnrptfil(app, "lost.kdf", 0, 0), 1);
+    setdialoghook(nullptr);
+    win::setfiledialoghook(nullptr);
+    EXPECT_EQ(subnames(app, app->wnd.actses), "sub: " + moved);
+  });
+  EXPECT_TRUE(r.ran);
+  EXPECT_EQ(title, "Find File");
 }
 
 }  // namespace
