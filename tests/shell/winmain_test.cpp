@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -374,4 +375,60 @@ TEST(CommandLine, AnExportWhoseFileCannotBeMadeEndsWithAFailure) {
   EXPECT_EQ(r.code, EXIT_FAIL);  // never success with no file
   ASSERT_FALSE(r.boxes.empty());
   EXPECT_EQ(r.boxes[0], "Unable to open file no-such-folder/people.txt.");
+}
+
+namespace {
+
+std::vector<std::string> gprvevents;
+std::vector<uint16_t> gprvpages;  // the page shown when each notification came
+int32_t prvntf(uint16_t type, intptr_t, const char* text, uint16_t) {
+  gprvevents.push_back(std::string(type == 1 ? "error: " : "") + text);
+  rptses* s = getappctx()->wnd.actses;
+  gprvpages.push_back(s && s->run ? s->run->pagcnt : 0);
+  return 1;
+}
+
+}  // namespace
+
+// /V previews page by page: the preview holds on page 1 until Next Page (Ctrl+PgDn, command
+// 850 through the frame), and closing it while it waits ends the run as failed.
+TEST(CommandLine, ThePreviewHoldsOnEachPageAndClosingItWhileItWaitsFailsTheRun) {
+  wrtpeople();
+  {
+    std::ofstream csv("people.csv", std::ios::binary);
+    csv << "NAME,CITY\r\n";
+    for (int i = 0; i < 200; ++i) csv << "Person" << i << ",Salem\r\n";  // four pages and more
+  }
+  gprvevents.clear();
+  gprvpages.clear();
+  uint16_t held = 0, after = 0;
+  auto r = runprog({"/V", "people.kdf"}, [&](appctx* app, HWND frame) {
+    app->ntfcbk = prvntf;
+    rptses* s = app->wnd.actses;
+    ASSERT_TRUE(s && s->run);
+    for (int i = 0; i < 20; ++i) pump();
+    held = s->run->pagcnt;
+    ASSERT_TRUE(s->run->sts & RST_OUT) << "waiting for the user";
+    HWND pv = s->run->prvwnd;
+    ASSERT_TRUE(IsWindow(pv));
+    SendMessage(frame, WM_COMMAND, 850, 0);
+    EXPECT_FALSE(s->run->sts & RST_OUT) << "the page wait ended";
+    after = s->run->pagcnt;
+    PostMessage(pv, WM_CLOSE, 0, 0);
+    // The frame's own close during the run only cancels it and closes the windows after it;
+    // the program ends when the frame is closed again once the run is over.
+    SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT id, DWORD) {
+      appctx* a = getappctx();
+      if (a->wnd.appflg & APF_RUN) return;
+      KillTimer(nullptr, id);
+      PostMessage(a->wnd.frmwnd, WM_CLOSE, 0, 0);
+    });
+  });
+  EXPECT_TRUE(r.ran);
+  EXPECT_EQ(held, 1) << "page 1 shown and held";
+  EXPECT_EQ(after, 1) << "page 2 comes once the wait has ended";
+  auto err = std::find(gprvevents.begin(), gprvevents.end(), "Report.Complete.Error");
+  ASSERT_NE(err, gprvevents.end());
+  EXPECT_EQ(gprvpages[size_t(err - gprvevents.begin())], 2) << "closed while page 2 waited";
+  EXPECT_EQ(std::count(gprvevents.begin(), gprvevents.end(), "Report.Complete"), 0);
 }
