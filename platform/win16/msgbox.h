@@ -1,5 +1,5 @@
-// The platform's message box. Until the window system shows boxes, MessageBox hands each
-// box to the test hook (when one is set) and otherwise answers with its first button.
+// The platform's message box: a dialog built in memory (msgbox.cpp); tests answer it through
+// the message-box hook.
 #pragma once
 
 #include "win16/forward.h"
