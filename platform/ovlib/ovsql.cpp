@@ -166,7 +166,7 @@ class rewriter {
       if (!outerjoin(items, where, wend, &r)) return false;
       if (!emit(wend, t_.size(), &r)) return false;
     }
-    // An index specification orders a table's rows; it stands when the table is alone
+    // An index text orders a table's rows; it stands when the table is alone
     // and the statement asks for no order of its own.
     if (items.size() == 1 && !orders[0].empty() && order == npos) {
       while (!r.empty() && strchr(" \t\r\n;", r.back())) r.pop_back();

@@ -29,7 +29,7 @@ enum class sqlkind : uint8_t {
 
 // Replaces a table of a from list. `item` is the table as written (path, options and any
 // alias), trimmed. Gives the SQL that stands for it and the name its columns are qualified
-// with; `order` (may stay empty) is an ordering the table's index specification asks for,
+// with; `order` (may stay empty) is an ordering the table's index text asks for,
 // used when the statement has this table alone and no order of its own. False (after the
 // hook reported why) fails the rewrite.
 class sqltblhook {

@@ -49,8 +49,8 @@ struct qryord : typrec {
 // Table flags.
 enum : uint16_t {
   QTF_COLERR = 0x0001,  // reading the table's columns failed
-  QTF_IDXCRE = 0x0002,  // the index specification is an index the program created
-  QTF_TMPCRE = 0x0004,  // the same for the temporary index specification
+  QTF_IDXCRE = 0x0002,  // the index text names an index the program created
+  QTF_TMPCRE = 0x0004,  // the same for the temporary index text
   QTF_COLRED = 0x0010,  // the table's columns have been read
 };
 
@@ -60,8 +60,8 @@ struct qrytbl : typrec {
   char* rsv = nullptr;     // null at creation
   lst collst;              // the table's qrycol records
   uint16_t flg = 0;        // QTF_*
-  char* idxspc = nullptr;  // index specification (dBASE-format types)
-  char* tmpidx = nullptr;  // temporary index specification
+  char* idxspc = nullptr;  // index text: the index files or keys (dBASE-format types)
+  char* tmpidx = nullptr;  // temporary index text
   uint16_t idxknd = 0;     // 1 NDX, 2 MDX, 3 NTX
 };
 

@@ -32,7 +32,7 @@ docobj* fndgrpsct(appctx* app, uint16_t lvl) {
   return s ? s : fndsct(app, SCT_GFT, lvl);
 }
 
-// An index specification with "/" sorts the table itself: the sort list is not examined.
+// An index text with "/" sorts the table itself: the sort list is not examined.
 bool idxsrt(inp* q) {
   for (auto* t = static_cast<qrytbl*>(q->tbllst.hed); t; t = static_cast<qrytbl*>(t->nxt))
     if (t->idxspc && std::strchr(t->idxspc, '/')) return true;

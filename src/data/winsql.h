@@ -35,7 +35,7 @@ int apptxtbufn(appctx* app, sqlbuf* buf, const char* txt, uint32_t n);
 // The generated SQL text of a query as a new heap text, or null: SQL written by hand, no
 // usable table, a name or value that cannot be resolved, a cancelled parameter prompt, or
 // no memory. Mode 0 writes parameter values (asking for those not yet given), mode 1
-// their bracketed names and no index specification the program made.
+// their bracketed names and no index text the program made.
 char* maksql(inp* q, uint16_t mode);
 
 // A new heap text: the part after the first "." for the server types that qualify names
@@ -74,7 +74,7 @@ const char* qteownnam(inp* q, const char* nam, char* buf);
 const char* gettblprm(appctx* app, const char* nam, int* isprm = nullptr);
 // A condition's column text with a parameter's table resolved (a new heap text), or null.
 char* getcndcol(appctx* app, inp* q, const char* coltxt);
-// An index specification with a parameter's path resolved (a new heap text), or null.
+// An index text with a parameter's path resolved (a new heap text), or null.
 char* getidxprm(appctx* app, const char* idx);
 // A short date text into the SQL timestamp form (direction 1) or back; the input text is
 // freed, the new one returned (null after the conversion's message).

@@ -398,7 +398,7 @@ struct engctx {
   uint16_t inpeofahd = 0;
   uint16_t ftrpnd = 0;
   inp* qry = nullptr;
-  char** filspc = nullptr;         // output specification
+  char** filspc = nullptr;         // what the output goes to: the file or device names
   uint32_t rowcnt = 0;             // rows made current so far
   engsct* scthed = nullptr;        // engine sections, newest first
   engsct* rptftr = nullptr;

@@ -38,13 +38,10 @@ class Sql : public kaldotest::RptTest {
 }  // namespace
 
 TEST_F(Sql, NullCellsAndNullCategoriesFromADatabase) {
-  auto* q = crestrtyp<inp>(app(), STR_INP);
-  q->nam = dupstr(app(), "Sales");
-  q->dbstyp = 53;
-  q->app = app();
+  inp* q = qry("Sales", 53);
   q->sql = dupstr(app(), "select region, qtr, amount from sales order by region");
   q->flg |= QRF_HAND;
-  ses()->qryhed = ses()->qrytal = ses()->rptqry = q;
+  ses()->rptqry = q;
   col("Region", DT_TXT, 1);
   col("Qtr", DT_TXT, 2);
   col("Amount", DT_NUM, 3);

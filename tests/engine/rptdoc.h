@@ -15,10 +15,9 @@
 
 namespace kaldotest {
 
-// Appends the section to the page root's children; every field block takes the variable's
-// picture and the field flags given.
-inline docobj* addsct(appctx* a, rptses* ses, uint8_t knd, uint16_t lvl, std::initializer_list<const char*> flds,
-                      std::initializer_list<const char*> brk = {}, uint16_t fldflg = 0) {
+// Appends a section of the kind and level, breaking on the fields named, to the page root's
+// children, without any text.
+inline docobj* addbarsct(appctx* a, rptses* ses, uint8_t knd, uint16_t lvl, std::initializer_list<const char*> brk) {
   auto* sa = malobj<sctatr>(a);
   sa->lvl = lvl;
   grpvbl** tail = &sa->grpvbllst;
@@ -33,6 +32,14 @@ inline docobj* addsct(appctx* a, rptses* ses, uint8_t knd, uint16_t lvl, std::in
   s->dat = sa;
   s->par = ses->docroot;
   addobjlst(a, &ses->docroot->chd, s);
+  return s;
+}
+
+// Appends the section with one paragraph of field blocks; every field block takes the
+// variable's picture and the field flags given.
+inline docobj* addsct(appctx* a, rptses* ses, uint8_t knd, uint16_t lvl, std::initializer_list<const char*> flds,
+                      std::initializer_list<const char*> brk = {}, uint16_t fldflg = 0) {
+  docobj* s = addbarsct(a, ses, knd, lvl, brk);
   auto* td = static_cast<txtdat*>(alcobjdat(a, OBJ_TXT, sizeof(txtdat)));
   creobjchd(a, OBJ_TXT, 0, {0, 0, 1000, 240}, td, s);
   auto* p = crestrsiz<pgh>(a, STR_PGH);

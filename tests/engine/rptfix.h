@@ -154,6 +154,21 @@ class RptTest : public ::testing::Test {
     ses()->crs->grpsiz = siz;
   }
 
+  // ---- queries ----
+
+  // A query of the type appended to the session's query list.
+  inp* qry(const char* nam, uint16_t dbstyp = DBS_BKT) {
+    appctx* a = app();
+    rptses* s = ses();
+    auto* q = crestrtyp<inp>(a, STR_INP);
+    q->nam = dupstr(a, nam);
+    q->dbstyp = dbstyp;
+    q->app = a;
+    (s->qrytal ? s->qrytal->nxt : s->qryhed) = q;
+    s->qrytal = q;
+    return q;
+  }
+
   // ---- sections: one paragraph of the fields named (flags applied to every field) ----
 
   docobj* sct(uint8_t knd, std::initializer_list<const char*> flds, uint16_t lvl = 1,
@@ -177,13 +192,7 @@ class RptTest : public ::testing::Test {
         prsxpr(a, d->fml, d, &off, &rc);
       }
     }
-    if (!s->rptqry) {
-      auto* q = crestrtyp<inp>(a, STR_INP);
-      q->nam = dupstr(a, "Rows");
-      q->dbstyp = dbstyp;
-      q->app = a;
-      s->qryhed = s->qrytal = s->rptqry = q;
-    }
+    if (!s->rptqry) s->rptqry = qry("Rows", dbstyp);
     inp* q = s->rptqry;
     q->bktid = tbl_;
     run_ = bckrun();

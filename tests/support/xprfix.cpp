@@ -10,6 +10,7 @@
 #include "document/docobj.h"
 #include "document/qlwsct.h"
 #include "engine/engllr.h"
+#include "engine/rptdoc.h"
 #include "engine/engutl.h"
 #include "shell/mcrdef.h"
 #include "shell/rptses.h"
@@ -244,20 +245,7 @@ void XprFix::sct(uint8_t knd, uint16_t lvl, std::initializer_list<const char*> b
   appctx* a = t_.app();
   rptses* ses = t_.ses();
   if (!ses->docroot) ses->docroot = ses->sctpar = alcobj(a, OBJ_PAG);
-  auto* sa = malobj<sctatr>(a);
-  sa->lvl = lvl;
-  grpvbl** tail = &sa->grpvbllst;
-  for (const char* name : brk) {
-    auto* g = malobj<grpvbl>(a);
-    g->nam = dupstr(a, name);
-    *tail = g;
-    tail = &g->nxt;
-  }
-  docobj* s = alcobj(a, OBJ_SCT);
-  s->knd = static_cast<uint16_t>(s->knd | knd);
-  s->dat = sa;
-  s->par = ses->docroot;
-  addobjlst(a, &ses->docroot->chd, s);
+  addbarsct(a, ses, knd, lvl, brk);
 }
 
 prsres parse(TestApp& t, const char* text, datobj* own) {
