@@ -15,7 +15,6 @@
 #include "data/windb.h"
 #include "data/winsql.h"
 #include "document/datobj.h"
-#include "engine/engutl.h"
 #include "document/docobj.h"
 
 namespace {
