@@ -690,3 +690,5 @@ void setrunbsy(appctx* app, int leave, int preview) {
   }
   if (app->wnd.clsbtn) win::EnableWindow(app->wnd.clsbtn, leave);
 }
+
+const bckops bckprgops = {bckopn, bckoutsct, bckcls, setrunbsy};

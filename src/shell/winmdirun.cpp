@@ -88,8 +88,9 @@ int runrptdrv(appctx* app, bckrpt* main) {
     main->ses->runwrk = nullptr;
     if (run->sts & RST_SILENT) {
       // A silent run only opens the preview of a report just opened.
-      bckcls(&main->ses->runwrk, 0, main);
-      setrunbsy(app, 1, run->flg & RUN_PRV);
+      const bckops& cmp = bckopsof(run);
+      cmp.cls(&main->ses->runwrk, 0, main);
+      cmp.setbsy(app, 1, run->flg & RUN_PRV);
       poprpt(app, run, main);
     } else {
       run->stkhed = run->stktal = nullptr;
