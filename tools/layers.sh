@@ -10,6 +10,8 @@ ORDER="core base data document engine output designer shell"
 #   higher folder may also register a hook at start-up instead).
 # - platform/ includes nothing of src/; src/resources (the program's resource tables)
 #   includes nothing of the layers, and only the program entry src/main.cpp includes it.
+# - The page composer's files (src/output/bck*) include no window header of the
+#   platform: they reach windows through base's helpers (base/windlg.h and its kin).
 # - An entry no file needs any more is an error too, so the list stays as short as it is
 #   true.
 #
@@ -55,6 +57,9 @@ shell/winfil.h        data,document,engine,output  the report file commands: ope
 shell/winmdi.h        designer,document,output  the report and preview windows and the frame'"'"'s run message
 shell/winntf.h        base,output         client notifications: error and event texts, the section hook
 '
+
+# The platform's window headers, which the page composer's files do not include.
+WINDOW_HEADERS="win16/window.h win16/message.h win16/mdi.h win16/accel.h win16/dialog.h win16/controls.h win16/menu.h win16/msgbox.h win16/cursor.h"
 
 set -u
 list=0
@@ -116,6 +121,11 @@ while IFS=: read -r file line text; do
   if [ "$hfold" = resources ]; then
     [ -z "$ffold" ] || breach "$file:$line includes $hdr: only src/main.cpp includes the resource tables"
     continue
+  fi
+  if [ "$ffold" = output ] && [[ $file == src/output/bck* ]]; then
+    for w in $WINDOW_HEADERS; do
+      [ "$hdr" != "$w" ] || breach "$file:$line includes $hdr: the page composer reaches windows through base's helpers"
+    done
   fi
   [ -n "$ffold" ] || continue
   [ -n "${rank[$ffold]+x}" ] || { breach "$file: src/$ffold is not in the layer order"; continue; }
