@@ -51,7 +51,7 @@ shell/mcrdef.h        document,engine     the macro records the reader, the writ
 shell/mcrfnc.h        engine,output       the report'"'"'s macro functions, which formulas and run start call
 shell/wincdl.h        data                the Open dialog that finds a missing data file
 shell/wincmd.h        document            deleting the selection
-shell/windde.h        document            the memory output block (handle -1) of DDE replies and clipboard copies
+shell/windde.h        document,output     the memory output block (handle -1) of DDE replies, clipboard copies and exports
 shell/windlgut.h      base,data,designer,document,output  the dialog layer: centring, the nesting stack, lengths as dialogs show them
 shell/winfil.h        data,document,engine,output  the report file commands: open, close, the Open dialog'"'"'s filters
 shell/winmdi.h        designer,document,output  the report and preview windows and the frame'"'"'s run message
