@@ -524,7 +524,7 @@ docobj* putscton_pag(bckrpt* rpt, docobj* cpy, sctist* ist, uint16_t lblcol, int
     rpt->blkcnt = 0;
   }
   if (k == SCT_GHD || k == SCT_GFT) rpt->blkcnt = 0;
-  if (sa->flg & SCF_PAGBRK) rpt->y = lim;
+  if ((sa->flg & SCF_PAGBRK) && !pagsct(k)) rpt->y = lim;
   if (!(rpt->flg & BRF_SUB) && run->lstpag && run->pagcnt > run->lstpag) {
     *sts = 0;
     return nullptr;
@@ -598,8 +598,11 @@ int plcsctist(bckrpt* rpt, docobj* sct, sctist* ist, int* pagful) {
   appctx* app = appof(rpt);
   *pagful = 0;
   sctatr* sa = sctrec(sct);
+  uint8_t k = objsub(sct);
   if (chksctemp(app, sct, 1)) {
-    if (sa->flg & SCF_PAGBRK) {
+    // A hidden section's page break still ends the page; a page section's means nothing (a
+    // page footer that ended its page would end it again, without end).
+    if ((sa->flg & SCF_PAGBRK) && !pagsct(k)) {
       rpt->y = run->btmlim;
       if (!endpag(rpt, 0, !(rpt->flg & BRF_RPLPF))) return 0;
     }
@@ -609,7 +612,6 @@ int plcsctist(bckrpt* rpt, docobj* sct, sctist* ist, int* pagful) {
   sa->plcrpt = rpt;
   sa->plcses = ses;
   shwprtmsg(rpt, sct);
-  uint8_t k = objsub(sct);
   if (run->lblcol && !(sa->flg & SCF_LBL) && !pagsct(k)) {
     // Any other section closes the open label row: it goes below the row.
     if (docobj* row = fndlstobj(rpt)) rpt->y = row->rct.btm;

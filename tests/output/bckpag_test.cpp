@@ -40,6 +40,37 @@ TEST_F(Pag, PageBreakAfterASectionEvenWhenItPrintsNothing) {
             "4: RF@1000-2000\n");
 }
 
+// The page sections are placed by the page itself: their page-break flag means nothing, blank
+// or not (a blank page footer that ended its own page would never stop).
+TEST_F(Pag, PageSectionsIgnoreThePageBreakFlag) {
+  struct {
+    uint8_t knd;
+    bool blank;
+    const char* want;
+  } cases[] = {
+      {SCT_PFT, true, "1: B@1000-5000\n2: B@1000-5000\n3: B@1000-5000\n"},
+      {SCT_PFT, false, "1: B@1000-5000 PF@8500-9000\n2: B@1000-5000 PF@8500-9000\n3: B@1000-5000 PF@8500-9000\n"},
+      {SCT_PHD, true, "1: B@1000-5000 B@5000-9000\n2: B@1000-5000\n"},
+      {SCT_PHD, false, "1: PH@1000-1500 B@1500-5500\n2: PH@1000-1500 B@1500-5500\n3: PH@1000-1500 B@1500-5500\n"},
+      {SCT_BCK, true, "1: B@1000-5000 B@5000-9000\n2: B@1000-5000\n"},
+  };
+  for (const auto& c : cases) {
+    gpags().clear();
+    docobj* ps = sct(c.knd, 500, SCF_PAGBRK, {c.blank ? " " : "x"});
+    if (c.blank) txt(ps)->fstpgh->flg |= PGF_NOBLK;
+    docobj* b = sct(SCT_BDY, 4000, SCF_KEPTGR);
+    start();
+    EXPECT_EQ(out(b, 3), 1);
+    finish();
+    EXPECT_EQ(pages(), c.want) << objtxt(ps, 0, 0) << (c.blank ? " blank" : "");
+    frepaglst(app(), &run_);
+    fresiz(app(), rpt_);
+    rpt_ = nullptr;
+    freobjtre(app(), ps, 0);
+    freobjtre(app(), b, 0);
+  }
+}
+
 TEST_F(Pag, KeepWithNextTakesTheChainToTheNewPage) {
   struct {
     uint16_t ghflg;
