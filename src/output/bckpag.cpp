@@ -61,6 +61,13 @@ void setrct(docobj* o, int32_t top) {
   o->rct.btm = top + h;
 }
 
+// A forced break found in a copy that is not split at it this time stays with the copy, to
+// end the page where the copy goes.
+void kepbrk(docobj* cpy, int brk) {
+  dspinf* dsp = cpydsp(cpy);
+  if (brk > 0 && dsp && brk <= dsp->lincnt && dsp->lin[brk - 1].pgh) dsp->lin[brk - 1].pgh->flg |= PGF_PAGBRK;
+}
+
 void drwobj(bckrpt* rpt, docobj* obj) {
   if (rpt->run->flg & RUN_PRV) drwplcobj(rpt, obj);
 }
@@ -460,6 +467,7 @@ docobj* putscton_pag(bckrpt* rpt, docobj* cpy, sctist* ist, uint16_t lblcol, int
       place = true;
     } else {
       if ((rpt->flg & BRF_SUB) && (rpt->nxt || (rpt->prv && rpt->prv != run->stkhed))) {
+        kepbrk(cpy, brk);
         *pagful = 1;
         *sts = 1;
         if (rpt->prv == run->stkhed) rpt->flg |= BRF_PHDPND;
@@ -474,6 +482,7 @@ docobj* putscton_pag(bckrpt* rpt, docobj* cpy, sctist* ist, uint16_t lblcol, int
           return cnt;
         }
       }
+      kepbrk(cpy, brk);
       if (rpt->flg & BRF_FRESH) {
         trnsctcpy(app, run->pagnum, lim, cpy);
         sa->flg &= ~(SCF_KEPNXT | SCF_RPTBRK);
@@ -492,9 +501,11 @@ docobj* putscton_pag(bckrpt* rpt, docobj* cpy, sctist* ist, uint16_t lblcol, int
           *sts = 0;
           return cpy;
         }
-        if (h > lim) {
+        if (h > lim || brk >= 0) {
+          // Oversized, it is truncated on its next call; with a forced break, it is split
+          // there on the new page.
           setrct(cpy, rpt->y);
-          rpt->flg |= BRF_FRESH;
+          if (h > lim) rpt->flg |= BRF_FRESH;
           *sts = 1;
           return cpy;
         }

@@ -131,14 +131,35 @@ TEST_F(Pag, ATextTallerThanTheSpaceLeftSplitsAtTheLastLineThatFits) {
 }
 
 TEST_F(Pag, AForcedPageBreakInsideTheTextEndsThePage) {
-  docobj* b = sct(SCT_BDY, 200, SCF_TXTHGT | SCF_KEPTGR, {"a", "b", "c"}, 1, 1000);
-  txt(b)->fstpgh->flg |= PGF_PAGBRK;
-  glines = true;
-  start();
-  EXPECT_EQ(out(b), 1);
-  finish();
-  EXPECT_EQ(pages(), "1: B@1000-9000/1\n2: B@1000-3000/2\n") << "the break clears keep-together for that copy";
-  EXPECT_TRUE(txt(b)->fstpgh->flg & PGF_PAGBRK) << "the report itself is unchanged";
+  // Three lines of 1000 twips with a break after the first, below a section of the height
+  // given: the break clears keep-together for that copy; where not even the first line fits,
+  // the copy moves to the next page and the break ends that page.
+  struct {
+    int32_t above;
+    const char* want;
+  } cases[] = {
+      {0, "1: B@1000-9000/1\n2: B@1000-3000/2\n"},
+      {4000, "1: RH@1000-5000/1 B@5000-9000/1\n2: B@1000-3000/2\n"},
+      {7500, "1: RH@1000-8500/1\n2: B@1000-9000/1\n3: B@1000-3000/2\n"},
+  };
+  for (const auto& c : cases) {
+    gpags().clear();
+    docobj* rh = c.above ? sct(SCT_RHD, c.above, SCF_KEPTGR) : nullptr;
+    docobj* b = sct(SCT_BDY, 200, SCF_TXTHGT | SCF_KEPTGR, {"a", "b", "c"}, 1, 1000);
+    txt(b)->fstpgh->flg |= PGF_PAGBRK;
+    glines = true;
+    start();
+    if (rh) EXPECT_EQ(out(rh), 1);
+    EXPECT_EQ(out(b), 1);
+    finish();
+    EXPECT_EQ(pages(), c.want) << c.above;
+    EXPECT_TRUE(txt(b)->fstpgh->flg & PGF_PAGBRK) << "the report itself is unchanged";
+    frepaglst(app(), &run_);
+    fresiz(app(), rpt_);
+    rpt_ = nullptr;
+    if (rh) freobjtre(app(), rh, 0);
+    freobjtre(app(), b, 0);
+  }
 }
 
 TEST_F(Pag, ASectionTallerThanAPageIsTruncatedOnAFreshPage) {
