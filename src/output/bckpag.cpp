@@ -501,11 +501,12 @@ docobj* putscton_pag(bckrpt* rpt, docobj* cpy, sctist* ist, uint16_t lblcol, int
           *sts = 0;
           return cpy;
         }
-        if (h > lim || brk >= 0) {
-          // Oversized, it is truncated on its next call; with a forced break, it is split
-          // there on the new page.
+        // Taller than the room under the new page's header and above its footer, it is
+        // truncated on its next call; with a forced break, it is split there on the new page.
+        bool big = h > lim - rpt->y;
+        if (big || brk >= 0) {
           setrct(cpy, rpt->y);
-          if (h > lim) rpt->flg |= BRF_FRESH;
+          if (big) rpt->flg |= BRF_FRESH;
           *sts = 1;
           return cpy;
         }

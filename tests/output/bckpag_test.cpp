@@ -163,20 +163,45 @@ TEST_F(Pag, AForcedPageBreakInsideTheTextEndsThePage) {
 }
 
 TEST_F(Pag, ASectionTallerThanAPageIsTruncatedOnAFreshPage) {
-  docobj* b = sct(SCT_BDY, 2000, SCF_KEPTGR);
-  docobj* big = sct(SCT_BDY, 200, SCF_KEPTGR | SCF_TXTHGT, {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}, 1, 1000);
-  glines = true;
-  start();
-  out(b);
-  EXPECT_EQ(out(big), 1);
-  out(b);
-  finish();
-  EXPECT_EQ(pages(),
-            "1: B@1000-3000/1\n"
-            "2: B@1000-9000/8\n"
-            "3: B@1000-3000/1\n");
-  ASSERT_EQ(boxes().size(), 1u);
-  EXPECT_EQ(boxes()[0].text, "Page 2 contains an output row larger than the page size.  The row data has been truncated.");
+  // Ten lines of 1000 twips, keep-together, after a section of 2000: taller than the page's
+  // body, or than the room the page header or the page footer leaves it.
+  struct {
+    int32_t phd, pft;
+    int lines;
+    const char* want;
+  } cases[] = {
+      {0, 0, 10, "1: B@1000-3000/1\n2: B@1000-9000/8\n3: B@1000-3000/1\n"},
+      {500, 0, 8,
+       "1: PH@1000-1500/1 B@1500-3500/1\n2: PH@1000-1500/1 B@1500-9000/7\n3: PH@1000-1500/1 B@1500-3500/1\n"},
+      {0, 500, 8,
+       "1: B@1000-3000/1 PF@8500-9000/1\n2: B@1000-8500/7 PF@8500-9000/1\n3: B@1000-3000/1 PF@8500-9000/1\n"},
+  };
+  const char* const text[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
+  for (const auto& c : cases) {
+    gpags().clear();
+    boxes().clear();
+    docobj* ph = c.phd ? sct(SCT_PHD, c.phd) : nullptr;
+    docobj* pf = c.pft ? sct(SCT_PFT, c.pft) : nullptr;
+    docobj* b = sct(SCT_BDY, 2000, SCF_KEPTGR);
+    docobj* big = sct(SCT_BDY, 200, SCF_KEPTGR | SCF_TXTHGT, {}, 1, 1000);
+    for (int i = 0; i < c.lines; ++i) addpgh(big, {text[i]})->linspc = 1000;
+    glines = true;
+    start();
+    out(b);
+    EXPECT_EQ(out(big), 1);
+    out(b);
+    finish();
+    EXPECT_EQ(pages(), c.want) << c.phd << "/" << c.pft;
+    EXPECT_EQ(boxes().size(), 1u) << c.phd << "/" << c.pft;
+    if (!boxes().empty())
+      EXPECT_EQ(boxes()[0].text,
+                "Page 2 contains an output row larger than the page size.  The row data has been truncated.");
+    frepaglst(app(), &run_);
+    fresiz(app(), rpt_);
+    rpt_ = nullptr;
+    for (docobj* s : {ph, pf, b, big})
+      if (s) freobjtre(app(), s, 0);
+  }
 }
 
 TEST_F(Pag, SnakingColumnsFillDownThenAcrossThenANewPage) {
