@@ -510,8 +510,10 @@ char* gettblnam(inp* qry, const char* nam) {
     default: break;
   }
   if (!chkdbsfil(app, rowtyp(qry))) return dupstr(app, nam);
-  const char* fil = std::strrchr(nam, '\\');
-  fil = fil ? fil + 1 : nam;
+  // The file's name after its folder: a DOS name has backslashes, a Linux one slashes.
+  const char* fil = nam;
+  for (const char* c = nam; *c; ++c)
+    if (*c == '\\' || *c == '/') fil = c + 1;
   const char* dot = std::strchr(fil, '.');
   return dot ? dupstrn(app, fil, static_cast<uint16_t>(dot - fil)) : dupstr(app, fil);
 }

@@ -126,8 +126,9 @@ class OfficeReport : public datfix::Data {
     kaldotest::clsrptwnd(t_);
     datfix::Data::TearDown();
   }
-  // The fixture's text with its database type and tables replaced.
-  static std::string office(uint16_t typ, const char* ext) {
+  // The fixture's text with its database type and tables replaced: data files in the folder
+  // office, named with the separator given.
+  static std::string office(uint16_t typ, const char* ext, const char* sep) {
     std::string s = slurp(KALDO_SOURCE_DIR "/tests/fixtures/kdf/office.kdf");
     auto put = [&](const std::string& from, const std::string& to) {
       size_t at = s.find(from);
@@ -136,8 +137,8 @@ class OfficeReport : public datfix::Data {
     };
     put("\\inptyp53", "\\inptyp" + std::to_string(typ) + (typ == 2 ? " {\\*\\hdrlin1}" : ""));
     if (ext) {
-      put("{\\*\\qrytbl AGENTS}", std::string("{\\*\\qrytbl office\\\\AGENTS.") + ext + "}");
-      put("{\\*\\qrytbl CONTACTS}", std::string("{\\*\\qrytbl office\\\\CONTACTS.") + ext + "}");
+      put("{\\*\\qrytbl AGENTS}", std::string("{\\*\\qrytbl office") + sep + "AGENTS." + ext + "}");
+      put("{\\*\\qrytbl CONTACTS}", std::string("{\\*\\qrytbl office") + sep + "CONTACTS." + ext + "}");
     }
     return s;
   }
@@ -166,9 +167,14 @@ TEST_F(OfficeReport, OpensRunsItsQueryAndBindsItsFieldsOnEveryFormOfTheSampleDat
     const char* ext;  // the data files' extension, null for the database file
     int logins;       // login dialogs shown
     const char* nam;  // the name the database gives the last_name columns
-  } cases[] = {{53, nullptr, 1, "last_name"}, {3, "DBF", 0, "LAST_NAME"}, {2, "CSV", 0, "last_name"}};
+    const char* sep;  // the folder separator of the data files' names, escaped for the file
+  } cases[] = {{53, nullptr, 1, "last_name", ""},
+               {3, "DBF", 0, "LAST_NAME", "\\\\"},
+               {2, "CSV", 0, "last_name", "\\\\"},
+               {3, "DBF", 0, "LAST_NAME", "/"},
+               {2, "CSV", 0, "last_name", "/"}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.typ);
+    SCOPED_TRACE(std::to_string(c.typ) + " " + c.sep);
     int shown = 0;
     t_.dialogs([&](win::HWND dlg, int) {
       ++shown;
@@ -177,7 +183,7 @@ TEST_F(OfficeReport, OpensRunsItsQueryAndBindsItsFieldsOnEveryFormOfTheSampleDat
       win::SetDlgItemText(dlg, 170, "s3cret");
       win::SendDlgItemMessage(dlg, win::IDOK, win::BM_CLICK, 0, 0);
     });
-    { std::ofstream("office.kdf", std::ios::binary) << office(c.typ, c.ext); }
+    { std::ofstream("office.kdf", std::ios::binary) << office(c.typ, c.ext, c.sep); }
     ASSERT_EQ(lodrptfil("office.kdf", ses, 1, 0), 1) << (t_.boxes().empty() ? "" : t_.boxes()[0].text);
     EXPECT_EQ(shown, c.logins);
     EXPECT_TRUE(t_.boxes().empty()) << t_.boxes()[0].text;

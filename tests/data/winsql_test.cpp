@@ -230,6 +230,8 @@ TEST_F(Winsql, ShortTableNamesByDatabaseType) {
       {52, "CUSTOMER", "CUSTOMER"},
       {8, "OWNER.CUSTOMER", "OWNER.CUSTOMER"},  // other servers keep the name
       {3, "C:\\DATA\\CUST.DBF", "CUST"},       // a data file: no folder, no extension
+      {2, "data/sub/CUST.CSV", "CUST"},        // either folder separator
+      {3, "C:\\DATA/sub\\CUST.DBF", "CUST"},
       {2, "list.tab.csv", "list"},             // cut at the first point
       {99, "X\\Y.Z", "Y"},                     // a code without a row counts as file based
   };
