@@ -46,6 +46,10 @@ inline constexpr int16_t OVT_SMALLINT = 5;  // 16-bit or smaller whole number, l
 inline constexpr int16_t OVT_REAL = 6;      // single precision
 inline constexpr int16_t OVT_DOUBLE = 7;    // double precision
 inline constexpr int16_t OVT_DATE = 8;      // date, time or timestamp
+// No type of its own: no value shows one (a column of a delimited text with no values, an
+// expression whose first value is null or that gives no row). The program reads it as the
+// type it asks for.
+inline constexpr int16_t OVT_NONE = 9;
 
 // Native type of a data-file column that holds a logical (ordinal 71).
 inline constexpr int16_t OVN_LOGICAL = 110;

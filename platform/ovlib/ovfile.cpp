@@ -6,7 +6,8 @@
 //   text files   (HEADERLINE=1,DELIMITER=';') or DELIMITER=TAB; without options the first
 //                line holds the names and "," delimits. Without a header line the columns
 //                are F1, F2, ... Columns whose values are all whole numbers load as
-//                INTEGER, all numbers as DOUBLE, all ISO dates as DATE, others as text.
+//                INTEGER, all numbers as DOUBLE, all ISO dates as DATE, others as text;
+//                a column with no value at all has no type (OVT_NONE).
 //   dBASE files  (A.NDX,B.MDX/TAG ): index files of ours, made by "create index"; the rows
 //                come in the order of the first index, or of the production index's tag.
 //   Excel files  the first worksheet; a first row all of texts holds the names.
@@ -519,6 +520,10 @@ bool filedb::loadtxt(const std::string& path, const std::string& opts, const std
   for (size_t i = 0; i < cols.size(); i++) cols[i].name = i < names.size() ? (utf ? names[i] : win::toutf8(names[i])) : "";
   uniquenames(&cols);
   settypes(&cols);
+  // A column with no value (a file of names only, a column of blanks) says nothing of its
+  // type: it is declared with none, and the program reads it as its field asks.
+  for (loadcol& c : cols)
+    if (!c.any) c.decl.clear();
   rewind(f);
   txtreader rd2(f, o.delim);
   bool skip = o.header;

@@ -101,6 +101,33 @@ TEST(DataFiles, TextFilesReadWithTheirOptions) {
   EXPECT_EQ(dbdis(h), 0);
 }
 
+TEST(DataFiles, AColumnWithoutValuesHasNoTypeOfItsOwn) {
+  writefile("names.csv", "N,AMT,NAME\r\n");
+  writefile("blanks.csv", "N,AMT,NAME\r\n1,,Ann\r\n2,,\r\n");
+  HDBC h = dbcon("DRV=OVTXT");
+  ASSERT_NE(h, 0) << geterr();
+  struct {
+    const char* sql;
+    std::vector<int16_t> types;
+    const char* rows;
+  } cases[] = {
+      {"select * from names.csv", {OVT_NONE, OVT_NONE, OVT_NONE}, ""},
+      {"select * from blanks.csv", {OVT_INTEGER, OVT_NONE, OVT_VARCHAR}, "1|<null>|Ann / 2|<null>|<null>"},
+      // an expression whose first value is null says nothing of its type either
+      {"select NULL, max(N) from blanks.csv where N > 5", {OVT_NONE, OVT_NONE}, "<null>|<null>"},
+  };
+  for (const auto& c : cases) {
+    HCUR cur = dbexe(h, c.sql);
+    ASSERT_NE(cur, 0) << c.sql << ": " << geterr();
+    std::vector<int16_t> got;
+    for (int16_t i = 1; i <= dbncol(cur); i++) got.push_back(dbcoltyp(cur, i));
+    EXPECT_EQ(got, c.types) << c.sql;
+    dbcls(cur);
+    EXPECT_EQ(rows(h, c.sql), c.rows) << c.sql;
+  }
+  dbdis(h);
+}
+
 TEST(DataFiles, ALoadedTableIsReusedUntilItsFileChanges) {
   writefile("u.csv", "ID,Last Name\n1,Adams\n");
   HDBC h = dbcon("DRV=OVTXT");
