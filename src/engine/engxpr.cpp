@@ -28,10 +28,6 @@ namespace {
 
 constexpr const char* kmod = "engxpr";
 
-// Set by the section helpers on an internal error, so that the translation can fail after
-// a chain of questions.
-bool xfail = false;
-
 const char* curnam() { return xprcurfld ? xprcurfld->nam : ""; }
 
 rptses* actses(const engctx* ctx) { return ctx->wnd ? ctx->wnd->actses : nullptr; }
@@ -48,12 +44,12 @@ engsct* alldon(const VBL* v) { return v->allsct ? v->allsct : v->sctdon; }
 
 bool bef(engctx* ctx, engsct* a, engsct* b) {
   int r = 0;
-  if (!esdb(ctx, a, b, &r)) xfail = true;
+  if (!esdb(ctx, a, b, &r)) ctx->xfail = true;
   return r != 0;
 }
 bool befpag(engctx* ctx, engsct* a, engsct* b) {
   int r = 0;
-  if (!esdbpag(ctx, a, b, &r)) xfail = true;
+  if (!esdbpag(ctx, a, b, &r)) ctx->xfail = true;
   return r != 0;
 }
 // The later of two sections; a page section, which runs apart from the row cycle, counts as
@@ -62,17 +58,17 @@ engsct* lat(engctx* ctx, engsct* a, engsct* b) {
   if (ispag(a)) return a;
   if (ispag(b)) return b;
   engsct* r = a;
-  if (!latsct(ctx, a, b, &r)) xfail = true;
+  if (!latsct(ctx, a, b, &r)) ctx->xfail = true;
   return r;
 }
 engsct* fstsib(engctx* ctx, engsct* s) {
   engsct* r = nullptr;
-  if (!engsctfstsib(ctx, s, &r)) xfail = true;
+  if (!engsctfstsib(ctx, s, &r)) ctx->xfail = true;
   return r;
 }
 engsct* lstsib(engctx* ctx, engsct* s) {
   engsct* r = nullptr;
-  if (!engsctlstsib(ctx, s, &r)) xfail = true;
+  if (!engsctlstsib(ctx, s, &r)) ctx->xfail = true;
   return r;
 }
 
@@ -352,7 +348,7 @@ int lnkhdrsum(engctx* ctx, VBL* res, int n, VBL* const* opd, engsct* s, COD** ou
   sethdrflg(ctx, RSF_SUMHDR);
   if (trcflg & TRC_P) wrtlogf(ctx->app, "Hdrsum for %s\n", curnam());
   if (out) *out = c;
-  return xfail ? 0 : 1;
+  return ctx->xfail ? 0 : 1;
 }
 
 int refvblsct(engctx* ctx, VBL* vbl, engsct* a, engsct* b) {
@@ -386,8 +382,8 @@ int lnkopd(engctx* ctx, VBL* res, VBL* opd, engsct* s) {
   bool keep = befpag(ctx, opd->sctdon, res->sctdon) && isnstsct(res->sctdon, opd->sctdon);
   if (!keep && (!opd->outsct || !ispag(opd->outsct)) && s && !ispag(s))
     keep = bef(ctx, opd->sctdon, ctx->bdy) && bef(ctx, ctx->bdy, s);
-  if (xfail) return 0;
-  if (keep) return refvblsct(ctx, opd, opd->sctdon, lstsib(ctx, opd->sctdon)) && !xfail;
+  if (ctx->xfail) return 0;
+  if (keep) return refvblsct(ctx, opd, opd->sctdon, lstsib(ctx, opd->sctdon)) && !ctx->xfail;
   return 1;
 }
 
@@ -493,7 +489,7 @@ int endstp(engctx* ctx, engsct** req, bool nonereq, VBL* res, engsct* noted) {
   if (nonereq) *req = res->sctdon;
   if (!res->allsct) res->allsct = noted;
   if ((res->flg & VBF_NOPAG) && !chkpagsct(ctx, *req)) return 0;
-  return xfail ? 0 : 1;
+  return ctx->xfail ? 0 : 1;
 }
 
 // A literal of the datatype; the caller stores the payload.
@@ -693,7 +689,7 @@ int cvtgen(engctx* ctx, engsct** req, xprnod* n, const gendef& g, VBL** slot) {
     tgt = os;
     *req = os;
   }
-  if (xfail) return 0;
+  if (ctx->xfail) return 0;
   if (!udf && !chkpagsct(ctx, *req)) return 0;
   VBL* res = nullptr;
   if (!setcodres(ctx, tgt, c, &res, DT_NUM)) return 0;
@@ -898,7 +894,7 @@ int cvtagg(engctx* ctx, engsct** req, xprnod* n, VBL** slot) {
   engsct* s = fstsib(ctx, col ? ctx->crscolftr : g);
   engsct* f = lat(ctx, lstsib(ctx, g), e->sctdon);
   a->resvbl = t;
-  if (xfail) return 0;
+  if (ctx->xfail) return 0;
   if (isnstsct(f, asct)) {
     sctname fn(ctx, f), an(ctx, asct);
     dspmsglog(app, MSG_EXCL, nullptr, 1313, curnam(), fn.txt, an.txt);
@@ -1022,7 +1018,7 @@ int cvtpct(engctx* ctx, engsct** req, xprnod* n, VBL** slot) {
   engsct* f = lat(ctx, g, e->sctdon);
   t->sctdon = f;
   if (none) *req = alldon(e);
-  if (xfail) return 0;
+  if (ctx->xfail) return 0;
   sctname rn(ctx, *req);
   if (isnstsct(e->sctdon, g) || isprmlit(e)) {
     if (!isnstsct(*req, g)) {
@@ -1181,7 +1177,7 @@ int cvtbkt(engctx* ctx, engsct** req, xprnod* n, VBL** slot) {
     row->flg |= CDF_ALL;
   }
   up.plc(r, row);
-  if (xfail) return 0;
+  if (ctx->xfail) return 0;
   if (!isnstsct(isc, bl)) {
     sctname bn(ctx, bl), in(ctx, isc);
     dspmsglog(app, MSG_EXCL, nullptr, 1902, curnam(), bn.txt, in.txt);
@@ -1314,7 +1310,7 @@ int gca(engctx* ctx, datobj* fld, varblk* ref, engsct* sct) {
   datobj* savfld = xprcurfld;
   COD* savass = ctx->curass;
   xprcurfld = fld;
-  xfail = false;
+  ctx->xfail = false;
   auto done = [&](int r) {
     ctx->curass = savass;
     xprcurfld = savfld;
@@ -1339,7 +1335,7 @@ int gca(engctx* ctx, datobj* fld, varblk* ref, engsct* sct) {
   ass->resvbl = vbl;
   engsct* s = sct;
   VBL* x = nullptr;
-  bool ok = cvtxprnod(ctx, &s, root, &x) && x && !xfail;
+  bool ok = cvtxprnod(ctx, &s, root, &x) && x && !ctx->xfail;
   frexprstk();
   if (!ok) {
     frestr(app, ass);
@@ -1390,7 +1386,7 @@ int gca(engctx* ctx, datobj* fld, varblk* ref, engsct* sct) {
     appcodsct(at, ass);
     vbl->sctdon = at;
   }
-  if (xfail) return done(0);
+  if (ctx->xfail) return done(0);
   int r = 1;
   if (ref) r = mkoutcod(ctx, vbl, ref, s);
   if (r) {
