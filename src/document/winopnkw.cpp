@@ -23,13 +23,13 @@
 
 #include "base/winstr.h"
 #include "base/winutl3.h"
+#include "core/appctx.h"
+#include "core/rptses.h"
 #include "document/coldef.h"
 #include "document/datobj.h"
 #include "document/qlwsct.h"
 #include "document/txtobj.h"
 #include "engine/engutl.h"
-#include "shell/appctx.h"
-#include "shell/rptses.h"
 
 namespace {
 

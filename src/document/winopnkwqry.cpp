@@ -9,15 +9,16 @@
 #include "base/winmsg.h"
 #include "base/winstr.h"
 #include "base/winutl3.h"
+#include "core/appctx.h"
+#include "core/rptses.h"
 #include "data/qrydef.h"
 #include "data/windb.h"
 #include "data/windlgva.h"
 #include "data/winsql.h"
 #include "document/datobj.h"
 #include "document/docobj.h"
+#include "document/txtobj.h"
 #include "engine/engutl.h"
-#include "shell/appctx.h"
-#include "shell/rptses.h"
 
 namespace {
 

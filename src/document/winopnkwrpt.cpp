@@ -9,14 +9,14 @@
 #include "base/winprt.h"
 #include "base/winstr.h"
 #include "base/winutl3.h"
+#include "core/appctx.h"
+#include "core/rptses.h"
 #include "document/crsdef.h"
 #include "document/datobj.h"
 #include "document/docobj.h"
 #include "engine/engllr.h"
 #include "engine/engutl.h"
-#include "shell/appctx.h"
 #include "shell/mcrdef.h"
-#include "shell/rptses.h"
 #include "win16/msgbox.h"
 
 // ---- the page ----

@@ -7,6 +7,8 @@
 #include "base/winmsr.h"
 #include "base/winstr.h"
 #include "base/winutl3.h"
+#include "core/appctx.h"
+#include "core/rptses.h"
 #include "document/datobj.h"
 #include "document/docobj.h"
 #include "document/qlwgen.h"
@@ -15,8 +17,6 @@
 #include "engine/engllr.h"
 #include "engine/engutl.h"
 #include "output/txtedt.h"
-#include "shell/appctx.h"
-#include "shell/rptses.h"
 #include "win16/dc.h"
 
 // ---- sections ----

@@ -9,6 +9,8 @@
 #include "base/winmsg.h"
 #include "base/winstr.h"
 #include "base/winutl3.h"
+#include "core/appctx.h"
+#include "core/rptses.h"
 #include "document/coldef.h"
 #include "document/datobj.h"
 #include "document/docobj.h"
@@ -19,8 +21,6 @@
 #include "document/txtobj.h"
 #include "engine/engutl.h"
 #include "output/txtedt.h"
-#include "shell/appctx.h"
-#include "shell/rptses.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 
 #include "base/winlog.h"
 #include "base/winmsg.h"
+#include "document/txtobj.h"
 #include "engine/enggen.h"
 #include "engine/engllr.h"
 #include "engine/engxprhlp.h"

@@ -3,6 +3,7 @@
 #include "engine/engxpr.h"
 
 #include "base/winlog.h"
+#include "document/qlwsct.h"
 #include "engine/engcvt.h"
 #include "engine/enggen.h"
 #include "engine/engxprhlp.h"

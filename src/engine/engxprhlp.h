@@ -4,11 +4,11 @@
 // answering 0, and the code records a translation makes before it places them.
 #pragma once
 
+#include "core/appctx.h"
+#include "core/rptses.h"
 #include "document/datobj.h"
 #include "engine/engutl.h"
 #include "engine/engxpr.h"
-#include "shell/appctx.h"
-#include "shell/rptses.h"
 
 // Each file of the compiler has its own copies: nothing here is part of the program's
 // interface.
