@@ -42,6 +42,8 @@ void settrcflg(appctx*, const char* text) {
   }
 }
 
+void rsttrcflg() { trcflg = 0; }
+
 void wrtlog(appctx* app, const char* text) {
   if (!app || !text || !opnlog(app)) return;
   std::fputs(text, app->trclog);

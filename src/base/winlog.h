@@ -32,6 +32,8 @@ enum : uint16_t {
 // Clears trcflg, then sets the bit of each letter (upper-cased); other characters count
 // for nothing.
 void settrcflg(appctx* app, const char* letters);
+// Clears every trace letter: trcflg as the program starts (tests call it between cases).
+void rsttrcflg();
 
 void wrtlog(appctx* app, const char* text);
 void wrtlogln(appctx* app, const char* text);

@@ -28,8 +28,7 @@ class Sql : public kaldotest::RptTest {
   }
   void TearDown() override {
     clrdoc();
-    disalldbs(app());
-    for (int i = 0; dbstbl[i].cod; ++i) dbstbl[i].opncur = 0, dbstbl[i].lnt = 0;
+    rstdbstbl(app());
     RptTest::TearDown();
   }
   kaldotest::FreshHome home;

@@ -51,8 +51,7 @@ class Golden : public RptFile {
     fresiz(app(), app()->lstres);  // the last error text
     app()->lstres = nullptr;
     while (ses()->conlst.hed) frtdis(ses(), nullptr, static_cast<con*>(ses()->conlst.hed));
-    disalldbs(app());
-    for (int i = 0; dbstbl[i].cod; ++i) dbstbl[i].opncur = 0;
+    rstdbstbl(app());
     RptFile::TearDown();
   }
   // Opens the fixture with its query and runs it to the destinations.
