@@ -103,6 +103,8 @@ const char* lodresstr2(appctx* app, unsigned id) {
   return resbuf2;
 }
 
+bool noboxes(appctx* app) { return app->wnd.appflg & APF_NOMSG; }
+
 int dspmsgv(appctx* app, int type, const char* caption, unsigned id, win::FmtArgs args) {
   char text[600];
   fmtmsg(app, id, args, text);
@@ -134,7 +136,7 @@ int dspmsgtxt(appctx* app, int type, const char* caption, const char* text) {
   const char* cap = caption ? caption : lodresstr(app, 522);
   char capbuf[256];
   cpystrz(capbuf, cap, sizeof capbuf);
-  bool skip = ((app->cmdflg & CMF_QUIET) && type != MSG_YNC) || (app->wnd.appflg & APF_NOMSG);
+  bool skip = ((app->cmdflg & CMF_QUIET) && type != MSG_YNC) || noboxes(app);
   if (skip) return ti.dflt;
   char* hint = dupstr(app, lodresstr(app, 1368));
   if (win::IsWindow(app->wnd.stsbar) && hint) setststxt(app, hint, 1);

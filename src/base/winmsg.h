@@ -25,6 +25,11 @@ inline constexpr int MSG_OKCAN = 4;   // question, OK/Cancel
 const char* lodresstr(appctx* app, unsigned id);
 const char* lodresstr2(appctx* app, unsigned id);
 
+// True when no one can answer a box or a dialog (no display, or an automation request is
+// being served): every box then gives its type's default answer and every dialog ends as
+// Cancel, without being shown.
+bool noboxes(appctx* app);
+
 int dspmsgv(appctx* app, int type, const char* caption, unsigned id, win::FmtArgs args);
 int dspmsglogv(appctx* app, int type, const char* caption, unsigned id, win::FmtArgs args);
 template <class... A>

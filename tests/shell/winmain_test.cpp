@@ -4,10 +4,6 @@
 #include "shell/winmain.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -28,11 +24,11 @@
 #include "win16/snapshot.h"
 #include "win16/window.h"
 
-extern char** environ;
-
 using namespace win;
 using kaldotest::pump;
+using kaldotest::nodisplay;
 using kaldotest::runprog;
+using kaldotest::spawnprog;
 
 namespace {
 
@@ -152,60 +148,18 @@ TEST(Startup, ABatchCommandLineEndsWithAFailureWhenItsReportDoesNotOpen) {
   }
 }
 
-namespace {
-
-// Runs the program as a process of its own with the arguments, this process's environment
-// changed by `env` (NAME=value, or NAME alone to remove it), pumping this copy's messages
-// while it runs; its exit status, or -1 when it had to be stopped after 20 seconds.
-int spawnprog(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
-  std::string exe = KALDO_BINARY_DIR "/src/kaldorun";
-  std::vector<std::string> argv = {exe};
-  argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<char*> av;
-  for (std::string& a : argv) av.push_back(a.data());
-  av.push_back(nullptr);
-  // The sanitizers are told about the system libraries' leaks as the test programs are.
-  std::vector<std::string> ev;
-  auto removed = [&](const std::string& e) {
-    for (const std::string& c : env)
-      if (c.find('=') == std::string::npos && e.rfind(c + "=", 0) == 0) return true;
-    return false;
-  };
-  for (char** e = environ; *e; ++e)
-    if (!removed(*e)) ev.push_back(*e);
-  ev.push_back("LSAN_OPTIONS=suppressions=" KALDO_SOURCE_DIR "/tests/lsan.supp:print_suppressions=0");
-  for (const std::string& c : env)
-    if (c.find('=') != std::string::npos) ev.push_back(c);
-  std::vector<char*> ep;
-  for (std::string& e : ev) ep.push_back(e.data());
-  ep.push_back(nullptr);
-  pid_t pid;
-  if (posix_spawn(&pid, exe.c_str(), nullptr, nullptr, av.data(), ep.data()) != 0) return -2;
-  int status = 0;
-  for (int i = 0; i < 2000; ++i) {
-    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -3;
-    pump();  // a first copy answers while the second one waits
-    usleep(10000);
-  }
-  kill(pid, SIGKILL);
-  waitpid(pid, &status, 0);
-  return -1;
-}
-
-}  // namespace
-
 TEST(Startup, ASecondCopyHandsOverAndTheFirstComesToTheFront) {
   ASSERT_TRUE(std::filesystem::exists(KALDO_BINARY_DIR "/src/kaldorun"));
   int plain = -1, batch = -1;
   auto r = runprog({}, [&](appctx*, HWND frame) {
     ShowWindow(frame, SW_MINIMIZE);
     pump();
-    plain = spawnprog({"second.kdf"});
+    plain = spawnprog({"second.kdf"}).code;
     pump();
     EXPECT_FALSE(IsIconic(frame));
     EXPECT_EQ(GetActiveWindow(), frame);
     // The second copy's command line reaches nothing here; a batch one it drops is a failure.
-    batch = spawnprog({"/T", "/tmp/out.txt", "second.kdf"});
+    batch = spawnprog({"/T", "/tmp/out.txt", "second.kdf"}).code;
     EXPECT_EQ(getappctx()->cmdflg & (CMF_FILE | CMF_TEXT), 0);
   });
   EXPECT_TRUE(r.ran);
@@ -216,10 +170,9 @@ TEST(Startup, ASecondCopyHandsOverAndTheFirstComesToTheFront) {
 TEST(Startup, WithoutADisplayABatchRunEndsByItselfAndNothingElseStays) {
   // No display and no platform chosen: the program runs offscreen by itself, every box
   // takes its default answer, and only a batch run has a meaning.
-  const std::vector<std::string> nodisplay = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
-  EXPECT_EQ(spawnprog({"/T", "out.txt", "missing.kdf"}, nodisplay), EXIT_FAIL);
-  EXPECT_EQ(spawnprog({"/V", KALDO_SOURCE_DIR "/tests/fixtures/kdf/sections.kdf"}, nodisplay), EXIT_NODSP);
-  EXPECT_EQ(spawnprog({}, nodisplay), EXIT_NODSP);
+  EXPECT_EQ(spawnprog({"/T", "out.txt", "missing.kdf"}, nodisplay).code, EXIT_FAIL);
+  EXPECT_EQ(spawnprog({"/V", KALDO_SOURCE_DIR "/tests/fixtures/kdf/sections.kdf"}, nodisplay).code, EXIT_NODSP);
+  EXPECT_EQ(spawnprog({}, nodisplay).code, EXIT_NODSP);
 }
 
 TEST(Startup, TheFrameSavesAsAPicture) {
@@ -332,10 +285,30 @@ TEST(CommandLine, WithoutADisplayABatchExportRunsToItsEnd) {
   wrtpeople();
   std::filesystem::remove("people.txt");
   std::string dir = std::filesystem::current_path().string();
-  int code = spawnprog({"/T", dir + "/people.txt", dir + "/people.kdf"},
-                       {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"});
+  int code = spawnprog({"/T", dir + "/people.txt", dir + "/people.kdf"}, nodisplay).code;
   EXPECT_EQ(code, EXIT_OK);
   EXPECT_TRUE(std::filesystem::exists("people.txt"));
+}
+
+// Out of memory anywhere in a batch run with no display (at start-up, reading the report, in
+// the run; once or from then on) ends the program with a failure: the out-of-memory box
+// gives way like every other, and what was made after it counts for nothing.
+TEST(CommandLine, WithoutADisplayRunningOutOfMemoryEndsTheBatchRunWithAFailure) {
+  wrtpeople();
+  {
+    std::ofstream csv("people.csv", std::ios::binary);
+    csv << "NAME,CITY\r\n";
+    for (int i = 0; i < 200; ++i) csv << "Person" << i << ",Salem\r\n";
+  }
+  std::string dir = std::filesystem::current_path().string();
+  const std::vector<std::vector<std::string>> limits = {
+      {"/A", "1", "/N"}, {"/A", "40"}, {"/A", "120", "/N"}, {"/A", "1500"}, {"/A", "3000", "/N"}};
+  for (const auto& limit : limits) {
+    std::vector<std::string> args = limit;
+    args.insert(args.end(), {"/T", dir + "/people.txt", dir + "/people.kdf"});
+    auto r = spawnprog(args, nodisplay);
+    EXPECT_EQ(r.code, EXIT_FAIL) << limit[1] << ": " << r.err;
+  }
 }
 
 TEST(CommandLine, AReportAloneIsPreviewedAndTheProgramStays) {
