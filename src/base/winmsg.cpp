@@ -1,7 +1,9 @@
 // String-table texts, message boxes and internal errors.
 #include "base/winmsg.h"
 
+#include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "base/windlg.h"
 #include "base/winlog.h"
@@ -9,6 +11,7 @@
 #include "base/winutl3.h"
 #include "shell/appctx.h"
 #include "shell/winntf.h"
+#include "win16/ansi.h"
 #include "win16/controls.h"
 #include "win16/dc.h"
 #include "win16/dialog.h"
@@ -105,6 +108,16 @@ const char* lodresstr2(appctx* app, unsigned id) {
 
 bool noboxes(appctx* app) { return app->wnd.appflg & APF_NOMSG; }
 
+void wrtskpbox(const char* text) {
+  for (const char* p = text ? text : ""; *p; ++p) {
+    auto c = static_cast<unsigned char>(*p);
+    if (c == '\n' || c == '\r') std::fputc(' ', stderr);
+    else if (c < 0x80) std::fputc(c, stderr);
+    else std::fputs(win::toutf8(std::string_view(p, 1)).c_str(), stderr);  // short: no heap
+  }
+  std::fputc('\n', stderr);
+}
+
 int dspmsgv(appctx* app, int type, const char* caption, unsigned id, win::FmtArgs args) {
   char text[600];
   fmtmsg(app, id, args, text);
@@ -137,7 +150,10 @@ int dspmsgtxt(appctx* app, int type, const char* caption, const char* text) {
   char capbuf[256];
   cpystrz(capbuf, cap, sizeof capbuf);
   bool skip = ((app->cmdflg & CMF_QUIET) && type != MSG_YNC) || noboxes(app);
-  if (skip) return ti.dflt;
+  if (skip) {
+    wrtskpbox(text);
+    return ti.dflt;
+  }
   char* hint = dupstr(app, lodresstr(app, 1368));
   if (win::IsWindow(app->wnd.stsbar) && hint) setststxt(app, hint, 1);
   if (app->wnd.appflg & APF_WIN310) win::MessageBeep(ti.beep);

@@ -29,6 +29,10 @@ const char* lodresstr2(appctx* app, unsigned id);
 // being served): every box then gives its type's default answer and every dialog ends as
 // Cancel, without being shown.
 bool noboxes(appctx* app);
+// The text of a box that no one sees (skipped, or answered by default), on stderr as one line:
+// line breaks become blanks. Batch runs leave the reason for every failure there, in order.
+// It allocates nothing of the program's, so the out-of-memory box can use it.
+void wrtskpbox(const char* text);
 
 int dspmsgv(appctx* app, int type, const char* caption, unsigned id, win::FmtArgs args);
 int dspmsglogv(appctx* app, int type, const char* caption, unsigned id, win::FmtArgs args);

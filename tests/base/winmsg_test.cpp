@@ -133,6 +133,7 @@ TEST(MessageBoxes, QuietAndSuppressedModesGiveTheDefaultAnswers) {
   };
   const int defaults[5] = {IDOK, IDYES, IDCANCEL, IDOK, IDOK};
   t.answer(IDNO);
+  ::testing::internal::CaptureStderr();
   t.app()->cmdflg |= CMF_QUIET;
   for (int type = 0; type < 5; ++type) {
     t.boxes().clear();
@@ -149,7 +150,12 @@ TEST(MessageBoxes, QuietAndSuppressedModesGiveTheDefaultAnswers) {
   t.app()->wnd.appflg |= APF_NOMSG;
   t.boxes().clear();
   for (int type = 0; type < 5; ++type) EXPECT_EQ(dspmsgtxt(t.app(), type, nullptr, "suppressed"), defaults[type]);
+  dsptxtlog(t.app(), MSG_EXCL, nullptr, 0, "two\nlines\r\nand \xe9");
   EXPECT_TRUE(t.boxes().empty());
+  // Every box no one saw is a line on stderr, in order; its line breaks are blanks.
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "quiet\nquiet\nquiet\nquiet\n"
+            "suppressed\nsuppressed\nsuppressed\nsuppressed\nsuppressed\ntwo lines  and \xc3\xa9\n");
   EXPECT_EQ(errors, (std::vector<std::string>{"quiet", "suppressed"}));
   EXPECT_STREQ(t.app()->lstres, "suppressed");
 }

@@ -242,19 +242,36 @@ TEST(Startup, AboutCallsTheLogoLibraryBesideTheProgram) {
 
 namespace {
 
-// A listing of people over people.csv in the current folder; with `bad` its query names a
-// column the file lacks.
-void wrtpeople(const char* kdf = "people.kdf") {
-  std::ofstream("people.csv", std::ios::binary) << "NAME,CITY\r\nAnn,Salem\r\nBob,Boston\r\n";
+// A listing of people over people.csv in the current folder: Ann and Bob, or `rows` people
+// of Salem (Person0, Person1, ...). `sql` stands in for its query; `fml` is the formula of a
+// variable FEE that each line shows after the city.
+struct people {
+  int rows = 0;
   std::string sql = "SELECT NAME, CITY FROM people.csv";
+  std::string fml;
+};
+
+void wrtpeople(const char* kdf = "people.kdf", const people& p = {}) {
+  {
+    std::ofstream csv("people.csv", std::ios::binary);
+    csv << "NAME,CITY\r\n";
+    if (!p.rows) csv << "Ann,Salem\r\nBob,Boston\r\n";
+    for (int i = 0; i < p.rows; ++i) csv << "Person" << i << ",Salem\r\n";
+  }
+  std::string fee, feeref;
+  if (!p.fml.empty()) {
+    fee = "{\\v2 FEE{\\expcr" + std::to_string(p.fml.size()) + " " + p.fml + "}\\flt }\n";
+    feeref = "{\\f0\\fs20 {\\*\\varref FEE}}";
+  }
   std::ofstream(kdf, std::ios::binary)
       << "{\\rtf1\\ansi\n{\\fonttbl{\\f0\\fswiss Arial;}}\n{\\*\\qlwvern3\\qlwsubn0}\n"
          "\\paperw12240 \\paperh15840 \\margl1440 \\margr1440 \\margt1440 \\margb1440\n\\sectd \\linex0 \\pard\n"
          "{\\*\\qlwvar {\\v0 NAME\\colnum1\\colnam NAME\\len20\\txt }\n{\\v1 CITY\\colnum2\\colnam CITY\\len20\\txt }\n"
-         "{\\*\\qlwqry \\qrynam PEOPLE\\inptyp2 {\\*\\hdrlin1}\n{\\*\\del ,}\n{\\qry"
-      << sql.size() << " " << sql
+      << fee << "{\\*\\qlwqry \\qrynam PEOPLE\\inptyp2 {\\*\\hdrlin1}\n{\\*\\del ,}\n{\\qry" << p.sql.size() << " "
+      << p.sql
       << "} }\n{\\*\\qlwsct {\\BDY240 {\\sctrct1440 1440 10800 1680}\\txthgt \\nstlev1 }\n"
-         "\\pard\\plain\\ql {\\f0\\fs20 {\\*\\varref NAME}}{\\f0\\fs20  lives in }{\\f0\\fs20 {\\*\\varref CITY}}\n}\n}\n";
+         "\\pard\\plain\\ql {\\f0\\fs20 {\\*\\varref NAME}}{\\f0\\fs20  lives in }{\\f0\\fs20 {\\*\\varref CITY}}"
+      << feeref << "\n}\n}\n";
 }
 
 }  // namespace
@@ -294,12 +311,7 @@ TEST(CommandLine, WithoutADisplayABatchExportRunsToItsEnd) {
 // the run; once or from then on) ends the program with a failure: the out-of-memory box
 // gives way like every other, and what was made after it counts for nothing.
 TEST(CommandLine, WithoutADisplayRunningOutOfMemoryEndsTheBatchRunWithAFailure) {
-  wrtpeople();
-  {
-    std::ofstream csv("people.csv", std::ios::binary);
-    csv << "NAME,CITY\r\n";
-    for (int i = 0; i < 200; ++i) csv << "Person" << i << ",Salem\r\n";
-  }
+  wrtpeople("people.kdf", {.rows = 200});
   std::string dir = std::filesystem::current_path().string();
   const std::vector<std::vector<std::string>> limits = {
       {"/A", "1", "/N"}, {"/A", "40"}, {"/A", "120", "/N"}, {"/A", "1500"}, {"/A", "3000", "/N"}};
@@ -308,6 +320,46 @@ TEST(CommandLine, WithoutADisplayRunningOutOfMemoryEndsTheBatchRunWithAFailure) 
     args.insert(args.end(), {"/T", dir + "/people.txt", dir + "/people.kdf"});
     auto r = spawnprog(args, nodisplay);
     EXPECT_EQ(r.code, EXIT_FAIL) << limit[1] << ": " << r.err;
+    // The box's reason on stderr, its line feed a blank.
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')),
+              "Unable to allocate memory. Set CREATE BACKUP when SAVING option on  the OPTIONS menu. Save all work. "
+              "Close unneeded windows.")
+        << limit[1];
+  }
+}
+
+// A batch run with no display that fails after its report opened leaves the text of every
+// box it skipped on stderr, one line each, in the order they came.
+TEST(CommandLine, WithoutADisplayABatchRunThatFailsSaysWhyOnStderr) {
+  std::string dir = std::filesystem::current_path().string();
+  struct Case {
+    const char* what;
+    people rpt;
+    std::string out;
+    std::vector<std::string> err;
+  };
+  const Case cases[] = {
+      {"a query failing midway",
+       {.rows = 200,
+        .sql = "SELECT NAME, CASE WHEN NAME = 'Person50' THEN abs(-9223372036854775807 - 1) ELSE CITY END AS CITY "
+               "FROM people.csv"},
+       dir + "/people.txt",
+       {"Error reading data row 51. integer overflow"}},
+      {"an export file that cannot be made", {}, dir + "/no-such-folder/people.txt",
+       {"Unable to open file " + dir + "/no-such-folder/people.txt."}},
+      {"a full disk", {.rows = 200}, "/dev/full", {"An error occurred writing output to a file."}},
+      // Read with the report, then compiled again for the run.
+      {"a formula that does not compile", {.fml = "CITY +"}, dir + "/people.txt",
+       {"Incorrect expression.", "Formula for 'FEE' is invalid.", "Incorrect expression."}},
+  };
+  for (const Case& c : cases) {
+    wrtpeople("people.kdf", c.rpt);
+    auto r = spawnprog({"/T", c.out, dir + "/people.kdf"}, nodisplay);
+    EXPECT_EQ(r.code, EXIT_FAIL) << c.what;
+    std::vector<std::string> lines;
+    for (size_t at = 0, nl; (nl = r.err.find('\n', at)) != std::string::npos; at = nl + 1)
+      lines.push_back(r.err.substr(at, nl - at));
+    EXPECT_EQ(lines, c.err) << c.what;
   }
 }
 
@@ -366,12 +418,7 @@ int32_t prvntf(uint16_t type, intptr_t, const char* text, uint16_t) {
 // /V previews page by page: the preview holds on page 1 until Next Page (Ctrl+PgDn, command
 // 850 through the frame), and closing it while it waits ends the run as failed.
 TEST(CommandLine, ThePreviewHoldsOnEachPageAndClosingItWhileItWaitsFailsTheRun) {
-  wrtpeople();
-  {
-    std::ofstream csv("people.csv", std::ios::binary);
-    csv << "NAME,CITY\r\n";
-    for (int i = 0; i < 200; ++i) csv << "Person" << i << ",Salem\r\n";  // four pages and more
-  }
+  wrtpeople("people.kdf", {.rows = 200});  // four pages and more
   gprvevents.clear();
   gprvpages.clear();
   uint16_t held = 0, after = 0;
