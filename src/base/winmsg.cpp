@@ -2,7 +2,9 @@
 #include "base/winmsg.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 
 #include "base/windlg.h"
@@ -247,11 +249,44 @@ int msgboxdlg(appctx* app, win::HWND owner, const char* text, const char* captio
 
 void dspnotimp(appctx* app) { dspmsg(app, MSG_EXCL, nullptr, 1319, "???"); }
 
+namespace {
+
+// Counts an internal error of the running report; true when it came ASRTMAX times now.
+bool cntasrt(appctx* app, const char* module, int line) {
+  if (!(app->wnd.appflg & APF_RUN)) return false;
+  const char* mod = module ? module : "";
+  uint16_t n = app->asrtnum;
+  for (uint16_t i = 0; i < n; ++i) {
+    appctx::asrtrep& r = app->asrttbl[i];
+    if (r.line == line && std::strcmp(r.mod, mod) == 0) return ++r.cnt == ASRTMAX;
+  }
+  // A full table keeps counting the ones it holds; so many different ones end a run anyway.
+  if (n == std::size(app->asrttbl)) return false;
+  app->asrttbl[n] = {mod, line, 1};
+  app->asrtnum = uint16_t(n + 1);
+  static_assert(ASRTMAX > 1);
+  return false;
+}
+
+}  // namespace
+
 void dspasrt(appctx* app, const char* tag, int line, const char* module) {
   char t[256];
   cpystrz(t, tag ? tag : "", sizeof t);
   dspmsglog(app, MSG_STOP, "System Error", 512, module, line, t);
+  if (!cntasrt(app, module, line)) return;
+  wrtlogf(app, "Internal error %s: %d came %d times: the run fails.\n", module ? module : "", line, int(ASRTMAX));
+  std::fprintf(stderr, "kaldorun: internal error %s: %d came %d times: the run fails\n", module ? module : "", line,
+               int(ASRTMAX));
+  if (noboxes(app) || (app->cmdflg & (CMF_PRINT | CMF_RTF | CMF_TEXT))) {
+    clslog(app);
+    std::fflush(nullptr);
+    std::_Exit(EXIT_FAIL);
+  }
+  if (app->asrtfail) app->asrtfail(app);
 }
+
+void rstasrt(appctx* app) { app->asrtnum = 0; }
 
 void dspasrtfv(appctx* app, const char* fmt, int line, const char* module, win::FmtArgs args) {
   char t[256];

@@ -340,7 +340,21 @@ struct appctx {
   intptr_t ntfdat = 0;
 
   FILE* trclog = nullptr;  // the open trace-log stream
+  uint32_t trclen = 0;     // bytes written to it since it was opened
+  uint16_t trccut = 0;     // 1 once it reached its limit: nothing more is written
+  char trcend = '\n';       // the last character written
 
+  // Internal errors of the current run, each module and line with its count (asrtcnt,
+  // base/winmsg), and what fails the run when one of them repeats too often (the run
+  // driver's, null when nothing is to be done).
+  struct asrtrep {
+    const char* mod = nullptr;
+    int line = 0;
+    uint16_t cnt = 0;
+  };
+  asrtrep asrttbl[16];
+  uint16_t asrtnum = 0;
+  void (*asrtfail)(appctx* app) = nullptr;
 
   // The running report's run context, null when no report runs (messages read its row
   // counter).

@@ -110,6 +110,7 @@ int WinMain(win::HINSTANCE inst, win::HINSTANCE, const char*, int show) {
   app->hinst = inst;
   // Without a display no one can answer a box or a dialog: each gives its default answer.
   if (!win::HasDisplay()) app->wnd.appflg |= APF_NOMSG;
+  app->asrtfail = cnlrun;
 
   // A batch command line that never reaches its run (start-up ran out of memory) fails.
   int code = cmdlinbat() ? EXIT_FAIL : EXIT_OK;

@@ -177,6 +177,40 @@ TEST(MessageBoxes, InternalErrorsAreTracedAndShownAsSystemError) {
   EXPECT_EQ(logtext().find(std::string(lead) + "winutl3: 998 fresiz)\n"), 0u);
 }
 
+// The same internal error (module and line) a 100th time in one run fails the run: the run
+// driver's hook, once; with no one to answer, the program ends at once with a failure.
+TEST(MessageBoxes, TheSameInternalErrorAHundredthTimeInARunFailsIt) {
+  TestApp t;
+  static int fails;
+  fails = 0;
+  t.app()->asrtfail = [](appctx*) { ++fails; };
+  t.app()->cmdflg |= CMF_QUIET;  // no boxes to answer
+  auto repeat = [&](int n, int line, const char* module = "qlwtxt") {
+    for (int i = 0; i < n; ++i) dspasrt(t.app(), "Unterminated varref", line, module);
+  };
+  repeat(150, 1285);  // no run: nothing to fail
+  EXPECT_EQ(fails, 0);
+  t.app()->wnd.appflg |= APF_RUN;
+  rstasrt(t.app());
+  repeat(99, 1285);
+  repeat(99, 1286);
+  repeat(99, 1285, "qlwdsp");  // each module and line counts on its own
+  EXPECT_EQ(fails, 0);
+  repeat(1, 1285);
+  EXPECT_EQ(fails, 1);
+  repeat(50, 1285);
+  EXPECT_EQ(fails, 1) << "once";
+  rstasrt(t.app());  // the next run starts counting again
+  repeat(99, 1286);
+  EXPECT_EQ(fails, 1);
+  t.app()->wnd.appflg |= APF_NOMSG;
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(repeat(1, 1286), ::testing::ExitedWithCode(EXIT_FAIL),
+              "kaldorun: internal error qlwtxt: 1286 came 100 times: the run fails");
+  t.app()->wnd.appflg &= ~(APF_RUN | APF_NOMSG);
+  clslog(t.app());
+}
+
 TEST(MessageBoxes, StringTextsAndTheirFailures) {
   TestApp t;
   EXPECT_STREQ(lodresstr(t.app(), 522), "KALDO");

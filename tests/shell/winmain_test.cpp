@@ -363,6 +363,24 @@ TEST(CommandLine, WithoutADisplayABatchRunThatFailsSaysWhyOnStderr) {
   }
 }
 
+// A paragraph that begins with a subreport (its parameters or none) is laid out like any
+// other: the run ends, once.
+TEST(CommandLine, AParagraphThatBeginsWithASubreportRunsToItsEnd) {
+  wrtpeople("sub.kdf");
+  std::string dir = std::filesystem::current_path().string();
+  for (std::string sub : {"{\\*\\subrpt sub.kdf}{\\f0\\fs20 }", "{\\*\\subrpt sub.kdf\\subprm1 NAME}"}) {
+    std::string kdf = readfile("sub.kdf");
+    const std::string body = "\\pard\\plain\\ql {\\f0\\fs20 {\\*\\varref NAME}}";
+    kdf.replace(kdf.find(body), 0, "\\pard\\plain\\ql " + sub + "\\par\n");
+    std::ofstream("main.kdf", std::ios::binary) << kdf;
+    std::filesystem::remove("main.txt");
+    auto r = spawnprog({"/T", dir + "/main.txt", dir + "/main.kdf"}, nodisplay);
+    EXPECT_EQ(r.code, EXIT_OK) << sub << ": " << r.err.substr(0, 300);
+    EXPECT_EQ(r.err, "") << sub;
+    EXPECT_NE(readfile("main.txt").find("Bob lives in Boston"), std::string::npos) << sub;
+  }
+}
+
 TEST(CommandLine, AReportAloneIsPreviewedAndTheProgramStays) {
   wrtpeople();
   auto r = runprog({"people.kdf"}, [](appctx* app, HWND frame) {
