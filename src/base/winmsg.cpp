@@ -11,7 +11,7 @@
 #include "base/winlog.h"
 #include "base/winstr.h"
 #include "base/winutl3.h"
-#include "shell/appctx.h"
+#include "core/appctx.h"
 #include "shell/winntf.h"
 #include "win16/ansi.h"
 #include "win16/controls.h"

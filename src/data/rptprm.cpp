@@ -4,10 +4,10 @@
 #include "base/winmsg.h"
 #include "base/winstr.h"
 #include "base/winutl3.h"
+#include "core/appctx.h"
 #include "document/datobj.h"
 #include "engine/engcvt.h"
 #include "engine/engutl.h"
-#include "shell/appctx.h"
 
 int getprmval(appctx* app, datobj* prm) {
   if (noboxes(app)) {
