@@ -1,6 +1,9 @@
 // Reports over the database types the library reaches, run to a text export the way the run
 // driver runs them: a Paradox table written through pxlib, whose export holds the values a
-// direct reading by pxlib gives.
+// direct reading by pxlib gives, and a table of the MariaDB test server reached through its
+// ODBC driver with a login.
+#include <unistd.h>
+
 #include <filesystem>
 #include <sstream>
 
@@ -9,8 +12,12 @@
 #include "document/rptfix.h"
 #include "output/bckrun.h"
 #include "output/rptrun.h"
+#include "ovlib/ovdb.h"
+#include "ovlib/ovlib.h"
 #include "support/files.h"
 #include "support/pdxfile.h"
+#include "support/pgserver.h"
+#include "win16/profile.h"
 
 namespace kaldotest {
 namespace {
@@ -95,6 +102,45 @@ TEST_F(DbsRpt, AParadoxTableExportsTheValuesPxlibReads) {
        {"BORN", "dat", "yyyy-mm-dd"}, {"AT", "dat", "hh:mm:ss"}, {"STAMP", "dat", "yyyy-mm-dd hh:mm:ss"},
        {"OK", "int", ""}, {"NOTE", "txt", ""}, {"AMT", "flt", ""}}));
   EXPECT_EQ(got, want);
+}
+
+// Runs SQL of the test's own on the server as its administrator; false with the text.
+bool onserver(const std::string& constr, const std::string& sql, std::string* err) {
+  ov::HDBC h = ov::dbcon(constr.c_str());
+  ov::HCUR c = h ? ov::dbexe(h, sql.c_str()) : 0;
+  if (!c) *err = ov::geterr() ? ov::geterr() : "";
+  if (c) ov::dbcls(c);
+  if (h) ov::dbdis(h);
+  return c != 0;
+}
+
+TEST_F(DbsRpt, AMariaDBTableExportsThroughTheLoginOfItsType) {
+  std::string why, sock = mariadbserver(&why);
+  if (sock.empty()) GTEST_SKIP() << why;
+  // SQL Server's type mapped to the server, as a user would map it in kaldo.ini.
+  win::WritePrivateProfileString("ODBC", "SS", ("DRIVER={MariaDB Unicode};Socket=" + sock).c_str(), "kaldo.ini");
+  win::WritePrivateProfileString("ODBC", "SS.SRVR", "Database", "kaldo.ini");
+  std::string db = "kaldorpt_" + std::to_string(getpid()), err;
+  std::string adm = "DRV=OVSS;SRVR={mysql};UID={kaldo};PWD={s3cret}";
+  onserver(adm, "DROP DATABASE IF EXISTS " + db, &err);
+  ASSERT_TRUE(onserver(adm, "CREATE DATABASE " + db, &err)) << err;
+  std::string in = "DRV=OVSS;SRVR={" + db + "};UID={kaldo};PWD={s3cret}";
+  ASSERT_TRUE(onserver(in, "CREATE TABLE agents (id INTEGER, name VARCHAR(20), quota NUMERIC(10,2), hired DATE)", &err))
+      << err;
+  ASSERT_TRUE(onserver(in,
+                       "INSERT INTO agents VALUES (1, 'M\xFCller', 1500.25, '1990-01-01'), (2, NULL, NULL, NULL), "
+                       "(3, 'O''Brien', -7, '2024-02-29')",
+                       &err))
+      << err;
+  char* lgn[4] = {dupstr(app(), db.c_str()), dupstr(app(), "kaldo"), dupstr(app(), "s3cret"), nullptr};
+  ASSERT_EQ(condbstyp(app(), 4, lgn), 1) << (boxes().empty() ? "" : boxes()[0].text);
+  for (char* t : lgn) fresiz(app(), t);
+  std::vector<std::string> got =
+      export_(mkrpt(4, "select ID, NAME, QUOTA, HIRED from agents order by ID",
+                    {{"ID", "int", ""}, {"NAME", "txt", ""}, {"QUOTA", "flt", "#,##0.00"}, {"HIRED", "dat", "yyyy-mm-dd"}}));
+  EXPECT_EQ(got, (std::vector<std::string>{"1\tM\xFCller\t1,500.25\t1990-01-01", "2\t\t\t", "3\tO'Brien\t-7.00\t2024-02-29"}));
+  EXPECT_TRUE(boxes().empty()) << boxes()[0].text;
+  onserver(adm, "DROP DATABASE " + db, &err);
 }
 
 }  // namespace
