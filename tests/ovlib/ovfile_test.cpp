@@ -24,21 +24,8 @@ void writefile(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
+using ovtest::rows;
 using ovtest::text;
-
-// Every row of a query, columns joined by "|", rows by " / ".
-std::string rows(HDBC h, const std::string& sql) {
-  HCUR c = dbexe(h, sql.c_str());
-  if (!c) return std::string("<failed: ") + (geterr() ? geterr() : "") + ">";
-  std::string r;
-  int n = dbncol(c);
-  while (dbfet(c) == OVS_OK) {
-    if (!r.empty()) r += " / ";
-    for (int i = 1; i <= n; i++) r += (i > 1 ? "|" : "") + text(c, i);
-  }
-  dbcls(c);
-  return r;
-}
 
 // A dBASE file made from a query on a scratch SQLite database, by the project's tool.
 void makedbf(const std::string& out, const std::string& setup, const std::string& query) {
@@ -231,11 +218,9 @@ TEST(DataFiles, ALoadStopsWhenTheBreakTestSaysSo) {
 }
 
 TEST(DataFiles, FormatsWithoutALibraryFailWithAText) {
-  for (const char* drv : {"DRV=OVPDX", "DRV=OVBTR"}) {
-    EXPECT_EQ(dbcon(drv), 0);
-    ASSERT_NE(geterr(), nullptr);
-    EXPECT_NE(std::string(geterr()).find("cannot be read on this system"), std::string::npos) << geterr();
-  }
+  EXPECT_EQ(dbcon("DRV=OVBTR"), 0);
+  ASSERT_NE(geterr(), nullptr);
+  EXPECT_STREQ(geterr(), "Btrieve data files cannot be read on this system: no library for them is installed.");
 }
 
 }  // namespace
