@@ -190,8 +190,11 @@ TEST_F(Cvt, UserPicturesFormatByDatatype) {
       {mkdat((13 * 60 + 7 + 9.25 / 60.0) / 1440.0), "h:mm:ss.ssss AM/PM", "1:07:09.2500 PM"},
       {mktxt("as it is"), "0.00", "as it is"},  // a Text is not formatted
       {mknum(2.5), "", "2.5"},                  // no picture: the plain conversion
+      // No number: the formatter's error text stands in its place, and the run goes on.
+      {mknum(std::nan("")), "#,##0.00", "The value nan cannot be shown with the picture '#,##0.00'."},
   };
   for (const auto& c : cases) EXPECT_EQ(pic(c.src, c.pic), c.want) << c.pic;
+  EXPECT_EQ(cvt(mknum(std::nan("")), DT_TXT), "T The value nan cannot be shown with the picture ''.");
   EXPECT_TRUE(boxes().empty());
 
   val* n = mk(DT_TXT);
