@@ -84,6 +84,10 @@ TEST_F(Cvt, EveryDatatypeIntoEveryOther) {
       {mktxt("T "), "I 0", "N 0", "T T ", "B 0", "fail"},
       {mktxt("True"), "I 0", "N 0", "T True", "B 0", "fail"},
       {mktxt("1/5/94"), "I 1", "N 1", "T 1/5/94", "B 0", "D 2449358"},
+      // Decimals only: no hexadecimal, "nan" or "inf".
+      {mktxt("0x1A"), "I 0", "N 0", "T 0x1A", "B 0", "fail"},
+      {mktxt("nan"), "I 0", "N 0", "T nan", "B 0", "fail"},
+      {mktxt("-inf"), "I 0", "N 0", "T -inf", "B 0", "fail"},
       {mknum(12.9), "I 12", "N 12.9", "T 12.9", "B 1", "D 12.9"},
       {mknum(-12.9), "I -12", "N -12.9", "T -12.9", "B 1", "D -12.9"},
       {mknum(0), "I 0", "N 0", "T 0", "B 0", "D 0"},
