@@ -46,6 +46,8 @@ void settrcflg(appctx*, const char* text) {
   }
 }
 
+void rsttrcflg() { trcflg = 0; }
+
 void wrtlog(appctx* app, const char* text) {
   if (!app || !text || !opnlog(app) || app->trccut) return;
   size_t n = std::strlen(text);

@@ -33,6 +33,8 @@ enum : uint16_t {
 // Clears trcflg, then sets the bit of each letter (upper-cased); other characters count
 // for nothing.
 void settrcflg(appctx* app, const char* letters);
+// Clears every trace letter: trcflg as the program starts (tests call it between cases).
+void rsttrcflg();
 
 inline constexpr uint32_t TRCLOGMAX = 16u << 20;  // 16 MB
 // The log's last line once it reached TRCLOGMAX.

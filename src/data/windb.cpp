@@ -403,6 +403,11 @@ int disalldbs(appctx* app) {
   return 1;
 }
 
+void rstdbstbl(appctx* app) {
+  disalldbs(app);
+  for (int i = 0; dbstbl[i].cod; ++i) dbstbl[i].opncur = 0, dbstbl[i].lnt = 0;
+}
+
 // ---------------------------------------------------------------------------------------
 // Query records
 

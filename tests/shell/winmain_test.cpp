@@ -103,7 +103,7 @@ TEST(Startup, WithNoArgumentsTheFrameRunsTheRunMessageAndCloses) {
     // WM_CLOSE with no child windows destroys the frame and ends the loop.
     PostMessage(frame, WM_CLOSE, 0, 0);
   });
-  trcflg = 0;
+  rsttrcflg();
   EXPECT_TRUE(r.ran);
   EXPECT_TRUE(sawrun);
   EXPECT_EQ(r.code, 0);
