@@ -13,6 +13,7 @@ packages=(
   fonts-liberation2 fontconfig libfontconfig-dev poppler-utils
   cups printer-driver-cups-pdf
   libreoffice-writer-nogui
+  locales
 )
 
 missing=()

@@ -79,6 +79,23 @@ TEST_F(Run, GroupTotalsInHeadersAndFooters) {
   EXPECT_NE(ses()->rptflg & RSF_SUMHDR, 0);
 }
 
+// Equal values deviate by nothing: rounding never leaves a variance below 0, so no root
+// of a negative number fails the run.
+TEST_F(Run, DeviationsOfEqualValuesAreZero) {
+  cols({DT_NUM});
+  for (int i = 0; i < 5; ++i) row({0.7});
+  col("X", DT_NUM, 1);
+  fml("Sd", "STDEV(X, REPORT)");
+  fml("Sp", "STDEVP(X, REPORT)");
+  fml("Vr", "VAR(X, REPORT)");
+  fml("Vp", "VARP(X, REPORT)");
+  sct(SCT_BDY, {"X"});
+  sct(SCT_RFT, {"Sd", "Sp", "Vr", "Vp"});
+  ASSERT_EQ(run(), 1) << out();
+  EXPECT_EQ(out(), "B X=0.7\nB X=0.7\nB X=0.7\nB X=0.7\nB X=0.7\nRF Sd=0 Sp=0 Vr=0 Vp=0\n");
+  EXPECT_TRUE(boxes().empty());
+}
+
 TEST_F(Run, NoRowsOutputsNothing) {
   cols({DT_NUM});
   col("Amount", DT_NUM, 1);
