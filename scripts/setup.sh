@@ -10,7 +10,7 @@ packages=(
   libsqlite3-dev sqlite3 unixodbc-dev unixodbc libsqliteodbc odbc-postgresql postgresql
   liblua5.4-dev libfreexl-dev
   fonts-liberation2 fontconfig libfontconfig-dev poppler-utils
-  cups printer-driver-cups-pdf
+  cups printer-driver-cups-pdf libcups2-dev
   libreoffice-writer-nogui
 )
 
