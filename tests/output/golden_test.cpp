@@ -4,8 +4,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "base/winprt.h"
 #include "data/frt.h"
@@ -14,6 +12,7 @@
 #include "output/bckrun.h"
 #include "output/winrun.h"
 #include "rptrun.h"
+#include "support/files.h"
 #include "support/smpdat.h"
 #include "support/pdf.h"
 #include "win16/profile.h"
@@ -25,13 +24,6 @@ std::vector<std::string> gevents;
 int32_t recntf(uint16_t type, intptr_t, const char* text, uint16_t) {
   gevents.push_back(std::string(type == 1 ? "error: " : "") + text);
   return 1;
-}
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 class Golden : public RptFile {
