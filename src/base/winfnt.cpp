@@ -9,11 +9,11 @@
 #include "base/winmsr.h"
 #include "base/winprt.h"
 #include "base/winstr.h"
+#include "core/appctx.h"
+#include "core/rptses.h"
 #include "document/qlwsel.h"
 #include "output/drwobj.h"
 #include "output/txtedt.h"
-#include "shell/appctx.h"
-#include "shell/rptses.h"
 #include "win16/commdlg.h"
 #include "win16/controls.h"
 #include "win16/message.h"
@@ -286,6 +286,7 @@ void updsizbox(appctx* app, int refill) {
 
 void dlgfmtchr(appctx* app) {
   using namespace win;
+  if (noboxes(app)) return;  // the dialog ends as Cancel
   rptses* ses = app->wnd.actses;
   app->hlpid = 400;
   setststxt(app, lodresstr(app, 1367), 1);

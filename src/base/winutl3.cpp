@@ -20,6 +20,8 @@
 #include "base/hep.h"
 #include "base/winmsg.h"
 #include "base/winstr.h"
+#include "core/appctx.h"
+#include "core/rptses.h"
 #include "engine/engcvt.h"
 #include "engine/engprs.h"
 #include "document/datobj.h"
@@ -27,8 +29,6 @@
 #include "document/docobj.h"
 #include "document/qlwsct.h"
 #include "document/txtobj.h"
-#include "shell/appctx.h"
-#include "shell/rptses.h"
 #include "base/winmsr.h"
 #include "win16/ansi.h"
 #include "win16/dc.h"
@@ -131,6 +131,7 @@ void lodnomemtxt(appctx* app) {
 }
 
 void dspnomem(appctx* app) {
+  ++app->nomemcnt;
   if (memrsv) {
     void* r = memrsv;
     memrsv = nullptr;
@@ -147,6 +148,10 @@ void dspnomem(appctx* app) {
         std::strcat(nomembox, nomemtxt[c.txt]);
   }
   // No string is loaded and nothing is allocated here: the allocator has just failed.
+  if (noboxes(app)) {
+    wrtskpbox(nomembox);
+    return;
+  }
   win::MessageBox(app->wnd.frmwnd, nomembox, nullptr, win::MB_OK | win::MB_ICONSTOP | win::MB_SYSTEMMODAL);
 }
 

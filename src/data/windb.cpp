@@ -8,14 +8,14 @@
 #include "base/winmsg.h"
 #include "base/winstr.h"
 #include "base/winutl3.h"
+#include "core/appctx.h"
+#include "core/rptses.h"
 #include "data/frt.h"
 #include "data/qrydef.h"
 #include "data/winsql.h"
 #include "document/docobj.h"
 #include "engine/engutl.h"
 #include "ovlib/ovdb.h"
-#include "shell/appctx.h"
-#include "shell/rptses.h"
 #include "shell/windlgut.h"
 #include "shell/winfil.h"
 #include "win16/controls.h"
@@ -263,6 +263,8 @@ int dsplogdlg(appctx* app, uint16_t typ) {
   if (dbstbl[i].shrhdl) return 1;
   uint16_t was = lgntyp;
   lgntyp = typ;
+  // With no one to answer it (noboxes) the dialog ends as Cancel and no connection is made.
+  // A batch run that answers it as OK with the values it shows does so here, before rundlg.
   rundlg(app, dbstbl[i].lblid[2] == L_PWD ? "LOGPWD" : "LOG", logdlgprc, 0, 951);
   lgntyp = was;
   return dbstbl[i].shrhdl != 0;
@@ -400,6 +402,11 @@ int disalldbs(appctx* app) {
       setdbshdl(app, i, 0);
     }
   return 1;
+}
+
+void rstdbstbl(appctx* app) {
+  disalldbs(app);
+  for (int i = 0; dbstbl[i].cod; ++i) dbstbl[i].opncur = 0, dbstbl[i].lnt = 0;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -6,6 +6,8 @@
 #include "base/winfnt.h"
 #include "base/winstr.h"
 #include "base/winutl3.h"
+#include "core/appctx.h"
+#include "core/rptses.h"
 #include "document/coldef.h"
 #include "document/crsdef.h"
 #include "document/datobj.h"
@@ -17,8 +19,6 @@
 #include "document/winopn.h"
 #include "engine/engbkt.h"
 #include "engine/engcvt.h"
-#include "shell/appctx.h"
-#include "shell/rptses.h"
 
 namespace {
 
@@ -182,7 +182,9 @@ pgh* cpyoutpgh(rptses* ses, pgh* src, const txtsel* rng, uint16_t validx, int un
       addblk(p, &lst, s);
       any = true;
     }
-    if (txt && (n > 0 || !any)) {
+    // An empty text adds nothing, except behind a copied subreport or field: a paragraph
+    // ends with a text block, or the line breaker finds no end to it.
+    if (txt && (n > 0 || !any || !istxtblk(lst))) {
       txtblk* t = crestrsiz<txtblk>(app, STR_TXTBLK);
       if (t) t->buf = static_cast<char*>(malsiz(app, n ? n : 1));
       if (!t || !t->buf) {

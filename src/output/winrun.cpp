@@ -11,6 +11,8 @@
 #include "base/winprt.h"
 #include "base/winstr.h"
 #include "base/winutl3.h"
+#include "core/appctx.h"
+#include "core/rptses.h"
 #include "data/windb.h"
 #include "data/windlgqr.h"
 #include "data/windlgva.h"
@@ -24,9 +26,7 @@
 #include "document/txtobj.h"
 #include "document/winopn.h"
 #include "output/bckrun.h"
-#include "shell/appctx.h"
 #include "shell/mcrfnc.h"
-#include "shell/rptses.h"
 #include "shell/windlgut.h"
 #include "shell/winfil.h"
 #include "shell/winmdi.h"
@@ -378,6 +378,7 @@ int runrpt(appctx* app, uint16_t runflg, uint16_t expfmt, const char* filnam, ui
     return 0;
   }
   app->wnd.appflg |= APF_RUN;
+  rstasrt(app);
   enbrunwnd(run, ses, 0);
   if (app->wnd.mdiclt) win::InvalidateRect(app->wnd.mdiclt, nullptr, win::TRUE);
   pmpmsg(app);

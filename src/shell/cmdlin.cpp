@@ -17,8 +17,8 @@
 #include "base/winprt.h"
 #include "base/winstr.h"
 #include "base/winutl3.h"
-#include "shell/appctx.h"
-#include "shell/rptses.h"
+#include "core/appctx.h"
+#include "core/rptses.h"
 #include "win16/ansi.h"
 #include "win16/program.h"
 

@@ -13,13 +13,13 @@
 #include "base/winlog.h"
 #include "base/winstr.h"
 #include "base/winutl3.h"
+#include "core/rptses.h"
 #include "data/frt.h"
 #include "data/qrydef.h"
 #include "data/windb.h"
 #include "data/windlgva.h"
 #include "document/datobj.h"
 #include "engine/engutl.h"
-#include "shell/rptses.h"
 #include "support/apptest.h"
 #include "support/files.h"
 
@@ -36,8 +36,7 @@ class Data : public kaldotest::AppTest {
     }
     ses->dattal = nullptr;
     freqrycol(ses);
-    disalldbs(app);
-    for (int i = 0; dbstbl[i].cod; ++i) dbstbl[i].opncur = 0, dbstbl[i].lnt = 0;
+    rstdbstbl(app);
     clsdbstrc();
     fresiz(app, app->lstres);
     app->lstres = nullptr;

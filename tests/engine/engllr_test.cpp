@@ -11,13 +11,13 @@
 #include "base/hep.h"
 #include "base/winlog.h"
 #include "base/winutl3.h"
+#include "core/appctx.h"
 #include "data/windb.h"
 #include "document/datobj.h"
 #include "document/qlwsct.h"
 #include "document/txtobj.h"
 #include "engine/engprs.h"
 #include "engine/engxpr.h"
-#include "shell/appctx.h"
 #include "support/testapp.h"
 #include "support/xprfix.h"
 
@@ -434,7 +434,7 @@ TEST(Parse, TraceNamesTheActions) {
   int32_t off;
   int code;
   prsxpr(app, "TEXTTONUMBER('1') + N", nullptr, &off, &code);
-  trcflg = 0;
+  rsttrcflg();
   clslog(app);
   std::ifstream in("KALDOR0.log");
   std::stringstream ss;

@@ -12,14 +12,14 @@
 #include "base/hep.h"
 #include "base/winlog.h"
 #include "base/winutl3.h"
+#include "core/appctx.h"
+#include "core/rptses.h"
 #include "data/windb.h"
 #include "document/datobj.h"
 #include "document/qlwsct.h"
 #include "document/txtobj.h"
 #include "engine/engllr.h"
 #include "engine/engxpr.h"
-#include "shell/appctx.h"
-#include "shell/rptses.h"
 #include "support/testapp.h"
 #include "support/xprfix.h"
 
@@ -89,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   freundvar();
   xprcurfld = nullptr;
   if (trcflg) clslog(app);
-  trcflg = 0;
+  rsttrcflg();
   r.t.boxes().clear();
   // The text of the last stop message (internal errors) stays with the program; it is no
   // block the parse left behind.
