@@ -47,7 +47,7 @@ output/picimp.h       document            picture-filter entries and pictures, w
 output/twpcrd.h       base,document       twips coordinates on their way to GDI: scroll origin and clipping
 output/txtedt.h       base,document       the edited text: insertion point, typing font, table rows, typed characters
 output/wintxt.h       document            the text layout into display lines, which editing and the reader need
-shell/mcrdef.h        document,engine     the macro records the reader, the writer and the compiler read
+shell/mcrdef.h        document            the macro records the reader and the writer read and write
 shell/mcrfnc.h        engine,output       the report'"'"'s macro functions, which formulas and run start call
 shell/wincdl.h        data                the Open dialog that finds a missing data file
 shell/wincmd.h        document            deleting the selection

@@ -119,6 +119,7 @@ void fresiz(appctx* app, void* block) {
   dbghook();
 }
 
+// Intentionally empty: a fixed place for a debugger's breakpoint.
 void dbghook() {}
 
 void lodnomemtxt(appctx* app) {
@@ -131,6 +132,7 @@ void lodnomemtxt(appctx* app) {
 }
 
 void dspnomem(appctx* app) {
+  ++app->nomemcnt;
   if (memrsv) {
     void* r = memrsv;
     memrsv = nullptr;
@@ -147,6 +149,10 @@ void dspnomem(appctx* app) {
         std::strcat(nomembox, nomemtxt[c.txt]);
   }
   // No string is loaded and nothing is allocated here: the allocator has just failed.
+  if (noboxes(app)) {
+    wrtskpbox(nomembox);
+    return;
+  }
   win::MessageBox(app->wnd.frmwnd, nomembox, nullptr, win::MB_OK | win::MB_ICONSTOP | win::MB_SYSTEMMODAL);
 }
 
@@ -384,6 +390,7 @@ void cntdatref(appctx* app, rptses* ses) {
   }
 }
 
+// Intentionally empty: the hook after a variable was added.
 void ntfdatnew(const char*) {}
 
 // ---- page size, tools, windows ----

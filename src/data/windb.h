@@ -124,6 +124,8 @@ int chksqlbas(appctx* app, uint16_t cod);
 int chkdbsown(appctx* app, uint16_t cod);
 // Writes the row's display name as the DBSource setting (not for the Bucket Table row).
 void savdbssrc(appctx* app, int idx);
+// The shutdown hook of the database layer, called by the frame as it closes, before the
+// shared connections are dropped: it does nothing.
 void trmwindb(appctx* app);
 
 // ---- the types' shared connections ----
@@ -139,6 +141,9 @@ int condbstyp(appctx* app, uint16_t typ, char* const lgn[4]);
 int drpdbscon(appctx* app, uint16_t typ);
 // Disconnects every type's shared handle (the frame's end).
 int disalldbs(appctx* app);
+// The table's run-time columns as they are at start: every shared handle disconnected, no
+// cursor counted open, no handle lent (tests call it between cases).
+void rstdbstbl(appctx* app);
 int disdbshdl(appctx* app, uint16_t hdl);
 
 // ---- query records ----

@@ -113,7 +113,7 @@ int dstfrmwnd(appctx* app, win::HWND wnd) {
   if (trcflg & TRC_Y) wrtlogf(app, "fDST, rs=%x:%x\n", ptrseg(w.actses), ptroff(w.actses));
   if (win::IsWindow(wnd)) win::KillTimer(wnd, 1);
   if (w.appflg & APF_RUN) {
-    cnlses(app->wnd.actses);
+    cnlrun(app);
     w.appflg |= APF_CLSRUN;
   }
   trmwindb(app);
@@ -137,7 +137,7 @@ void clsall(appctx* app) {
   wndsys& w = app->wnd;
   if (trcflg & TRC_Y) wrtlogf(app, "fCLOALL, rs=%x:%x\n", ptrseg(w.actses), ptroff(w.actses));
   if (w.appflg & APF_RUN) {
-    cnlses(app->wnd.actses);
+    cnlrun(app);
     w.clsrun |= CLS_ALL;
     return;
   }
@@ -204,6 +204,8 @@ void rptend(appctx* app, win::HWND frame) {
 }
 
 }  // namespace
+
+void cnlrun(appctx* app) { cnlses(app->wnd.actses); }
 
 void frefrmres(appctx* app, win::HMENU cur) {
   wndsys& w = app->wnd;

@@ -157,7 +157,8 @@ int runrptdrv(appctx* app, bckrpt* main) {
   bool batch = app->cmdflg & (CMF_PRINT | CMF_RTF | CMF_TEXT);
   // Without a display no one could end a program kept open: a batch run always ends then.
   if ((batch || (w.appflg & APF_CLSRUN)) && (app->stycnt == 0 || !win::HasDisplay())) {
-    if (batch && failed) app->extcod = EXIT_FAIL;
+    // Out of memory on the way leaves the output in doubt: the run counts as failed.
+    if (batch && (failed || app->nomemcnt)) app->extcod = EXIT_FAIL;
     if (trcflg & TRC_Y) wrtlog(app, "fKIL\n");
     clsfrmwnd(app);
   }
