@@ -22,7 +22,6 @@ ORDER="core base data document engine output designer shell"
 ENTRIES='
 data/frt.h            base                the diagnostic commands switch the fetch layer'"'"'s database call trace
 designer/lblsty.h     document            the label report generator loads label stocks and runs the label style dialog
-designer/stsbar.h     base                the status-bar text is kept in the status bar'"'"'s window long
 designer/sumfnc.h     document            the crosstab generator writes summary function calls
 designer/tolbar.h     base                a tool state that changes redraws its button
 designer/winrul.h     document            reading or generating a report applies the page margins to the ruler

@@ -11,7 +11,6 @@
 #include "base/winutl3.h"
 #include "core/appctx.h"
 #include "core/rptses.h"
-#include "designer/stsbar.h"
 #include "designer/tolbar.h"
 #include "shell/windlgut.h"
 #include "win16/accel.h"

@@ -3,8 +3,8 @@
 // cursor, the status-bar text and progress bar, a bounded message pump, help, the tool
 // buttons' states, the 3-D frame, the font boxes, the report title.
 //
-// The status bar keeps the text it shows as a heap copy in its window long GWLP_STSTXT
-// (designer/stsbar.h).
+// The status bar keeps the text it shows as a heap copy in its window long GWLP_STSTXT, which
+// setststxt writes and the status bar's window (designer/stsbar.h) paints and frees.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +13,8 @@
 
 struct appctx;
 struct rptses;
+
+inline constexpr int GWLP_STSTXT = 0;  // the status bar's window long of its text
 
 // Runs the dialog of the program's resources by template name, owned by the MDI client,
 // with the help id and text 1367 on the status bar; 2 (Cancel) at once while message

@@ -21,7 +21,6 @@
 #include "document/qlwsct.h"
 #include "document/txtobj.h"
 #include "document/winrtf.h"
-#include "output/bckrun.h"
 #include "output/drwobj.h"
 #include "shell/mcrdef.h"
 #include "shell/windde.h"
