@@ -10,6 +10,7 @@
 #include "core/fntent.h"
 #include "core/lngpnt.h"
 #include "core/lst.h"
+#include "core/redsta.h"
 #include "core/sctbnd.h"
 #include "core/txtpos.h"
 #include "win16/forward.h"
@@ -354,6 +355,10 @@ struct appctx {
   // windows.
   rptses* bktses[100] = {};
   uint16_t bktsescnt = 0;
+
+  // The working state of the modules that keep one between calls: one report is read at a
+  // time.
+  redsta red;  // the report-file reader (winopn)
 };
 
 // The context's global pointer; set by the program entry before anything else runs.
