@@ -13,6 +13,7 @@
 #include "core/redsta.h"
 #include "core/sctbnd.h"
 #include "core/txtpos.h"
+#include "core/wrtsta.h"
 #include "win16/forward.h"
 
 struct appctx;
@@ -356,9 +357,10 @@ struct appctx {
   rptses* bktses[100] = {};
   uint16_t bktsescnt = 0;
 
-  // The working state of the modules that keep one between calls: one report is read at a
-  // time.
+  // The working state of the modules that keep one between calls: one report is read and
+  // one file written at a time.
   redsta red;  // the report-file reader (winopn)
+  wrtsta wrt;  // the report-file writer and the RTF export's picture lines (winsav, winrtf)
 };
 
 // The context's global pointer; set by the program entry before anything else runs.
