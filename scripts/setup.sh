@@ -8,10 +8,12 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev bison
   qt6-base-dev libgl1-mesa-dev
   libsqlite3-dev sqlite3 unixodbc-dev unixodbc libsqliteodbc odbc-postgresql postgresql
-  liblua5.4-dev libfreexl-dev
+  mariadb-server odbc-mariadb
+  liblua5.4-dev libfreexl-dev pxlib-dev
   fonts-liberation2 fontconfig libfontconfig-dev poppler-utils
-  cups printer-driver-cups-pdf
+  cups printer-driver-cups-pdf libcups2-dev
   libreoffice-writer-nogui
+  locales
 )
 
 missing=()

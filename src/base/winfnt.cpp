@@ -230,6 +230,7 @@ void enuprtfnt(appctx* app) {
   app->curfnt = 1;
 }
 
+// Intentionally empty: the hook after the typing font or paragraph style changed.
 void ntffntchg(appctx*) {}
 
 namespace {
@@ -285,6 +286,7 @@ void updsizbox(appctx* app, int refill) {
 
 void dlgfmtchr(appctx* app) {
   using namespace win;
+  if (noboxes(app)) return;  // the dialog ends as Cancel
   rptses* ses = app->wnd.actses;
   app->hlpid = 400;
   setststxt(app, lodresstr(app, 1367), 1);

@@ -5,7 +5,8 @@
 // reopening after the log was closed) begins an empty file. The writers never test the
 // trace letters: callers test their area's bit of trcflg before they build a trace line,
 // while messages logged through dspmsglog reach the log whatever the letters. A log that
-// cannot be opened is skipped silently and tried again on the next write.
+// cannot be opened is skipped silently and tried again on the next write. A log stops at
+// TRCLOGMAX bytes, its last line saying so: a run that loops cannot fill the disk.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +35,10 @@ enum : uint16_t {
 void settrcflg(appctx* app, const char* letters);
 // Clears every trace letter: trcflg as the program starts (tests call it between cases).
 void rsttrcflg();
+
+inline constexpr uint32_t TRCLOGMAX = 16u << 20;  // 16 MB
+// The log's last line once it reached TRCLOGMAX.
+inline constexpr char TRCCUTLIN[] = "*** The trace log stops here: it reached 16 MB. ***\n";
 
 void wrtlog(appctx* app, const char* text);
 void wrtlogln(appctx* app, const char* text);

@@ -118,6 +118,7 @@ void fresiz(appctx* app, void* block) {
   dbghook();
 }
 
+// Intentionally empty: a fixed place for a debugger's breakpoint.
 void dbghook() {}
 
 void lodnomemtxt(appctx* app) {
@@ -130,6 +131,7 @@ void lodnomemtxt(appctx* app) {
 }
 
 void dspnomem(appctx* app) {
+  ++app->nomemcnt;
   if (memrsv) {
     void* r = memrsv;
     memrsv = nullptr;
@@ -146,6 +148,10 @@ void dspnomem(appctx* app) {
         std::strcat(nomembox, nomemtxt[c.txt]);
   }
   // No string is loaded and nothing is allocated here: the allocator has just failed.
+  if (noboxes(app)) {
+    wrtskpbox(nomembox);
+    return;
+  }
   win::MessageBox(app->wnd.frmwnd, nomembox, nullptr, win::MB_OK | win::MB_ICONSTOP | win::MB_SYSTEMMODAL);
 }
 
@@ -383,6 +389,7 @@ void cntdatref(appctx* app, rptses* ses) {
   }
 }
 
+// Intentionally empty: the hook after a variable was added.
 void ntfdatnew(const char*) {}
 
 // ---- page size, tools, windows ----

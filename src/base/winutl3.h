@@ -22,6 +22,7 @@ void* getmem(appctx* app, uint16_t size);
 void* relsiz(appctx* app, void* block, uint16_t size);
 void fresiz(appctx* app, void* block);
 void dspnomem(appctx* app);
+// Does nothing: a fixed place for a debugger's breakpoint, called after a failed free check.
 void dbghook();
 
 // Typed helpers over malsiz.

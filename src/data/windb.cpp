@@ -159,6 +159,7 @@ void savdbssrc(appctx* app, int idx) {
   wrtinistr(app, "DBSource", nam);
 }
 
+// Intentionally empty: the database layer's shutdown hook.
 void trmwindb(appctx*) {}
 
 char* makqrynam(appctx* app) {
@@ -262,6 +263,8 @@ int dsplogdlg(appctx* app, uint16_t typ) {
   if (dbstbl[i].shrhdl) return 1;
   uint16_t was = lgntyp;
   lgntyp = typ;
+  // With no one to answer it (noboxes) the dialog ends as Cancel and no connection is made.
+  // A batch run that answers it as OK with the values it shows does so here, before rundlg.
   rundlg(app, dbstbl[i].lblid[2] == L_PWD ? "LOGPWD" : "LOG", logdlgprc, 0, 951);
   lgntyp = was;
   return dbstbl[i].shrhdl != 0;
@@ -622,4 +625,5 @@ void getqrytxtopt(inp* q) {
   else q->hdrlin &= static_cast<uint16_t>(~1u);
 }
 
+// Intentionally empty: the index hook; callers ignore its 0.
 int prpqryidx(inp*) { return 0; }

@@ -124,6 +124,9 @@ int varend(engctx* ctx, COD* rec, uint16_t cod, val* s, val* q, val* n) {
 
 int varfin(engctx* ctx, COD* rec, uint16_t cod, val* s, val* n) {
   if (!dvd(ctx, rec, s, n, s)) return 0;
+  // Of equal values Q * n and S * S differ by rounding alone, now and then below 0: no
+  // variance is negative.
+  if (s->itm.dbl < 0.0) s->itm.dbl = 0.0;
   if (isstd(cod)) s->itm.dbl = mthsqrt(s->itm.dbl);
   return 1;
 }

@@ -110,8 +110,10 @@ int WinMain(win::HINSTANCE inst, win::HINSTANCE, const char*, int show) {
   app->hinst = inst;
   // Without a display no one can answer a box or a dialog: each gives its default answer.
   if (!win::HasDisplay()) app->wnd.appflg |= APF_NOMSG;
+  app->asrtfail = cnlrun;
 
-  int code = 0;
+  // A batch command line that never reaches its run (start-up ran out of memory) fails.
+  int code = cmdlinbat() ? EXIT_FAIL : EXIT_OK;
   // One copy per user and display: a second start brings the first to the front and ends.
   // A batch command line it drops ends with a failure, so that no script waits for output
   // that never comes.

@@ -4,13 +4,10 @@
 #include "shell/winmain.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -28,11 +25,11 @@
 #include "win16/snapshot.h"
 #include "win16/window.h"
 
-extern char** environ;
-
 using namespace win;
 using kaldotest::pump;
+using kaldotest::nodisplay;
 using kaldotest::runprog;
+using kaldotest::spawnprog;
 
 namespace {
 
@@ -152,60 +149,18 @@ TEST(Startup, ABatchCommandLineEndsWithAFailureWhenItsReportDoesNotOpen) {
   }
 }
 
-namespace {
-
-// Runs the program as a process of its own with the arguments, this process's environment
-// changed by `env` (NAME=value, or NAME alone to remove it), pumping this copy's messages
-// while it runs; its exit status, or -1 when it had to be stopped after 20 seconds.
-int spawnprog(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
-  std::string exe = KALDO_BINARY_DIR "/src/kaldorun";
-  std::vector<std::string> argv = {exe};
-  argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<char*> av;
-  for (std::string& a : argv) av.push_back(a.data());
-  av.push_back(nullptr);
-  // The sanitizers are told about the system libraries' leaks as the test programs are.
-  std::vector<std::string> ev;
-  auto removed = [&](const std::string& e) {
-    for (const std::string& c : env)
-      if (c.find('=') == std::string::npos && e.rfind(c + "=", 0) == 0) return true;
-    return false;
-  };
-  for (char** e = environ; *e; ++e)
-    if (!removed(*e)) ev.push_back(*e);
-  ev.push_back("LSAN_OPTIONS=suppressions=" KALDO_SOURCE_DIR "/tests/lsan.supp:print_suppressions=0");
-  for (const std::string& c : env)
-    if (c.find('=') != std::string::npos) ev.push_back(c);
-  std::vector<char*> ep;
-  for (std::string& e : ev) ep.push_back(e.data());
-  ep.push_back(nullptr);
-  pid_t pid;
-  if (posix_spawn(&pid, exe.c_str(), nullptr, nullptr, av.data(), ep.data()) != 0) return -2;
-  int status = 0;
-  for (int i = 0; i < 2000; ++i) {
-    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -3;
-    pump();  // a first copy answers while the second one waits
-    usleep(10000);
-  }
-  kill(pid, SIGKILL);
-  waitpid(pid, &status, 0);
-  return -1;
-}
-
-}  // namespace
-
 TEST(Startup, ASecondCopyHandsOverAndTheFirstComesToTheFront) {
   ASSERT_TRUE(std::filesystem::exists(KALDO_BINARY_DIR "/src/kaldorun"));
   int plain = -1, batch = -1;
   auto r = runprog({}, [&](appctx*, HWND frame) {
     ShowWindow(frame, SW_MINIMIZE);
     pump();
-    plain = spawnprog({"second.kdf"});
+    plain = spawnprog({"second.kdf"}).code;
     pump();
     EXPECT_FALSE(IsIconic(frame));
     EXPECT_EQ(GetActiveWindow(), frame);
     // The second copy's command line reaches nothing here; a batch one it drops is a failure.
-    batch = spawnprog({"/T", "/tmp/out.txt", "second.kdf"});
+    batch = spawnprog({"/T", "/tmp/out.txt", "second.kdf"}).code;
     EXPECT_EQ(getappctx()->cmdflg & (CMF_FILE | CMF_TEXT), 0);
   });
   EXPECT_TRUE(r.ran);
@@ -216,10 +171,9 @@ TEST(Startup, ASecondCopyHandsOverAndTheFirstComesToTheFront) {
 TEST(Startup, WithoutADisplayABatchRunEndsByItselfAndNothingElseStays) {
   // No display and no platform chosen: the program runs offscreen by itself, every box
   // takes its default answer, and only a batch run has a meaning.
-  const std::vector<std::string> nodisplay = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
-  EXPECT_EQ(spawnprog({"/T", "out.txt", "missing.kdf"}, nodisplay), EXIT_FAIL);
-  EXPECT_EQ(spawnprog({"/V", KALDO_SOURCE_DIR "/tests/fixtures/kdf/sections.kdf"}, nodisplay), EXIT_NODSP);
-  EXPECT_EQ(spawnprog({}, nodisplay), EXIT_NODSP);
+  EXPECT_EQ(spawnprog({"/T", "out.txt", "missing.kdf"}, nodisplay).code, EXIT_FAIL);
+  EXPECT_EQ(spawnprog({"/V", KALDO_SOURCE_DIR "/tests/fixtures/kdf/sections.kdf"}, nodisplay).code, EXIT_NODSP);
+  EXPECT_EQ(spawnprog({}, nodisplay).code, EXIT_NODSP);
 }
 
 TEST(Startup, TheFrameSavesAsAPicture) {
@@ -289,19 +243,36 @@ TEST(Startup, AboutCallsTheLogoLibraryBesideTheProgram) {
 
 namespace {
 
-// A listing of people over people.csv in the current folder; with `bad` its query names a
-// column the file lacks.
-void wrtpeople(const char* kdf = "people.kdf") {
-  std::ofstream("people.csv", std::ios::binary) << "NAME,CITY\r\nAnn,Salem\r\nBob,Boston\r\n";
+// A listing of people over people.csv in the current folder: Ann and Bob, or `rows` people
+// of Salem (Person0, Person1, ...). `sql` stands in for its query; `fml` is the formula of a
+// variable FEE that each line shows after the city.
+struct people {
+  int rows = 0;
   std::string sql = "SELECT NAME, CITY FROM people.csv";
+  std::string fml;
+};
+
+void wrtpeople(const char* kdf = "people.kdf", const people& p = {}) {
+  {
+    std::ofstream csv("people.csv", std::ios::binary);
+    csv << "NAME,CITY\r\n";
+    if (!p.rows) csv << "Ann,Salem\r\nBob,Boston\r\n";
+    for (int i = 0; i < p.rows; ++i) csv << "Person" << i << ",Salem\r\n";
+  }
+  std::string fee, feeref;
+  if (!p.fml.empty()) {
+    fee = "{\\v2 FEE{\\expcr" + std::to_string(p.fml.size()) + " " + p.fml + "}\\flt }\n";
+    feeref = "{\\f0\\fs20 {\\*\\varref FEE}}";
+  }
   std::ofstream(kdf, std::ios::binary)
       << "{\\rtf1\\ansi\n{\\fonttbl{\\f0\\fswiss Arial;}}\n{\\*\\qlwvern3\\qlwsubn0}\n"
          "\\paperw12240 \\paperh15840 \\margl1440 \\margr1440 \\margt1440 \\margb1440\n\\sectd \\linex0 \\pard\n"
          "{\\*\\qlwvar {\\v0 NAME\\colnum1\\colnam NAME\\len20\\txt }\n{\\v1 CITY\\colnum2\\colnam CITY\\len20\\txt }\n"
-         "{\\*\\qlwqry \\qrynam PEOPLE\\inptyp2 {\\*\\hdrlin1}\n{\\*\\del ,}\n{\\qry"
-      << sql.size() << " " << sql
+      << fee << "{\\*\\qlwqry \\qrynam PEOPLE\\inptyp2 {\\*\\hdrlin1}\n{\\*\\del ,}\n{\\qry" << p.sql.size() << " "
+      << p.sql
       << "} }\n{\\*\\qlwsct {\\BDY240 {\\sctrct1440 1440 10800 1680}\\txthgt \\nstlev1 }\n"
-         "\\pard\\plain\\ql {\\f0\\fs20 {\\*\\varref NAME}}{\\f0\\fs20  lives in }{\\f0\\fs20 {\\*\\varref CITY}}\n}\n}\n";
+         "\\pard\\plain\\ql {\\f0\\fs20 {\\*\\varref NAME}}{\\f0\\fs20  lives in }{\\f0\\fs20 {\\*\\varref CITY}}"
+      << feeref << "\n}\n}\n";
 }
 
 }  // namespace
@@ -332,10 +303,99 @@ TEST(CommandLine, WithoutADisplayABatchExportRunsToItsEnd) {
   wrtpeople();
   std::filesystem::remove("people.txt");
   std::string dir = std::filesystem::current_path().string();
-  int code = spawnprog({"/T", dir + "/people.txt", dir + "/people.kdf"},
-                       {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"});
+  int code = spawnprog({"/T", dir + "/people.txt", dir + "/people.kdf"}, nodisplay).code;
   EXPECT_EQ(code, EXIT_OK);
   EXPECT_TRUE(std::filesystem::exists("people.txt"));
+}
+
+// Out of memory anywhere in a batch run with no display (at start-up, reading the report, in
+// the run; once or from then on) ends the program with a failure: the out-of-memory box
+// gives way like every other, and what was made after it counts for nothing.
+TEST(CommandLine, WithoutADisplayRunningOutOfMemoryEndsTheBatchRunWithAFailure) {
+  wrtpeople("people.kdf", {.rows = 200});
+  std::string dir = std::filesystem::current_path().string();
+  const std::vector<std::vector<std::string>> limits = {
+      {"/A", "1", "/N"}, {"/A", "40"}, {"/A", "120", "/N"}, {"/A", "1500"}, {"/A", "3000", "/N"}};
+  for (const auto& limit : limits) {
+    std::vector<std::string> args = limit;
+    args.insert(args.end(), {"/T", dir + "/people.txt", dir + "/people.kdf"});
+    auto r = spawnprog(args, nodisplay);
+    EXPECT_EQ(r.code, EXIT_FAIL) << limit[1] << ": " << r.err;
+    // The box's reason on stderr, its line feed a blank.
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')),
+              "Unable to allocate memory. Set CREATE BACKUP when SAVING option on  the OPTIONS menu. Save all work. "
+              "Close unneeded windows.")
+        << limit[1];
+  }
+}
+
+// A batch run with no display that fails after its report opened leaves the text of every
+// box it skipped on stderr, one line each, in the order they came.
+TEST(CommandLine, WithoutADisplayABatchRunThatFailsSaysWhyOnStderr) {
+  std::string dir = std::filesystem::current_path().string();
+  struct Case {
+    const char* what;
+    people rpt;
+    std::string out;
+    std::vector<std::string> err;
+  };
+  const Case cases[] = {
+      {"a query failing midway",
+       {.rows = 200,
+        .sql = "SELECT NAME, CASE WHEN NAME = 'Person50' THEN abs(-9223372036854775807 - 1) ELSE CITY END AS CITY "
+               "FROM people.csv"},
+       dir + "/people.txt",
+       {"Error reading data row 51. integer overflow"}},
+      {"an export file that cannot be made", {}, dir + "/no-such-folder/people.txt",
+       {"Unable to open file " + dir + "/no-such-folder/people.txt."}},
+      {"a full disk", {.rows = 200}, "/dev/full", {"An error occurred writing output to a file."}},
+      // Read with the report, then compiled again for the run.
+      {"a formula that does not compile", {.fml = "CITY +"}, dir + "/people.txt",
+       {"Incorrect expression.", "Formula for 'FEE' is invalid.", "Incorrect expression."}},
+  };
+  for (const Case& c : cases) {
+    wrtpeople("people.kdf", c.rpt);
+    auto r = spawnprog({"/T", c.out, dir + "/people.kdf"}, nodisplay);
+    EXPECT_EQ(r.code, EXIT_FAIL) << c.what;
+    std::vector<std::string> lines;
+    for (size_t at = 0, nl; (nl = r.err.find('\n', at)) != std::string::npos; at = nl + 1)
+      lines.push_back(r.err.substr(at, nl - at));
+    EXPECT_EQ(lines, c.err) << c.what;
+  }
+}
+
+// A paragraph that begins with a subreport (its parameters or none) is laid out like any
+// other: the run ends, once.
+TEST(CommandLine, AParagraphThatBeginsWithASubreportRunsToItsEnd) {
+  wrtpeople("sub.kdf");
+  std::string dir = std::filesystem::current_path().string();
+  for (std::string sub : {"{\\*\\subrpt sub.kdf}{\\f0\\fs20 }", "{\\*\\subrpt sub.kdf\\subprm1 NAME}"}) {
+    std::string kdf = readfile("sub.kdf");
+    const std::string body = "\\pard\\plain\\ql {\\f0\\fs20 {\\*\\varref NAME}}";
+    kdf.replace(kdf.find(body), 0, "\\pard\\plain\\ql " + sub + "\\par\n");
+    std::ofstream("main.kdf", std::ios::binary) << kdf;
+    std::filesystem::remove("main.txt");
+    auto r = spawnprog({"/T", dir + "/main.txt", dir + "/main.kdf"}, nodisplay);
+    EXPECT_EQ(r.code, EXIT_OK) << sub << ": " << r.err.substr(0, 300);
+    EXPECT_EQ(r.err, "") << sub;
+    EXPECT_NE(readfile("main.txt").find("Bob lives in Boston"), std::string::npos) << sub;
+  }
+}
+
+// Numbers are read and written with a decimal point whatever the user's locale: under a
+// German locale too, a formula's 1.5 is one and a half, and so is a data file's.
+TEST(CommandLine, NumbersKeepTheirDecimalPointInAnyLocale) {
+  std::string dir = std::filesystem::current_path().string();
+  std::filesystem::create_directory("locales");
+  ASSERT_EQ(std::system(("localedef -i de_DE -f UTF-8 '" + dir + "/locales/de_DE.UTF-8' >/dev/null 2>&1").c_str()), 0)
+      << "the locales package gives the locale's sources";
+  wrtpeople("people.kdf", {.fml = "CITY * 1.5"});
+  std::ofstream("people.csv", std::ios::binary) << "NAME,CITY\r\nAnn,1.5\r\nBob,2.5\r\n";
+  auto r = spawnprog({"/T", dir + "/people.txt", dir + "/people.kdf"},
+                     {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LOCPATH=" + dir + "/locales",
+                      "LC_ALL=de_DE.UTF-8"});
+  EXPECT_EQ(r.code, EXIT_OK) << r.err;
+  EXPECT_EQ(readfile("people.txt"), "Ann lives in 1.52.25\r\nBob lives in 2.53.75\r\n");
 }
 
 TEST(CommandLine, AReportAloneIsPreviewedAndTheProgramStays) {
@@ -393,12 +453,7 @@ int32_t prvntf(uint16_t type, intptr_t, const char* text, uint16_t) {
 // /V previews page by page: the preview holds on page 1 until Next Page (Ctrl+PgDn, command
 // 850 through the frame), and closing it while it waits ends the run as failed.
 TEST(CommandLine, ThePreviewHoldsOnEachPageAndClosingItWhileItWaitsFailsTheRun) {
-  wrtpeople();
-  {
-    std::ofstream csv("people.csv", std::ios::binary);
-    csv << "NAME,CITY\r\n";
-    for (int i = 0; i < 200; ++i) csv << "Person" << i << ",Salem\r\n";  // four pages and more
-  }
+  wrtpeople("people.kdf", {.rows = 200});  // four pages and more
   gprvevents.clear();
   gprvpages.clear();
   uint16_t held = 0, after = 0;

@@ -1,5 +1,6 @@
-// The throwaway PostgreSQL server that ctest starts for the database tests
-// (tests/ovlib/pgserver.sh): its socket folder, or why there is none.
+// The throwaway database servers that ctest starts for the database tests: PostgreSQL
+// (tests/ovlib/pgserver.sh, its socket folder) and MariaDB (tests/ovlib/mariadb.sh, its
+// socket), or why there is none.
 #pragma once
 
 #include <fstream>
@@ -7,11 +8,12 @@
 
 namespace kaldotest {
 
-inline std::string pgserver(std::string* why) {
-  std::ifstream in(KALDO_BINARY_DIR "/tests/ovlib/pgstate");
+// What a server's start script left in its state file under build/tests/ovlib.
+inline std::string testserver(const char* state, const char* script, std::string* why) {
+  std::ifstream in(std::string(KALDO_BINARY_DIR "/tests/ovlib/") + state);
   std::string line;
   if (!in || !std::getline(in, line)) {
-    *why = "no PostgreSQL test server: run the tests through ctest, which starts one (tests/ovlib/pgserver.sh)";
+    *why = std::string("no test server: run the tests through ctest, which starts one (tests/ovlib/") + script + ")";
     return "";
   }
   if (line.rfind("SKIP: ", 0) == 0) {
@@ -20,5 +22,10 @@ inline std::string pgserver(std::string* why) {
   }
   return line;
 }
+
+inline std::string pgserver(std::string* why) { return testserver("pgstate", "pgserver.sh", why); }
+
+// The MariaDB server's user kaldo has the password s3cret.
+inline std::string mariadbserver(std::string* why) { return testserver("mariastate", "mariadb.sh", why); }
 
 }  // namespace kaldotest

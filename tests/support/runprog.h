@@ -2,7 +2,8 @@
 // give them, and a piece of the test that runs from the program's own message loop once
 // the frame is up (a queue timer), with the frame's handle and the context. After that
 // piece the frame is asked to close unless the piece ended the program itself. Message
-// boxes are recorded and answered OK (or Yes).
+// boxes are recorded and answered OK (or Yes). Or runs the program kaldorun itself as a
+// process of its own (spawnprog), as a script or cron would.
 #pragma once
 
 #include <functional>
@@ -24,5 +25,18 @@ progrun runprog(const std::vector<std::string>& args, const std::function<void(a
 
 // Dispatches what is waiting in the queue (posted messages, paints, due timers).
 void pump();
+
+struct procrun {
+  int code = -1;    // the exit status; -1 when it had to be stopped after 20 seconds
+  std::string err;  // what it wrote to stderr
+};
+
+// The environment changes that take the display away (no platform chosen either).
+extern const std::vector<std::string> nodisplay;
+
+// Runs the program kaldorun as a process of its own with the arguments, this process's
+// environment changed by `env` (NAME=value, or NAME alone to remove it), pumping this
+// copy's messages while it runs (a first copy answers a second one).
+procrun spawnprog(const std::vector<std::string>& args, const std::vector<std::string>& env = {});
 
 }  // namespace kaldotest
