@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "core/fntent.h"
+#include "core/frtsta.h"
 #include "core/lngpnt.h"
 #include "core/lst.h"
 #include "core/redsta.h"
@@ -377,6 +378,7 @@ struct appctx {
   // one file written at a time.
   redsta red;  // the report-file reader (winopn)
   wrtsta wrt;  // the report-file writer and the RTF export's picture lines (winsav, winrtf)
+  frtsta frt;  // the fetch layer and the login dialog (frt, windb)
 };
 
 // The context's global pointer; set by the program entry before anything else runs.
