@@ -159,6 +159,7 @@ void fresiz(appctx* app, void* block) {
   dbghook();
 }
 
+// Intentionally empty: a fixed place for a debugger's breakpoint.
 void dbghook() {}
 
 void lodnomemtxt(appctx* app) {
@@ -429,6 +430,7 @@ void cntdatref(appctx* app, rptses* ses) {
   }
 }
 
+// Intentionally empty: the hook after a variable was added.
 void ntfdatnew(const char*) {}
 
 // ---- page size, tools, windows ----

@@ -27,6 +27,7 @@ void fresiz(appctx* app, void* block);
 // freed by fresiz, never resized.
 void* malary(appctx* app, uint32_t count, uint32_t elmsiz);
 void dspnomem(appctx* app);
+// Does nothing: a fixed place for a debugger's breakpoint, called after a failed free check.
 void dbghook();
 
 // Typed helpers over malsiz.

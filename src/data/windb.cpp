@@ -159,6 +159,7 @@ void savdbssrc(appctx* app, int idx) {
   wrtinistr(app, "DBSource", nam);
 }
 
+// Intentionally empty: the database layer's shutdown hook.
 void trmwindb(appctx*) {}
 
 char* makqrynam(appctx* app) {
@@ -624,4 +625,5 @@ void getqrytxtopt(inp* q) {
   else q->hdrlin &= static_cast<uint16_t>(~1u);
 }
 
+// Intentionally empty: the index hook; callers ignore its 0.
 int prpqryidx(inp*) { return 0; }

@@ -553,6 +553,7 @@ void selelmfnt(appctx* app, win::HDC hdc, const blk* b, int prt) {
   }
 }
 
+// Intentionally empty: the hook before another block's font is selected.
 void rlselmfnt(appctx*, win::HDC, const blk*) {}
 
 void setlinjst(appctx*, win::HDC hdc, const dspinf* dsp, uint16_t lin, int prt) {

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engfix.h"
@@ -451,4 +452,28 @@ TEST_F(Run, TheMessageQueueIsHandledAfterTheFirstRowsAndEveryTenth) {
   EXPECT_EQ(handled, want);
   win::DestroyWindow(w);
   while (win::PeekMessage(&m, nullptr, 0, 0, win::PM_REMOVE)) win::DispatchMessage(&m);
+}
+
+TEST_F(Run, CountsInHeadersShowTheirOwnGroup) {
+  // A count shown in its group's header is complete only at the group's end; the header of
+  // the next group shows that group's count, never a value already released.
+  cols({DT_TXT, DT_TXT, DT_NUM});
+  for (auto r : {std::tuple<const char*, const char*, int>{"East", "Adams", 1}, {"East", "Adams", 2},
+                 {"East", "Baker", 3}, {"North", "Cole", 4}, {"West", "Dunn", 5}, {"West", "Evans", 6}})
+    row({std::get<0>(r), std::get<1>(r), std::get<2>(r)});
+  col("Off", DT_TXT, 1);
+  col("Agt", DT_TXT, 2);
+  col("X", DT_NUM, 3);
+  fml("N1", "COUNT(1)");
+  fml("N2", "COUNT(2)");
+  fml("R2", "RUNNINGCOUNT(1, 2)");
+  fml("S1", "SUM(X, 1)");
+  sct(SCT_GHD, {"Off", "N1", "S1"}, 1, {"Off"});
+  sct(SCT_GHD, {"Agt", "N2", "R2"}, 2, {"Agt"});
+  sct(SCT_BDY, {"X"});
+  ASSERT_EQ(run(), 1) << out();
+  EXPECT_EQ(out(),
+            "GH1 Off=East N1=3 S1=6\nGH2 Agt=Adams N2=2 R2=1\nB X=1\nB X=2\nGH2 Agt=Baker N2=1 R2=2\nB X=3\n"
+            "GH1 Off=North N1=1 S1=4\nGH2 Agt=Cole N2=1 R2=1\nB X=4\n"
+            "GH1 Off=West N1=2 S1=11\nGH2 Agt=Dunn N2=1 R2=1\nB X=5\nGH2 Agt=Evans N2=1 R2=2\nB X=6\n");
 }
