@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "base/winprt.h"
 #include "data/frt.h"
@@ -16,6 +14,7 @@
 #include "output/bckrun.h"
 #include "output/winrun.h"
 #include "rptrun.h"
+#include "support/files.h"
 #include "support/smpdat.h"
 #include "support/pdf.h"
 #include "win16/profile.h"
@@ -27,13 +26,6 @@ std::vector<std::string> gevents;
 int32_t recntf(uint16_t type, intptr_t, const char* text, uint16_t) {
   gevents.push_back(std::string(type == 1 ? "error: " : "") + text);
   return 1;
-}
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 class Golden : public RptFile {
