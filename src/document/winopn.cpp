@@ -13,7 +13,6 @@
 #include "base/winmsr.h"
 #include "core/appctx.h"
 #include "core/rptses.h"
-#include "shell/mcrdef.h"
 #include "designer/winrul.h"
 #include "base/winprt.h"
 #include "base/winini.h"
