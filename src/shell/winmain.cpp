@@ -94,6 +94,17 @@ void cleanup(appctx* app, win::HGLOBAL blk) {
   win::GlobalFree(blk);
 }
 
+// One copy per user and display: a second start brings the first to the front; true when
+// another copy runs.
+bool othcpy(appctx* app) {
+  if (win::HWND other = win::FindWindow("QLWRunFrame", nullptr)) {
+    app->wnd.frmwnd = other;
+    win::BringWindowToTop(other);
+    return true;
+  }
+  return !win::ClaimSingleInstance("kaldorun", "QLWRunFrame");
+}
+
 }  // namespace
 
 int WinMain(win::HINSTANCE inst, win::HINSTANCE, const char*, int show) {
@@ -110,17 +121,22 @@ int WinMain(win::HINSTANCE inst, win::HINSTANCE, const char*, int show) {
   app->hinst = inst;
   // Without a display no one can answer a box or a dialog: each gives its default answer.
   if (!win::HasDisplay()) app->wnd.appflg |= APF_NOMSG;
+  // A batch run with no display is a copy of its own, so any number of them run side by
+  // side: it takes no single-copy lock and its trace log a number no other run holds.
+  if (!win::HasDisplay() && cmdlinbat()) {
+    app->nodspbat = 1;
+    app->trcfre = 1;
+  }
 
   int code = 0;
-  // One copy per user and display: a second start brings the first to the front and ends.
-  // A batch command line it drops ends with a failure, so that no script waits for output
-  // that never comes.
-  if (win::HWND other = win::FindWindow("QLWRunFrame", nullptr)) {
-    app->wnd.frmwnd = other;
-    win::BringWindowToTop(other);
-    if (cmdlinbat()) code = EXIT_HANDED;
-  } else if (!win::ClaimSingleInstance("kaldorun", "QLWRunFrame")) {
-    if (cmdlinbat()) code = EXIT_HANDED;
+  if (!app->nodspbat && othcpy(app)) {
+    // A batch command line the running copy never sees ends with a failure, so that no
+    // script waits for output that never comes.
+    if (cmdlinbat()) {
+      std::fprintf(stderr, "kaldorun: another copy of the program runs on this display; it came to the front and "
+                           "this batch command line was dropped\n");
+      code = EXIT_HANDED;
+    }
   } else if (win::SetMessageQueue(12) && regwndcls(app, inst)) {
     lodnomemtxt(app);
     memrsv = malsiz(app, MEMRSVSIZ);

@@ -4,9 +4,6 @@
 #include "shell/winmain.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +15,7 @@
 
 #include "base/winlog.h"
 #include "support/runprog.h"
+#include "support/spawnprog.h"
 #include "output/bckrun.h"
 #include "shell/appctx.h"
 #include "shell/rptses.h"
@@ -28,11 +26,10 @@
 #include "win16/snapshot.h"
 #include "win16/window.h"
 
-extern char** environ;
-
 using namespace win;
 using kaldotest::pump;
 using kaldotest::runprog;
+using kaldotest::spawnprog;
 
 namespace {
 
@@ -152,48 +149,6 @@ TEST(Startup, ABatchCommandLineEndsWithAFailureWhenItsReportDoesNotOpen) {
   }
 }
 
-namespace {
-
-// Runs the program as a process of its own with the arguments, this process's environment
-// changed by `env` (NAME=value, or NAME alone to remove it), pumping this copy's messages
-// while it runs; its exit status, or -1 when it had to be stopped after 20 seconds.
-int spawnprog(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
-  std::string exe = KALDO_BINARY_DIR "/src/kaldorun";
-  std::vector<std::string> argv = {exe};
-  argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<char*> av;
-  for (std::string& a : argv) av.push_back(a.data());
-  av.push_back(nullptr);
-  // The sanitizers are told about the system libraries' leaks as the test programs are.
-  std::vector<std::string> ev;
-  auto removed = [&](const std::string& e) {
-    for (const std::string& c : env)
-      if (c.find('=') == std::string::npos && e.rfind(c + "=", 0) == 0) return true;
-    return false;
-  };
-  for (char** e = environ; *e; ++e)
-    if (!removed(*e)) ev.push_back(*e);
-  ev.push_back("LSAN_OPTIONS=suppressions=" KALDO_SOURCE_DIR "/tests/lsan.supp:print_suppressions=0");
-  for (const std::string& c : env)
-    if (c.find('=') != std::string::npos) ev.push_back(c);
-  std::vector<char*> ep;
-  for (std::string& e : ev) ep.push_back(e.data());
-  ep.push_back(nullptr);
-  pid_t pid;
-  if (posix_spawn(&pid, exe.c_str(), nullptr, nullptr, av.data(), ep.data()) != 0) return -2;
-  int status = 0;
-  for (int i = 0; i < 2000; ++i) {
-    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -3;
-    pump();  // a first copy answers while the second one waits
-    usleep(10000);
-  }
-  kill(pid, SIGKILL);
-  waitpid(pid, &status, 0);
-  return -1;
-}
-
-}  // namespace
-
 TEST(Startup, ASecondCopyHandsOverAndTheFirstComesToTheFront) {
   ASSERT_TRUE(std::filesystem::exists(KALDO_BINARY_DIR "/src/kaldorun"));
   int plain = -1, batch = -1;
@@ -204,19 +159,24 @@ TEST(Startup, ASecondCopyHandsOverAndTheFirstComesToTheFront) {
     pump();
     EXPECT_FALSE(IsIconic(frame));
     EXPECT_EQ(GetActiveWindow(), frame);
-    // The second copy's command line reaches nothing here; a batch one it drops is a failure.
-    batch = spawnprog({"/T", "/tmp/out.txt", "second.kdf"});
+    // The second copy's command line reaches nothing here; a batch one it drops is a
+    // failure that says so.
+    batch = spawnprog({"/T", "/tmp/out.txt", "second.kdf"}, {}, "second.err");
     EXPECT_EQ(getappctx()->cmdflg & (CMF_FILE | CMF_TEXT), 0);
   });
   EXPECT_TRUE(r.ran);
   EXPECT_EQ(plain, EXIT_OK);
   EXPECT_EQ(batch, EXIT_HANDED);
+  EXPECT_NE(readfile("second.err").find("another copy of the program runs on this display; it came to the front and "
+                                        "this batch command line was dropped"),
+            std::string::npos)
+      << readfile("second.err");
 }
 
 TEST(Startup, WithoutADisplayABatchRunEndsByItselfAndNothingElseStays) {
   // No display and no platform chosen: the program runs offscreen by itself, every box
   // takes its default answer, and only a batch run has a meaning.
-  const std::vector<std::string> nodisplay = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+  using kaldotest::nodisplay;
   EXPECT_EQ(spawnprog({"/T", "out.txt", "missing.kdf"}, nodisplay), EXIT_FAIL);
   EXPECT_EQ(spawnprog({"/V", KALDO_SOURCE_DIR "/tests/fixtures/kdf/sections.kdf"}, nodisplay), EXIT_NODSP);
   EXPECT_EQ(spawnprog({}, nodisplay), EXIT_NODSP);
@@ -332,10 +292,69 @@ TEST(CommandLine, WithoutADisplayABatchExportRunsToItsEnd) {
   wrtpeople();
   std::filesystem::remove("people.txt");
   std::string dir = std::filesystem::current_path().string();
-  int code = spawnprog({"/T", dir + "/people.txt", dir + "/people.kdf"},
-                       {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"});
+  int code = spawnprog({"/T", dir + "/people.txt", dir + "/people.kdf"}, kaldotest::nodisplay);
   EXPECT_EQ(code, EXIT_OK);
   EXPECT_TRUE(std::filesystem::exists("people.txt"));
+}
+
+// With no display a batch run is a copy of its own: twenty at once in one folder, with one
+// settings, runtime and cache folder, all run to their end, whether the export comes from
+// the command line or from an options file, and each keeps a trace log of its own.
+TEST(CommandLine, WithoutADisplayBatchRunsRunSideBySide) {
+  wrtpeople();
+  {
+    std::ofstream csv("people.csv", std::ios::binary);
+    csv << "NAME,CITY\r\n";
+    for (int i = 0; i < 150; ++i) csv << "Person" << i << ",Salem\r\n";  // three pages
+  }
+  std::filesystem::create_directories("cache");
+  std::vector<std::string> env = kaldotest::nodisplay;
+  env.push_back("XDG_CACHE_HOME=" + std::filesystem::absolute("cache").string());
+  for (const auto& e : std::filesystem::directory_iterator("."))
+    if (e.path().extension() == ".log") std::filesystem::remove(e.path());
+  constexpr int N = 20;
+  std::vector<pid_t> pids;
+  for (int i = 0; i < N; ++i) {
+    std::string out = "par" + std::to_string(i) + ".txt";
+    std::filesystem::remove(out);
+    std::vector<std::string> args = {"/D", "X"};
+    if (i % 2) {
+      std::string opt = "par" + std::to_string(i) + ".opt";
+      std::ofstream(opt, std::ios::binary) << "/T " << out << "\r\n";
+      args.insert(args.end(), {"/F", opt});
+    } else {
+      args.insert(args.end(), {"/T", out});
+    }
+    args.push_back("people.kdf");
+    pids.push_back(kaldotest::startprog(args, env, "par" + std::to_string(i) + ".err"));
+  }
+  std::string first;
+  for (int i = 0; i < N; ++i) {
+    std::string n = std::to_string(i);
+    EXPECT_EQ(kaldotest::waitprog(pids[size_t(i)], 60), EXIT_OK) << "run " << i << ": " << readfile("par" + n + ".err");
+    std::string got = readfile("par" + n + ".txt");
+    if (i == 0) first = got;
+    EXPECT_TRUE(got == first) << "run " << i << " wrote other bytes";
+  }
+  EXPECT_NE(first.find("Person149"), std::string::npos);
+  // Every run wrote its trace lines into a log no other run opened: KALDOR0.log to
+  // KALDOR19.log, each holding one whole run (its start and its last row) and private.
+  for (int i = 0; i < N; ++i) {
+    std::string log = "KALDOR" + std::to_string(i) + ".log";
+    ASSERT_TRUE(std::filesystem::exists(log)) << log;
+    std::string text = readfile(log);
+    auto count = [&](const std::string& what) {
+      size_t n = 0;
+      for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+      return n;
+    };
+    EXPECT_EQ(count("Running report for file people.kdf"), 1u) << log;
+    EXPECT_EQ(count("row#=149,"), 1u) << log;
+    EXPECT_EQ(std::filesystem::status(log).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+        << log;
+  }
+  EXPECT_FALSE(std::filesystem::exists("KALDOR20.log"));
 }
 
 TEST(CommandLine, AReportAloneIsPreviewedAndTheProgramStays) {
