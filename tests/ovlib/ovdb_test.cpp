@@ -58,10 +58,7 @@ class Contract : public ::testing::TestWithParam<const char*> {
       std::string why;
       std::string sock = pgserver(&why);
       if (sock.empty()) GTEST_SKIP() << why;
-      win::WritePrivateProfileString("ODBC", "ORA",
-                                     ("DRIVER={PostgreSQL Unicode};Servername=" + sock + ";Port=5432").c_str(),
-                                     "kaldo.ini");
-      win::WritePrivateProfileString("ODBC", "ORA.SRVR", "Database", "kaldo.ini");
+      kaldotest::mappgserver("ORA", sock);
       // A database of this test's own, so tests run side by side on one server.
       pgdb_ = "kaldo_" + std::to_string(getpid());
       HDBC adm = dbcon("DRV=OVORA;SRVR={postgres};UID={postgres};PWD={s3cret}");

@@ -37,9 +37,9 @@ inline pid_t startprog(const std::vector<std::string>& args, const std::vector<s
   av.push_back(nullptr);
   // The sanitizers are told about the system libraries' leaks as the test programs are.
   std::vector<std::string> ev;
-  auto removed = [&](const std::string& e) {
+  auto removed = [&](const std::string& e) {  // removed, or given anew
     for (const std::string& c : env)
-      if (c.find('=') == std::string::npos && e.rfind(c + "=", 0) == 0) return true;
+      if (e.rfind(c.substr(0, c.find('=')) + "=", 0) == 0) return true;
     return false;
   };
   for (char** e = environ; *e; ++e)
@@ -82,8 +82,8 @@ inline int waitprog(pid_t pid, int seconds = 20) {
 }
 
 inline int spawnprog(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
-                     const std::string& errfile = "") {
-  return waitprog(startprog(args, env, errfile));
+                     const std::string& errfile = "", int seconds = 20) {
+  return waitprog(startprog(args, env, errfile), seconds);
 }
 
 }  // namespace kaldotest
