@@ -5,9 +5,13 @@
 // the frame's destruction posts WM_QUIT, the loop ends and the clean-up runs.
 #include "shell/winmain.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "base/winfnt.h"
 #include "base/winini.h"
@@ -28,7 +32,9 @@
 #include "shell/winfil.h"
 #include "shell/winmdi.h"
 #include "win16/accel.h"
+#include "win16/ansi.h"
 #include "win16/dc.h"
+#include "win16/dosname.h"
 #include "win16/gmem.h"
 #include "win16/mdi.h"
 #include "win16/menu.h"
@@ -103,6 +109,17 @@ bool othcpy(appctx* app) {
     return true;
   }
   return !win::ClaimSingleInstance("kaldorun", "QLWRunFrame");
+}
+
+// Why a batch run's report did not open, on stderr: a file that is not there says so; for
+// any other reason the boxes of the open said why.
+void sayrptbad(const char* name) {
+  struct stat st;
+  std::string path = win::dosname(name);
+  bool missing = ::stat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
+  std::string shown = win::toutf8(name);
+  if (missing) std::fprintf(stderr, "kaldorun: there is no report file %s\n", shown.c_str());
+  else std::fprintf(stderr, "kaldorun: the report %s did not open\n", shown.c_str());
 }
 
 }  // namespace
@@ -209,7 +226,7 @@ void cmdlinwrk(appctx* app) {
     int ok = opnrptfil(app, name, 1, 0);
     if (!ok) {
       f &= ~(batch | CMF_VIEW);
-      if (isbat) std::fprintf(stderr, "kaldorun: the report %s did not open\n", name);
+      if (isbat) sayrptbad(name);
     }
     fresiz(app, name);
     fresiz(app, app->xarglst);

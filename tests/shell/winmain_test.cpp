@@ -297,6 +297,24 @@ TEST(CommandLine, WithoutADisplayABatchExportRunsToItsEnd) {
   EXPECT_TRUE(std::filesystem::exists("people.txt"));
 }
 
+// A batch run whose report does not open says so on stderr; a report file that is not
+// there is named as missing.
+TEST(CommandLine, WithoutADisplayABatchRunWhoseReportDoesNotOpenSaysWhy) {
+  std::ofstream("notrpt.kdf", std::ios::binary) << "hello\r\n";
+  const struct {
+    const char* kdf;
+    const char* err;
+  } cases[] = {
+      {"missing.kdf", "kaldorun: there is no report file missing.kdf\n"},
+      {"nodir/missing.kdf", "kaldorun: there is no report file nodir/missing.kdf\n"},
+      {"notrpt.kdf", "kaldorun: the report notrpt.kdf did not open\n"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(spawnprog({"/T", "out.txt", c.kdf}, kaldotest::nodisplay, "why.err"), EXIT_FAIL) << c.kdf;
+    EXPECT_NE(readfile("why.err").find(c.err), std::string::npos) << readfile("why.err");
+  }
+}
+
 // With no display a batch run is a copy of its own: twenty at once in one folder, with one
 // settings, runtime and cache folder, all run to their end, whether the export comes from
 // the command line or from an options file, and each keeps a trace log of its own.
