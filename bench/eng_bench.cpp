@@ -16,6 +16,8 @@
 #include "base/winstr.h"
 #include "base/winutl3.h"
 #include "bckrec.h"
+#include "core/appctx.h"
+#include "core/rptses.h"
 #include "rptdoc.h"
 #include "data/frt.h"
 #include "data/windb.h"
@@ -27,8 +29,6 @@
 #include "engine/engllr.h"
 #include "engine/engutl.h"
 #include "output/bckrun.h"
-#include "shell/appctx.h"
-#include "shell/rptses.h"
 #include "support/testapp.h"
 
 namespace {

@@ -9,18 +9,9 @@
 
 #include <cstdint>
 
+#include "core/lst.h"
+
 struct appctx;
-
-struct typrec {
-  uint8_t typ = 0;  // structure type (the engine's numbering, shared by all modules)
-  typrec* prv = nullptr;
-  typrec* nxt = nullptr;
-};
-
-struct lst {
-  typrec* hed = nullptr;
-  typrec* tal = nullptr;
-};
 
 // A zero-filled record of `size` bytes with its structure type set; null after the
 // out-of-memory box.

@@ -8,46 +8,10 @@
 
 #include <cstdint>
 
+#include "core/fntent.h"
 #include "win16/font.h"
 
 struct appctx;
-
-inline constexpr uint16_t FNTMAX = 60;
-
-// Style flags of a font-table entry.
-enum : uint16_t {
-  FNF_ITALIC = 0x0002,
-  FNF_UNDER = 0x0004,
-};
-
-struct fntent {
-  uint16_t flg = 0;           // FNF_*
-  uint8_t pitfam = 0;         // pitch and family as the device reports it
-  char reqfac[32] = {};       // the face asked for (emptied for screen-only entries)
-  char relfac[32] = {};       // the face as realised
-  uint16_t pts = 0;           // points asked for
-  uint16_t relpts = 0;        // points realised on the printer
-  uint16_t cellhgt = 0;       // cell height on the printer, twips
-  win::HFONT hscr = nullptr;  // the screen font
-  win::HFONT hsub = nullptr;  // the page view's substitute, or none
-  win::HFONT hprt = nullptr;  // the printer font (none for screen-only entries)
-  uint16_t prtasc = 0;        // ascent on the printer, twips
-  uint16_t scrasc = 0;        // ascent on the screen, twips
-  uint16_t extlead = 0;       // external leading, twips
-  uint16_t weight = 0;        // 400 normal, 700 bold
-};
-
-// The printer's faces, as the information context enumerates them.
-struct prtfntent {
-  char fac[32] = {};
-  uint8_t pitfam = 0;
-  uint8_t chrset = 0;
-  uint16_t typ = 0;  // font type (kept, not used)
-};
-struct prtfntlst {
-  uint16_t cnt = 0;
-  prtfntent ent[FNTMAX];
-};
 
 // The point sizes of a face, as the size box offers them: for a scalable face 6, 8, ...
 // 32 points with their LOGFONTs.

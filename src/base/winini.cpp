@@ -4,9 +4,9 @@
 #include "base/winfnt.h"
 #include "base/winstr.h"
 #include "base/winutl3.h"
+#include "core/appctx.h"
+#include "core/rptses.h"
 #include "ovlib/ovlib.h"
-#include "shell/appctx.h"
-#include "shell/rptses.h"
 #include "win16/profile.h"
 #include "win16/window.h"
 

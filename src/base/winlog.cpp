@@ -7,11 +7,11 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "core/appctx.h"
+#include "core/rptses.h"
 #include "data/frt.h"
 #include "document/qlwsct.h"
 #include "document/qlwtxt.h"
-#include "shell/appctx.h"
-#include "shell/rptses.h"
 
 uint16_t trcflg = 0;
 

@@ -7,7 +7,7 @@
 #include "base/winlog.h"
 #include "base/winstr.h"
 #include "base/winutl3.h"
-#include "shell/appctx.h"
+#include "core/appctx.h"
 #include "shell/winntf.h"
 #include "win16/controls.h"
 #include "win16/dc.h"

@@ -9,18 +9,13 @@
 
 #include <cstdint>
 
+#include "core/lngpnt.h"
 #include "win16/forward.h"
 
 struct appctx;
 struct docobj;
 struct rptses;
 
-struct lngpnt {
-  int32_t x, y;
-};
-struct lngrct {
-  int32_t lft, top, rgt, btm;
-};
 
 inline constexpr double CMINCH = 0.3937;  // inches per centimetre
 

@@ -6,7 +6,7 @@
 
 #include "base/winmsg.h"
 #include "base/winutl3.h"
-#include "shell/appctx.h"
+#include "core/appctx.h"
 #include "win16/ansi.h"
 
 void setmem(void* buf, int value, uint16_t count) { std::memset(buf, value, count); }

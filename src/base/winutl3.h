@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#include "core/dattim.h"
+
 struct appctx;
 struct docobj;
 struct rptses;
@@ -116,11 +118,6 @@ int deltmpfil(appctx* app, const char* name);
 
 // A heap copy of the report author's name (the user's account name), or null.
 char* getusrstr(appctx* app);
-struct dattim {
-  uint8_t day = 0, mon = 0;
-  uint16_t yea = 0;
-  uint8_t hou = 0, min = 0, sec = 0, hun = 0;
-};
 void getdattim(dattim* out);
 // The stamp as text in the regional short-date form with the time; out holds 100 bytes.
 void fmtdattim(appctx* app, char* out, const dattim* stamp);

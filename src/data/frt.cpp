@@ -8,12 +8,12 @@
 #include "base/winmsg.h"
 #include "base/winstr.h"
 #include "base/winutl3.h"
+#include "core/appctx.h"
+#include "core/rptses.h"
 #include "data/windb.h"
 #include "engine/engbkt.h"
 #include "engine/engutl.h"
 #include "ovlib/ovdb.h"
-#include "shell/appctx.h"
-#include "shell/rptses.h"
 
 namespace {
 

@@ -14,13 +14,13 @@
 #include "base/winstr.h"
 #include "base/winutl3.h"
 #include "base/windlg.h"
+#include "core/appctx.h"
+#include "core/rptses.h"
 #include "data/frt.h"
 #include "data/windb.h"
 #include "engine/engutl.h"
 #include "ovlib/ovdb.h"
 #include "ovlib/ovlib.h"
-#include "shell/appctx.h"
-#include "shell/rptses.h"
 
 namespace {
 

@@ -18,6 +18,8 @@
 #include "base/winmsg.h"
 #include "base/winstr.h"
 #include "base/winutl3.h"
+#include "core/appctx.h"
+#include "core/rptses.h"
 #include "data/frt.h"
 #include "data/windb.h"
 #include "data/winsql.h"
@@ -28,8 +30,6 @@
 #include "engine/engutl.h"
 #include "ovlib/ovdb.h"
 #include "ovlib/ovlib.h"
-#include "shell/appctx.h"
-#include "shell/rptses.h"
 #include "win16/ansi.h"
 #include "win16/dosname.h"
 

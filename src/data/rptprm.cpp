@@ -3,10 +3,10 @@
 
 #include "base/winstr.h"
 #include "base/winutl3.h"
+#include "core/appctx.h"
 #include "document/datobj.h"
 #include "engine/engcvt.h"
 #include "engine/engutl.h"
-#include "shell/appctx.h"
 
 int getprmval(appctx* app, datobj* prm) {
   if (app->wnd.appflg & APF_NOMSG) {

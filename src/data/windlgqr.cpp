@@ -9,6 +9,8 @@
 #include "base/winmsg.h"
 #include "base/winstr.h"
 #include "base/winutl3.h"
+#include "core/appctx.h"
+#include "core/rptses.h"
 #include "data/qrydef.h"
 #include "data/windb.h"
 #include "data/winsql.h"
@@ -17,8 +19,6 @@
 #include "document/docobj.h"
 #include "document/qlwsct.h"
 #include "document/winopn.h"
-#include "shell/appctx.h"
-#include "shell/rptses.h"
 #include "win16/msgbox.h"
 #include "win16/window.h"
 

@@ -8,14 +8,14 @@
 #include "base/winstr.h"
 #include "base/winutl3.h"
 #include "base/windlg.h"
+#include "core/appctx.h"
+#include "core/rptses.h"
 #include "data/frt.h"
 #include "data/qrydef.h"
 #include "data/windb.h"
 #include "data/winsql.h"
 #include "document/datobj.h"
 #include "engine/engutl.h"
-#include "shell/appctx.h"
-#include "shell/rptses.h"
 #include "document/docobj.h"
 
 namespace {

@@ -11,6 +11,8 @@
 #include "base/winmsg.h"
 #include "base/winstr.h"
 #include "base/winutl3.h"
+#include "core/appctx.h"
+#include "core/rptses.h"
 #include "data/frt.h"
 #include "data/qrydef.h"
 #include "data/rptprm.h"
@@ -19,8 +21,6 @@
 #include "document/docobj.h"
 #include "engine/engcvt.h"
 #include "engine/engutl.h"
-#include "shell/appctx.h"
-#include "shell/rptses.h"
 #include "win16/ansi.h"
 #include "win16/window.h"
 

@@ -3,7 +3,7 @@
 
 #include "base/windlg.h"
 #include "base/winutl3.h"
-#include "shell/appctx.h"
+#include "core/appctx.h"
 #include "win16/dc.h"
 #include "win16/message.h"
 #include "win16/window.h"

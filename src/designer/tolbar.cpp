@@ -7,10 +7,10 @@
 
 #include "base/windlg.h"
 #include "base/winmsg.h"
+#include "core/appctx.h"
+#include "core/rptses.h"
 #include "output/bckrun.h"
 #include "output/drwobj.h"
-#include "shell/appctx.h"
-#include "shell/rptses.h"
 #include "shell/winmdi.h"
 #include "win16/controls.h"
 #include "win16/cursor.h"

@@ -1,12 +1,12 @@
 // The rulers of the design view: the margin service.
 #include "designer/winrul.h"
 
+#include "core/appctx.h"
+#include "core/rptses.h"
 #include "document/coldef.h"
 #include "document/qlwsct.h"
 #include "output/txtedt.h"
 #include "output/wintxt.h"
-#include "shell/appctx.h"
-#include "shell/rptses.h"
 
 void aplpagmrg(appctx* app, int bck, rptses* ses) {
   docobj* edt = ses->edtobj;

@@ -9,6 +9,8 @@
 #include "base/winmsr.h"
 #include "base/winstr.h"
 #include "base/winutl3.h"
+#include "core/appctx.h"
+#include "core/rptses.h"
 #include "designer/winrul.h"
 #include "document/docobj.h"
 #include "document/qlwsct.h"
@@ -16,8 +18,6 @@
 #include "document/qlwtxtut.h"
 #include "output/txtedt.h"
 #include "output/wintxt.h"
-#include "shell/appctx.h"
-#include "shell/rptses.h"
 
 namespace {
 

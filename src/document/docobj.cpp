@@ -5,6 +5,8 @@
 #include "base/winmsg.h"
 #include "base/winmsr.h"
 #include "base/winutl3.h"
+#include "core/appctx.h"
+#include "core/rptses.h"
 #include "data/qrydef.h"
 #include "document/coldef.h"
 #include "document/datobj.h"
@@ -15,9 +17,7 @@
 #include "engine/engllr.h"
 #include "engine/engutl.h"
 #include "output/picimp.h"
-#include "shell/appctx.h"
 #include "shell/mcrdef.h"
-#include "shell/rptses.h"
 #include "win16/module.h"
 
 // ---- creation and linking ----

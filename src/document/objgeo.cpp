@@ -7,13 +7,13 @@
 #include "base/winmsg.h"
 #include "base/winstr.h"
 #include "base/winutl3.h"
+#include "core/appctx.h"
+#include "core/rptses.h"
 #include "document/coldef.h"
 #include "document/datobj.h"
 #include "document/docobj.h"
 #include "document/qlwsct.h"
-#include "shell/appctx.h"
 #include "output/twpcrd.h"
-#include "shell/rptses.h"
 
 // ---- rectangles and points ----
 

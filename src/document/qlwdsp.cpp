@@ -8,14 +8,14 @@
 #include "base/winmsr.h"
 #include "base/winstr.h"
 #include "base/winutl3.h"
+#include "core/appctx.h"
+#include "core/rptses.h"
 #include "document/coldef.h"
 #include "document/qlwsct.h"
 #include "document/qlwtxt.h"
 #include "document/qlwtxtut.h"
 #include "output/txtedt.h"
 #include "output/wintxt.h"
-#include "shell/appctx.h"
-#include "shell/rptses.h"
 
 dspinf* credspinf(appctx* app, const dspinf* old, uint16_t cap) {
   size_t siz = dspinfsiz(cap);

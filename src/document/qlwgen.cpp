@@ -12,6 +12,8 @@
 #include "base/winprt.h"
 #include "base/winstr.h"
 #include "base/winutl3.h"
+#include "core/appctx.h"
+#include "core/rptses.h"
 #include "data/windb.h"
 #include "data/windlgqr.h"
 #include "designer/lblsty.h"
@@ -26,8 +28,6 @@
 #include "document/txtobj.h"
 #include "engine/engutl.h"
 #include "output/txtedt.h"
-#include "shell/appctx.h"
-#include "shell/rptses.h"
 #include "win16/dc.h"
 #include "win16/font.h"
 

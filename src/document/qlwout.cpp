@@ -6,6 +6,8 @@
 #include "base/winfnt.h"
 #include "base/winstr.h"
 #include "base/winutl3.h"
+#include "core/appctx.h"
+#include "core/rptses.h"
 #include "document/coldef.h"
 #include "document/crsdef.h"
 #include "document/datobj.h"
@@ -17,8 +19,6 @@
 #include "document/winopn.h"
 #include "engine/engbkt.h"
 #include "engine/engcvt.h"
-#include "shell/appctx.h"
-#include "shell/rptses.h"
 
 namespace {
 

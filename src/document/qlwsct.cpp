@@ -8,13 +8,13 @@
 #include "base/winmsr.h"
 #include "base/winstr.h"
 #include "base/winutl3.h"
+#include "core/appctx.h"
+#include "core/rptses.h"
 #include "document/qlwsel.h"
 #include "document/qlwtxt.h"
 #include "output/twpcrd.h"
 #include "output/txtedt.h"
 #include "shell/windlgut.h"
-#include "shell/appctx.h"
-#include "shell/rptses.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "core/sctbnd.h"
 #include "document/docobj.h"
 
 struct varblk;
@@ -76,18 +77,6 @@ struct sctatr {
 
 inline sctatr* sctrec(const docobj* sct) { return static_cast<sctatr*>(sct->dat); }
 
-// The design view's band table: where each listed section lies in view coordinates.
-inline constexpr int SCTBNDMAX = 25;
-struct sctbndent {
-  uint16_t ord = 0;        // the section's position in the list, from 0
-  uint16_t idx = 0;        // the slot
-  lngrct rct{};              // band rectangle with its left set to 0
-  docobj* sct = nullptr;
-};
-struct sctbnd {
-  lngrct rct[SCTBNDMAX] = {};  // a slot is free when top and bottom are both 0
-  sctbndent ent[SCTBNDMAX];
-};
 
 docobj* cresctcmd(appctx* app, uint16_t cmd, int grplvl);
 docobj* cresct(appctx* app, uint8_t knd, int grplvl);

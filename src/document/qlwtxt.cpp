@@ -9,6 +9,8 @@
 #include "base/winmsg.h"
 #include "base/winstr.h"
 #include "base/winutl3.h"
+#include "core/appctx.h"
+#include "core/rptses.h"
 #include "document/datobj.h"
 #include "document/docobj.h"
 #include "document/qlwsct.h"
@@ -17,8 +19,6 @@
 #include "engine/engcvt.h"
 #include "output/txtedt.h"
 #include "output/wintxt.h"
-#include "shell/appctx.h"
-#include "shell/rptses.h"
 
 namespace {
 

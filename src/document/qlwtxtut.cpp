@@ -5,6 +5,8 @@
 #include "base/winmsr.h"
 #include "base/winstr.h"
 #include "base/winutl3.h"
+#include "core/appctx.h"
+#include "core/rptses.h"
 #include "document/coldef.h"
 #include "document/datobj.h"
 #include "document/qlwgen.h"
@@ -13,8 +15,6 @@
 #include "document/qlwtxt.h"
 #include "output/txtedt.h"
 #include "output/wintxt.h"
-#include "shell/appctx.h"
-#include "shell/rptses.h"
 #include "shell/wincmd.h"
 
 pgh* getrowfst(pgh* p) {

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "base/lst.h"
+#include "core/txtpos.h"
 
 struct datobj;
 struct VBL;
@@ -21,12 +22,6 @@ struct pgh;
 struct dspinf;
 struct txtsel;
 
-// A position in a text: a block and an offset. In a text block the offset runs from 0 to
-// the length; on a field or subreport block it is 0 (before it) or 1 (after it).
-struct txtpos {
-  ::blk* blk = nullptr;
-  uint16_t off = 0;
-};
 
 // The private record of a text object.
 struct txtdat {

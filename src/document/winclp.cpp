@@ -6,12 +6,13 @@
 #include "base/winmsg.h"
 #include "base/winstr.h"
 #include "base/winutl3.h"
+#include "core/appctx.h"
+#include "core/rptses.h"
 #include "document/coldef.h"
 #include "document/docobj.h"
+#include "document/txtobj.h"
 #include "document/winopn.h"
 #include "document/winsav.h"
-#include "shell/appctx.h"
-#include "shell/rptses.h"
 #include "shell/windde.h"
 
 namespace {

@@ -10,6 +10,8 @@
 
 #include "base/winlog.h"
 #include "base/winmsr.h"
+#include "core/appctx.h"
+#include "core/rptses.h"
 #include "shell/mcrdef.h"
 #include "designer/winrul.h"
 #include "base/winprt.h"
@@ -27,8 +29,6 @@
 #include "base/winmsg.h"
 #include "base/winstr.h"
 #include "base/winutl3.h"
-#include "shell/appctx.h"
-#include "shell/rptses.h"
 #include "data/frt.h"
 #include "data/windlgva.h"
 #include "data/filbad.h"

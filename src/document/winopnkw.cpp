@@ -17,6 +17,8 @@
 #include "base/winprt.h"
 #include "base/winstr.h"
 #include "base/winutl3.h"
+#include "core/appctx.h"
+#include "core/rptses.h"
 #include "data/qrydef.h"
 #include "data/windb.h"
 #include "data/windlgva.h"
@@ -35,9 +37,7 @@
 #include "engine/engllr.h"
 #include "engine/engutl.h"
 #include "output/txtedt.h"
-#include "shell/appctx.h"
 #include "shell/mcrdef.h"
-#include "shell/rptses.h"
 #include "win16/dc.h"
 #include "win16/msgbox.h"
 

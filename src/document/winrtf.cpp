@@ -5,14 +5,14 @@
 #include <cstring>
 
 #include "base/winmsr.h"
+#include "core/appctx.h"
+#include "core/rptses.h"
 #include "document/datobj.h"
 #include "document/docobj.h"
 #include "document/winsav.h"
 #include "output/bckrun.h"
 #include "output/drwobj.h"
 #include "output/twpcrd.h"
-#include "shell/appctx.h"
-#include "shell/rptses.h"
 #include "win16/dc.h"
 #include "win16/gdi.h"
 #include "win16/gmem.h"

@@ -11,6 +11,8 @@
 #include "base/winmsg.h"
 #include "base/winstr.h"
 #include "base/winutl3.h"
+#include "core/appctx.h"
+#include "core/rptses.h"
 #include "data/qrydef.h"
 #include "data/windb.h"
 #include "data/winsql.h"
@@ -22,9 +24,7 @@
 #include "document/winrtf.h"
 #include "output/bckrun.h"
 #include "output/drwobj.h"
-#include "shell/appctx.h"
 #include "shell/mcrdef.h"
-#include "shell/rptses.h"
 #include "shell/windde.h"
 #include "win16/gdi.h"
 

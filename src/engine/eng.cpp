@@ -6,17 +6,18 @@
 #include "base/windlg.h"
 #include "base/winlog.h"
 #include "base/winmsg.h"
+#include "core/appctx.h"
+#include "core/rptses.h"
 #include "data/frt.h"
 #include "data/windb.h"
 #include "document/datobj.h"
 #include "document/crsdef.h"
 #include "document/qlwsct.h"
+#include "document/txtobj.h"
 #include "engine/engexe.h"
 #include "engine/enggen.h"
 #include "engine/engutl.h"
 #include "output/bckrun.h"
-#include "shell/appctx.h"
-#include "shell/rptses.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include "base/winlog.h"
 #include "base/winmsg.h"
 #include "base/winutl3.h"
+#include "core/appctx.h"
 #include "engine/eng.h"
 #include "engine/engcvt.h"
 #include "engine/engexe.h"
 #include "engine/engutl.h"
-#include "shell/appctx.h"
 
 namespace {
 

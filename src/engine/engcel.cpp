@@ -10,6 +10,8 @@
 #include "base/winmsg.h"
 #include "base/winstr.h"
 #include "base/winutl3.h"
+#include "core/appctx.h"
+#include "core/rptses.h"
 #include "data/frt.h"
 #include "data/windb.h"
 #include "document/crsdef.h"
@@ -21,8 +23,6 @@
 #include "engine/engcvt.h"
 #include "engine/engexe.h"
 #include "engine/engutl.h"
-#include "shell/appctx.h"
-#include "shell/rptses.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include "base/winmsg.h"
 #include "base/winstr.h"
 #include "base/winutl3.h"
+#include "core/appctx.h"
 #include "engine/engbkt.h"
 #include "engine/engexe.h"
 #include "engine/engutl.h"
 #include "ovlib/ovlib.h"
-#include "shell/appctx.h"
 
 const char* const SQLDATPIC = "\"[d'\"yyyy-mm-dd hh:mm:ss.ssssss\"']\"";
 

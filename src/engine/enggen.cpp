@@ -8,6 +8,8 @@
 #include "base/winmsg.h"
 #include "base/winstr.h"
 #include "base/winutl3.h"
+#include "core/appctx.h"
+#include "core/rptses.h"
 #include "data/rptprm.h"
 #include "document/crsdef.h"
 #include "document/datobj.h"
@@ -18,8 +20,6 @@
 #include "engine/engprs.h"
 #include "engine/engutl.h"
 #include "engine/engxpr.h"
-#include "shell/appctx.h"
-#include "shell/rptses.h"
 
 namespace {
 

@@ -14,6 +14,8 @@
 #include "base/winmsg.h"
 #include "base/winstr.h"
 #include "base/winutl3.h"
+#include "core/appctx.h"
+#include "core/rptses.h"
 #include "data/windb.h"
 #include "document/datobj.h"
 #include "document/docobj.h"
@@ -21,8 +23,6 @@
 #include "engine/engprs.h"
 #include "engine/engutl.h"
 #include "engine/engxpr.h"
-#include "shell/appctx.h"
-#include "shell/rptses.h"
 #include "document/crsdef.h"
 #include "shell/mcrfnc.h"
 

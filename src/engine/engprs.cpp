@@ -13,13 +13,13 @@
 
 #include "base/winmsg.h"
 #include "base/winstr.h"
+#include "core/appctx.h"
+#include "core/rptses.h"
 #include "document/crsdef.h"
 #include "document/docobj.h"
 #include "document/qlwsct.h"
 #include "engine/engllr.h"
 #include "engine/engutl.h"
-#include "shell/appctx.h"
-#include "shell/rptses.h"
 
 namespace {
 

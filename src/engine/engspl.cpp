@@ -7,8 +7,8 @@
 #include "base/winmsg.h"
 #include "base/winstr.h"
 #include "base/winutl3.h"
+#include "core/appctx.h"
 #include "engine/engutl.h"
-#include "shell/appctx.h"
 
 namespace {
 

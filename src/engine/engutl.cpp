@@ -10,6 +10,8 @@
 #include "base/winmsg.h"
 #include "base/winstr.h"
 #include "base/winutl3.h"
+#include "core/appctx.h"
+#include "core/rptses.h"
 #include "data/frt.h"
 #include "data/windb.h"
 #include "document/datobj.h"
@@ -17,8 +19,6 @@
 #include "document/txtobj.h"
 #include "engine/engbkt.h"
 #include "engine/engcvt.h"
-#include "shell/appctx.h"
-#include "shell/rptses.h"
 
 namespace {
 

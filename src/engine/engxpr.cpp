@@ -8,6 +8,8 @@
 #include "base/winmsg.h"
 #include "base/winstr.h"
 #include "base/winutl3.h"
+#include "core/appctx.h"
+#include "core/rptses.h"
 #include "data/windb.h"
 #include "document/datobj.h"
 #include "document/qlwsct.h"
@@ -18,9 +20,7 @@
 #include "engine/enggen.h"
 #include "engine/engllr.h"
 #include "engine/engutl.h"
-#include "shell/appctx.h"
 #include "shell/mcrdef.h"
-#include "shell/rptses.h"
 
 datobj* xprcurfld = nullptr;
 

@@ -8,6 +8,8 @@
 #include "base/hep.h"
 #include "base/lst.h"
 #include "base/winutl3.h"
+#include "core/appctx.h"
+#include "core/rptses.h"
 #include "document/coldef.h"
 #include "document/datobj.h"
 #include "document/docobj.h"
@@ -18,8 +20,6 @@
 #include "output/bckcmp.h"
 #include "output/bckrun.h"
 #include "output/wintxt.h"
-#include "shell/appctx.h"
-#include "shell/rptses.h"
 #include "shell/winntf.h"
 
 namespace {

@@ -5,6 +5,8 @@
 #include "base/hep.h"
 #include "base/winlog.h"
 #include "base/winmsg.h"
+#include "core/appctx.h"
+#include "core/rptses.h"
 #include "document/coldef.h"
 #include "document/docobj.h"
 #include "document/qlwout.h"
@@ -16,8 +18,6 @@
 #include "output/bckout.h"
 #include "output/bckrun.h"
 #include "output/winrun.h"
-#include "shell/appctx.h"
-#include "shell/rptses.h"
 #include "win16/window.h"
 
 namespace {

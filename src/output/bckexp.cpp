@@ -6,13 +6,13 @@
 #include <cstring>
 
 #include "base/winmsg.h"
+#include "core/appctx.h"
 #include "document/txtobj.h"
 #include "document/docobj.h"
 #include "document/winrtf.h"
 #include "document/winsav.h"
 #include "output/bckout.h"
 #include "output/bckrun.h"
-#include "shell/appctx.h"
 #include "shell/winntf.h"
 #include "win16/dosname.h"
 #include "win16/wsprintf.h"

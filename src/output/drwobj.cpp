@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "base/winmsr.h"
+#include "core/appctx.h"
+#include "core/rptses.h"
 #include "document/coldef.h"
 #include "document/qlwtxt.h"
 #include "document/datobj.h"
@@ -11,8 +13,6 @@
 #include "document/txtobj.h"
 #include "output/drwtxt.h"
 #include "output/twpcrd.h"
-#include "shell/appctx.h"
-#include "shell/rptses.h"
 #include "win16/dc.h"
 #include "win16/gdi.h"
 

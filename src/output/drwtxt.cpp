@@ -6,14 +6,14 @@
 
 #include "base/winfnt.h"
 #include "base/winmsg.h"
+#include "core/appctx.h"
+#include "core/rptses.h"
 #include "document/coldef.h"
 #include "document/datobj.h"
 #include "document/txtobj.h"
 #include "output/drwobj.h"
 #include "output/twpcrd.h"
 #include "output/wintxt.h"
-#include "shell/appctx.h"
-#include "shell/rptses.h"
 #include "win16/dc.h"
 #include "win16/font.h"
 

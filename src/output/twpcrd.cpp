@@ -3,9 +3,9 @@
 
 #include <vector>
 
+#include "core/rptses.h"
 #include "document/docobj.h"
 #include "output/drwobj.h"
-#include "shell/rptses.h"
 
 int32_t clpcrd(int32_t v) {
   if (v > 31999) return 32000;

@@ -7,14 +7,14 @@
 #include "base/winmsg.h"
 #include "base/winstr.h"
 #include "base/winutl3.h"
+#include "core/appctx.h"
+#include "core/rptses.h"
 #include "document/coldef.h"
 #include "document/qlwsct.h"
 #include "document/qlwtxt.h"
 #include "document/qlwtxtut.h"
 #include "output/wintxt.h"
 #include "win16/window.h"
-#include "shell/appctx.h"
-#include "shell/rptses.h"
 
 namespace {
 

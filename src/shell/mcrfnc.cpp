@@ -4,8 +4,8 @@
 #include "base/winlog.h"
 #include "base/winmsg.h"
 #include "base/winstr.h"
-#include "shell/appctx.h"
-#include "shell/rptses.h"
+#include "core/appctx.h"
+#include "core/rptses.h"
 
 namespace {
 

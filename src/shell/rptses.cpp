@@ -3,7 +3,7 @@
 //
 // A copy shares every pointer with the report's own record; only the report's record
 // frees the shared parts (the document, the queries, the table styles, the macros).
-#include "shell/rptses.h"
+#include "shell/rptsesfn.h"
 
 #include <cstring>
 
@@ -12,11 +12,12 @@
 #include "base/winprt.h"
 #include "base/winutl3.h"
 #include "base/winstr.h"
+#include "core/appctx.h"
 #include "data/windb.h"
 #include "document/coldef.h"
+#include "document/docobj.h"
 #include "document/qlwtxt.h"
 #include "engine/engutl.h"
-#include "shell/appctx.h"
 #include "win16/gmem.h"
 
 namespace {

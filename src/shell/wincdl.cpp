@@ -5,7 +5,7 @@
 #include "base/winmsg.h"
 #include "base/winstr.h"
 #include "base/winutl3.h"
-#include "shell/appctx.h"
+#include "core/appctx.h"
 #include "shell/windlgut.h"
 #include "win16/filedlg.h"
 

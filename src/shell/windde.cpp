@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "shell/appctx.h"
+#include "core/appctx.h"
 #include "win16/gmem.h"
 
 namespace {

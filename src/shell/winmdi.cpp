@@ -35,7 +35,7 @@
 #include "output/txtedt.h"
 #include "output/winrun.h"
 #include "ovlib/ovdb.h"
-#include "shell/rptses.h"
+#include "shell/rptsesfn.h"
 #include "shell/wincmd.h"
 #include "shell/windde.h"
 #include "shell/winfil.h"

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "shell/appctx.h"
+#include "core/appctx.h"
 #include "win16/forward.h"
 
 struct bckrpt;

@@ -3,10 +3,10 @@
 
 #include "base/winstr.h"
 #include "base/winutl3.h"
+#include "core/appctx.h"
+#include "core/rptses.h"
 #include "document/docobj.h"
 #include "document/qlwsct.h"
-#include "shell/appctx.h"
-#include "shell/rptses.h"
 #include "win16/wsprintf.h"
 
 int32_t psterrtxt(appctx* app, const char* text) {

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/appctx.h"
+#include "core/rptses.h"
 #include "designer/stsbar.h"
-#include "shell/appctx.h"
-#include "shell/rptses.h"
 #include "support/runprog.h"
 #include "win16/dc.h"
 #include "win16/window.h"
@@ -82,7 +82,7 @@ TEST(StatusText, IsACopyDrawnAgainAfterARepaintAndCleared) {
 
 #include "base/winlog.h"
 #include "base/winmsg.h"
-#include "shell/appctx.h"
+#include "core/appctx.h"
 #include "shell/windlgut.h"
 #include "support/files.h"
 #include "support/testapp.h"

@@ -12,7 +12,7 @@
 
 #include "base/winlog.h"
 #include "base/winstr.h"
-#include "shell/appctx.h"
+#include "core/appctx.h"
 #include "support/files.h"
 #include "support/testapp.h"
 #include "win16/controls.h"

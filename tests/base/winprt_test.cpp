@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "base/winfnt.h"
+#include "base/winutl3.h"
 #include "output/bckrun.h"
 #include "support/cupsd.h"
 #include "support/pdf.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "base/windlg.h"
-#include "shell/appctx.h"
-#include "shell/rptses.h"
+#include "core/appctx.h"
+#include "core/rptses.h"
 #include "support/runprog.h"
 #include "win16/dc.h"
 #include "win16/message.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "base/winutl3.h"
-#include "shell/appctx.h"
+#include "core/appctx.h"
 #include "support/testapp.h"
 
 namespace {

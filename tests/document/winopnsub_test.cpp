@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "core/appctx.h"
+#include "core/rptses.h"
 #include "document/docobj.h"
 #include "document/qlwsct.h"
 #include "document/txtobj.h"
 #include "document/winopn.h"
-#include "shell/appctx.h"
-#include "shell/rptses.h"
 #include "shell/winfil.h"
 #include "support/runprog.h"
 #include "win16/controls.h"

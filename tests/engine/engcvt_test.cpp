@@ -12,12 +12,12 @@
 #include <string>
 
 #include "base/winutl3.h"
+#include "core/appctx.h"
 #include "engfix.h"
 #include "engine/engbkt.h"
 #include "engine/engexe.h"
 #include "ovlib/ovlib.h"
 #include "ovlib/ovtest.h"
-#include "shell/appctx.h"
 
 namespace {
 

@@ -8,12 +8,13 @@
 #include <climits>
 #include <string>
 
+#include "core/appctx.h"
 #include "document/datobj.h"
+#include "document/txtobj.h"
 #include "engfix.h"
 #include "base/winutl3.h"
 #include "engine/eng.h"
 #include "engine/engcvt.h"
-#include "shell/appctx.h"
 #include "win16/msgbox.h"
 
 using kaldotest::takelog;

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "base/hep.h"
+#include "core/appctx.h"
 #include "engine/engllr.h"
-#include "shell/appctx.h"
 #include "support/testapp.h"
 #include "support/xprfix.h"
 

@@ -9,14 +9,14 @@
 
 #include "base/winstr.h"
 #include "base/winutl3.h"
+#include "core/appctx.h"
+#include "core/rptses.h"
 #include "data/windb.h"
 #include "document/datobj.h"
 #include "document/qlwsct.h"
 #include "document/txtobj.h"
 #include "engine/engbkt.h"
 #include "engfix.h"
-#include "shell/appctx.h"
-#include "shell/rptses.h"
 
 using kaldotest::EngTest;
 using kaldotest::livblk;

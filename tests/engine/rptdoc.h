@@ -7,11 +7,11 @@
 
 #include "base/winstr.h"
 #include "base/winutl3.h"
+#include "core/rptses.h"
 #include "document/datobj.h"
 #include "document/docobj.h"
 #include "document/qlwsct.h"
 #include "document/txtobj.h"
-#include "shell/rptses.h"
 
 namespace kaldotest {
 

@@ -15,6 +15,8 @@
 #include "base/winstr.h"
 #include "base/winutl3.h"
 #include "bckrec.h"
+#include "core/appctx.h"
+#include "core/rptses.h"
 #include "data/frt.h"
 #include "data/windb.h"
 #include "document/crsdef.h"
@@ -28,8 +30,6 @@
 #include "engine/engutl.h"
 #include "output/bckrun.h"
 #include "rptdoc.h"
-#include "shell/appctx.h"
-#include "shell/rptses.h"
 #include "support/testapp.h"
 
 namespace kaldotest {

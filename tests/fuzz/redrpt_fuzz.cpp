@@ -12,9 +12,9 @@
 #include "base/hep.h"
 #include "base/winlog.h"
 #include "base/winutl3.h"
+#include "core/appctx.h"
+#include "core/rptses.h"
 #include "document/winopn.h"
-#include "shell/appctx.h"
-#include "shell/rptses.h"
 #include "support/rptwnd.h"
 #include "support/testapp.h"
 

@@ -5,10 +5,10 @@
 
 #include <algorithm>
 
+#include "core/appctx.h"
+#include "core/rptses.h"
 #include "output/bckout.h"
 #include "output/bckrun.h"
-#include "shell/appctx.h"
-#include "shell/rptses.h"
 #include "support/testapp.h"
 #include "win16/message.h"
 #include "win16/window.h"

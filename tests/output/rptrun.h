@@ -4,12 +4,12 @@
 // up, and the output record freed.
 #pragma once
 
+#include "core/appctx.h"
+#include "core/rptses.h"
 #include "document/docobj.h"
 #include "engine/eng.h"
 #include "output/bckrun.h"
 #include "output/winrun.h"
-#include "shell/appctx.h"
-#include "shell/rptses.h"
 
 namespace kaldotest {
 

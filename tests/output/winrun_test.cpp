@@ -6,12 +6,12 @@
 
 #include <fstream>
 
+#include "core/appctx.h"
 #include "data/windb.h"
 #include "output/bckfix.h"
 #include "shell/winfil.h"
 #include "support/runprog.h"
 #include "engine/engutl.h"
-#include "shell/appctx.h"
 #include "shell/winmdi.h"
 #include "win16/message.h"
 #include "win16/window.h"

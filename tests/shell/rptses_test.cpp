@@ -1,13 +1,13 @@
 // Report sessions: the set-up of a new session, the copies of child windows, the active
 // session following the active MDI child, and the release of what a session owns.
-#include "shell/rptses.h"
+#include "shell/rptsesfn.h"
 
 #include <gtest/gtest.h>
 
 #include "base/winutl3.h"
+#include "core/appctx.h"
 #include "document/coldef.h"
 #include "document/docobj.h"
-#include "shell/appctx.h"
 #include "shell/winmdi.h"
 #include "support/runprog.h"
 #include "win16/gmem.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "shell/appctx.h"
+#include "core/appctx.h"
 #include "support/testapp.h"
 #include "win16/filedlg.h"
 

@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "base/winlog.h"
+#include "core/appctx.h"
+#include "core/rptses.h"
 #include "support/runprog.h"
 #include "support/spawnprog.h"
 #include "output/bckrun.h"
-#include "shell/appctx.h"
-#include "shell/rptses.h"
 #include "shell/winmdi.h"
 #include "win16/mdi.h"
 #include "win16/menu.h"

@@ -11,11 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "core/rptses.h"
 #include "designer/stsbar.h"
+#include "document/docobj.h"
 #include "output/bckrun.h"
 #include "output/winrun.h"
 #include "support/runprog.h"
-#include "shell/rptses.h"
 #include "shell/winfil.h"
 #include "base/winutl3.h"
 #include "win16/accel.h"

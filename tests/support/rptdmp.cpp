@@ -4,6 +4,8 @@
 #include <string>
 
 #include "base/winfnt.h"
+#include "core/appctx.h"
+#include "core/rptses.h"
 #include "data/qrydef.h"
 #include "data/windb.h"
 #include "data/windlgva.h"
@@ -14,9 +16,7 @@
 #include "document/docobj.h"
 #include "document/qlwsct.h"
 #include "document/txtobj.h"
-#include "shell/appctx.h"
 #include "shell/mcrdef.h"
-#include "shell/rptses.h"
 
 namespace kaldotest {
 

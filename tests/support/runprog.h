@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/appctx.h"
+#include "core/appctx.h"
 #include "win16/forward.h"
 
 namespace kaldotest {

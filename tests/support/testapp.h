@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/appctx.h"
-#include "shell/rptses.h"
+#include "core/appctx.h"
+#include "core/rptses.h"
 
 namespace kaldotest {
 

@@ -4,6 +4,7 @@
 
 #include "base/winstr.h"
 #include "base/winutl3.h"
+#include "core/rptses.h"
 #include "data/windb.h"
 #include "document/crsdef.h"
 #include "document/datobj.h"
@@ -13,7 +14,6 @@
 #include "engine/rptdoc.h"
 #include "engine/engutl.h"
 #include "shell/mcrdef.h"
-#include "shell/rptses.h"
 
 namespace kaldotest {
 

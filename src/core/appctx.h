@@ -7,14 +7,18 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "base/lst.h"
-#include "base/winfnt.h"
-#include "document/docobj.h"
-#include "document/qlwsct.h"
-#include "document/txtobj.h"
+#include "core/fntent.h"
+#include "core/lngpnt.h"
+#include "core/lst.h"
+#include "core/sctbnd.h"
+#include "core/txtpos.h"
 #include "win16/forward.h"
 
+struct appctx;
 struct rptses;
+struct docobj;
+struct dspinf;
+struct pgh;
 struct fmtpic;
 struct engctx;
 struct bkttbl;

@@ -4,18 +4,20 @@
 // with it. A record is recognised by its signature word.
 #pragma once
 
-#include "base/lst.h"
-#include "base/winutl3.h"
-#include "document/docobj.h"
-#include "document/txtobj.h"
+#include <cstdint>
+
+#include "core/dattim.h"
+#include "core/lst.h"
+#include "core/txtpos.h"
 #include "win16/forward.h"
 #include "win16/gdi.h"
 
 struct appctx;
 struct con;
+struct docobj;
+struct pgh;
 struct mcreng;
 struct coldef;
-struct docobj;
 struct bckrun;
 struct dspinf;
 struct inp;
@@ -169,20 +171,3 @@ struct rptses {
   qrycolent* qrycol = nullptr;      // the query-column table: one entry per result column
   uint16_t qrycolcnt = 0;           // of the report query
 };
-
-struct wndsys;
-
-// Sets up a new session: its settings, page size and printing offset from the printer, its
-// copy of the printer's DEVMODE, the document root, table style 0, the work display lines,
-// the author and the parameter prefix. 0 when a step fails.
-int inirptses(appctx* app, rptses* ses);
-// A child window's copy of a session (kind SES_QRY, SES_PRV or SES_MCR), made the active
-// session; null without memory. It shares every pointer with its source; the source learns
-// its preview or query window. A preview's copy has no selection and no view flags, starts
-// at the top of a page-high document and belongs to the running report; a query window's
-// copy has view mode 1.
-rptses* cpyrptses(appctx* app, rptses* src, win::HWND child, uint16_t kind);
-// Frees what the active session owns (queries, work display lines, table styles 1 on, the
-// summary texts, the macros, the parameter prefix) and the record; no session is active
-// then.
-void fresesdat(appctx* app, wndsys* wnd);

@@ -1,5 +1,5 @@
 // The application context's global pointer.
-#include "shell/appctx.h"
+#include "core/appctx.h"
 
 appctx* gappctx = nullptr;
 
