@@ -13,16 +13,17 @@ program=(
   build-essential cmake ninja-build pkg-config bison
   qt6-base-dev libgl1-mesa-dev
   libsqlite3-dev sqlite3 unixodbc-dev unixodbc
-  liblua5.4-dev libfreexl-dev
+  liblua5.4-dev libfreexl-dev pxlib-dev
   fonts-liberation2 fontconfig libfontconfig-dev
 )
-# The tests (real ODBC drivers and a PostgreSQL server, CUPS with its PDF printer,
-# LibreOffice to open RTF exports, poppler to read PDF files), the benchmarks and the
-# fuzz build's clang.
+# The tests (real ODBC drivers with PostgreSQL and MariaDB servers, CUPS with its PDF
+# printer, LibreOffice to open RTF exports, poppler to read PDF files), the benchmarks and
+# the fuzz build's clang.
 tests=(
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libsqliteodbc odbc-postgresql postgresql
+  mariadb-server odbc-mariadb
   poppler-utils
   cups printer-driver-cups-pdf
   libreoffice-writer-nogui

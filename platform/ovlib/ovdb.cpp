@@ -357,6 +357,7 @@ double* dbgetdbl(HCUR cur, int16_t col, double* buf) {
       double d = 0;
       if (c->be->cols[col - 1].typ == OVT_DATE) {
         d = isojdn(v->txt, &good);
+        if (!good) d = isotod(v->txt, &good);
       } else {
         const char* s = v->txt.c_str();
         char* end;

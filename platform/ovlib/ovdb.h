@@ -8,7 +8,8 @@
 // can hold ";" or "=". The drivers:
 //   VLM, VLP, TRX   the maker's own databases: a SQLite database file named by DB
 //   TXT, DBF, XLS,  desktop data files: each table of the SQL is a file path, loaded into a
-//   PDX, BTR        private SQLite database on first use and reused while the file is unchanged
+//   PDX             private SQLite database on first use and reused while the file is unchanged
+//   BTR             Btrieve files: refused, no library reads them
 //   SS, DB2, XQL, ORA, EE, GUP, XDB, ING, INF, OR
 //                   SQL servers through ODBC: section [ODBC] of kaldo.ini maps the code to an
 //                   ODBC connection string (see ovodbc.h); a code with no mapping fails.
@@ -46,6 +47,10 @@ inline constexpr int16_t OVT_SMALLINT = 5;  // 16-bit or smaller whole number, l
 inline constexpr int16_t OVT_REAL = 6;      // single precision
 inline constexpr int16_t OVT_DOUBLE = 7;    // double precision
 inline constexpr int16_t OVT_DATE = 8;      // date, time or timestamp
+// No type of its own: no value shows one (a column of a delimited text with no values, an
+// expression whose first value is null or that gives no row). The program reads it as the
+// type it asks for.
+inline constexpr int16_t OVT_NONE = 9;
 
 // Native type of a data-file column that holds a logical (ordinal 71).
 inline constexpr int16_t OVN_LOGICAL = 110;

@@ -107,6 +107,9 @@ void dbtrc(std::string_view line);
 // Day numbers (the program's: 2447893 is 1 January 1990; ovpic.h converts them to and
 // from years, months and days) and ISO dates.
 double isojdn(std::string_view text, bool* ok);  // "yyyy-mm-dd[ hh:mm:ss[.f...]]"
+// A time of day alone ("hh:mm[:ss[.f...]]") as its fraction of a day, the way a time
+// column reads.
+double isotod(std::string_view text, bool* ok);
 // The ISO text of a day number: the date alone at midnight, else with the time (and the
 // fraction of a second only when there is one); `full` always gives six decimals.
 std::string jdniso(double jdn, bool full = false);

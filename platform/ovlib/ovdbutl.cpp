@@ -148,22 +148,55 @@ std::string trimws(std::string_view s) {
 
 // ---- Day numbers
 
+namespace {
+
+bool digits(std::string_view s, size_t& i, int n, int* v) {
+  *v = 0;
+  for (int k = 0; k < n; k++, i++) {
+    if (i >= s.size() || s[i] < '0' || s[i] > '9') return false;
+    *v = *v * 10 + (s[i] - '0');
+  }
+  return true;
+}
+
+// "hh:mm[:ss[.f...]]" from s[i] on, as seconds since midnight.
+bool readtod(std::string_view s, size_t& i, double* secs) {
+  int hh, mi, ss = 0;
+  double frac = 0;
+  if (!digits(s, i, 2, &hh) || i >= s.size() || s[i++] != ':' || !digits(s, i, 2, &mi)) return false;
+  if (i < s.size() && s[i] == ':') {
+    i++;
+    if (!digits(s, i, 2, &ss)) return false;
+    if (i < s.size() && s[i] == '.') {
+      i++;
+      double scale = 0.1;
+      while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+        frac += (s[i++] - '0') * scale;
+        scale /= 10;
+      }
+    }
+  }
+  if (hh > 23 || mi > 59 || ss > 59) return false;
+  *secs = hh * 3600 + mi * 60 + ss + frac;
+  return true;
+}
+
+// Only blanks from s[i] on.
+bool blankrest(std::string_view s, size_t i) {
+  while (i < s.size() && s[i] == ' ') i++;
+  return i == s.size();
+}
+
+}  // namespace
+
 double isojdn(std::string_view s, bool* ok) {
   *ok = false;
-  auto num = [&](size_t& i, int n, int* v) {
-    *v = 0;
-    for (int k = 0; k < n; k++, i++) {
-      if (i >= s.size() || s[i] < '0' || s[i] > '9') return false;
-      *v = *v * 10 + (s[i] - '0');
-    }
-    return true;
-  };
   size_t i = 0;
   while (i < s.size() && s[i] == ' ') i++;
-  int y, m, d, hh = 0, mi = 0, ss = 0;
-  double frac = 0;
-  if (!num(i, 4, &y) || i >= s.size() || s[i++] != '-' || !num(i, 2, &m) || i >= s.size() || s[i++] != '-' ||
-      !num(i, 2, &d))
+  int y, m, d;
+  double secs = 0;
+  if (!digits(s, i, 4, &y) || i >= s.size() || s[i++] != '-' || !digits(s, i, 2, &m) || i >= s.size() ||
+      s[i++] != '-' || !digits(s, i, 2, &d))
     return 0;
   if (m < 1 || m > 12 || d < 1 || d > 31) return 0;
   int64_t j = jdnymd(y, m, d);
@@ -173,25 +206,21 @@ double isojdn(std::string_view s, bool* ok) {
   if (yy != y || mo != m || dd != d) return 0;
   if (i < s.size() && (s[i] == ' ' || s[i] == 'T')) {
     i++;
-    if (!num(i, 2, &hh) || i >= s.size() || s[i++] != ':' || !num(i, 2, &mi)) return 0;
-    if (i < s.size() && s[i] == ':') {
-      i++;
-      if (!num(i, 2, &ss)) return 0;
-      if (i < s.size() && s[i] == '.') {
-        i++;
-        double scale = 0.1;
-        while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
-          frac += (s[i++] - '0') * scale;
-          scale /= 10;
-        }
-      }
-    }
-    if (hh > 23 || mi > 59 || ss > 59) return 0;
+    if (!readtod(s, i, &secs)) return 0;
   }
-  while (i < s.size() && s[i] == ' ') i++;
-  if (i != s.size()) return 0;
+  if (!blankrest(s, i)) return 0;
   *ok = true;
-  return double(j) + (hh * 3600 + mi * 60 + ss + frac) / 86400.0;
+  return double(j) + secs / 86400.0;
+}
+
+double isotod(std::string_view s, bool* ok) {
+  *ok = false;
+  size_t i = 0;
+  while (i < s.size() && s[i] == ' ') i++;
+  double secs;
+  if (!readtod(s, i, &secs) || !blankrest(s, i)) return 0;
+  *ok = true;
+  return secs / 86400.0;
 }
 
 std::string jdniso(double jdn, bool full) {

@@ -1,26 +1,30 @@
-// Desktop data files behind the database calls: delimited text, dBASE and Excel files are
-// loaded into a private SQLite database and queried there.
+// Desktop data files behind the database calls: delimited text, dBASE, Excel and Paradox
+// files are loaded into a private SQLite database and queried there.
 //
 // Each table of a from list is a file path (a DOS name; a name without its extension gets
 // the type's own), with options in parentheses right after it:
 //   text files   (HEADERLINE=1,DELIMITER=';') or DELIMITER=TAB; without options the first
 //                line holds the names and "," delimits. Without a header line the columns
 //                are F1, F2, ... Columns whose values are all whole numbers load as
-//                INTEGER, all numbers as DOUBLE, all ISO dates as DATE, others as text.
+//                INTEGER, all numbers as DOUBLE, all ISO dates as DATE, others as text;
+//                a column with no value at all has no type (OVT_NONE).
 //   dBASE files  (A.NDX,B.MDX/TAG ): index files of ours, made by "create index"; the rows
 //                come in the order of the first index, or of the production index's tag.
 //   Excel files  the first worksheet; a first row all of texts holds the names.
+//   Paradox      the table with its field types, memos from the .MB file beside it
+//                (ovpdx.h); a file whose header disagrees with it is refused.
 // A loaded table is reused while its file keeps its size and time; it is loaded again when
 // they change. The loaded table takes the name the program qualifies its columns with:
 // the file name without folder and extension, or the alias written after the options.
-// Texts of the files are Windows-1252 (a text file that is valid UTF-8 is read as UTF-8);
-// dates are stored as ISO text like every date of the library.
+// Texts of the files are Windows-1252 (a text file that is valid UTF-8 is read as UTF-8; a
+// Paradox file names its code page); dates are stored as ISO text like every date of the
+// library.
 //
 // Index files: "create index C:\X.NDX on C:\T.DBF(NAME)" (also "create index X.MDX /TAG on
 // ..." and "create index /TAG on ..." for the production index beside the table) checks
 // the expression on the table and writes a small text file of ours naming the table and
-// the expression of each tag. Paradox and Btrieve files cannot be read here: no library
-// for them is at hand, and connecting fails with a text that says so.
+// the expression of each tag. Btrieve files cannot be read here: no library reads them, and
+// connecting fails with a text that says so.
 #include <freexl.h>
 #include <sys/stat.h>
 
@@ -35,6 +39,7 @@
 #include <set>
 
 #include "ovlib/ovlib.h"
+#include "ovlib/ovpdx.h"
 #include "ovlib/ovsqlt.h"
 #include "win16/ansi.h"
 #include "win16/dosname.h"
@@ -43,7 +48,7 @@ namespace ov {
 
 namespace {
 
-enum class fkind : uint8_t { txt, dbf, xls };
+enum class fkind : uint8_t { txt, dbf, xls, pdx };
 
 bool iprefix(std::string_view s, std::string_view p) {
   if (s.size() < p.size()) return false;
@@ -188,13 +193,18 @@ class filedb : public sqlitedb, public sqltblhook {
     return std::make_unique<none>();
   }
 
-  const char* ext() const { return fk_ == fkind::txt ? "csv" : fk_ == fkind::dbf ? "dbf" : "xls"; }
+  const char* ext() const {
+    return fk_ == fkind::txt ? "csv" : fk_ == fkind::dbf ? "dbf" : fk_ == fkind::xls ? "xls" : "db";
+  }
+  // The memo file beside a table ("" for kinds without one), in the table name's case.
+  std::string memopath(const std::string& path) const;
   bool find(const std::string& name, std::string* path);
   bool split(std::string_view item, std::string* path, std::string* written, std::string* opts, std::string* alias);
   bool load(const std::string& path, const std::string& opts, std::string* table);
   bool loadtxt(const std::string& path, const std::string& opts, const std::string& table);
   bool loaddbf(const std::string& path, const std::string& table);
   bool loadxls(const std::string& path, const std::string& table);
+  bool loadpdx(const std::string& path, const std::string& table);
   bool fill(const std::string& table, std::vector<loadcol>& cols,
             const std::function<bool(std::vector<std::string>*, bool*)>& next);
   bool idxorder(const std::string& spec, std::string* order);
@@ -304,8 +314,8 @@ bool filedb::load(const std::string& path, const std::string& opts, std::string*
     return false;
   }
   struct stat mb {};
-  std::string memo = path.substr(0, path.size() - 3) + (path.back() == 'F' ? "DBT" : "dbt");
-  long long memotime = fk_ == fkind::dbf && isfile(memo, &mb) ? (long long)mb.st_mtim.tv_sec * 1000000000 + mb.st_mtim.tv_nsec : 0;
+  std::string memo = memopath(path);
+  long long memotime = !memo.empty() && isfile(memo, &mb) ? (long long)mb.st_mtim.tv_sec * 1000000000 + mb.st_mtim.tv_nsec : 0;
   long long mtime = (long long)sb.st_mtim.tv_sec * 1000000000 + sb.st_mtim.tv_nsec;
   std::string key = path + "\n" + opts;
   auto it = cache_.find(key);
@@ -322,7 +332,8 @@ bool filedb::load(const std::string& path, const std::string& opts, std::string*
   if (dbtrcon()) dbtrc("  loading " + win::fromutf8(path) + " as " + *table);
   bool good = fk_ == fkind::txt   ? loadtxt(path, opts, *table)
               : fk_ == fkind::dbf ? loaddbf(path, *table)
-                                  : loadxls(path, *table);
+              : fk_ == fkind::xls ? loadxls(path, *table)
+                                  : loadpdx(path, *table);
   if (!good) {
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_exec(db_, ("DROP TABLE IF EXISTS " + qid(*table)).c_str(), nullptr, nullptr, nullptr);
@@ -519,6 +530,10 @@ bool filedb::loadtxt(const std::string& path, const std::string& opts, const std
   for (size_t i = 0; i < cols.size(); i++) cols[i].name = i < names.size() ? (utf ? names[i] : win::toutf8(names[i])) : "";
   uniquenames(&cols);
   settypes(&cols);
+  // A column with no value (a file of names only, a column of blanks) says nothing of its
+  // type: it is declared with none, and the program reads it as its field asks.
+  for (loadcol& c : cols)
+    if (!c.any) c.decl.clear();
   rewind(f);
   txtreader rd2(f, o.delim);
   bool skip = o.header;
@@ -598,7 +613,7 @@ bool filedb::loaddbf(const std::string& path, const std::string& table) {
   long long memosize = 0;
   for (const fld& f : flds)
     if (f.type == 'M' && !memo.is_open()) {
-      std::string mp = path.substr(0, path.size() - 3) + (path.back() == 'F' ? "DBT" : "dbt");
+      std::string mp = memopath(path);
       memo.open(mp, std::ios::binary);
       struct stat ms;
       if (stat(mp.c_str(), &ms) == 0) memosize = ms.st_size;
@@ -670,6 +685,30 @@ bool filedb::loaddbf(const std::string& path, const std::string& table) {
     *more = true;
     return true;
   });
+}
+
+std::string filedb::memopath(const std::string& path) const {
+  if (fk_ != fkind::dbf && fk_ != fkind::pdx) return "";
+  size_t dot = path.find_last_of("./");
+  std::string base = dot != std::string::npos && path[dot] == '.' ? path.substr(0, dot) : path;
+  bool lower = !path.empty() && path.back() >= 'a' && path.back() <= 'z';
+  return base + (fk_ == fkind::dbf ? (lower ? ".dbt" : ".DBT") : lower ? ".mb" : ".MB");
+}
+
+// ---- Paradox
+
+bool filedb::loadpdx(const std::string& path, const std::string& table) {
+  pdxtbl px;
+  if (!px.open(path, memopath(path))) return false;
+  std::vector<loadcol> cols;
+  for (const pdxtbl::col& c : px.cols()) {
+    loadcol l;
+    l.name = c.name;
+    l.decl = c.decl;
+    cols.push_back(l);
+  }
+  uniquenames(&cols);
+  return fill(table, cols, [&](std::vector<std::string>* vals, bool* more) { return px.next(vals, more); });
 }
 
 // ---- Excel
@@ -887,10 +926,9 @@ std::unique_ptr<dbconn> filecon(const conkeys& keys) {
   if (keys.drv == "TXT") k = fkind::txt;
   else if (keys.drv == "DBF") k = fkind::dbf;
   else if (keys.drv == "XLS") k = fkind::xls;
+  else if (keys.drv == "PDX") k = fkind::pdx;
   else {
-    dbfail(OVS_BADCON, 0,
-           std::string(keys.drv == "PDX" ? "Paradox" : "Btrieve") +
-               " data files cannot be read on this system: no library for them is installed.");
+    dbfail(OVS_BADCON, 0, "Btrieve data files cannot be read on this system: no library for them is installed.");
     return nullptr;
   }
   sqlite3* db = nullptr;

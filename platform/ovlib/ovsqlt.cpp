@@ -40,9 +40,11 @@ class sqlitecur : public dbcur {
       if (decl && *decl) {
         decltype2col(decl, &c);
       } else {
-        // An expression: the type of its first value.
+        // An expression or a column declared without a type: the type of its first value;
+        // none when that is null or there is no row.
         int t = pending_ ? sqlite3_column_type(st_, i) : SQLITE_NULL;
-        decltype2col(t == SQLITE_INTEGER ? "INTEGER" : t == SQLITE_FLOAT ? "DOUBLE" : "TEXT", &c);
+        if (t == SQLITE_NULL) c.typ = c.nat = OVT_NONE, c.wid = 0, c.prc = c.scl = 0;
+        else decltype2col(t == SQLITE_INTEGER ? "INTEGER" : t == SQLITE_FLOAT ? "DOUBLE" : "TEXT", &c);
       }
     }
     return true;

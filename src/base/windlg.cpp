@@ -22,6 +22,7 @@
 #include "win16/gdi.h"
 #include "win16/help.h"
 #include "win16/menu.h"
+#include "win16/msgbox.h"
 #include "win16/message.h"
 #include "win16/window.h"
 
@@ -66,7 +67,7 @@ win::HFONT stsfnt(appctx* app) {
 }  // namespace
 
 int rundlg(appctx* app, const char* tmpl, win::DLGPROC proc, win::LPARAM param, uint16_t hlpid) {
-  if (app->wnd.appflg & APF_NOMSG) return 2;
+  if (noboxes(app)) return win::IDCANCEL;
   rptses* ses = app->wnd.actses;
   setststxt(app, lodresstr(app, 1367), 1);
   app->hlpid = hlpid;

@@ -285,6 +285,7 @@ void updsizbox(appctx* app, int refill) {
 
 void dlgfmtchr(appctx* app) {
   using namespace win;
+  if (noboxes(app)) return;  // the dialog ends as Cancel
   rptses* ses = app->wnd.actses;
   app->hlpid = 400;
   setststxt(app, lodresstr(app, 1367), 1);

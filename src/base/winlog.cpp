@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "core/appctx.h"
 #include "core/rptses.h"
@@ -56,6 +57,9 @@ bool opnlog(appctx* app) {
     ::close(fd);
     return false;
   }
+  app->trclen = 0;
+  app->trccut = 0;
+  app->trcend = '\n';
   // With trace letters on, the last lines before a failure must be on disk.
   if (trcflg) std::setvbuf(app->trclog, nullptr, _IONBF, 0);
   return true;
@@ -72,9 +76,21 @@ void settrcflg(appctx*, const char* text) {
   }
 }
 
+void rsttrcflg() { trcflg = 0; }
+
 void wrtlog(appctx* app, const char* text) {
-  if (!app || !text || !opnlog(app)) return;
+  if (!app || !text || !opnlog(app) || app->trccut) return;
+  size_t n = std::strlen(text);
+  if (app->trclen + n > TRCLOGMAX - sizeof TRCCUTLIN) {  // room for a line feed before it
+    if (app->trcend != '\n') std::fputc('\n', app->trclog);
+    std::fputs(TRCCUTLIN, app->trclog);
+    std::fflush(app->trclog);
+    app->trccut = 1;
+    return;
+  }
   std::fputs(text, app->trclog);
+  app->trclen += uint32_t(n);
+  if (n) app->trcend = text[n - 1];
 }
 
 void wrtlogln(appctx* app, const char* text) {

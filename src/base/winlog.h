@@ -8,7 +8,8 @@
 // made with mode 0600 and never opened through a link. The writers never test the trace
 // letters: callers test their area's bit of trcflg before they build a trace line, while
 // messages logged through dspmsglog reach the log whatever the letters. A log that cannot
-// be opened is skipped silently and tried again on the next write.
+// be opened is skipped silently and tried again on the next write. A log stops at
+// TRCLOGMAX bytes, its last line saying so: a run that loops cannot fill the disk.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +36,12 @@ enum : uint16_t {
 // Clears trcflg, then sets the bit of each letter (upper-cased); other characters count
 // for nothing.
 void settrcflg(appctx* app, const char* letters);
+// Clears every trace letter: trcflg as the program starts (tests call it between cases).
+void rsttrcflg();
+
+inline constexpr uint32_t TRCLOGMAX = 16u << 20;  // 16 MB
+// The log's last line once it reached TRCLOGMAX.
+inline constexpr char TRCCUTLIN[] = "*** The trace log stops here: it reached 16 MB. ***\n";
 
 void wrtlog(appctx* app, const char* text);
 void wrtlogln(appctx* app, const char* text);

@@ -1,7 +1,11 @@
 // String-table texts, message boxes and internal errors.
 #include "base/winmsg.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <string_view>
 
 #include "base/windlg.h"
 #include "base/winlog.h"
@@ -9,6 +13,7 @@
 #include "base/winutl3.h"
 #include "core/appctx.h"
 #include "shell/winntf.h"
+#include "win16/ansi.h"
 #include "win16/controls.h"
 #include "win16/dc.h"
 #include "win16/dialog.h"
@@ -103,6 +108,18 @@ const char* lodresstr2(appctx* app, unsigned id) {
   return resbuf2;
 }
 
+bool noboxes(appctx* app) { return app->wnd.appflg & APF_NOMSG; }
+
+void wrtskpbox(const char* text) {
+  for (const char* p = text ? text : ""; *p; ++p) {
+    auto c = static_cast<unsigned char>(*p);
+    if (c == '\n' || c == '\r') std::fputc(' ', stderr);
+    else if (c < 0x80) std::fputc(c, stderr);
+    else std::fputs(win::toutf8(std::string_view(p, 1)).c_str(), stderr);  // short: no heap
+  }
+  std::fputc('\n', stderr);
+}
+
 int dspmsgv(appctx* app, int type, const char* caption, unsigned id, win::FmtArgs args) {
   char text[600];
   fmtmsg(app, id, args, text);
@@ -134,8 +151,11 @@ int dspmsgtxt(appctx* app, int type, const char* caption, const char* text) {
   const char* cap = caption ? caption : lodresstr(app, 522);
   char capbuf[256];
   cpystrz(capbuf, cap, sizeof capbuf);
-  bool skip = ((app->cmdflg & CMF_QUIET) && type != MSG_YNC) || (app->wnd.appflg & APF_NOMSG);
-  if (skip) return ti.dflt;
+  bool skip = ((app->cmdflg & CMF_QUIET) && type != MSG_YNC) || noboxes(app);
+  if (skip) {
+    wrtskpbox(text);
+    return ti.dflt;
+  }
   char* hint = dupstr(app, lodresstr(app, 1368));
   if (win::IsWindow(app->wnd.stsbar) && hint) setststxt(app, hint, 1);
   if (app->wnd.appflg & APF_WIN310) win::MessageBeep(ti.beep);
@@ -229,11 +249,44 @@ int msgboxdlg(appctx* app, win::HWND owner, const char* text, const char* captio
 
 void dspnotimp(appctx* app) { dspmsg(app, MSG_EXCL, nullptr, 1319, "???"); }
 
+namespace {
+
+// Counts an internal error of the running report; true when it came ASRTMAX times now.
+bool cntasrt(appctx* app, const char* module, int line) {
+  if (!(app->wnd.appflg & APF_RUN)) return false;
+  const char* mod = module ? module : "";
+  uint16_t n = app->asrtnum;
+  for (uint16_t i = 0; i < n; ++i) {
+    appctx::asrtrep& r = app->asrttbl[i];
+    if (r.line == line && std::strcmp(r.mod, mod) == 0) return ++r.cnt == ASRTMAX;
+  }
+  // A full table keeps counting the ones it holds; so many different ones end a run anyway.
+  if (n == std::size(app->asrttbl)) return false;
+  app->asrttbl[n] = {mod, line, 1};
+  app->asrtnum = uint16_t(n + 1);
+  static_assert(ASRTMAX > 1);
+  return false;
+}
+
+}  // namespace
+
 void dspasrt(appctx* app, const char* tag, int line, const char* module) {
   char t[256];
   cpystrz(t, tag ? tag : "", sizeof t);
   dspmsglog(app, MSG_STOP, "System Error", 512, module, line, t);
+  if (!cntasrt(app, module, line)) return;
+  wrtlogf(app, "Internal error %s: %d came %d times: the run fails.\n", module ? module : "", line, int(ASRTMAX));
+  std::fprintf(stderr, "kaldorun: internal error %s: %d came %d times: the run fails\n", module ? module : "", line,
+               int(ASRTMAX));
+  if (noboxes(app) || (app->cmdflg & (CMF_PRINT | CMF_RTF | CMF_TEXT))) {
+    clslog(app);
+    std::fflush(nullptr);
+    std::_Exit(EXIT_FAIL);
+  }
+  if (app->asrtfail) app->asrtfail(app);
 }
+
+void rstasrt(appctx* app) { app->asrtnum = 0; }
 
 void dspasrtfv(appctx* app, const char* fmt, int line, const char* module, win::FmtArgs args) {
   char t[256];

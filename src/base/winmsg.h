@@ -25,6 +25,15 @@ inline constexpr int MSG_OKCAN = 4;   // question, OK/Cancel
 const char* lodresstr(appctx* app, unsigned id);
 const char* lodresstr2(appctx* app, unsigned id);
 
+// True when no one can answer a box or a dialog (no display, or an automation request is
+// being served): every box then gives its type's default answer and every dialog ends as
+// Cancel, without being shown.
+bool noboxes(appctx* app);
+// The text of a box that no one sees (skipped, or answered by default), on stderr as one line:
+// line breaks become blanks. Batch runs leave the reason for every failure there, in order.
+// It allocates nothing of the program's, so the out-of-memory box can use it.
+void wrtskpbox(const char* text);
+
 int dspmsgv(appctx* app, int type, const char* caption, unsigned id, win::FmtArgs args);
 int dspmsglogv(appctx* app, int type, const char* caption, unsigned id, win::FmtArgs args);
 template <class... A>
@@ -46,7 +55,14 @@ int dspmsgtxt(appctx* app, int type, const char* caption, const char* text);
 int msgboxdlg(appctx* app, win::HWND owner, const char* text, const char* caption, win::UINT style);
 void dspnotimp(appctx* app);
 
+// An internal error of the current run that comes a ASRTMAX-th time (the same module and
+// line) fails the run, so that no internal error repeats without end: with no one to answer
+// (noboxes) or in a batch run the program ends at once with EXIT_FAIL, the reason on stderr,
+// since the loop that repeats it may never look at the run again; otherwise the context's
+// asrtfail is called. Run start forgets the counts (rstasrt).
+inline constexpr uint16_t ASRTMAX = 100;
 void dspasrt(appctx* app, const char* tag, int line, const char* module);
+void rstasrt(appctx* app);
 void dspasrtfv(appctx* app, const char* fmt, int line, const char* module, win::FmtArgs args);
 template <class... A>
 void dspasrtf(appctx* app, const char* fmt, int line, const char* module, const A&... a) {

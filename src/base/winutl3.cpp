@@ -130,6 +130,7 @@ void lodnomemtxt(appctx* app) {
 }
 
 void dspnomem(appctx* app) {
+  ++app->nomemcnt;
   if (memrsv) {
     void* r = memrsv;
     memrsv = nullptr;
@@ -146,6 +147,10 @@ void dspnomem(appctx* app) {
         std::strcat(nomembox, nomemtxt[c.txt]);
   }
   // No string is loaded and nothing is allocated here: the allocator has just failed.
+  if (noboxes(app)) {
+    wrtskpbox(nomembox);
+    return;
+  }
   win::MessageBox(app->wnd.frmwnd, nomembox, nullptr, win::MB_OK | win::MB_ICONSTOP | win::MB_SYSTEMMODAL);
 }
 

@@ -45,7 +45,7 @@ enum : uint16_t {
   APF_SIZDRP = 0x0020,     // the tool bar's size list is dropped down
   APF_CLSRUN = 0x0040,     // asked to close while a run was active
   APF_FNTMSG = 0x0080,     // "too many fonts" was shown
-  APF_NOMSG = 0x0100,      // a DDE request is being served: no boxes, no dialogs
+  APF_NOMSG = 0x0100,      // no one can answer: no boxes, no dialogs (no display, a DDE request)
   APF_SELFNT = 0x0200,     // "cannot select font" was shown
   APF_NODDE = 0x0400,      // new DDE conversations are refused
   APF_LOCKED = 0x0800,     // report files are read and written in locked form
@@ -333,10 +333,12 @@ struct appctx {
   char** xarglst = nullptr;
   lst tmpfil;                 // temporary files this process made (namnod records)
 
-  // Allocation limits: the /A number, the /N flag and the allocation counter.
+  // Allocation limits: the /A number, the /N flag and the allocation counter; and how often
+  // memory ran out (a batch run that ran out of memory fails, whatever it went on to do).
   int32_t alcnum = 0;
   uint16_t alcrep = 0;
   uint32_t alccnt = 0;
+  uint32_t nomemcnt = 0;
 
   // Client notifications: the last error or result text (a heap copy), the flag set when
   // an error text is stored, and the callback with its data.
@@ -346,7 +348,21 @@ struct appctx {
   intptr_t ntfdat = 0;
 
   FILE* trclog = nullptr;  // the open trace-log stream
+  uint32_t trclen = 0;     // bytes written to it since it was opened
+  uint16_t trccut = 0;     // 1 once it reached its limit: nothing more is written
+  char trcend = '\n';       // the last character written
 
+  // Internal errors of the current run, each module and line with its count (asrtcnt,
+  // base/winmsg), and what fails the run when one of them repeats too often (the run
+  // driver's, null when nothing is to be done).
+  struct asrtrep {
+    const char* mod = nullptr;
+    int line = 0;
+    uint16_t cnt = 0;
+  };
+  asrtrep asrttbl[16];
+  uint16_t asrtnum = 0;
+  void (*asrtfail)(appctx* app) = nullptr;
 
   // The running report's run context, null when no report runs (messages read its row
   // counter).

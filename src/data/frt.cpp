@@ -164,6 +164,7 @@ int redcoldef(inp* q, uint16_t col, const char** nam, uint8_t* dattyp, uint16_t*
     case ov::OVT_REAL:
     case ov::OVT_DOUBLE: *dattyp = DT_NUM, *len = 8, *dig = 11, *scl = 2; break;
     case ov::OVT_DATE: *dattyp = DT_DAT, *len = 8, *dig = 10; break;
+    case ov::OVT_NONE: *dattyp = DT_UNK, *len = *dig = 10; break;
     default:
       dspasrt(app, "?dt", 0, kmod);
       return 0;

@@ -159,7 +159,9 @@ int fmtdbsnam(inp* q, char* nam);
 // ---- rows and columns ----
 
 int frtnumcol(inp* q, uint16_t* cnt);
-// Column col (from 1): name (the library's or the bucket table's), datatype, length.
+// Column col (from 1): name (the library's or the bucket table's), datatype, length. A
+// column with no type of its own (no value showed one) is Unknown, 10 long: it reads as
+// whatever datatype is asked.
 int frtcoltyp(inp* q, uint16_t col, const char** nam, uint8_t* dattyp, uint16_t* len);
 int frtcoltyp2(inp* q, uint16_t col, const char** nam, uint8_t* dattyp, uint16_t* len, uint16_t* dbdt,
                uint16_t* dig, uint16_t* scl);

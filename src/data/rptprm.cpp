@@ -1,6 +1,7 @@
 // Report parameters at run time.
 #include "data/rptprm.h"
 
+#include "base/winmsg.h"
 #include "base/winstr.h"
 #include "base/winutl3.h"
 #include "core/appctx.h"
@@ -9,7 +10,7 @@
 #include "engine/engutl.h"
 
 int getprmval(appctx* app, datobj* prm) {
-  if (app->wnd.appflg & APF_NOMSG) {
+  if (noboxes(app)) {
     char* txt = nullptr;
     switch (prm->typ) {
       case DT_TXT: txt = dupstr(app, ""); break;

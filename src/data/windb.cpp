@@ -3,9 +3,6 @@
 // the shared handle and its lent mark change while the program runs.
 #include "data/windb.h"
 
-#include <cstdio>
-#include <string>
-
 #include "base/windlg.h"
 #include "base/winini.h"
 #include "base/winmsg.h"
@@ -19,10 +16,8 @@
 #include "document/docobj.h"
 #include "engine/engutl.h"
 #include "ovlib/ovdb.h"
-#include "ovlib/ovlib.h"
 #include "shell/windlgut.h"
 #include "shell/winfil.h"
-#include "win16/ansi.h"
 #include "win16/controls.h"
 #include "win16/dialog.h"
 #include "win16/msgbox.h"
@@ -233,13 +228,6 @@ void dftlgn(appctx* app, int i) {
   }
   lgncon(app, i, lgn);
   for (char* t : lgn) fresiz(app, t);
-  if (dbstbl[i].shrhdl) return;
-  // No one saw the connect fail: its reason, the driver's own text, goes to stderr.
-  std::string why = win::toutf8(ov::geterr() ? ov::geterr() : "");
-  for (char& c : why)
-    if (c == '\n' || c == '\r') c = ' ';
-  std::fprintf(stderr, "kaldorun: the login to %s failed: %s\n", win::toutf8(loddbsnam(app, dbstbl[i].cod)).c_str(),
-               why.c_str());
 }
 
 }  // namespace
@@ -302,12 +290,16 @@ int dsplogdlg(appctx* app, uint16_t typ) {
   int i = fnddbsidx(app, typ);
   if (i < 0) return 0;
   if (dbstbl[i].shrhdl) return 1;
+  // A batch run with no display answers it as OK with the values it shows; a failed
+  // connect's box (with the driver's reason) goes to stderr as every skipped box does.
   if (app->nodspbat) {
     dftlgn(app, i);
     return dbstbl[i].shrhdl != 0;
   }
   uint16_t was = lgntyp;
   lgntyp = typ;
+  // With no one else to answer it (noboxes: an automation request) the dialog ends as
+  // Cancel and no connection is made.
   rundlg(app, dbstbl[i].lblid[2] == L_PWD ? "LOGPWD" : "LOG", logdlgprc, 0, 951);
   lgntyp = was;
   return dbstbl[i].shrhdl != 0;
@@ -445,6 +437,11 @@ int disalldbs(appctx* app) {
       setdbshdl(app, i, 0);
     }
   return 1;
+}
+
+void rstdbstbl(appctx* app) {
+  disalldbs(app);
+  for (int i = 0; dbstbl[i].cod; ++i) dbstbl[i].opncur = 0, dbstbl[i].lnt = 0;
 }
 
 // ---------------------------------------------------------------------------------------

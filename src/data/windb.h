@@ -139,6 +139,9 @@ int condbstyp(appctx* app, uint16_t typ, char* const lgn[4]);
 int drpdbscon(appctx* app, uint16_t typ);
 // Disconnects every type's shared handle (the frame's end).
 int disalldbs(appctx* app);
+// The table's run-time columns as they are at start: every shared handle disconnected, no
+// cursor counted open, no handle lent (tests call it between cases).
+void rstdbstbl(appctx* app);
 int disdbshdl(appctx* app, uint16_t hdl);
 
 // ---- query records ----

@@ -81,11 +81,13 @@ int addqrycolent(appctx* app, const char* nam, uint16_t dattyp, uint16_t len, co
 }
 
 int cpycolfld(appctx* app, const qrycolent* e, datobj* v, const char* colnam) {
-  v->typ = e->dattyp;
-  v->len = e->len;
-  v->dbstyp = e->dbstyp;
-  v->dbsdig = e->dbsdig;
-  v->dbsscl = e->dbsscl;
+  if (e->dattyp != DT_UNK) {
+    v->typ = e->dattyp;
+    v->len = e->len;
+    v->dbstyp = e->dbstyp;
+    v->dbsdig = e->dbsdig;
+    v->dbsscl = e->dbsscl;
+  }
   if (trcflg & TRC_E) wrtlogf(app, "cpy: nam=%s, len=%d/%d\n", v->nam, v->len, v->dbsdig);
   if (e->tblnam) {
     char* t = dupstr(app, e->tblnam);
@@ -258,7 +260,9 @@ int bndfld(appctx* app, int cpy) {
     }
     if (fnddatobj(app, nam)) continue;
     chg = true;
-    docobj* o = credatobj(app, nam, e.len, nullptr, nullptr, DKF_COL, static_cast<uint16_t>(i + 1), e.dattyp, e.nam);
+    // A column with no type of its own gives a Text field.
+    uint16_t typ = e.dattyp == DT_UNK ? DT_TXT : e.dattyp;
+    docobj* o = credatobj(app, nam, e.len, nullptr, nullptr, DKF_COL, static_cast<uint16_t>(i + 1), typ, e.nam);
     if (!o) return 0;
     if (cpy) cpycolfld(app, &e, datrec(o), nullptr);
   }

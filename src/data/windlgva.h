@@ -34,7 +34,8 @@ void clrfldcol(appctx* app);
 // Saves the binding as the report query's field-mapping list.
 int cnm(appctx* app);
 // The entry's datatype, length, database datatype, digits and scale into the variable, its
-// table name when it has one, and the column name when one is given.
+// table name when it has one, and the column name when one is given. An entry of datatype
+// Unknown (a column with no type of its own) leaves the variable its own type.
 int cpycolfld(appctx* app, const qrycolent* ent, datobj* var, const char* colnam);
 // The first "field%d" from *cnt on that no entry and no other field goes by (a new heap
 // text); *cnt then holds the next number to try.

@@ -272,15 +272,19 @@ bool putlinks(gen& g) {
 }
 
 // A stored literal of a condition that is one text in single quotes: its content, with
-// doubled quotes single again, in a new heap text; else null.
+// doubled quotes single again, in a new heap text; else null. A quote inside that is not
+// doubled ends the text before its last quote ("'WA' OR B.STATE = 'OR'"): that literal is
+// SQL, not one text.
 char* litcontent(appctx* app, const char* v) {
   size_t n = v ? std::strlen(v) : 0;
   if (n < 2 || v[0] != '\'' || v[n - 1] != '\'') return nullptr;
+  for (size_t i = 1; i + 1 < n; ++i)
+    if (v[i] == '\'' && (i + 2 >= n || v[++i] != '\'')) return nullptr;
   sqlbuf b;
   if (!apptxtbuf(app, &b, "")) return nullptr;
   for (size_t i = 1; i + 1 < n; ++i) {
     char c[2] = {v[i], 0};
-    if (v[i] == '\'' && i + 2 < n && v[i + 1] == '\'') ++i;
+    if (v[i] == '\'' && v[i + 1] == '\'') ++i;
     if (!apptxtbuf(app, &b, c)) {
       fresiz(app, b.dat);
       return nullptr;
@@ -510,8 +514,10 @@ char* gettblnam(inp* qry, const char* nam) {
     default: break;
   }
   if (!chkdbsfil(app, rowtyp(qry))) return dupstr(app, nam);
-  const char* fil = std::strrchr(nam, '\\');
-  fil = fil ? fil + 1 : nam;
+  // The file's name after its folder: a DOS name has backslashes, a Linux one slashes.
+  const char* fil = nam;
+  for (const char* c = nam; *c; ++c)
+    if (*c == '\\' || *c == '/') fil = c + 1;
   const char* dot = std::strchr(fil, '.');
   return dot ? dupstrn(app, fil, static_cast<uint16_t>(dot - fil)) : dupstr(app, fil);
 }

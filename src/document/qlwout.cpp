@@ -182,7 +182,9 @@ pgh* cpyoutpgh(rptses* ses, pgh* src, const txtsel* rng, uint16_t validx, int un
       addblk(p, &lst, s);
       any = true;
     }
-    if (txt && (n > 0 || !any)) {
+    // An empty text adds nothing, except behind a copied subreport or field: a paragraph
+    // ends with a text block, or the line breaker finds no end to it.
+    if (txt && (n > 0 || !any || !istxtblk(lst))) {
       txtblk* t = crestrsiz<txtblk>(app, STR_TXTBLK);
       if (t) t->buf = static_cast<char*>(malsiz(app, n ? n : 1));
       if (!t || !t->buf) {

@@ -1,5 +1,6 @@
-// The report-file reader: the control-word table, the byte reader, the tokenizer and the
-// text readers, the main loop, and what follows the reading of a whole file.
+// The report-file reader: the byte reader, the tokenizer and the text readers, the main
+// loop, and what follows the reading of a whole file. The control words and their actions
+// are winopnkw*.cpp.
 #include "document/winopn.h"
 
 #include <fcntl.h>
@@ -46,35 +47,6 @@ redsta gredsta;
 namespace {
 
 constexpr const char* kmod = "winopn";
-
-// The control words; an entry's index is its code, the dispatcher's case.
-struct kwdent {
-  const char* nam;
-  int16_t cod;
-};
-constexpr const char* kwdnam[] = {
-    "f", "margl", "margr", "margt", "margb", "fnil", "v", "colnum", "colnam", "len", "txt",
-    "flt", "int", "dat", "fs", "i", "b", "ul", "plain", "info", "par", "ql", "qr", "qc", "qj",
-    "cell", "PHD", "RHD", "GHD", "BDY", "GFT", "RFT", "PFT", "varref", "pic", "trmblk",
-    "oncpergrp", "col", "exp", "inptyp", "qry", "hdrlin", "del", "pard", "grpvbllst",
-    "unllst", "qlwlin", "qlwrct", "qlwbmp", "pagbrk", "nstlev", "intbl", "row", "fswiss",
-    "fmodern", "fscript", "fdecor", "froman", "BCK", "txttrn", "txtrun", "txthgt", "qlwvern",
-    "lbl", "no_blk", "brdrl", "brdrt", "brdrr", "brdrb", "brdwid", "ctrcol", "qlwcol",
-    "qlwcoldef", "qrynam", "netprm", "netprm2", "netprm3", "demo", "cf", "landscape",
-    "paperw", "paperh", "netprm4", "rptbrk", "rplpagftr", "kepnxt", "keptgr", "blkcnt", "map",
-    "mapcol", "maptbl", "mapnum", "qrytbl", "qrycol", "qryord", "qrylnk", "rstpagno",
-    "no_shores", "qrycnd", "prm", "sl", "brdcel", "qlwsubn", "stylesheet", "expcr", "sctrct",
-    "tblidx", "tmpidx", "sctoff", "prtmsg", "bfrfstphd", "rplfstphd", "subrpt", "subprm",
-    "blkzer", "bkt", "bktnam", "elmpgh", "box", "boxrnd", "pagbrkfst", "subrstpagno",
-    "submrg", "dftprm", "cols", "colsx", "hrzpagbrk", "ctrow", "ctcol", "grpby", "no_rfridx",
-    "idxalwcre", "author", "title", "doccom", "creatim", "yr", "mo", "dy", "hr", "min",
-    "revtim", "desc", "page", "qlwmcr", "mcrtxt", "mcrprm", "qlwprmnam",
-};
-constexpr int KWDCNT = sizeof kwdnam / sizeof kwdnam[0];
-static_assert(KWDCNT == 148);
-
-kwdent redkwd[KWDCNT];
-bool kwdsrt = false;
 
 // What a plain file begins with.
 constexpr char khdr[] = "{\\rtf1";
@@ -185,36 +157,6 @@ int chkhdr(appctx* app, int fd, redbuf* buf) {
     buf->cnt = buf->pos = REDBUFSIZ;
   }
   return 1;
-}
-
-// ---- the control-word table ----
-
-void srtkwdtbl() {
-  for (int i = 0; i < KWDCNT; ++i) redkwd[i] = {kwdnam[i], static_cast<int16_t>(i)};
-  std::sort(redkwd, redkwd + KWDCNT,
-            [](const kwdent& a, const kwdent& b) { return std::strcmp(a.nam, b.nam) < 0; });
-  kwdsrt = true;
-  gredsta.lstkwd = -1;
-}
-
-int fndkwd(const char* word) {
-  if (!kwdsrt) srtkwdtbl();
-  int l = gredsta.lstkwd;
-  if (l >= 0 && std::strcmp(redkwd[l].nam, word) == 0) return redkwd[l].cod;
-  int lo = 0, hi = KWDCNT - 1;
-  while (lo <= hi) {
-    int mid = (lo + hi) / 2;
-    int r = std::strcmp(word, redkwd[mid].nam);
-    if (r == 0) {
-      gredsta.lstkwd = mid;
-      return redkwd[mid].cod;
-    }
-    if (r < 0)
-      hi = mid - 1;
-    else
-      lo = mid + 1;
-  }
-  return -1;
 }
 
 // ---- the byte reader ----
@@ -389,7 +331,6 @@ int prsrptrtf(appctx* app, int fd, redbuf* buf, int* badhdr) {
   redsta& r = gredsta;
   rptses* ses = app->wnd.actses;
   *badhdr = 0;
-  if (!kwdsrt) srtkwdtbl();
   r.rederr = 0;
   if (!ses || !chkhdr(app, fd, buf)) {
     *badhdr = 1;

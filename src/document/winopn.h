@@ -7,8 +7,8 @@
 // in three layers: a byte reader over a 1024-byte buffer (or the whole text in memory)
 // with one character of put-back, also across a buffer boundary; a tokenizer that cuts
 // control words and their numeric parameters and readers for the texts words carry; and
-// the dispatcher prcrtfkwd, one action per word of the 148-entry control-word table
-// (winopnkw.cpp). After a file is read, lodrptfil repairs what depends on the whole
+// the dispatcher prcrtfkwd over the table of the 148 control words, each with its action
+// (winopnkw.cpp; the actions in winopnkw*.cpp by the record they fill). After a file is read, lodrptfil repairs what depends on the whole
 // document, hands command-line parameter values to their variables, and runs the report
 // query or marks it pending.
 //

@@ -76,13 +76,17 @@ bool growlast = false;
 
 // The state of the paragraphs of one text: a row is open, the next paragraph is the first
 // of a row after a row definition, the column of the last table paragraph, the last column
-// a "\cell" ended.
+// a "\cell" ended. For RTF readers (rtf) every row has a row definition of its own and is
+// closed by its last cell's paragraph ("\cell\row"); ended tells that the last paragraph
+// closed a row so.
 struct txtsta {
   rptses* ses = nullptr;
   bool open = false;
   bool fst = false;
   uint16_t prvcol = 0;
   int lstcol = -1;
+  bool rtf = false;
+  bool ended = false;
 };
 
 rptses* actses(appctx* app) { return app->wnd.actses; }
@@ -234,11 +238,13 @@ void wrtpghlst(wout& w, txtsta& ts, pgh* fst, int unl, int fld) {
   for (pgh* p = fst; p && w.ok; p = nxtpgh(p)) {
     pgh* q = nxtpgh(p);
     const coldef* cd = pghsty(ts.ses, p);
+    ts.ended = false;
     w.str("\\pard\\plain");
     if (cd) {
       // A row definition is written when none is, or when the one written is of another
-      // style (a text that begins with another style than the last text ended with).
-      if (!growsta.def || growsta.sty != p->coldefidx) {
+      // style (a text that begins with another style than the last text ended with); for
+      // RTF readers before every row.
+      if (!growsta.def || growsta.sty != p->coldefidx || (ts.rtf && !ts.open)) {
         if (ts.open) clsrow(w, ts, "\r\n\\pard ");
         wrtrowdef(w, cd, p->coldefidx);
         growsta.sty = p->coldefidx;
@@ -268,6 +274,10 @@ void wrtpghlst(wout& w, txtsta& ts, pgh* fst, int unl, int fld) {
         uint16_t to = qd && q->coldefidx == p->coldefidx && q->colidx > p->colidx ? q->colidx : cd->colcnt;
         for (uint16_t c = p->colidx; c < to; ++c) w.str("\\cell");
         ts.lstcol = to - 1;
+        if (ts.rtf && to == cd->colcnt) {
+          clsrow(w, ts, q ? CRLF : "");
+          ts.ended = true;
+        }
       }
     } else if (q) {
       w.str("\\par");
@@ -783,6 +793,7 @@ int wrtsctcnt(appctx* app, int fd, docobj* sct, int unl, int fld, int sav, int n
   const sctatr* a = sctrec(sct);
   txtsta ts;
   ts.ses = !sav && a && a->plcses ? a->plcses : actses(app);
+  ts.rtf = !nat;
   if (ts.ses != growsta.ses) {
     growsta.ses = ts.ses;
     growsta.def = 0;
@@ -796,11 +807,12 @@ int wrtsctcnt(appctx* app, int fd, docobj* sct, int unl, int fld, int sav, int n
         ts.fst = false;
         ts.prvcol = 0;
         ts.lstcol = -1;
+        ts.ended = false;
         if (td) wrtpghlst(w, ts, td->fstpgh, unl, fld);
-        growlast = ts.open;
+        growlast = ts.open || ts.ended;
         if (ts.open)
           clsrow(w, ts, "");
-        else if (!sav)
+        else if (!sav && !ts.ended)
           w.str("\\par");
         w.str(CRLF);
         break;

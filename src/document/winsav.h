@@ -55,9 +55,10 @@ int wrtqrylst(appctx* app, int fd);
 int wrtqry(appctx* app, int fd, inp* qry);
 int wrtqrymap(appctx* app, int fd, inp* qry);
 // A section's group, and its contents: fld writes field blocks as field groups (else the
-// value they show), sav marks a complete file, nat writes graphics as their own groups
-// (else as metafile pictures), unl underlines every run; rpt limits the exported graphics
-// to the final part of the page.
+// value they show), sav marks a complete file, nat writes the program's own form (without
+// it the form for RTF readers, the export's: graphics as metafile pictures, and every table
+// row with its own row definition, ended by its last cell "\cell\row"), unl underlines
+// every run; rpt limits the exported graphics to the final part of the page.
 int wrtscthdr(appctx* app, int fd, docobj* sct);
 int wrtsctcnt(appctx* app, int fd, docobj* sct, int unl, int fld, int sav, int nat, bckrpt* rpt);
 // A range of paragraphs of one text (the clipboard copy): the selected range, or from the

@@ -1009,6 +1009,10 @@ int rstqrycpy(inp* cpy) {
 // The datatype name of a fetched column for the messages.
 const char* typnam(uint8_t t) { return getdattypnam(t); }
 
+// A result column serves a value of datatype want: of that datatype, or with no type of its
+// own (no value showed one), when it reads as the datatype asked.
+bool coltypfit(uint8_t col, uint8_t want) { return col == want || col == DT_UNK; }
+
 }  // namespace
 
 int prclkp(engctx* ctx, val* x, val* exc, val* sqltxt, inp* qry, val* out) {
@@ -1031,12 +1035,12 @@ int prclkp(engctx* ctx, val* x, val* exc, val* sqltxt, inp* qry, val* out) {
   uint8_t t1 = DT_UNK, t2 = DT_UNK;
   uint16_t len;
   if (ok) ok = frtcoltyp(&cpy, 1, &nam, &t1, &len);
-  if (ok && t1 != x->itm.dattyp) {
+  if (ok && !coltypfit(t1, x->itm.dattyp)) {
     dspmsglog(app, MSG_EXCL, nullptr, 1357, typnam(x->itm.dattyp), fld, typnam(t1));
     ok = 0;
   }
   if (ok) ok = frtcoltyp(&cpy, 2, &nam, &t2, &len);
-  if (ok && t2 != out->itm.dattyp) {
+  if (ok && !coltypfit(t2, out->itm.dattyp)) {
     dspmsglog(app, MSG_EXCL, nullptr, 1358, typnam(out->itm.dattyp), fld, typnam(t2));
     ok = 0;
   }
@@ -1088,7 +1092,7 @@ int prcsql(engctx* ctx, val* exc, val* sqltxt, inp* qry, val* out) {
   uint8_t t1 = DT_UNK;
   uint16_t len;
   int ok = frtcoltyp(&cpy, 1, &nam, &t1, &len);
-  if (ok && t1 != out->itm.dattyp) {
+  if (ok && !coltypfit(t1, out->itm.dattyp)) {
     dspmsglog(app, MSG_EXCL, nullptr, 1359, typnam(out->itm.dattyp), getcodfldnam(ctx->curcod), typnam(t1));
     ok = 0;
   }

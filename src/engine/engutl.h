@@ -416,6 +416,9 @@ struct engctx {
   VBL* zervbl = nullptr;
   val* zerval = nullptr;
   COD* curass = nullptr;           // the assignment being compiled
+  // Set by the compiler's section questions on an internal error, so that the field's
+  // translation fails after a chain of them; cleared as each field's compiling begins.
+  bool xfail = false;
   uint16_t tmpcnt = 0;
   engsct* paghdr = nullptr;
   engsct* pagftr = nullptr;

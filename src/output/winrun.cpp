@@ -378,6 +378,7 @@ int runrpt(appctx* app, uint16_t runflg, uint16_t expfmt, const char* filnam, ui
     return 0;
   }
   app->wnd.appflg |= APF_RUN;
+  rstasrt(app);
   enbrunwnd(run, ses, 0);
   if (app->wnd.mdiclt) win::InvalidateRect(app->wnd.mdiclt, nullptr, win::TRUE);
   pmpmsg(app);

@@ -138,22 +138,24 @@ int WinMain(win::HINSTANCE inst, win::HINSTANCE, const char*, int show) {
   app->hinst = inst;
   // Without a display no one can answer a box or a dialog: each gives its default answer.
   if (!win::HasDisplay()) app->wnd.appflg |= APF_NOMSG;
+  app->asrtfail = cnlrun;
+  bool bat = cmdlinbat();
   // A batch run with no display is a copy of its own, so any number of them run side by
   // side: it takes no single-copy lock and its trace log a number no other run holds.
-  if (!win::HasDisplay() && cmdlinbat()) {
+  if (!win::HasDisplay() && bat) {
     app->nodspbat = 1;
     app->trcfre = 1;
   }
 
-  int code = 0;
+  // A batch command line that never reaches its run (start-up ran out of memory) fails.
+  int code = bat ? EXIT_FAIL : EXIT_OK;
   if (!app->nodspbat && othcpy(app)) {
-    // A batch command line the running copy never sees ends with a failure, so that no
-    // script waits for output that never comes.
-    if (cmdlinbat()) {
+    // A batch command line the running copy never sees ends with a failure that says so,
+    // so that no script waits for output that never comes.
+    code = bat ? EXIT_HANDED : EXIT_OK;
+    if (bat)
       std::fprintf(stderr, "kaldorun: another copy of the program runs on this display; it came to the front and "
                            "this batch command line was dropped\n");
-      code = EXIT_HANDED;
-    }
   } else if (win::SetMessageQueue(12) && regwndcls(app, inst)) {
     lodnomemtxt(app);
     memrsv = malsiz(app, MEMRSVSIZ);

@@ -105,15 +105,6 @@ win::HWND actchild(appctx* app) {
   return reinterpret_cast<win::HWND>(win::SendMessage(app->wnd.mdiclt, win::WM_MDIGETACTIVE, 0, 0));
 }
 
-// Cancels the run of the active session's report, when it has one.
-void cnlrun(appctx* app) {
-  rptses* ses = app->wnd.actses;
-  if (ses && ses->run) {
-    ses->run->sts |= RST_CAN;
-    ses->run->sts &= ~RST_OUT;
-  }
-}
-
 // ---- creation ----
 
 void inifrmwnd(appctx* app, win::HWND wnd) {
@@ -237,6 +228,15 @@ void rptend(appctx* app, win::HWND frame) {
 }
 
 }  // namespace
+
+// Cancels the run of the active session's report, when it has one.
+void cnlrun(appctx* app) {
+  rptses* ses = app->wnd.actses;
+  if (ses && ses->run) {
+    ses->run->sts |= RST_CAN;
+    ses->run->sts &= ~RST_OUT;
+  }
+}
 
 void frefrmres(appctx* app, win::HMENU cur) {
   wndsys& w = app->wnd;
@@ -1117,7 +1117,8 @@ int runrptdrv(appctx* app, bckrpt* main) {
   bool batch = app->cmdflg & (CMF_PRINT | CMF_RTF | CMF_TEXT);
   // Without a display no one could end a program kept open: a batch run always ends then.
   if ((batch || (w.appflg & APF_CLSRUN)) && (app->stycnt == 0 || !win::HasDisplay())) {
-    if (batch && failed) app->extcod = EXIT_FAIL;
+    // Out of memory on the way leaves the output in doubt: the run counts as failed.
+    if (batch && (failed || app->nomemcnt)) app->extcod = EXIT_FAIL;
     if (trcflg & TRC_Y) wrtlog(app, "fKIL\n");
     clsfrmwnd(app);
   }

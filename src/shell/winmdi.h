@@ -50,6 +50,9 @@ int laybtnlst(appctx* app, tolbtn* lst);
 // The button strip of the tool table: the up and down frames, then every entry's face.
 win::HBITMAP mkbtnstp(appctx* app);
 void clsfrmwnd(appctx* app);
+// Cancels the run of the active session's report, when it has one (a window that closes,
+// the same internal error repeated in a run: the context's asrtfail).
+void cnlrun(appctx* app);
 // The program-wide resources the frame holds: its drawing objects, the recent-file names,
 // the button strips, the printer's names, DEVMODE and information context, the fonts, the
 // display-picture lists, the menus (except `cur`, which goes with its window). The frame's

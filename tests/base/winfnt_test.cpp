@@ -243,6 +243,18 @@ TEST_F(FontTable, FormatCharacterDialogStartsFromTheTypingFontAndMakesTheChoiceC
   dlgfmtchr(app);
   EXPECT_EQ(app->curfnt, cur);
   EXPECT_EQ(app->curclr, 9);
+  // With no one to answer it the dialog is not shown: it ends as Cancel.
+  static bool shown;
+  shown = false;
+  t_.dialogs([](HWND dlg, int) {
+    shown = true;
+    SendDlgItemMessage(dlg, IDOK, BM_CLICK, 0, 0);
+  });
+  app->wnd.appflg |= APF_NOMSG;
+  dlgfmtchr(app);
+  app->wnd.appflg &= ~APF_NOMSG;
+  EXPECT_FALSE(shown);
+  EXPECT_EQ(app->curfnt, cur);
   DestroyWindow(app->wnd.stsbar);
   app->wnd.stsbar = nullptr;
 }

@@ -99,6 +99,28 @@ TEST(TraceLog, NeverWritesThroughALinkAndAFreeNumberStaysTheRunsOwn) {
   t.app()->trclognum = 0;
 }
 
+// However long a run loops, its log stops at 16 MB with a last line that says so; a log
+// opened again starts over.
+TEST(TraceLog, StopsAt16MBWithALineSayingSo) {
+  TestApp t;
+  const std::string line(999, 'x');
+  for (int i = 0; i < 17 * 1024; ++i) {
+    wrtlog(t.app(), line.c_str());  // a line in two pieces: the cut may fall inside it
+    wrtlognl(t.app());
+  }
+  clslog(t.app());
+  std::string log = ondisk();
+  EXPECT_LE(log.size(), TRCLOGMAX);
+  EXPECT_GT(log.size(), TRCLOGMAX - 1000);
+  const std::string last = "\n*** The trace log stops here: it reached 16 MB. ***\n";
+  ASSERT_GT(log.size(), last.size());
+  EXPECT_EQ(log.substr(log.size() - last.size()), last);
+  EXPECT_EQ(log.find('*'), log.size() - last.size() + 1) << "nothing after the cut";
+  wrtlog(t.app(), "again");
+  clslog(t.app());
+  EXPECT_EQ(ondisk(), "again");
+}
+
 TEST(TraceLog, LoggedMessageCreatesTheLogWhateverTheLetters) {
   TestApp t;
   t.app()->cmdflg |= CMF_QUIET;

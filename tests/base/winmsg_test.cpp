@@ -133,6 +133,7 @@ TEST(MessageBoxes, QuietAndSuppressedModesGiveTheDefaultAnswers) {
   };
   const int defaults[5] = {IDOK, IDYES, IDCANCEL, IDOK, IDOK};
   t.answer(IDNO);
+  ::testing::internal::CaptureStderr();
   t.app()->cmdflg |= CMF_QUIET;
   for (int type = 0; type < 5; ++type) {
     t.boxes().clear();
@@ -149,7 +150,12 @@ TEST(MessageBoxes, QuietAndSuppressedModesGiveTheDefaultAnswers) {
   t.app()->wnd.appflg |= APF_NOMSG;
   t.boxes().clear();
   for (int type = 0; type < 5; ++type) EXPECT_EQ(dspmsgtxt(t.app(), type, nullptr, "suppressed"), defaults[type]);
+  dsptxtlog(t.app(), MSG_EXCL, nullptr, 0, "two\nlines\r\nand \xe9");
   EXPECT_TRUE(t.boxes().empty());
+  // Every box no one saw is a line on stderr, in order; its line breaks are blanks.
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "quiet\nquiet\nquiet\nquiet\n"
+            "suppressed\nsuppressed\nsuppressed\nsuppressed\nsuppressed\ntwo lines  and \xc3\xa9\n");
   EXPECT_EQ(errors, (std::vector<std::string>{"quiet", "suppressed"}));
   EXPECT_STREQ(t.app()->lstres, "suppressed");
 }
@@ -169,6 +175,40 @@ TEST(MessageBoxes, InternalErrorsAreTracedAndShownAsSystemError) {
   EXPECT_EQ(t.boxes()[2].text, std::string(lead) + "engexe: 5 )");
   clslog(t.app());
   EXPECT_EQ(logtext().find(std::string(lead) + "winutl3: 998 fresiz)\n"), 0u);
+}
+
+// The same internal error (module and line) a 100th time in one run fails the run: the run
+// driver's hook, once; with no one to answer, the program ends at once with a failure.
+TEST(MessageBoxes, TheSameInternalErrorAHundredthTimeInARunFailsIt) {
+  TestApp t;
+  static int fails;
+  fails = 0;
+  t.app()->asrtfail = [](appctx*) { ++fails; };
+  t.app()->cmdflg |= CMF_QUIET;  // no boxes to answer
+  auto repeat = [&](int n, int line, const char* module = "qlwtxt") {
+    for (int i = 0; i < n; ++i) dspasrt(t.app(), "Unterminated varref", line, module);
+  };
+  repeat(150, 1285);  // no run: nothing to fail
+  EXPECT_EQ(fails, 0);
+  t.app()->wnd.appflg |= APF_RUN;
+  rstasrt(t.app());
+  repeat(99, 1285);
+  repeat(99, 1286);
+  repeat(99, 1285, "qlwdsp");  // each module and line counts on its own
+  EXPECT_EQ(fails, 0);
+  repeat(1, 1285);
+  EXPECT_EQ(fails, 1);
+  repeat(50, 1285);
+  EXPECT_EQ(fails, 1) << "once";
+  rstasrt(t.app());  // the next run starts counting again
+  repeat(99, 1286);
+  EXPECT_EQ(fails, 1);
+  t.app()->wnd.appflg |= APF_NOMSG;
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(repeat(1, 1286), ::testing::ExitedWithCode(EXIT_FAIL),
+              "kaldorun: internal error qlwtxt: 1286 came 100 times: the run fails");
+  t.app()->wnd.appflg &= ~(APF_RUN | APF_NOMSG);
+  clslog(t.app());
 }
 
 TEST(MessageBoxes, StringTextsAndTheirFailures) {

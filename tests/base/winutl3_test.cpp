@@ -150,6 +150,15 @@ TEST(GuardedHeap, OutOfMemoryBoxGivesBackReserveAndNamesCauses) {
   t.ses()->rptflg = 0;
   dspnomem(t.app());  // the reserve is gone; the same text without causes
   EXPECT_EQ(t.boxes()[1].text.find(" Rank used."), std::string::npos);
+  // With no one to answer it the box gives way: its text goes to stderr as one line.
+  t.app()->wnd.appflg |= APF_NOMSG;
+  ::testing::internal::CaptureStderr();
+  dspnomem(t.app());
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "Unable to allocate memory. Set CREATE BACKUP when SAVING option on  "
+            "the OPTIONS menu. Save all work. Close unneeded windows.\n");
+  EXPECT_EQ(t.boxes().size(), 2u);
+  EXPECT_EQ(t.app()->nomemcnt, 3u);
 }
 
 TEST(GuardedHeap, OutOfMemoryBoxIsShownWithoutTheAllocatorThatFailed) {

@@ -36,8 +36,7 @@ class Data : public kaldotest::AppTest {
     }
     ses->dattal = nullptr;
     freqrycol(ses);
-    disalldbs(app);
-    for (int i = 0; dbstbl[i].cod; ++i) dbstbl[i].opncur = 0, dbstbl[i].lnt = 0;
+    rstdbstbl(app);
     clsdbstrc();
     fresiz(app, app->lstres);
     app->lstres = nullptr;

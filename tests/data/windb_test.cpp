@@ -22,7 +22,7 @@
 #include "support/apptest.h"
 #include "support/pgserver.h"
 #include "support/files.h"
-#include "support/spawnprog.h"
+#include "support/runprog.h"
 #include "data/datfix.h"
 #include "data/winsql.h"
 #include "win16/controls.h"
@@ -449,10 +449,11 @@ class CronRun : public datfix::Data {
     env.insert(env.end(), {"XDG_RUNTIME_DIR", "KALDO_HOME=" + dir_ + "/home"});
     env.insert(env.end(), more.begin(), more.end());
     fs::remove(dir_ + "/out.txt");
-    int code = kaldotest::spawnprog({"/T", dir_ + "/out.txt", rpt}, env, dir_ + "/err.txt", 30);
+    auto r = kaldotest::spawnprog({"/T", dir_ + "/out.txt", rpt}, env, {.cron = true, .seconds = 30});
     out_ = kaldotest::slurp(dir_ + "/out.txt");
-    err_ = kaldotest::slurp(dir_ + "/err.txt");
-    return code;
+    err_ = r.err;
+    std::ofstream(dir_ + "/err.txt", std::ios::binary) << r.err;  // searched for passwords below
+    return r.code;
   }
   // Every file the runs left, here and in the settings, that holds `text`.
   std::vector<std::string> holding(const std::string& text, const std::string& skip) {

@@ -11,6 +11,7 @@
 
 #include "data/datfix.h"
 #include "document/winopn.h"
+#include "output/rptrun.h"
 #include "support/rptwnd.h"
 #include "win16/controls.h"
 #include "win16/dialog.h"
@@ -126,8 +127,9 @@ class OfficeReport : public datfix::Data {
     kaldotest::clsrptwnd(t_);
     datfix::Data::TearDown();
   }
-  // The fixture's text with its database type and tables replaced.
-  static std::string office(uint16_t typ, const char* ext) {
+  // The fixture's text with its database type and tables replaced: data files in the folder
+  // office, named with the separator given.
+  static std::string office(uint16_t typ, const char* ext, const char* sep) {
     std::string s = slurp(KALDO_SOURCE_DIR "/tests/fixtures/kdf/office.kdf");
     auto put = [&](const std::string& from, const std::string& to) {
       size_t at = s.find(from);
@@ -136,8 +138,8 @@ class OfficeReport : public datfix::Data {
     };
     put("\\inptyp53", "\\inptyp" + std::to_string(typ) + (typ == 2 ? " {\\*\\hdrlin1}" : ""));
     if (ext) {
-      put("{\\*\\qrytbl AGENTS}", std::string("{\\*\\qrytbl office\\\\AGENTS.") + ext + "}");
-      put("{\\*\\qrytbl CONTACTS}", std::string("{\\*\\qrytbl office\\\\CONTACTS.") + ext + "}");
+      put("{\\*\\qrytbl AGENTS}", std::string("{\\*\\qrytbl office") + sep + "AGENTS." + ext + "}");
+      put("{\\*\\qrytbl CONTACTS}", std::string("{\\*\\qrytbl office") + sep + "CONTACTS." + ext + "}");
     }
     return s;
   }
@@ -166,9 +168,14 @@ TEST_F(OfficeReport, OpensRunsItsQueryAndBindsItsFieldsOnEveryFormOfTheSampleDat
     const char* ext;  // the data files' extension, null for the database file
     int logins;       // login dialogs shown
     const char* nam;  // the name the database gives the last_name columns
-  } cases[] = {{53, nullptr, 1, "last_name"}, {3, "DBF", 0, "LAST_NAME"}, {2, "CSV", 0, "last_name"}};
+    const char* sep;  // the folder separator of the data files' names, escaped for the file
+  } cases[] = {{53, nullptr, 1, "last_name", ""},
+               {3, "DBF", 0, "LAST_NAME", "\\\\"},
+               {2, "CSV", 0, "last_name", "\\\\"},
+               {3, "DBF", 0, "LAST_NAME", "/"},
+               {2, "CSV", 0, "last_name", "/"}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.typ);
+    SCOPED_TRACE(std::to_string(c.typ) + " " + c.sep);
     int shown = 0;
     t_.dialogs([&](win::HWND dlg, int) {
       ++shown;
@@ -177,7 +184,7 @@ TEST_F(OfficeReport, OpensRunsItsQueryAndBindsItsFieldsOnEveryFormOfTheSampleDat
       win::SetDlgItemText(dlg, 170, "s3cret");
       win::SendDlgItemMessage(dlg, win::IDOK, win::BM_CLICK, 0, 0);
     });
-    { std::ofstream("office.kdf", std::ios::binary) << office(c.typ, c.ext); }
+    { std::ofstream("office.kdf", std::ios::binary) << office(c.typ, c.ext, c.sep); }
     ASSERT_EQ(lodrptfil("office.kdf", ses, 1, 0), 1) << (t_.boxes().empty() ? "" : t_.boxes()[0].text);
     EXPECT_EQ(shown, c.logins);
     EXPECT_TRUE(t_.boxes().empty()) << t_.boxes()[0].text;
@@ -196,6 +203,59 @@ TEST_F(OfficeReport, OpensRunsItsQueryAndBindsItsFieldsOnEveryFormOfTheSampleDat
     ASSERT_EQ(got.size(), count) << q->sql;
     EXPECT_EQ(got[0], first);
     frtcls(q);
+    while (ses->conlst.hed) frtdis(ses, nullptr, static_cast<con*>(ses->conlst.hed));
+    kaldotest::emprptwnd(t_);
+    disalldbs(app);
+  }
+}
+
+// A column that no value gives a type (a data file of names only, a column of blanks) leaves
+// each field bound to it the type its report gives it: the report's sums still compile and
+// the run ends, with an empty report when there are no rows.
+class UntypedColumns : public datfix::Data {
+ protected:
+  void SetUp() override { kaldotest::opnrptwnd(t_); }
+  void TearDown() override {
+    frerunrec(app, ses);
+    kaldotest::clsrptwnd(t_);
+    datfix::Data::TearDown();
+  }
+};
+
+TEST_F(UntypedColumns, KeepTheTypesTheirFieldsHaveAndTheRunEnds) {
+  std::string sql = "SELECT N, AMT, DAY, NAME, NOTE FROM rows.csv";
+  std::string kdf = std::string("{\\rtf1\\ansi\n{\\fonttbl{\\f0\\fswiss Arial;}}\n{\\*\\qlwvern3\\qlwsubn0}\n") +
+                    "\\paperw12240 \\paperh15840 \\margl1440 \\margr1440 \\margt1440 \\margb1440\n\\sectd \\linex0 \\pard\n"
+                    "{\\*\\qlwvar {\\v0 N\\colnum1\\colnam N\\int }\n{\\v1 AMT\\colnum2\\colnam AMT\\flt }\n"
+                    "{\\v2 DAY\\colnum3\\colnam DAY\\dat }\n{\\v3 NAME\\colnum4\\colnam NAME\\len20\\txt }\n"
+                    "{\\v4 TOTAL{\\expcr16 SUM(AMT, REPORT)}\\flt }\n{\\v5 COUNT{\\expcr14 SUM(N, REPORT)}\\flt }\n"
+                    "{\\*\\qlwqry \\qrynam ROWS\\inptyp2 {\\*\\hdrlin1}\n{\\*\\del ,}\n{\\qry" +
+                    std::to_string(sql.size()) + " " + sql +
+                    "} }\n{\\*\\qlwsct {\\BDY240 {\\sctrct1440 1440 10800 1680}\\txthgt \\nstlev1 }\n"
+                    "\\pard\\plain\\ql {\\f0\\fs20 {\\*\\varref NAME}}{\\f0\\fs20  }{\\f0\\fs20 {\\*\\varref AMT}}\n}\n"
+                    "{\\*\\qlwsct {\\RFT240 {\\sctrct1440 1680 10800 1920}\\txthgt \\nstlev1 }\n"
+                    "\\pard\\plain\\ql {\\f0\\fs20 Total }{\\f0\\fs20 {\\*\\varref TOTAL}}{\\f0\\fs20 {\\*\\varref COUNT}}\n}\n}\n";
+  struct {
+    const char* csv;
+    const char* out;  // the text export: no rows print nothing
+  } cases[] = {
+      {"N,AMT,DAY,NAME,NOTE\r\n", ""},
+      {"N,AMT,DAY,NAME,NOTE\r\n,,,Ann,\r\n,,,Bob,\r\n", "Ann \r\nBob \r\nTotal \r\n"},  // sums of nothing but nulls
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.csv);
+    { std::ofstream("rows.csv", std::ios::binary) << c.csv; }
+    { std::ofstream("rows.kdf", std::ios::binary) << kdf; }
+    ASSERT_EQ(lodrptfil("rows.kdf", ses, 1, 0), 1) << (t_.boxes().empty() ? "" : t_.boxes()[0].text);
+    // NOTE, which no field of the report names, gets a Text field of its own.
+    std::vector<int> types;
+    for (const char* f : {"N", "AMT", "DAY", "NAME", "NOTE"}) types.push_back(datrec(fnddatobj(app, f))->typ);
+    EXPECT_EQ(types, (std::vector<int>{DT_INT, DT_NUM, DT_DAT, DT_TXT, DT_TXT}));
+    EXPECT_EQ(kaldotest::runopnrpt(app, ses, RUN_FIL, EXP_TXT, "rows.txt", nullptr), 1);
+    EXPECT_TRUE(t_.boxes().empty()) << t_.boxes()[0].text;
+    EXPECT_EQ(slurp("rows.txt"), c.out);
+    frerunrec(app, ses);
+    t_.boxes().clear();
     while (ses->conlst.hed) frtdis(ses, nullptr, static_cast<con*>(ses->conlst.hed));
     kaldotest::emprptwnd(t_);
     disalldbs(app);

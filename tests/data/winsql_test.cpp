@@ -198,6 +198,43 @@ TEST_F(Winsql, DatesAndTablesFromParametersAndWhatRunsOnTheDatabase) {
   EXPECT_NE(t_.boxes()[0].text.find("nosuch"), std::string::npos);
 }
 
+// A typed literal runs as a bound value only when it is one text in quotes; one that begins
+// and ends with a quote but has SQL between stays the report's SQL as it is stored.
+TEST_F(Winsql, ALiteralConditionIsAValueOnlyWhenItIsOneQuotedText) {
+  std::string db = mkdb("s.db",
+                        "CREATE TABLE people(id INTEGER, name VARCHAR(20), state CHAR(2));"
+                        "INSERT INTO people VALUES(1,'Ann','WA'),(2,'Bob','OR'),(3,'O''Hara','ID');");
+  login(53, db);
+  struct {
+    const char* col;
+    const char* lit;
+    std::vector<std::string> rows;
+    std::vector<std::string> bound;  // the values beside the text that runs
+  } cases[] = {
+      {"state", "'WA'", {"1"}, {"WA"}},
+      {"name", "'O''Hara'", {"3"}, {"O'Hara"}},
+      {"name", "''''", {}, {"'"}},
+      {"state", "'WA' OR state = 'OR'", {"1", "2"}, {}},
+      {"name", "'Ann' OR name = 'O''Hara'", {"1", "3"}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lit);
+    inp* q = addqry(53, nullptr, false);
+    ASSERT_EQ(frtopn(ses, q), 1);
+    addcol(q, addtbl(q, "people"), "id");
+    addcnd(q, c.col, 800, c.lit, 0);
+    q->sql = maksql(q, 0);
+    ASSERT_NE(q->sql, nullptr);
+    std::string cnd = std::string("((") + c.col + " = " + c.lit + "))";
+    EXPECT_EQ(std::string(q->sql), " select \r\n\tid\r\n from \r\n\tpeople\r\n where \r\n\t" + cnd);
+    std::vector<std::string> bound;
+    for (int i = 0; i < q->xqt->prm.cnt; ++i) bound.push_back(q->xqt->prm.prm[i].txt);
+    EXPECT_EQ(bound, c.bound) << q->xqt->sql;
+    EXPECT_EQ(rows(q), c.rows);
+    frtcls(q);
+  }
+}
+
 TEST_F(Winsql, WithoutSelectedColumnsEveryColumnIsReadFromItsTable) {
   mkdb("src.db", "CREATE TABLE c(code CHAR(4), active LOGICAL, born DATE); INSERT INTO c VALUES('A1', 1, '1990-01-01');");
   std::string cmd = KALDO_BINARY_DIR "/tools/sqlite2dbf/sqlite2dbf src.db CUST.DBF \"SELECT code, active, born FROM c\"";
@@ -230,6 +267,8 @@ TEST_F(Winsql, ShortTableNamesByDatabaseType) {
       {52, "CUSTOMER", "CUSTOMER"},
       {8, "OWNER.CUSTOMER", "OWNER.CUSTOMER"},  // other servers keep the name
       {3, "C:\\DATA\\CUST.DBF", "CUST"},       // a data file: no folder, no extension
+      {2, "data/sub/CUST.CSV", "CUST"},        // either folder separator
+      {3, "C:\\DATA/sub\\CUST.DBF", "CUST"},
       {2, "list.tab.csv", "list"},             // cut at the first point
       {99, "X\\Y.Z", "Y"},                     // a code without a row counts as file based
   };

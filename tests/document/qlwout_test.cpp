@@ -82,6 +82,28 @@ TEST_F(OutPgh, FieldsBecomeTheirValueTextsAndEmptyOnesAddNothing) {
   freeout(out);
 }
 
+// A paragraph's copy ends with a text block, even where its text is empty: the line
+// breaker finds its end there.
+TEST_F(OutPgh, ASubreportFirstInItsParagraphKeepsTheEmptyTextAfterIt) {
+  docobj* v = mkvar("CITY");
+  docobj* s = mksct(SCT_BDY);
+  for (bool field : {false, true}) {  // an empty text, and after it a field with no value
+    pgh* p = field ? addpgh(s, {"", v}) : addpgh(s, {""});
+    auto* sb = crestrsiz<subblk>(app(), STR_SUBBLK);
+    sb->filnam = dupstr(app(), "SUB.KDF");
+    sb->par = p;
+    sb->nxt = p->fstblk;
+    p->fstblk->prv = sb;
+    p->fstblk = sb;
+    int stop;
+    pgh* out = cpyoutpgh(ses(), p, nullptr, 0, 0, 0, 0, &stop);
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(show(out), "[sub]|");
+    for (blk* b = out->fstblk; b; b = nxtblk(b)) EXPECT_EQ(b->par, out);
+    freeout(out);
+  }
+}
+
 TEST_F(OutPgh, RangeInsideOneBlockCopiesExactlyItsCharacters) {
   docobj* s = mksct(SCT_BDY);
   pgh* p = addpgh(s, {"abcdefgh"});

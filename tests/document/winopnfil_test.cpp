@@ -382,8 +382,7 @@ class ReadQuery : public ReadFile {
   }
   void TearDown() override {
     while (ses()->conlst.hed) frtdis(ses(), nullptr, static_cast<con*>(ses()->conlst.hed));
-    disalldbs(app());
-    for (int i = 0; dbstbl[i].cod; ++i) dbstbl[i].opncur = 0;
+    rstdbstbl(app());
     ReadFile::TearDown();
   }
   // A report of the two fields over one query body.

@@ -12,6 +12,7 @@
 #include "data/qrydef.h"
 #include "data/windb.h"
 #include "document/crsdef.h"
+#include "document/winrtf.h"
 #include "engine/engutl.h"
 #include "docfix.h"
 #include "shell/mcrdef.h"
@@ -83,6 +84,24 @@ class WrtTest : public DocTest {
     frememout(app());
     EXPECT_TRUE(wrtsctcnt(app(), WRTMEM, sct, 0, 1, 1, 1, nullptr));
     return mem();
+  }
+  // A text of rows of two table styles: a cell of two paragraphs, two rows of style 1, a row
+  // of style 2 without its middle cell, a plain paragraph, and style 1 again.
+  docobj* rowsct() {
+    mkcoldef(1, "table1", {{0, 2000}, {2180, 3000}});
+    mkcoldef(2, "table2", {{0, 1000}, {1180, 1000}, {2360, 1000}});
+    docobj* b = mksct(SCT_BDY);
+    add(b, {"r1a"}, 1, 0);
+    add(b, {"r1a2"}, 1, 0);
+    add(b, {"r1b"}, 1, 1);
+    add(b, {"r2a"}, 1, 0);
+    add(b, {"r2b"}, 1, 1);
+    add(b, {"s2"}, 2, 0);
+    add(b, {"s2c"}, 2, 2);
+    add(b, {"plain"});
+    add(b, {"t"}, 1, 0);
+    add(b, {"u"}, 1, 1);
+    return b;
   }
   coldef* mkcoldef(uint16_t slot, const char* nam, std::initializer_list<std::pair<int32_t, int32_t>> cols) {
     auto* cd = static_cast<coldef*>(malsiz(app(), static_cast<uint16_t>(coldefsiz(static_cast<uint16_t>(cols.size())))));
@@ -264,19 +283,7 @@ TEST_F(WrtTest, BordersAndSubreports) {
 // Table rows: one row definition before a run of rows of one style, cells closed up to the
 // next paragraph's column, "\row" closing each row.
 TEST_F(WrtTest, TableRowsHaveOneRowDefinitionAndCloseEachRow) {
-  mkcoldef(1, "table1", {{0, 2000}, {2180, 3000}});
-  mkcoldef(2, "table2", {{0, 1000}, {1180, 1000}, {2360, 1000}});
-  docobj* b = mksct(SCT_BDY);
-  add(b, {"r1a"}, 1, 0);
-  add(b, {"r1a2"}, 1, 0);
-  add(b, {"r1b"}, 1, 1);
-  add(b, {"r2a"}, 1, 0);
-  add(b, {"r2b"}, 1, 1);
-  add(b, {"s2"}, 2, 0);
-  add(b, {"s2c"}, 2, 2);
-  add(b, {"plain"});
-  add(b, {"t"}, 1, 0);
-  add(b, {"u"}, 1, 1);
+  docobj* b = rowsct();
   EXPECT_EQ(cnt(b),
             "\\pard\\plain\\trowd \\trgaph90\\trleft-90\\cellx2090\\cellx5270\r\n{\\*\\qlwcoldef1}\r\n"
             "\\intbl \\ql {\\f0\\fs20 r1a}\\par"
@@ -292,6 +299,34 @@ TEST_F(WrtTest, TableRowsHaveOneRowDefinitionAndCloseEachRow) {
             "\\intbl \\ql {\\f0\\fs20 t}\\cell"
             "\\pard\\plain\\intbl \\ql {\\f0\\fs20 u}\\cell\\row\r\n");
   EXPECT_TRUE(boxes().empty());
+}
+
+// Written for RTF readers (the export), every row has its own row definition and ends with
+// its last cell, "\\cell\\row", nothing between.
+TEST_F(WrtTest, ForRtfReadersEveryRowHasItsOwnDefinitionAndEndsAtItsLastCell) {
+  docobj* b = rowsct();
+  frememout(app());
+  ASSERT_TRUE(wrtsctcnt(app(), WRTMEM, b, 0, 0, 0, 0, nullptr));
+  const char* def1 = "\\pard\\plain\\trowd \\trgaph90\\trleft-90\\cellx2090\\cellx5270\r\n{\\*\\qlwcoldef1}\r\n";
+  EXPECT_EQ(mem(), std::string(def1) +
+                       "\\intbl \\ql {\\f0\\fs20 r1a}\\par"
+                       "\\pard\\plain\\intbl \\ql {\\f0\\fs20 r1a2}\\cell"
+                       "\\pard\\plain\\intbl \\ql {\\f0\\fs20 r1b}\\cell\\row\r\n" +
+                       def1 +
+                       "\\intbl \\ql {\\f0\\fs20 r2a}\\cell"
+                       "\\pard\\plain\\intbl \\ql {\\f0\\fs20 r2b}\\cell\\row\r\n"
+                       "\\pard\\plain\\trowd \\trgaph90\\trleft-90\\cellx1090\\cellx2270\\cellx3450\r\n{\\*\\qlwcoldef2}\r\n"
+                       "\\intbl \\ql {\\f0\\fs20 s2}\\cell\\cell"
+                       "\\pard\\plain\\intbl \\ql {\\f0\\fs20 s2c}\\cell\\row\r\n"
+                       "\\pard\\plain\\ql {\\f0\\fs20 plain}\\par" +
+                       def1 +
+                       "\\intbl \\ql {\\f0\\fs20 t}\\cell"
+                       "\\pard\\plain\\intbl \\ql {\\f0\\fs20 u}\\cell\\row\r\n");
+  EXPECT_TRUE(boxes().empty());
+  // A page break after a text that ended with a row ends the table with a paragraph first.
+  frememout(app());
+  ASSERT_TRUE(wrtpagbrk(app(), WRTMEM));
+  EXPECT_EQ(mem(), "\\pard\\plain\\fs2\\par\\page\r\n");
 }
 
 // The section writer closes every cell up to the style's last; a copied range of rows

@@ -353,7 +353,7 @@ TEST_F(Run, ACleanRunLeavesNothingForTheLeftOverCheck) {
   sct(SCT_GHD, {"Grp", "S"}, 1, {"Grp"}, FLD_ONCE);
   sct(SCT_BDY, {"X", "R", "P"});
   ASSERT_EQ(run(), 1);
-  trcflg = 0;
+  rsttrcflg();
   std::string log = kaldotest::takelog(app());
   EXPECT_EQ(log.find("qbn"), std::string::npos);
   EXPECT_NE(log.find("STATE=RPTFTR"), std::string::npos);
@@ -377,7 +377,7 @@ TEST_F(Run, TracesOfEveryLetterCoverARun) {
   sct(SCT_BDY, {"X", "X2", "P", "L"});
   rec().pagsiz = 2;
   ASSERT_EQ(run(), 1) << out();
-  trcflg = 0;
+  rsttrcflg();
   EXPECT_EQ(out(),
             "PH N=1 Grp=A\nGH1 Grp=A S=3\nB X=1 X2=1 P=0.1667 L=-\nPH N=2 Grp=A\nB X=2 X2=2 P=0.3333 L=A\n"
             "GH1 Grp=B S=3\nPH N=3 Grp=B\nB X=3 X2=3 P=0.5 L=B\n");

@@ -434,7 +434,7 @@ TEST(Parse, TraceNamesTheActions) {
   int32_t off;
   int code;
   prsxpr(app, "TEXTTONUMBER('1') + N", nullptr, &off, &code);
-  trcflg = 0;
+  rsttrcflg();
   clslog(app);
   std::ifstream in("KALDOR0.log");
   std::stringstream ss;

@@ -28,8 +28,7 @@ class Sql : public kaldotest::RptTest {
   }
   void TearDown() override {
     clrdoc();
-    disalldbs(app());
-    for (int i = 0; dbstbl[i].cod; ++i) dbstbl[i].opncur = 0, dbstbl[i].lnt = 0;
+    rstdbstbl(app());
     RptTest::TearDown();
   }
   kaldotest::FreshHome home;
@@ -60,4 +59,26 @@ TEST_F(Sql, NullCellsAndNullCategoriesFromADatabase) {
             "RH Qtr=|Q1|Q2\nGH1 Region=East\nGF1 Region=East M=5||20 Tot=25 Cnt=3\n"
             "GH1 Region=West\nGF1 Region=West M=1|7 Tot=8 Cnt=2\nRF Avg=8.25\n");
   EXPECT_TRUE(boxes().empty());
+}
+
+// A result column with no type of its own (an expression whose first value is null) serves
+// SQL and LOOKUP as the datatype their formula asks for.
+TEST_F(Sql, SqlAndLookupTakeAColumnWithNoTypeAsTheDatatypeAsked) {
+  auto hand = [&](const char* nam, const char* sql) {
+    inp* q = qry(nam, 53);
+    q->sql = dupstr(app(), sql);
+    q->flg |= QRF_HAND;
+    return q;
+  };
+  ses()->rptqry = hand("Sales", "select region from sales where qtr = 'Q1' order by region");
+  hand("Nothing", "select max(amount) from sales where region = 'North'");
+  // East comes first, with no amount: the column's first value is null.
+  hand("Pairs", "select region, CASE WHEN region = 'West' THEN amount END from sales order by region, amount DESC");
+  col("Region", DT_TXT, 1);
+  fml("S", "SQL(Nothing, 0)");
+  fml("L", "LOOKUP(Region, Pairs, 0)");
+  sct(SCT_BDY, {"Region", "S", "L"});
+  ASSERT_EQ(run(53), 1) << out();
+  EXPECT_EQ(out(), "B Region=East S= L=\nB Region=West S= L=7\n");
+  EXPECT_TRUE(boxes().empty()) << boxes()[0].text;
 }

@@ -101,8 +101,7 @@ class Sample : public RptFile {
     fresiz(app(), app()->lstres);
     app()->lstres = nullptr;
     while (ses()->conlst.hed) frtdis(ses(), nullptr, static_cast<con*>(ses()->conlst.hed));
-    disalldbs(app());
-    for (int i = 0; dbstbl[i].cod; ++i) dbstbl[i].opncur = 0;
+    rstdbstbl(app());
     RptFile::TearDown();
   }
 

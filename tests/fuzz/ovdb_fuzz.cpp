@@ -2,7 +2,8 @@
 // The first byte picks what the rest is: 0 SQL text for the dialect rewrite (with data-file
 // tables), 1 a connect string, 2 a dBASE file, 3 a delimited text file, 4 a tab-delimited
 // text file without a header line, 5 a dBASE file and its memo file (the table's length
-// first, two bytes little-endian). The files are queried whole; every column of every row
+// first, two bytes little-endian), 6 a Paradox table, 7 a Paradox table and its memo file
+// (the table's length first, as for 5). The files are queried whole; every column of every row
 // is read as text and as a number. Excel files are left out: libfreexl reads them, and its
 // own faults on damaged files (a stack-buffer underflow in its text conversion) are not
 // ours to find here.
@@ -71,10 +72,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     });
     return d.string() + "/";
   }();
-  const std::string dbf = dir + "f.dbf", dbt = dir + "f.dbt", csv = dir + "f.csv";
+  const std::string dbf = dir + "f.dbf", dbt = dir + "f.dbt", csv = dir + "f.csv", pdx = dir + "f.db",
+                    mb = dir + "f.mb";
   if (size < 1) return 0;
   std::string rest(reinterpret_cast<const char*>(data) + 1, size - 1);
-  switch (data[0] % 6) {
+  switch (data[0] % 8) {
     case 0: {
       anyhook h;
       sqlopts o;
@@ -104,15 +106,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       write(csv.c_str(), rest);
       readall("DRV=OVTXT", ("select * from " + csv + "(HEADERLINE=0,DELIMITER=TAB)").c_str());
       break;
-    case 5: {
+    case 5:
+    case 7: {
       if (rest.size() < 2) break;
       size_t n = uint8_t(rest[0]) | (uint8_t(rest[1]) << 8);
       rest.erase(0, 2);
-      write(dbf.c_str(), rest.substr(0, n));
-      write(dbt.c_str(), n < rest.size() ? rest.substr(n) : std::string());
-      readall("DRV=OVDBF", ("select * from " + dbf).c_str());
+      bool px = data[0] % 8 == 7;
+      write((px ? pdx : dbf).c_str(), rest.substr(0, n));
+      write((px ? mb : dbt).c_str(), n < rest.size() ? rest.substr(n) : std::string());
+      readall(px ? "DRV=OVPDX" : "DRV=OVDBF", ("select * from " + (px ? pdx : dbf)).c_str());
       break;
     }
+    case 6:
+      write(pdx.c_str(), rest);
+      std::filesystem::remove(mb);
+      readall("DRV=OVPDX", ("select * from " + pdx).c_str());
+      break;
   }
   return 0;
 }

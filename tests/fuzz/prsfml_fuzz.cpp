@@ -89,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   freundvar();
   xprcurfld = nullptr;
   if (trcflg) clslog(app);
-  trcflg = 0;
+  rsttrcflg();
   r.t.boxes().clear();
   // The text of the last stop message (internal errors) stays with the program; it is no
   // block the parse left behind.

@@ -24,8 +24,7 @@ class Example : public RptFile {
   }
   void TearDown() override {
     while (ses()->conlst.hed) frtdis(ses(), nullptr, static_cast<con*>(ses()->conlst.hed));
-    disalldbs(app());
-    for (int i = 0; dbstbl[i].cod; ++i) dbstbl[i].opncur = 0;
+    rstdbstbl(app());
     RptFile::TearDown();
   }
 };

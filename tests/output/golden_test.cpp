@@ -51,20 +51,51 @@ class Golden : public RptFile {
     fresiz(app(), app()->lstres);  // the last error text
     app()->lstres = nullptr;
     while (ses()->conlst.hed) frtdis(ses(), nullptr, static_cast<con*>(ses()->conlst.hed));
-    disalldbs(app());
-    for (int i = 0; dbstbl[i].cod; ++i) dbstbl[i].opncur = 0;
+    rstdbstbl(app());
     RptFile::TearDown();
   }
   // Opens the fixture with its query and runs it to the destinations.
   int run(const char* fix, uint16_t runflg, uint16_t expfmt, const std::string& file) {
-    EXPECT_EQ(lodrptfil(fixture(fix).c_str(), ses(), 1, 0), 1) << fix;
+    return runfile(fixture(fix), runflg, expfmt, file);
+  }
+  int runfile(const std::string& rpt, uint16_t runflg, uint16_t expfmt, const std::string& file) {
+    EXPECT_EQ(lodrptfil(rpt.c_str(), ses(), 1, 0), 1) << rpt;
     ses()->rptfil = rptnam_;  // as the report file command keeps it; the print job is named after it
     win::HDC dc = runflg & RUN_PRT ? creprtdc(app()) : nullptr;
     return runopnrpt(app(), ses(), runflg, expfmt, file.empty() ? nullptr : file.c_str(), dc);
   }
   char rptnam_[32] = "C:\\REPORTS\\AGENTS.KDF";
   std::string path(const char* name) { return (std::filesystem::current_path() / name).string(); }
+  // The RTF file of the working folder converted to PDF beside it by LibreOffice, headless.
+  void topdf(const char* rtf) {
+    std::string dir = std::filesystem::current_path().string();
+    std::string cmd = "cd '" + dir + "' && timeout 120 soffice -env:UserInstallation=file://" + dir +
+                      "/lo-profile --headless --convert-to pdf --outdir '" + dir + "' " + rtf + " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  }
 };
+
+bool haslo() { return !runcmd("command -v soffice 2>/dev/null").empty(); }
+
+// The words of one row of a page, each on the line of the first and right of the one before
+// it; empty (after a failure) when one is missing.
+std::vector<const pdfword*> rowwords(const std::vector<pdfword>& words, int page, const std::vector<std::string>& row) {
+  std::vector<const pdfword*> got;
+  for (const std::string& t : row) {
+    auto it = std::find_if(words.begin(), words.end(), [&](const pdfword& w) {
+      return w.page == page && w.text == t && (got.empty() || std::abs(w.ymin - got[0]->ymin) < 1);
+    });
+    if (it == words.end()) {
+      ADD_FAILURE() << t << " on page " << page;
+      return {};
+    }
+    if (!got.empty()) {
+      EXPECT_GT(it->xmin, got.back()->xmin) << t;
+    }
+    got.push_back(&*it);
+  }
+  return got;
+}
 
 // The agents of each office on a page of their own, with the office totals and the total of
 // all; the names carry Windows-1252 letters.
@@ -90,14 +121,10 @@ TEST_F(Golden, TextExportGivesTheRowsCellsAndPagesByteForByte) {
 }
 
 TEST_F(Golden, RtfExportOpensInLibreOfficeWithItsPages) {
-  std::string soffice = runcmd("command -v soffice 2>/dev/null");
-  if (soffice.empty()) GTEST_SKIP() << "LibreOffice is not installed (package libreoffice-writer-nogui)";
+  if (!haslo()) GTEST_SKIP() << "LibreOffice is not installed (package libreoffice-writer-nogui)";
   ASSERT_EQ(run("agents.kdf", RUN_FIL, EXP_RTF, path("agents.rtf")), 1);
   EXPECT_EQ(gevents, (std::vector<std::string>{"Report.Complete"}));
-  std::string dir = std::filesystem::current_path().string();
-  std::string cmd = "cd '" + dir + "' && timeout 120 soffice -env:UserInstallation=file://" + dir +
-                    "/lo-profile --headless --convert-to pdf --outdir '" + dir + "' agents.rtf >/dev/null 2>&1";
-  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  topdf("agents.rtf");
   EXPECT_EQ(pdfinfo("agents.pdf", "Pages"), "4");
   std::string txt = pdftext("agents.pdf");
   size_t ff1 = txt.find('\f'), ff2 = txt.find('\f', ff1 + 1), ff3 = txt.find('\f', ff2 + 1);
@@ -125,22 +152,30 @@ TEST_F(Golden, PrintedToPdfEachPageHoldsItsText) {
       {2, {"Lopez", "Henry", "1,450,000"}}, {3, {"Nu\xC3\xB1" "ez", "Frank", "1,250,000"}}, {3, {"Page", "3"}},
       {4, {"All", "offices", "14,100,000"}}, {4, {"Page", "4"}},
   };
-  for (const auto& r : rows) {
-    std::vector<const pdfword*> got;
-    for (const std::string& t : r.row) {
-      auto it = std::find_if(words.begin(), words.end(), [&](const pdfword& w) {
-        return w.page == r.page && w.text == t && (got.empty() || std::abs(w.ymin - got[0]->ymin) < 1);
-      });
-      ASSERT_NE(it, words.end()) << t << " on page " << r.page;
-      if (!got.empty()) {
-        EXPECT_GT(it->xmin, got.back()->xmin) << t;
-      }
-      got.push_back(&*it);
-    }
-  }
+  for (const auto& r : rows) rowwords(words, r.page, r.row);
   for (const pdfword& w : words) {
     EXPECT_TRUE(w.page != 1 || w.text != "Lopez") << "Lakeside begins on page 2";
   }
+}
+
+// The sample listing's table rows as LibreOffice lays out its RTF export: the grand total's
+// label and values on one line, each under its column's heading (the values right-aligned
+// with theirs).
+TEST_F(Golden, RtfExportOfTheListingKeepsEachTableRowOnOneLineInItsColumns) {
+  if (!haslo()) GTEST_SKIP() << "LibreOffice is not installed (package libreoffice-writer-nogui)";
+  ASSERT_EQ(runfile(example("listing.kdf"), RUN_FIL, EXP_RTF, path("listing.rtf")), 1);
+  EXPECT_EQ(gevents, (std::vector<std::string>{"Report.Complete"}));
+  topdf("listing.rtf");
+  std::vector<pdfword> words = pdfwords("listing.pdf");
+  auto grand = std::find_if(words.begin(), words.end(), [](const pdfword& w) { return w.text == "Grand"; });
+  ASSERT_NE(grand, words.end());
+  std::vector<const pdfword*> head = rowwords(words, grand->page, {"Date", "Price", "Commission"});
+  std::vector<const pdfword*> row = rowwords(words, grand->page, {"Grand", "total", "924,572,750", "27,737,184.60"});
+  ASSERT_EQ(head.size(), 3u);
+  ASSERT_EQ(row.size(), 4u);
+  EXPECT_NEAR(row[0]->xmin, head[0]->xmin, 1);
+  EXPECT_NEAR(row[2]->xmax, head[1]->xmax, 1);
+  EXPECT_NEAR(row[3]->xmax, head[2]->xmax, 1);
 }
 
 TEST_F(Golden, AnExportFileThatCannotBeCreatedFailsTheRun) {

@@ -1,6 +1,6 @@
 // The contract of the database calls, run alike against SQLite, SQLite through its ODBC
-// driver and PostgreSQL through its ODBC driver (a throwaway server that ctest starts:
-// tests/ovlib/pgserver.sh).
+// driver, and PostgreSQL and MariaDB through their ODBC drivers (throwaway servers that
+// ctest starts: tests/ovlib/pgserver.sh, tests/ovlib/mariadb.sh).
 #include "ovlib/ovdb.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +20,6 @@ namespace {
 
 using namespace ov;
 
-using kaldotest::pgserver;
 
 using ovtest::text;
 
@@ -36,6 +35,27 @@ const std::string longtext = [] {
   for (int i = 0; s.size() < 2500; i++) s += "line " + std::to_string(i) + " \xE9t\xE9; ";
   return s.substr(0, 2500);
 }();
+
+// A server back end: how the test reaches it through ODBC and logs in as its administrator.
+struct server {
+  const char* param;
+  std::string (*sock)(std::string* why);
+  const char* drv;     // the database type's driver code that [ODBC] maps
+  const char* odbc;    // the mapping, before the socket
+  const char* admdb;   // a database that is always there
+  const char* login;   // ";UID=...;PWD=..."
+};
+const server servers[] = {
+    {"postgres", kaldotest::pgserver, "ORA", "DRIVER={PostgreSQL Unicode};Port=5432;Servername=", "postgres",
+     ";UID={postgres};PWD={s3cret}"},
+    {"mariadb", kaldotest::mariadbserver, "SS", "DRIVER={MariaDB Unicode};Socket=", "mysql",
+     ";UID={kaldo};PWD={s3cret}"},
+};
+const server* findserver(const std::string& param) {
+  for (const server& v : servers)
+    if (param == v.param) return &v;
+  return nullptr;
+}
 
 class Contract : public ::testing::TestWithParam<const char*> {
  protected:
@@ -55,21 +75,24 @@ class Contract : public ::testing::TestWithParam<const char*> {
         constr_ = "DRV=OVSS;UID={admin};PWD={s3cret}";
       }
     } else {
+      srv_ = findserver(b);
+      ASSERT_NE(srv_, nullptr) << b;
       std::string why;
-      std::string sock = pgserver(&why);
+      std::string sock = srv_->sock(&why);
       if (sock.empty()) GTEST_SKIP() << why;
-      kaldotest::mappgserver("ORA", sock);
+      win::WritePrivateProfileString("ODBC", srv_->drv, (srv_->odbc + sock).c_str(), "kaldo.ini");
+      win::WritePrivateProfileString("ODBC", (std::string(srv_->drv) + ".SRVR").c_str(), "Database", "kaldo.ini");
       // A database of this test's own, so tests run side by side on one server.
-      pgdb_ = "kaldo_" + std::to_string(getpid());
-      HDBC adm = dbcon("DRV=OVORA;SRVR={postgres};UID={postgres};PWD={s3cret}");
+      srvdb_ = "kaldo_" + std::to_string(getpid());
+      HDBC adm = admin();
       ASSERT_NE(adm, 0) << geterr();
-      HCUR c = dbexe(adm, ("DROP DATABASE IF EXISTS " + pgdb_).c_str());
+      HCUR c = dbexe(adm, ("DROP DATABASE IF EXISTS " + srvdb_).c_str());
       if (c) dbcls(c);
-      c = dbexe(adm, ("CREATE DATABASE " + pgdb_).c_str());
+      c = dbexe(adm, ("CREATE DATABASE " + srvdb_).c_str());
       ASSERT_NE(c, 0) << geterr();
       dbcls(c);
       dbdis(adm);
-      constr_ = "DRV=OVORA;SRVR={" + pgdb_ + "};UID={postgres};PWD={s3cret}";
+      constr_ = "DRV=OV" + std::string(srv_->drv) + ";SRVR={" + srvdb_ + "}" + srv_->login;
     }
     dbc_ = dbcon(constr_.c_str());
     ASSERT_NE(dbc_, 0) << geterr();
@@ -93,10 +116,10 @@ class Contract : public ::testing::TestWithParam<const char*> {
     if (dbc_) {
       EXPECT_EQ(dbdis(dbc_), 0);
     }
-    if (!pgdb_.empty()) {
-      HDBC adm = dbcon("DRV=OVORA;SRVR={postgres};UID={postgres};PWD={x}");
+    if (!srvdb_.empty()) {
+      HDBC adm = admin();
       if (adm) {
-        HCUR c = dbexe(adm, ("DROP DATABASE IF EXISTS " + pgdb_).c_str());
+        HCUR c = dbexe(adm, ("DROP DATABASE IF EXISTS " + srvdb_).c_str());
         if (c) dbcls(c);
         dbdis(adm);
       }
@@ -120,7 +143,11 @@ class Contract : public ::testing::TestWithParam<const char*> {
 
   bool is(const char* b) const { return std::string(GetParam()) == b; }
 
-  std::string constr_, pgdb_;
+  // A connection to the server's own database as its administrator.
+  HDBC admin() { return dbcon(("DRV=OV" + std::string(srv_->drv) + ";SRVR={" + srv_->admdb + "}" + srv_->login).c_str()); }
+
+  const server* srv_ = nullptr;
+  std::string constr_, srvdb_;
   HDBC dbc_ = 0;
 };
 
@@ -397,7 +424,58 @@ TEST(Names, TheMakersOwnDatabasesQuoteNamesThatAreNotPlain) {
   EXPECT_FALSE(std::filesystem::exists("NOWHERE"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, Contract, ::testing::Values("sqlite", "sqliteodbc", "postgres"),
+INSTANTIATE_TEST_SUITE_P(Backends, Contract, ::testing::Values("sqlite", "sqliteodbc", "postgres", "mariadb"),
+                         [](const auto& info) { return std::string(info.param); });
+
+// What only a server back end has: a connection the server can close.
+using ServerContract = Contract;
+
+TEST_P(ServerContract, AQueryOnADroppedConnectionFailsWithTheDriversTextAndTheNextConnectWorks) {
+  std::string id = one(is("postgres") ? "select pg_backend_pid()" : "select connection_id()");
+  HDBC adm = admin();
+  ASSERT_NE(adm, 0) << geterr();
+  HCUR k = dbexe(adm, ((is("postgres") ? "select pg_terminate_backend(" : "kill (") + id + ")").c_str());
+  ASSERT_NE(k, 0) << geterr();
+  dbcls(k);
+  dbdis(adm);
+  EXPECT_EQ(dbexe(dbc_, "select count(*) from kt"), 0);
+  EXPECT_EQ(getsts(), OVS_HOST);
+  ASSERT_NE(geterr(), nullptr);
+  // The server's word through psqlODBC; MariaDB's driver says what its socket met, in its
+  // own tagged form.
+  EXPECT_NE(std::string(geterr()).find(is("postgres") ? "terminating connection" : "[ma-"), std::string::npos)
+      << geterr();
+  dbdis(dbc_);
+  dbc_ = dbcon(constr_.c_str());
+  ASSERT_NE(dbc_, 0) << geterr();
+  EXPECT_EQ(one("select count(*) from kt"), "3");
+}
+
+// A password holding what ends a value in a connect string stays one value on its way to
+// the server (PostgreSQL's test server trusts every login; MariaDB's checks).
+TEST_P(ServerContract, APasswordHoldingWhatEndsAValueLogsIn) {
+  HDBC adm = admin();
+  ASSERT_NE(adm, 0) << geterr();
+  std::string user = "odd" + std::to_string(getpid());
+  HCUR c = dbexe(adm, ("CREATE USER " + user + (is("postgres") ? " PASSWORD" : " IDENTIFIED BY") + " 'p;w}d={x'").c_str());
+  ASSERT_NE(c, 0) << geterr();
+  dbcls(c);
+  if (is("mariadb")) {
+    c = dbexe(adm, ("GRANT SELECT ON " + srvdb_ + ".* TO " + user).c_str());
+    ASSERT_NE(c, 0) << geterr();
+    dbcls(c);
+  }
+  std::string con = "DRV=OV" + std::string(srv_->drv) + ";SRVR={" + srvdb_ + "};UID={" + user + "};PWD={";
+  HDBC h = dbcon((con + "p;w}}d={x}").c_str());
+  EXPECT_NE(h, 0) << geterr();
+  if (h) dbdis(h);
+  if (is("mariadb")) EXPECT_EQ(dbcon((con + "p;w}").c_str()), 0) << "a wrong password is refused";
+  c = dbexe(adm, ("DROP USER " + user).c_str());
+  if (c) dbcls(c);
+  dbdis(adm);
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, ServerContract, ::testing::Values("postgres", "mariadb"),
                          [](const auto& info) { return std::string(info.param); });
 
 }  // namespace

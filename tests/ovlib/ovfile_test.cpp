@@ -24,21 +24,8 @@ void writefile(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
+using ovtest::rows;
 using ovtest::text;
-
-// Every row of a query, columns joined by "|", rows by " / ".
-std::string rows(HDBC h, const std::string& sql) {
-  HCUR c = dbexe(h, sql.c_str());
-  if (!c) return std::string("<failed: ") + (geterr() ? geterr() : "") + ">";
-  std::string r;
-  int n = dbncol(c);
-  while (dbfet(c) == OVS_OK) {
-    if (!r.empty()) r += " / ";
-    for (int i = 1; i <= n; i++) r += (i > 1 ? "|" : "") + text(c, i);
-  }
-  dbcls(c);
-  return r;
-}
 
 // A dBASE file made from a query on a scratch SQLite database, by the project's tool.
 void makedbf(const std::string& out, const std::string& setup, const std::string& query) {
@@ -99,6 +86,33 @@ TEST(DataFiles, TextFilesReadWithTheirOptions) {
   writefile("zip.csv", "ZIP,N\n01970,0.5\n62701,0\n");
   EXPECT_EQ(rows(h, "select ZIP, N from zip.csv order by ZIP"), "01970|0.5 / 62701|0");
   EXPECT_EQ(dbdis(h), 0);
+}
+
+TEST(DataFiles, AColumnWithoutValuesHasNoTypeOfItsOwn) {
+  writefile("names.csv", "N,AMT,NAME\r\n");
+  writefile("blanks.csv", "N,AMT,NAME\r\n1,,Ann\r\n2,,\r\n");
+  HDBC h = dbcon("DRV=OVTXT");
+  ASSERT_NE(h, 0) << geterr();
+  struct {
+    const char* sql;
+    std::vector<int16_t> types;
+    const char* rows;
+  } cases[] = {
+      {"select * from names.csv", {OVT_NONE, OVT_NONE, OVT_NONE}, ""},
+      {"select * from blanks.csv", {OVT_INTEGER, OVT_NONE, OVT_VARCHAR}, "1|<null>|Ann / 2|<null>|<null>"},
+      // an expression whose first value is null says nothing of its type either
+      {"select NULL, max(N) from blanks.csv where N > 5", {OVT_NONE, OVT_NONE}, "<null>|<null>"},
+  };
+  for (const auto& c : cases) {
+    HCUR cur = dbexe(h, c.sql);
+    ASSERT_NE(cur, 0) << c.sql << ": " << geterr();
+    std::vector<int16_t> got;
+    for (int16_t i = 1; i <= dbncol(cur); i++) got.push_back(dbcoltyp(cur, i));
+    EXPECT_EQ(got, c.types) << c.sql;
+    dbcls(cur);
+    EXPECT_EQ(rows(h, c.sql), c.rows) << c.sql;
+  }
+  dbdis(h);
 }
 
 TEST(DataFiles, ALoadedTableIsReusedUntilItsFileChanges) {
@@ -204,11 +218,9 @@ TEST(DataFiles, ALoadStopsWhenTheBreakTestSaysSo) {
 }
 
 TEST(DataFiles, FormatsWithoutALibraryFailWithAText) {
-  for (const char* drv : {"DRV=OVPDX", "DRV=OVBTR"}) {
-    EXPECT_EQ(dbcon(drv), 0);
-    ASSERT_NE(geterr(), nullptr);
-    EXPECT_NE(std::string(geterr()).find("cannot be read on this system"), std::string::npos) << geterr();
-  }
+  EXPECT_EQ(dbcon("DRV=OVBTR"), 0);
+  ASSERT_NE(geterr(), nullptr);
+  EXPECT_STREQ(geterr(), "Btrieve data files cannot be read on this system: no library for them is installed.");
 }
 
 }  // namespace

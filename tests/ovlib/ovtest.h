@@ -1,6 +1,6 @@
 // What the tests of the database library share: for its pictures, a fixture that starts from
 // the United States [intl] values and the calls with their results as plain strings; for its
-// cursors, a text column read whole.
+// cursors, a text column read whole and every row of a query.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -60,6 +60,20 @@ inline std::string text(ov::HCUR cur, int col) {
     all.append(p, n < 0 ? ov::OVPIECE : size_t(n));
     if (sts == ov::OVS_OK) return all;
   }
+}
+
+// Every row of a query, columns joined by "|", rows by " / ".
+inline std::string rows(ov::HDBC h, const std::string& sql) {
+  ov::HCUR c = ov::dbexe(h, sql.c_str());
+  if (!c) return std::string("<failed: ") + (ov::geterr() ? ov::geterr() : "") + ">";
+  std::string r;
+  int n = ov::dbncol(c);
+  while (ov::dbfet(c) == ov::OVS_OK) {
+    if (!r.empty()) r += " / ";
+    for (int i = 1; i <= n; i++) r += (i > 1 ? "|" : "") + text(c, i);
+  }
+  ov::dbcls(c);
+  return r;
 }
 
 }  // namespace ovtest

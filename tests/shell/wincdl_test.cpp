@@ -69,6 +69,13 @@ TEST(OpenDialog, IsFilledForTheProgramAndHandsBackThePath) {
     EXPECT_EQ(s.title, "");
     EXPECT_EQ(s.file, "");
   }
+  // With no one to answer it the dialog is not shown and ends as Cancel.
+  app->wnd.appflg |= APF_NOMSG;
+  answer = "/srv/reports/x.kdf";
+  s.file = "not shown";
+  EXPECT_EQ(getopnfil(app, "old.kdf", "kdf", flt, "/srv/reports", title, sizeof title, 1748, &idx, 101), nullptr);
+  EXPECT_EQ(s.file, "not shown");
+  EXPECT_EQ(app->dlgnstcnt, 0);
   win::setfiledialoghook(nullptr);
 }
 

@@ -4,7 +4,6 @@
 #include "shell/winmain.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -17,7 +16,6 @@
 #include "core/appctx.h"
 #include "core/rptses.h"
 #include "support/runprog.h"
-#include "support/spawnprog.h"
 #include "output/bckrun.h"
 #include "shell/winmdi.h"
 #include "win16/mdi.h"
@@ -28,6 +26,7 @@
 
 using namespace win;
 using kaldotest::pump;
+using kaldotest::nodisplay;
 using kaldotest::runprog;
 using kaldotest::spawnprog;
 
@@ -103,7 +102,7 @@ TEST(Startup, WithNoArgumentsTheFrameRunsTheRunMessageAndCloses) {
     // WM_CLOSE with no child windows destroys the frame and ends the loop.
     PostMessage(frame, WM_CLOSE, 0, 0);
   });
-  trcflg = 0;
+  rsttrcflg();
   EXPECT_TRUE(r.ran);
   EXPECT_TRUE(sawrun);
   EXPECT_EQ(r.code, 0);
@@ -152,34 +151,35 @@ TEST(Startup, ABatchCommandLineEndsWithAFailureWhenItsReportDoesNotOpen) {
 TEST(Startup, ASecondCopyHandsOverAndTheFirstComesToTheFront) {
   ASSERT_TRUE(std::filesystem::exists(KALDO_BINARY_DIR "/src/kaldorun"));
   int plain = -1, batch = -1;
+  std::string err;
   auto r = runprog({}, [&](appctx*, HWND frame) {
     ShowWindow(frame, SW_MINIMIZE);
     pump();
-    plain = spawnprog({"second.kdf"});
+    plain = spawnprog({"second.kdf"}).code;
     pump();
     EXPECT_FALSE(IsIconic(frame));
     EXPECT_EQ(GetActiveWindow(), frame);
     // The second copy's command line reaches nothing here; a batch one it drops is a
     // failure that says so.
-    batch = spawnprog({"/T", "/tmp/out.txt", "second.kdf"}, {}, "second.err");
+    auto second = spawnprog({"/T", "/tmp/out.txt", "second.kdf"});
+    batch = second.code;
+    err = second.err;
     EXPECT_EQ(getappctx()->cmdflg & (CMF_FILE | CMF_TEXT), 0);
   });
   EXPECT_TRUE(r.ran);
   EXPECT_EQ(plain, EXIT_OK);
   EXPECT_EQ(batch, EXIT_HANDED);
-  EXPECT_NE(readfile("second.err").find("another copy of the program runs on this display; it came to the front and "
-                                        "this batch command line was dropped"),
-            std::string::npos)
-      << readfile("second.err");
+  EXPECT_EQ(err,
+            "kaldorun: another copy of the program runs on this display; it came to the front and this batch command "
+            "line was dropped\n");
 }
 
 TEST(Startup, WithoutADisplayABatchRunEndsByItselfAndNothingElseStays) {
   // No display and no platform chosen: the program runs offscreen by itself, every box
   // takes its default answer, and only a batch run has a meaning.
-  using kaldotest::nodisplay;
-  EXPECT_EQ(spawnprog({"/T", "out.txt", "missing.kdf"}, nodisplay), EXIT_FAIL);
-  EXPECT_EQ(spawnprog({"/V", KALDO_SOURCE_DIR "/tests/fixtures/kdf/sections.kdf"}, nodisplay), EXIT_NODSP);
-  EXPECT_EQ(spawnprog({}, nodisplay), EXIT_NODSP);
+  EXPECT_EQ(spawnprog({"/T", "out.txt", "missing.kdf"}, nodisplay).code, EXIT_FAIL);
+  EXPECT_EQ(spawnprog({"/V", KALDO_SOURCE_DIR "/tests/fixtures/kdf/sections.kdf"}, nodisplay).code, EXIT_NODSP);
+  EXPECT_EQ(spawnprog({}, nodisplay).code, EXIT_NODSP);
 }
 
 TEST(Startup, TheFrameSavesAsAPicture) {
@@ -249,19 +249,36 @@ TEST(Startup, AboutCallsTheLogoLibraryBesideTheProgram) {
 
 namespace {
 
-// A listing of people over people.csv in the current folder; with `bad` its query names a
-// column the file lacks.
-void wrtpeople(const char* kdf = "people.kdf") {
-  std::ofstream("people.csv", std::ios::binary) << "NAME,CITY\r\nAnn,Salem\r\nBob,Boston\r\n";
+// A listing of people over people.csv in the current folder: Ann and Bob, or `rows` people
+// of Salem (Person0, Person1, ...). `sql` stands in for its query; `fml` is the formula of a
+// variable FEE that each line shows after the city.
+struct people {
+  int rows = 0;
   std::string sql = "SELECT NAME, CITY FROM people.csv";
+  std::string fml;
+};
+
+void wrtpeople(const char* kdf = "people.kdf", const people& p = {}) {
+  {
+    std::ofstream csv("people.csv", std::ios::binary);
+    csv << "NAME,CITY\r\n";
+    if (!p.rows) csv << "Ann,Salem\r\nBob,Boston\r\n";
+    for (int i = 0; i < p.rows; ++i) csv << "Person" << i << ",Salem\r\n";
+  }
+  std::string fee, feeref;
+  if (!p.fml.empty()) {
+    fee = "{\\v2 FEE{\\expcr" + std::to_string(p.fml.size()) + " " + p.fml + "}\\flt }\n";
+    feeref = "{\\f0\\fs20 {\\*\\varref FEE}}";
+  }
   std::ofstream(kdf, std::ios::binary)
       << "{\\rtf1\\ansi\n{\\fonttbl{\\f0\\fswiss Arial;}}\n{\\*\\qlwvern3\\qlwsubn0}\n"
          "\\paperw12240 \\paperh15840 \\margl1440 \\margr1440 \\margt1440 \\margb1440\n\\sectd \\linex0 \\pard\n"
          "{\\*\\qlwvar {\\v0 NAME\\colnum1\\colnam NAME\\len20\\txt }\n{\\v1 CITY\\colnum2\\colnam CITY\\len20\\txt }\n"
-         "{\\*\\qlwqry \\qrynam PEOPLE\\inptyp2 {\\*\\hdrlin1}\n{\\*\\del ,}\n{\\qry"
-      << sql.size() << " " << sql
+      << fee << "{\\*\\qlwqry \\qrynam PEOPLE\\inptyp2 {\\*\\hdrlin1}\n{\\*\\del ,}\n{\\qry" << p.sql.size() << " "
+      << p.sql
       << "} }\n{\\*\\qlwsct {\\BDY240 {\\sctrct1440 1440 10800 1680}\\txthgt \\nstlev1 }\n"
-         "\\pard\\plain\\ql {\\f0\\fs20 {\\*\\varref NAME}}{\\f0\\fs20  lives in }{\\f0\\fs20 {\\*\\varref CITY}}\n}\n}\n";
+         "\\pard\\plain\\ql {\\f0\\fs20 {\\*\\varref NAME}}{\\f0\\fs20  lives in }{\\f0\\fs20 {\\*\\varref CITY}}"
+      << feeref << "\n}\n}\n";
 }
 
 }  // namespace
@@ -292,26 +309,64 @@ TEST(CommandLine, WithoutADisplayABatchExportRunsToItsEnd) {
   wrtpeople();
   std::filesystem::remove("people.txt");
   std::string dir = std::filesystem::current_path().string();
-  int code = spawnprog({"/T", dir + "/people.txt", dir + "/people.kdf"}, kaldotest::nodisplay);
+  int code = spawnprog({"/T", dir + "/people.txt", dir + "/people.kdf"}, nodisplay).code;
   EXPECT_EQ(code, EXIT_OK);
   EXPECT_TRUE(std::filesystem::exists("people.txt"));
 }
 
-// A batch run whose report does not open says so on stderr; a report file that is not
-// there is named as missing.
-TEST(CommandLine, WithoutADisplayABatchRunWhoseReportDoesNotOpenSaysWhy) {
-  std::ofstream("notrpt.kdf", std::ios::binary) << "hello\r\n";
-  const struct {
-    const char* kdf;
-    const char* err;
-  } cases[] = {
-      {"missing.kdf", "kaldorun: there is no report file missing.kdf\n"},
-      {"nodir/missing.kdf", "kaldorun: there is no report file nodir/missing.kdf\n"},
-      {"notrpt.kdf", "kaldorun: the report notrpt.kdf did not open\n"},
+// Out of memory anywhere in a batch run with no display (at start-up, reading the report, in
+// the run; once or from then on) ends the program with a failure: the out-of-memory box
+// gives way like every other, and what was made after it counts for nothing.
+TEST(CommandLine, WithoutADisplayRunningOutOfMemoryEndsTheBatchRunWithAFailure) {
+  wrtpeople("people.kdf", {.rows = 200});
+  std::string dir = std::filesystem::current_path().string();
+  const std::vector<std::vector<std::string>> limits = {
+      {"/A", "1", "/N"}, {"/A", "40"}, {"/A", "120", "/N"}, {"/A", "1500"}, {"/A", "3000", "/N"}};
+  for (const auto& limit : limits) {
+    std::vector<std::string> args = limit;
+    args.insert(args.end(), {"/T", dir + "/people.txt", dir + "/people.kdf"});
+    auto r = spawnprog(args, nodisplay);
+    EXPECT_EQ(r.code, EXIT_FAIL) << limit[1] << ": " << r.err;
+    // The box's reason on stderr, its line feed a blank.
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')),
+              "Unable to allocate memory. Set CREATE BACKUP when SAVING option on  the OPTIONS menu. Save all work. "
+              "Close unneeded windows.")
+        << limit[1];
+  }
+}
+
+// A batch run with no display that fails after its report opened leaves the text of every
+// box it skipped on stderr, one line each, in the order they came.
+TEST(CommandLine, WithoutADisplayABatchRunThatFailsSaysWhyOnStderr) {
+  std::string dir = std::filesystem::current_path().string();
+  struct Case {
+    const char* what;
+    people rpt;
+    std::string out;
+    std::vector<std::string> err;
   };
-  for (const auto& c : cases) {
-    EXPECT_EQ(spawnprog({"/T", "out.txt", c.kdf}, kaldotest::nodisplay, "why.err"), EXIT_FAIL) << c.kdf;
-    EXPECT_NE(readfile("why.err").find(c.err), std::string::npos) << readfile("why.err");
+  const Case cases[] = {
+      {"a query failing midway",
+       {.rows = 200,
+        .sql = "SELECT NAME, CASE WHEN NAME = 'Person50' THEN abs(-9223372036854775807 - 1) ELSE CITY END AS CITY "
+               "FROM people.csv"},
+       dir + "/people.txt",
+       {"Error reading data row 51. integer overflow"}},
+      {"an export file that cannot be made", {}, dir + "/no-such-folder/people.txt",
+       {"Unable to open file " + dir + "/no-such-folder/people.txt."}},
+      {"a full disk", {.rows = 200}, "/dev/full", {"An error occurred writing output to a file."}},
+      // Read with the report, then compiled again for the run.
+      {"a formula that does not compile", {.fml = "CITY +"}, dir + "/people.txt",
+       {"Incorrect expression.", "Formula for 'FEE' is invalid.", "Incorrect expression."}},
+  };
+  for (const Case& c : cases) {
+    wrtpeople("people.kdf", c.rpt);
+    auto r = spawnprog({"/T", c.out, dir + "/people.kdf"}, nodisplay);
+    EXPECT_EQ(r.code, EXIT_FAIL) << c.what;
+    std::vector<std::string> lines;
+    for (size_t at = 0, nl; (nl = r.err.find('\n', at)) != std::string::npos; at = nl + 1)
+      lines.push_back(r.err.substr(at, nl - at));
+    EXPECT_EQ(lines, c.err) << c.what;
   }
 }
 
@@ -319,19 +374,14 @@ TEST(CommandLine, WithoutADisplayABatchRunWhoseReportDoesNotOpenSaysWhy) {
 // settings, runtime and cache folder, all run to their end, whether the export comes from
 // the command line or from an options file, and each keeps a trace log of its own.
 TEST(CommandLine, WithoutADisplayBatchRunsRunSideBySide) {
-  wrtpeople();
-  {
-    std::ofstream csv("people.csv", std::ios::binary);
-    csv << "NAME,CITY\r\n";
-    for (int i = 0; i < 150; ++i) csv << "Person" << i << ",Salem\r\n";  // three pages
-  }
+  wrtpeople("people.kdf", {.rows = 150});  // three pages
   std::filesystem::create_directories("cache");
-  std::vector<std::string> env = kaldotest::nodisplay;
+  std::vector<std::string> env = nodisplay;
   env.push_back("XDG_CACHE_HOME=" + std::filesystem::absolute("cache").string());
   for (const auto& e : std::filesystem::directory_iterator("."))
     if (e.path().extension() == ".log") std::filesystem::remove(e.path());
   constexpr int N = 20;
-  std::vector<pid_t> pids;
+  std::vector<kaldotest::started> runs;
   for (int i = 0; i < N; ++i) {
     std::string out = "par" + std::to_string(i) + ".txt";
     std::filesystem::remove(out);
@@ -344,13 +394,13 @@ TEST(CommandLine, WithoutADisplayBatchRunsRunSideBySide) {
       args.insert(args.end(), {"/T", out});
     }
     args.push_back("people.kdf");
-    pids.push_back(kaldotest::startprog(args, env, "par" + std::to_string(i) + ".err"));
+    runs.push_back(kaldotest::startprog(args, env, {.seconds = 60}));
   }
   std::string first;
   for (int i = 0; i < N; ++i) {
-    std::string n = std::to_string(i);
-    EXPECT_EQ(kaldotest::waitprog(pids[size_t(i)], 60), EXIT_OK) << "run " << i << ": " << readfile("par" + n + ".err");
-    std::string got = readfile("par" + n + ".txt");
+    auto r = kaldotest::waitprog(runs[size_t(i)]);
+    EXPECT_EQ(r.code, EXIT_OK) << "run " << i << ": " << r.err;
+    std::string got = readfile("par" + std::to_string(i) + ".txt");
     if (i == 0) first = got;
     EXPECT_TRUE(got == first) << "run " << i << " wrote other bytes";
   }
@@ -373,6 +423,24 @@ TEST(CommandLine, WithoutADisplayBatchRunsRunSideBySide) {
         << log;
   }
   EXPECT_FALSE(std::filesystem::exists("KALDOR20.log"));
+}
+
+// A paragraph that begins with a subreport (its parameters or none) is laid out like any
+// other: the run ends, once.
+TEST(CommandLine, AParagraphThatBeginsWithASubreportRunsToItsEnd) {
+  wrtpeople("sub.kdf");
+  std::string dir = std::filesystem::current_path().string();
+  for (std::string sub : {"{\\*\\subrpt sub.kdf}{\\f0\\fs20 }", "{\\*\\subrpt sub.kdf\\subprm1 NAME}"}) {
+    std::string kdf = readfile("sub.kdf");
+    const std::string body = "\\pard\\plain\\ql {\\f0\\fs20 {\\*\\varref NAME}}";
+    kdf.replace(kdf.find(body), 0, "\\pard\\plain\\ql " + sub + "\\par\n");
+    std::ofstream("main.kdf", std::ios::binary) << kdf;
+    std::filesystem::remove("main.txt");
+    auto r = spawnprog({"/T", dir + "/main.txt", dir + "/main.kdf"}, nodisplay);
+    EXPECT_EQ(r.code, EXIT_OK) << sub << ": " << r.err.substr(0, 300);
+    EXPECT_EQ(r.err, "") << sub;
+    EXPECT_NE(readfile("main.txt").find("Bob lives in Boston"), std::string::npos) << sub;
+  }
 }
 
 TEST(CommandLine, AReportAloneIsPreviewedAndTheProgramStays) {
@@ -430,12 +498,7 @@ int32_t prvntf(uint16_t type, intptr_t, const char* text, uint16_t) {
 // /V previews page by page: the preview holds on page 1 until Next Page (Ctrl+PgDn, command
 // 850 through the frame), and closing it while it waits ends the run as failed.
 TEST(CommandLine, ThePreviewHoldsOnEachPageAndClosingItWhileItWaitsFailsTheRun) {
-  wrtpeople();
-  {
-    std::ofstream csv("people.csv", std::ios::binary);
-    csv << "NAME,CITY\r\n";
-    for (int i = 0; i < 200; ++i) csv << "Person" << i << ",Salem\r\n";  // four pages and more
-  }
+  wrtpeople("people.kdf", {.rows = 200});  // four pages and more
   gprvevents.clear();
   gprvpages.clear();
   uint16_t held = 0, after = 0;

@@ -115,7 +115,7 @@ TestApp::TestApp() {
   ses_.app = &app_;
   app_.wnd.actses = &ses_;
   gappctx = &app_;
-  trcflg = 0;
+  rsttrcflg();
   shown.clear();
   nextanswer = 0;
   ondialog = nullptr;
@@ -129,7 +129,7 @@ TestApp::~TestApp() {
   ondialog = nullptr;
   clslog(&app_);
   fresiz(&app_, app_.lstres);
-  trcflg = 0;
+  rsttrcflg();
   if (gappctx == &app_) gappctx = nullptr;
 }
 
