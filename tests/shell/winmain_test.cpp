@@ -370,6 +370,58 @@ TEST(CommandLine, WithoutADisplayABatchRunThatFailsSaysWhyOnStderr) {
   }
 }
 
+// A batch run with no display whose report does not open says why on stderr: the text of
+// each box it skipped, in order, the reader's own reason for a file it cannot take, then the
+// line that names the report (a report file that is not there as missing).
+TEST(CommandLine, WithoutADisplayABatchRunWhoseReportDoesNotOpenSaysWhy) {
+  std::string dir = std::filesystem::current_path().string();
+  std::filesystem::create_directories("home");
+  std::ofstream("home/kaldo.ini", std::ios::binary) << "[definer]\r\nServerName=" << dir << "/nosuch.db\r\n";
+  std::ofstream("notrpt.kdf", std::ios::binary) << "hello\r\n";
+  auto variant = [](const char* kdf, const std::string& from, const std::string& to) {
+    wrtpeople("people.kdf");
+    std::string t = readfile("people.kdf");
+    t.replace(t.find(from), from.size(), to);
+    std::ofstream(kdf, std::ios::binary) << t;
+  };
+  variant("table.kdf", "{\\qry33 SELECT NAME, CITY FROM people.csv}", "{\\qry33 SELECT NAME, CITY FROM nosuch.csv}");
+  variant("column.kdf", "{\\qry33 SELECT NAME, CITY FROM people.csv}", "{\\qry33 SELECT NAME, TOWN FROM people.csv}");
+  variant("length.kdf", "{\\qry33 ", "{\\qry20 ");
+  variant("login.kdf", "\\inptyp2 ", "\\inptyp53 ");
+  const struct {
+    const char* kdf;
+    std::vector<std::string> err;  // the lines, each as it begins
+  } cases[] = {
+      {"missing.kdf", {"Unable to open file missing.kdf.", "kaldorun: there is no report file missing.kdf"}},
+      {"nodir/missing.kdf",
+       {"Unable to open file nodir/missing.kdf.", "kaldorun: there is no report file nodir/missing.kdf"}},
+      {"notrpt.kdf", {"notrpt.kdf is not a valid report definition file.", "kaldorun: the report notrpt.kdf did not open"}},
+      {"length.kdf",
+       {"Report file: \\qry: SQL text longer than its length (20)", "Unable to open file length.kdf.",
+        "kaldorun: the report length.kdf did not open"}},
+      {"table.kdf",
+       {"Error executing database query. The data file nosuch.csv cannot be found.",
+        "kaldorun: the report table.kdf did not open"}},
+      {"column.kdf",
+       {"Error executing database query. no such column: TOWN", "kaldorun: the report column.kdf did not open"}},
+      {"login.kdf",
+       {"Error connecting to database driver. The database file " + dir + "/nosuch.db cannot be opened.",
+        "Unable to open file login.kdf.", "kaldorun: the report login.kdf did not open"}},
+  };
+  std::vector<std::string> env = nodisplay;
+  env.push_back("KALDO_HOME=" + dir + "/home");
+  for (const auto& c : cases) {
+    auto r = spawnprog({"/T", "out.txt", c.kdf}, env);
+    EXPECT_EQ(r.code, EXIT_FAIL) << c.kdf;
+    std::vector<std::string> lines;
+    for (size_t at = 0, nl; (nl = r.err.find('\n', at)) != std::string::npos; at = nl + 1)
+      lines.push_back(r.err.substr(at, nl - at));
+    bool same = lines.size() == c.err.size();
+    for (size_t i = 0; same && i < lines.size(); ++i) same = lines[i].rfind(c.err[i], 0) == 0;
+    EXPECT_TRUE(same) << c.kdf << ":\n" << r.err;
+  }
+}
+
 // With no display a batch run is a copy of its own: twenty at once in one folder, with one
 // settings, runtime and cache folder, all run to their end, whether the export comes from
 // the command line or from an options file, and each keeps a trace log of its own.
