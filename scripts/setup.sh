@@ -17,7 +17,8 @@ program=(
   fonts-liberation2 fontconfig libfontconfig-dev
 )
 # The tests (real ODBC drivers with PostgreSQL and MariaDB servers, CUPS with its PDF
-# printer, LibreOffice to open RTF exports, poppler to read PDF files), the benchmarks and
+# printer and its library for the tests' own CUPS server, LibreOffice to open RTF exports,
+# poppler to read PDF files, the locales the locale tests switch to), the benchmarks and
 # the fuzz build's clang.
 tests=(
   clang libclang-rt-14-dev
@@ -25,8 +26,9 @@ tests=(
   libsqliteodbc odbc-postgresql postgresql
   mariadb-server odbc-mariadb
   poppler-utils
-  cups printer-driver-cups-pdf
+  cups printer-driver-cups-pdf libcups2-dev
   libreoffice-writer-nogui
+  locales
 )
 
 case "${1:-all}" in

@@ -159,6 +159,7 @@ void savdbssrc(appctx* app, int idx) {
   wrtinistr(app, "DBSource", nam);
 }
 
+// Intentionally empty: the database layer's shutdown hook.
 void trmwindb(appctx*) {}
 
 char* makqrynam(appctx* app) {
@@ -183,9 +184,6 @@ namespace {
 constexpr int lgnedt[4] = {169, 171, 170, 409};
 constexpr int lgnlbl[4] = {405, 406, 407, 408};
 constexpr const char* lgnkey[4] = {"ServerName", "UserID", nullptr, "Dict"};
-
-// The type the login dialog was opened for, for the length of the dialog.
-uint16_t lgntyp;
 
 }  // namespace
 
@@ -237,14 +235,14 @@ win::LRESULT logdlgprc(win::HWND dlg, win::UINT msg, win::WPARAM wp, win::LPARAM
   switch (msg) {
     case win::WM_INITDIALOG: {
       ctrdlgwnd(dlg);
-      int i = fnddbsidx(app, lgntyp);
+      int i = fnddbsidx(app, frtof(app).lgntyp);
       if (i < 0) {
         win::EndDialog(dlg, 2);
         return win::TRUE;
       }
       const dbstyp& r = dbstbl[i];
       char cap[120];
-      fmtstr(cap, sizeof cap, lodresstr2(app, 4140), loddbsnam(app, lgntyp));
+      fmtstr(cap, sizeof cap, lodresstr2(app, 4140), loddbsnam(app, frtof(app).lgntyp));
       win::SetWindowText(dlg, cap);
       win::HWND focus = nullptr;
       for (int k = 0; k < 4; ++k) {
@@ -265,7 +263,7 @@ win::LRESULT logdlgprc(win::HWND dlg, win::UINT msg, win::WPARAM wp, win::LPARAM
     case win::WM_COMMAND:
       switch (win::LOWORD(static_cast<win::DWORD>(wp))) {
         case win::IDOK: {
-          int i = fnddbsidx(app, lgntyp);
+          int i = fnddbsidx(app, frtof(app).lgntyp);
           char* lgn[4] = {};
           for (int k = 0; k < 4; ++k) {
             if (i < 0 || !dbstbl[i].lblid[k]) continue;
@@ -296,6 +294,8 @@ int dsplogdlg(appctx* app, uint16_t typ) {
     dftlgn(app, i);
     return dbstbl[i].shrhdl != 0;
   }
+  // The dialog connects the type it was opened for.
+  uint16_t& lgntyp = frtof(app).lgntyp;
   uint16_t was = lgntyp;
   lgntyp = typ;
   // With no one else to answer it (noboxes: an automation request) the dialog ends as
@@ -660,4 +660,5 @@ void getqrytxtopt(inp* q) {
   else q->hdrlin &= static_cast<uint16_t>(~1u);
 }
 
+// Intentionally empty: the index hook; callers ignore its 0.
 int prpqryidx(inp*) { return 0; }
