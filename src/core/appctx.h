@@ -238,8 +238,12 @@ struct txtedt {
 
 struct appctx {
   uint16_t trclognum = 0;  // the number in the trace-log name "KALDOR%d.log"
+  uint16_t trcfre = 0;     // 1: the log's next opening takes the lowest number no file has
   wndsys wnd;
   uint16_t cmdflg = 0;
+  // 1: a batch run of the command line with no display (winmain). It is a copy of its own,
+  // and the login dialog is answered by its default button with the values it shows.
+  uint16_t nodspbat = 0;
   char* cmdfil = nullptr;  // the file of /R, /T or /M
   win::HINSTANCE hinst = nullptr;
   uint16_t hlpid = 0;   // help id of the current dialog, message or menu item
