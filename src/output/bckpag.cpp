@@ -493,10 +493,14 @@ docobj* putscton_pag(bckrpt* rpt, docobj* cpy, sctist* ist, uint16_t lblcol, int
           }
         }
         int32_t h = cpy->rct.btm - rpt->y;
+        uint16_t opn = run->lblcol;
         if (!newpagkep(rpt, cpy)) {
           *sts = 0;
           return cpy;
         }
+        // A label row begun by this copy goes on at the top of the new page: the finished
+        // page closed only the rows it holds.
+        if (lblcol > 1) run->lblcol = opn;
         // Taller than the room under the new page's header and above its footer, it is
         // truncated on its next call; with a forced break, it is split there on the new page.
         bool big = h > lim - rpt->y;

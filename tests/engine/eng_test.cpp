@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -159,6 +161,28 @@ TEST_F(Run, PercentOfTotalAndRankWithTies) {
             "B Nam=e X=10 Pct=10 Rnk=4\n");
   EXPECT_NE(ses()->rptflg & RSF_PCTTOT, 0);
   EXPECT_NE(ses()->rptflg & RSF_RANK, 0);
+}
+
+// RANK holds a value per row for as many rows as there are, past the 16-bit blocks that
+// once bounded it (16,380 rows with 4-byte pointers, 8,190 with 8-byte ones).
+TEST_F(Run, RankOverTwentyThousandRows) {
+  const int rows = 20000;
+  cols({DT_NUM});
+  for (int i = 0; i < rows; ++i) row({double((i * 7919) % rows)});  // every value once, shuffled
+  col("X", DT_NUM, 1);
+  fml("Rnk", "RANK(X, REPORT)");
+  sct(SCT_BDY, {"X", "Rnk"});
+  ASSERT_EQ(run(), 1);
+  std::string o = out();
+  size_t lines = 0, wrong = 0;
+  for (size_t at = 0, nl; (nl = o.find('\n', at)) != std::string::npos; at = nl + 1, ++lines) {
+    int x = -1, rnk = -1;
+    std::sscanf(o.c_str() + at, "B X=%d Rnk=%d", &x, &rnk);
+    if (rnk != rows - x) ++wrong;  // the largest ranks 1
+  }
+  EXPECT_EQ(lines, size_t(rows));
+  EXPECT_EQ(wrong, 0u);
+  EXPECT_TRUE(boxes().empty()) << boxes()[0].text;
 }
 
 TEST_F(Run, PercentOfAGroupTotal) {
