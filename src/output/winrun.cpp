@@ -26,7 +26,7 @@
 #include "document/txtobj.h"
 #include "document/winopn.h"
 #include "output/bckrun.h"
-#include "shell/mcrfnc.h"
+#include "shell/mcreng.h"
 #include "shell/windlgut.h"
 #include "shell/winfil.h"
 #include "shell/winmdi.h"
@@ -274,10 +274,10 @@ int runrpt(appctx* app, uint16_t runflg, uint16_t expfmt, const char* filnam, ui
   app->wnd.actses = ses;
   frerunrec(app, ses);
   ses->pagoff = 0;
-  // The automatic macros need the macro engine: a report that has a "ReportStart" macro
-  // cannot start until it can run.
-  if (!silent && !(ses->rptflg2 & RSF2_AUTMCR) && fndmcr(app, "ReportStart"))
+  // The report's automatic macro "ReportStart"; a failed one keeps the run from starting.
+  if (!silent && !(ses->rptflg2 & RSF2_AUTMCR) && !runautmcr(ses, "ReportStart"))
     return failrun(app, ses, nullptr, nullptr, preview);
+  app->wnd.actses = ses;
   savtxtpos(app);
   auto* run = malobj<bckrun>(app);
   auto* rpt = run ? crestrsiz<bckrpt>(app, STR_BCKRPT) : nullptr;
