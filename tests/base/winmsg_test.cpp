@@ -105,7 +105,7 @@ TEST(MessageBoxes, EachTypeShowsItsButtonsAndIconAndGivesTheAnswer) {
     EXPECT_EQ(b.style, c.style) << c.type;  // the first button has the focus
     EXPECT_EQ(b.caption, "KALDO");
     EXPECT_EQ(b.text, "The Export feature has not been implemented yet.");
-    EXPECT_EQ(b.id, 1319u);  // the help id while the box is up
+    EXPECT_EQ(b.id, S_NOTIMP);  // the help id while the box is up
   }
   EXPECT_EQ(t.app()->hlpid, 0);
   // A type outside 0-4 is shown as type 0, never read from beyond the table.
