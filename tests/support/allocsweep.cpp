@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 
 #include "base/hep.h"
 #include "core/appctx.h"
@@ -106,9 +107,64 @@ outcome runone(const allocsweep& op, long n) {
   return {std::atol(got.c_str()), got.substr(nl + 1)};
 }
 
-}  // namespace
+// The threads of this process.
+int threadcount() {
+  std::ifstream in("/proc/self/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("Threads:", 0) == 0) return std::atoi(line.c_str() + 8);
+  return 0;
+}
 
-sweepres runsweep(const allocsweep& op) {
+// The sweep a fresh copy of the program runs: "k:file" (this test's k-th sweep, its
+// result to the file); null in any other process.
+const char* workerenv() { return std::getenv("KALDO_SWEEP_WORKER"); }
+
+// The result as a fresh copy writes it: the count, then each fault, each ended by a zero.
+void writeres(const sweepres& r, const char* file) {
+  std::ofstream out(file, std::ios::binary);
+  out << "sweep" << '\0' << r.count << '\0';
+  for (const std::string& f : r.faults) out << f << '\0';
+}
+
+sweepres readres(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  sweepres r;
+  std::string item;
+  if (!std::getline(in, item, '\0') || item != "sweep" || !std::getline(in, item, '\0')) {
+    r.faults.push_back("the fresh copy of the program gave no result");
+    return r;
+  }
+  r.count = std::atol(item.c_str());
+  while (std::getline(in, item, '\0')) r.faults.push_back(item);
+  return r;
+}
+
+// Runs this test again in a fresh copy of the program, which does its k-th sweep and hands
+// back the result.
+sweepres infreshcopy(int k) {
+  const ::testing::TestInfo* t = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string filter = std::string("--gtest_filter=") + t->test_suite_name() + "." + t->name();
+  char tmpl[] = "/tmp/kaldosweep.XXXXXX";
+  int fd = ::mkstemp(tmpl);
+  if (fd < 0) return {0, {"no file for the fresh copy's result"}};
+  ::close(fd);
+  std::string env = std::to_string(k) + ":" + tmpl;
+  std::fflush(stdout);
+  std::fflush(stderr);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::setenv("KALDO_SWEEP_WORKER", env.c_str(), 1);
+    ::unsetenv("GTEST_OUTPUT");
+    ::execl("/proc/self/exe", "sweep", filter.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  if (pid > 0) ::waitpid(pid, nullptr, 0);
+  sweepres r = readres(tmpl);
+  ::unlink(tmpl);
+  return r;
+}
+
+sweepres sweep(const allocsweep& op) {
   sweepres r;
   outcome plain = runone(op, 0);
   if (!plain.fault.empty()) {
@@ -126,6 +182,30 @@ sweepres runsweep(const allocsweep& op) {
     }
   }
   return r;
+}
+
+}  // namespace
+
+sweepres runsweep(const allocsweep& op) {
+  // Which sweep of the current test this is.
+  static const ::testing::TestInfo* test = nullptr;
+  static int calls = 0;
+  const ::testing::TestInfo* now = ::testing::UnitTest::GetInstance()->current_test_info();
+  if (now != test) test = now, calls = 0;
+  int k = ++calls;
+  if (const char* w = workerenv()) {
+    // A fresh copy: the sweeps of the test up to the one it was started for, then it is done.
+    if (std::atoi(w) != k) return sweep(op);
+    writeres(sweep(op), std::strchr(w, ':') + 1);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    ::_exit(0);
+  }
+  // A child made by fork has only the thread that forked; a thread pool that believes it has
+  // idle threads (Qt keeps them for its painting for a while) would wait for them in the
+  // child for ever. A process with more threads than its own sweeps in a fresh copy.
+  if (threadcount() > 1) return infreshcopy(k);
+  return sweep(op);
 }
 
 }  // namespace kaldotest

@@ -3,7 +3,9 @@
 // does). Every run happens in a child process of the test, so a crash or a hang is seen and
 // named by its allocation instead of taking the test down; each must end within its time,
 // leave no guarded-heap block allocated once its undo has run, and pass the operation's own
-// check of its result.
+// check of its result. A test process that has threads by then (earlier tests of a whole
+// run painted) sweeps in a fresh copy of the program running that test alone, as a child of
+// a process with threads may wait for ever on them.
 //
 //   allocsweep s;
 //   s.app = app();
