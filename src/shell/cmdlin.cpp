@@ -11,6 +11,9 @@
 #include "shell/cmdlin.h"
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "base/winlog.h"
 #include "base/winmsg.h"
@@ -20,6 +23,7 @@
 #include "core/appctx.h"
 #include "core/rptses.h"
 #include "win16/ansi.h"
+#include "win16/dosname.h"
 #include "win16/program.h"
 
 namespace {
@@ -214,18 +218,41 @@ void rdoptfil(appctx* app, const char* name) {
   fresiz(app, txt);
 }
 
+namespace {
+
+// Whether an options file asks for a batch run: a line /P, or /R or /T with its file (what
+// rdoptfil reads as one).
+bool optfilbat(const char* name) {
+  std::ifstream in(win::dosname(name), std::ios::binary);
+  std::string txt((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const char* p = txt.c_str(); *p;) {
+    std::string line(p, std::strcspn(p, "\r\n"));
+    p += line.size();
+    if (*p) ++p;
+    const char* a = line.c_str();
+    if (!isswitch(a, a + std::strcspn(a, " "))) continue;
+    char sw = win::AnsiUpperChar(a[1]);
+    if (sw == 'P' || ((sw == 'R' || sw == 'T') && std::strchr(a, ' '))) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 int cmdlinbat() {
   int argc = win::GetProgramArgCount();
+  bool bat = false;
   for (int i = 1; i < argc; ++i) {
     const char* a = win::GetProgramArg(i);
     if (!isswitch(a)) continue;
     char sw = win::AnsiUpperChar(a[1]);
-    if (sw == 'M') return 0;
+    if (sw == 'M') return 0;  // the macro file is all that is done
     const swtdef* d = fndswt(sw);
     bool takes = d && d->val;
     if (takes && i + 1 >= argc) continue;
-    if (sw == 'P' || sw == 'R' || sw == 'T') return 1;
+    if (sw == 'P' || sw == 'R' || sw == 'T') bat = true;
+    if (sw == 'F' && optfilbat(win::GetProgramArg(i + 1))) bat = true;
     if (takes) ++i;
   }
-  return 0;
+  return bat ? 1 : 0;
 }

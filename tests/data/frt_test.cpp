@@ -82,9 +82,7 @@ TEST_F(Frt, ConnectStringsBraceWhatCouldEndAValueAndMaskThePassword) {
 TEST_F(Frt, ALoginReachesPostgreSQLThroughODBC) {
   std::string why, sock = kaldotest::pgserver(&why);
   if (sock.empty()) GTEST_SKIP() << why;
-  win::WritePrivateProfileString("ODBC", "ORA", ("DRIVER={PostgreSQL Unicode};Servername=" + sock + ";Port=5432").c_str(),
-                                 "kaldo.ini");
-  win::WritePrivateProfileString("ODBC", "ORA.SRVR", "Database", "kaldo.ini");
+  kaldotest::mappgserver("ORA", sock);
   trcflg = TRC_F;
   const char* pwd = "p;w}d={x";
   char* lgn[4] = {dupstr(app, "postgres"), dupstr(app, "postgres"), dupstr(app, pwd), nullptr};
@@ -95,7 +93,7 @@ TEST_F(Frt, ALoginReachesPostgreSQLThroughODBC) {
   EXPECT_EQ(rows(q), (std::vector<std::string>{"postgres|postgres"}));
   frtcls(q);
   clslog(app);
-  clsdbstrc();
+  clsdbstrc(app);
   std::string log = slurp("KALDOR0.log") + slurp("DATABASE.TRC");
   EXPECT_NE(log.find("conn(DRV=OVORA;SRVR=postgres;UID=postgres;PWD=********)"), std::string::npos) << log;
   EXPECT_EQ(log.find("p;w}"), std::string::npos) << log;
@@ -110,7 +108,7 @@ TEST_F(Frt, LibraryTraceNeverHoldsThePassword) {
   EXPECT_EQ(rows(q).size(), 3u);
   frtcls(q);
   login(53, db, "bob", "s3cret");  // a new connection while the trace is on
-  clsdbstrc();
+  clsdbstrc(app);
   std::string trc = slurp("DATABASE.TRC");
   EXPECT_NE(trc.find("select name from people"), std::string::npos) << trc;
   EXPECT_EQ(trc.find("s3cret"), std::string::npos) << trc;
