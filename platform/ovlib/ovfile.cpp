@@ -14,7 +14,9 @@
 //   Paradox      the table with its field types, memos from the .MB file beside it
 //                (ovpdx.h); a file whose header disagrees with it is refused.
 // A loaded table is reused while its file keeps its size and time; it is loaded again when
-// they change. The loaded table takes the name the program qualifies its columns with:
+// they change. A report's statements on the private database may only read it: an
+// authorizer refuses attaching, writing, pragmas that set and loading extensions, so no
+// statement makes a file anywhere. The loaded table takes the name the program qualifies its columns with:
 // the file name without folder and extension, or the alias written after the options.
 // Texts of the files are Windows-1252 (a text file that is valid UTF-8 is read as UTF-8; a
 // Paradox file names its code page); dates are stored as ISO text like every date of the
@@ -146,9 +148,18 @@ void uniquenames(std::vector<loadcol>* cols) {
 // The most columns a loaded table may have (SQLite's own limit).
 constexpr size_t MAXCOLS = 2000;
 
+// The information pragmas a report's SQL may ask (with no value: a pragma with one sets it).
+bool readpragma(const char* name) {
+  static const char* const names[] = {"table_info", "table_xinfo", "index_list", "index_info", "index_xinfo",
+                                      "table_list"};
+  for (const char* n : names)
+    if (name && sqlite3_stricmp(name, n) == 0) return true;
+  return false;
+}
+
 class filedb : public sqlitedb, public sqltblhook {
  public:
-  filedb(sqlite3* db, fkind k) : sqlitedb(db), fk_(k) {}
+  filedb(sqlite3* db, fkind k) : sqlitedb(db), fk_(k) { sqlite3_set_authorizer(db_, guard, this); }
 
   bool rewrite(const char* sql, sqlout* out) override {
     if (iprefix(trimws(sql), "create index")) {
@@ -171,7 +182,13 @@ class filedb : public sqlitedb, public sqltblhook {
       if (!creidx(trimws(sql).substr(12))) return nullptr;
       return sqlitedb::exec("SELECT 1 WHERE 0", {}) ? nocols() : nullptr;
     }
-    return sqlitedb::exec(sql, prm);
+    // A report's SQL only reads: the loading and the index code above are the only writers.
+    guard_ = true;
+    denied_ = read_ = false;
+    std::unique_ptr<dbcur> cur = sqlitedb::exec(sql, prm);
+    guard_ = false;
+    if (!cur && denied_) refuse();
+    return cur;
   }
 
   std::unique_ptr<dbcur> tables(const char*, const char*, const char*) override {
@@ -182,11 +199,32 @@ class filedb : public sqlitedb, public sqltblhook {
 
   bool table(std::string_view item, std::string* sql, std::string* order) override;
 
+ protected:
+  bool allowed(sqlite3_stmt* st) override {
+    if (!guard_ || (read_ && sqlite3_stmt_readonly(st))) return true;
+    refuse();
+    return false;
+  }
+
  private:
   struct loaded {
     std::string table;
     long long mtime = 0, size = 0, memotime = 0;
   };
+
+  // The authorizer of a report's statements: selects that read, with their functions, and
+  // the information pragmas; no attaching, writing, setting pragmas or loading extensions.
+  static int guard(void* self, int op, const char* a, const char* b, const char*, const char*) {
+    auto* me = static_cast<filedb*>(self);
+    if (!me->guard_) return SQLITE_OK;
+    bool ok = op == SQLITE_SELECT || op == SQLITE_READ || op == SQLITE_RECURSIVE ||
+              (op == SQLITE_FUNCTION && !(b && sqlite3_stricmp(b, "load_extension") == 0)) ||
+              (op == SQLITE_PRAGMA && !b && readpragma(a));
+    if (op == SQLITE_SELECT || op == SQLITE_PRAGMA) me->read_ = me->read_ || ok;
+    if (!ok) me->denied_ = true;
+    return ok ? SQLITE_OK : SQLITE_DENY;
+  }
+  void refuse() { dbfail(OVS_BADSQL, 0, "A query on data files may only read them: this statement does not run."); }
 
   std::unique_ptr<dbcur> nocols() {
     struct none : dbcur {
@@ -216,6 +254,9 @@ class filedb : public sqlitedb, public sqltblhook {
   fkind fk_;
   std::map<std::string, loaded> cache_;
   int ntbl_ = 0;
+  bool guard_ = false;   // a report's statement is being prepared
+  bool denied_ = false;  // the authorizer refused a part of it
+  bool read_ = false;    // it is a select or an information pragma
 };
 
 bool filedb::find(const std::string& name, std::string* path) {

@@ -198,6 +198,7 @@ std::unique_ptr<dbcur> sqlitedb::exec(const std::string& sql, const std::vector<
       dbfail(OVS_BADSQL, 0, "The SQL text holds more than one statement; one runs at a time.");
       return nullptr;
     }
+  if (!allowed(st)) return nullptr;
   for (size_t i = 0; i < prm.size(); i++) {
     const ovprm& p = prm[i];
     int k = int(i) + 1;

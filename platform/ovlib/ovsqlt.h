@@ -36,6 +36,9 @@ class sqlitedb : public dbconn {
   void fail(int rc);
 
  protected:
+  // Asked of every statement exec prepares, before it runs: false (after dbfail) refuses it.
+  virtual bool allowed(sqlite3_stmt*) { return true; }
+
   sqlite3* db_;
 };
 

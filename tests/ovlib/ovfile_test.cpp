@@ -254,6 +254,35 @@ TEST(DataFiles, AStatementMakesIndexFilesOnlyBesideTheirTableAndOverNoOtherFile)
   dbdis(h);
 }
 
+TEST(DataFiles, AStatementOnDataFilesOnlyReads) {
+  writefile("u.csv", "ID,NAME\n1,Adams\n2,Baker\n");
+  HDBC h = dbcon("DRV=OVTXT");
+  ASSERT_NE(h, 0);
+  ASSERT_EQ(rows(h, "select NAME from u.csv where ID = 2"), "Baker");
+  const std::string refused = "<failed: A query on data files may only read them: this statement does not run.>";
+  for (const char* sql : {"ATTACH DATABASE 'made.db' AS x", "VACUUM INTO 'made.db'", "select load_extension('made')",
+                          "PRAGMA journal_mode = WAL", "PRAGMA user_version = 3", "CREATE TABLE made (a)",
+                          "DELETE FROM u.csv", "REINDEX", "ANALYZE",
+                          "select * from u.csv where ID in (select 1) ; DROP TABLE t1"})
+    EXPECT_EQ(rows(h, sql), sql[0] == 's' && std::strchr(sql, ';') ? "<failed: The SQL text holds more than one statement; one runs at a time.>" : refused) << sql;
+  EXPECT_FALSE(std::filesystem::exists("made.db"));
+  // Reading stays open, functions included, and the file still loads again when it changes.
+  EXPECT_EQ(rows(h, "select upper(NAME) from u.csv order by NAME desc"), "BAKER / ADAMS");
+  writefile("u.csv", "ID,NAME\n1,Adams\n2,Baker\n3,Carey\n");
+  EXPECT_EQ(rows(h, "select count(*) from u.csv"), "3");
+  dbdis(h);
+  // The user's own database runs what it is asked.
+  sqlite3* made;
+  ASSERT_EQ(sqlite3_open("own.db", &made), SQLITE_OK);
+  sqlite3_close(made);
+  std::string path = std::filesystem::absolute("own.db").string();
+  HDBC own = dbcon(("DRV=OVVLP;DB={" + path + "};UID=;PWD=").c_str());
+  ASSERT_NE(own, 0) << geterr();
+  EXPECT_EQ(rows(own, "CREATE TABLE kept (a)"), "");
+  EXPECT_EQ(rows(own, "select count(*) from kept"), "0");
+  dbdis(own);
+}
+
 TEST(DataFiles, ALoadStopsWhenTheBreakTestSaysSo) {
   std::string big = "ID,NAME\n";
   for (int i = 0; i < 5000; i++) big += std::to_string(i) + ",name " + std::to_string(i) + "\n";
