@@ -66,6 +66,7 @@ enum : uint16_t {
   CMF_DDEOPN = 0x0040, // a DDE client is opening a report
   CMF_MACRO = 0x0080,  // /M
   CMF_QL = 0x0200,     // /QL
+  CMF_REFUSED = 0x0400,  // the command line named what the program cannot take: none of it is done
 };
 
 // The program's exit codes: a batch run (/P, /R, /T) ends with 0 only when its report
@@ -324,9 +325,11 @@ struct appctx {
   txtedt edt;
   uint16_t rdgrpt = 0;        // 1 while a report file is read
 
-  // The /X arguments of the command line: values of the report parameters, in order.
+  // The /X arguments of the command line: values of the report parameters, in order (heap
+  // copies), in a global block sized by the count (cmdlin: addxarg, frexarg).
   uint16_t xargcnt = 0;
   char** xarglst = nullptr;
+  win::HGLOBAL xarghdl = nullptr;
   lst tmpfil;                 // temporary files this process made (namnod records)
 
   // Allocation limits: the /A number, the /N flag and the allocation counter; and how often

@@ -7,6 +7,7 @@
 // file (the last one wins). /M stops the parsing: the macro file is all that is done.
 #include "shell/cmdlin.h"
 
+#include <climits>
 #include <cstring>
 
 #include "base/winlog.h"
@@ -17,18 +18,68 @@
 #include "core/appctx.h"
 #include "core/rptses.h"
 #include "win16/ansi.h"
+#include "win16/gmem.h"
 #include "win16/program.h"
+#include "win16/wsprintf.h"
 
 namespace {
 
-// Appends a parameter value; when the list cannot grow the value is dropped.
-void addxarg(appctx* app, char* arg) {
-  uint16_t n = app->xargcnt;
-  auto size = uint16_t((n + 1) * sizeof(char*));
-  auto** lst = static_cast<char**>(n ? relsiz(app, app->xarglst, size) : malsiz(app, size));
-  if (!lst) return;
-  lst[n] = arg;
-  app->xarglst = lst;
+// The most parameter values: the list's count is 16 bits wide.
+constexpr uint32_t XARGMAX = 0xFFFF;
+// The list grows by this many entries at a time.
+constexpr uint32_t XARGSTEP = 256;
+
+// Refuses the command line with the text of `id` (about `arg`): the box, and in a batch run
+// the reason on stderr as well, also when the box is shown; instance set-up then does none
+// of the command line's work.
+template <class A>
+void refuse(appctx* app, unsigned id, const A& arg) {
+  if (app->cmdflg & CMF_REFUSED) return;
+  app->cmdflg |= CMF_REFUSED;
+  char txt[600];
+  win::wsprintfn(txt, sizeof txt, lodresstr(app, id), arg);
+  bool shown = !noboxes(app) && !(app->cmdflg & CMF_QUIET);
+  dspmsgtxt(app, MSG_EXCL, nullptr, txt);
+  if (shown && cmdlinbat()) wrtskpbox(txt);
+}
+
+// A file name the program can use as given: a path of at most PATH_MAX - 1 bytes, held
+// exactly (`index`: the program argument it comes from, -1 for a line of an options file).
+bool chkfilnam(appctx* app, const char* name, int index) {
+  if (win::toutf8(name).size() > PATH_MAX - 1) {
+    refuse(app, S_NAMLNG, PATH_MAX - 1);
+    return false;
+  }
+  if (index >= 0 && !win::IsProgramArgExact(index)) {
+    refuse(app, S_NAMCHR, name);
+    return false;
+  }
+  return true;
+}
+
+// Appends a copy of a parameter value; when the list cannot grow the value is dropped.
+void addxarg(appctx* app, const char* arg) {
+  uint32_t n = app->xargcnt;
+  if (n >= XARGMAX) {
+    refuse(app, S_XARGMAX, XARGMAX);
+    return;
+  }
+  if (n % XARGSTEP == 0) {
+    auto size = win::DWORD((n + XARGSTEP) * sizeof(char*));
+    win::HGLOBAL old = app->xarghdl;
+    if (old) win::GlobalUnlock(old);
+    win::HGLOBAL h = old ? win::GlobalReAlloc(old, size, win::GMEM_MOVEABLE | win::GMEM_ZEROINIT)
+                         : win::GlobalAlloc(win::GMEM_MOVEABLE | win::GMEM_ZEROINIT, size);
+    if (h) app->xarghdl = h;
+    app->xarglst = app->xarghdl ? static_cast<char**>(win::GlobalLock(app->xarghdl)) : nullptr;
+    if (!h) {
+      dspnomem(app);
+      return;
+    }
+  }
+  char* copy = dupstr(app, arg);
+  if (!copy) return;
+  app->xarglst[n] = copy;
   app->xargcnt = uint16_t(n + 1);
 }
 
@@ -65,7 +116,7 @@ void prscmdlin(appctx* app) {
     if (!isswitch(a)) {
       if (xarg) {
         addxarg(app, a);
-      } else if (rptses* ses = app->wnd.actses) {
+      } else if (rptses* ses = app->wnd.actses; ses && chkfilnam(app, a, i)) {
         fresiz(app, ses->rptfil);
         ses->rptfil = dupstr(app, a);
         app->cmdflg |= CMF_FILE;
@@ -79,6 +130,7 @@ void prscmdlin(appctx* app) {
     bool takes = takesval(sw);
     if (takes && !val) continue;
     if (takes) ++i;
+    if (val && std::strchr("FMRT", sw) && !chkfilnam(app, val, i)) continue;
     switch (sw) {
       case 'A':
         cvtstrlng(val, &app->alcnum);
@@ -183,7 +235,7 @@ void rdoptfil(appctx* app, const char* name) {
           break;
         case 'R':
         case 'T':
-          if (!val) break;
+          if (!val || !chkfilnam(app, val, -1)) break;
           app->cmdflg |= win::AnsiUpperChar(line[1]) == 'R' ? CMF_RTF : CMF_TEXT;
           app->cmdfil = dupstr(app, val);
           break;
@@ -197,11 +249,22 @@ void rdoptfil(appctx* app, const char* name) {
           break;
       }
     } else if (xarg) {
-      if (char* copy = dupstr(app, line)) addxarg(app, copy);
+      addxarg(app, line);
     }
     line = next;
   }
   fresiz(app, txt);
+}
+
+void frexarg(appctx* app) {
+  for (uint16_t i = 0; i < app->xargcnt; ++i) fresiz(app, app->xarglst[i]);
+  if (app->xarghdl) {
+    win::GlobalUnlock(app->xarghdl);
+    win::GlobalFree(app->xarghdl);
+  }
+  app->xarghdl = nullptr;
+  app->xarglst = nullptr;
+  app->xargcnt = 0;
 }
 
 int cmdlinbat() {

@@ -11,6 +11,8 @@ struct appctx;
 void prscmdlin(appctx* app);
 // Reads an options file: one switch or one extra argument a line.
 void rdoptfil(appctx* app, const char* name);
+// Frees the parameter values and their list.
+void frexarg(appctx* app);
 // 1 when the command line asks for a batch run (/P, /R or /T before any /M), read without
 // acting on anything: a second copy that hands over drops it.
 int cmdlinbat();
