@@ -123,7 +123,7 @@ HWND SetParent(HWND wnd, HWND parent);
 HWND GetWindow(HWND wnd, UINT rel);
 BOOL IsChild(HWND parent, HWND wnd);
 HWND GetTopWindow(HWND wnd);  // the first child (null: the first top-level window)
-HWND GetDesktopWindow();
+HWND GetDesktopWindow();  // null: there is no desktop window
 HWND FindWindow(const char* cls, const char* text);
 int GetDlgCtrlID(HWND wnd);
 using WNDENUMPROC = BOOL (*)(HWND, LPARAM);

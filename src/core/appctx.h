@@ -8,10 +8,13 @@
 #include <cstdio>
 
 #include "core/fntent.h"
+#include "core/frtsta.h"
 #include "core/lngpnt.h"
 #include "core/lst.h"
+#include "core/redsta.h"
 #include "core/sctbnd.h"
 #include "core/txtpos.h"
+#include "core/wrtsta.h"
 #include "win16/forward.h"
 
 struct appctx;
@@ -326,10 +329,9 @@ struct appctx {
   uint16_t rdgrpt = 0;        // 1 while a report file is read
 
   // The /X arguments of the command line: values of the report parameters, in order (heap
-  // copies), in a global block sized by the count (cmdlin: addxarg, frexarg).
+  // copies, in an array sized by the count; cmdlin: addxarg, frexarg).
   uint16_t xargcnt = 0;
   char** xarglst = nullptr;
-  win::HGLOBAL xarghdl = nullptr;
   lst tmpfil;                 // temporary files this process made (namnod records)
 
   // Allocation limits: the /A number, the /N flag and the allocation counter; and how often
@@ -373,6 +375,12 @@ struct appctx {
   // windows.
   rptses* bktses[100] = {};
   uint16_t bktsescnt = 0;
+
+  // The working state of the modules that keep one between calls: one report is read and
+  // one file written at a time.
+  redsta red;  // the report-file reader (winopn)
+  wrtsta wrt;  // the report-file writer and the RTF export's picture lines (winsav, winrtf)
+  frtsta frt;  // the fetch layer and the login dialog (frt, windb)
 };
 
 // The context's global pointer; set by the program entry before anything else runs.

@@ -240,6 +240,7 @@ void trcundvar() {
 // ---- the semantic actions ----
 
 // Literals and references.
+// Intentionally empty: the formula action is only its trace line, which the dispatcher writes.
 int tDON() { return 0; }
 int tDBL() { return pshnum(tokdbl()); }
 int tINT() { return pshnum(tokdbl()); }

@@ -389,7 +389,10 @@ int cvtcnt(engctx* ctx, engsct** req, xprnod* n, VBL** slot) {
   t->flg |= VBF_NOPAG;
   if (run && !derrptend(ctx, t)) return 0;
   *slot = t;
-  return endstp(ctx, req, none, t, nullptr);
+  // A count's value starts where its reset runs (a running count's where each counted
+  // instance starts): a header that shows it links the value of its own group, not the
+  // next group's.
+  return endstp(ctx, req, none, t, run ? p : s);
 }
 
 bool isvarfam(uint8_t op) { return op == OP_VAR || op == OP_VARP || op == OP_STD || op == OP_STDP; }

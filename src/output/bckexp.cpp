@@ -35,6 +35,7 @@ const char* txtpghsep(const pgh* p, const pgh* nxt) {
   return "\r\n";
 }
 
+// Intentionally empty: the text export has no header and no trailer.
 int wrttxthdr(appctx*, int) { return 1; }
 void wrttxtend(appctx*, int) {}
 

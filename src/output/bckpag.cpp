@@ -61,6 +61,13 @@ void setrct(docobj* o, int32_t top) {
   o->rct.btm = top + h;
 }
 
+// A forced break found in a copy that is not split at it this time stays with the copy, to
+// end the page where the copy goes.
+void kepbrk(docobj* cpy, int brk) {
+  dspinf* dsp = cpydsp(cpy);
+  if (brk > 0 && dsp && brk <= dsp->lincnt && dsp->lin[brk - 1].pgh) dsp->lin[brk - 1].pgh->flg |= PGF_PAGBRK;
+}
+
 void drwobj(bckrpt* rpt, docobj* obj) {
   if (rpt->run->flg & RUN_PRV) drwplcobj(rpt, obj);
 }
@@ -460,6 +467,7 @@ docobj* putscton_pag(bckrpt* rpt, docobj* cpy, sctist* ist, uint16_t lblcol, int
       place = true;
     } else {
       if ((rpt->flg & BRF_SUB) && (rpt->nxt || (rpt->prv && rpt->prv != run->stkhed))) {
+        kepbrk(cpy, brk);
         *pagful = 1;
         *sts = 1;
         if (rpt->prv == run->stkhed) rpt->flg |= BRF_PHDPND;
@@ -474,6 +482,7 @@ docobj* putscton_pag(bckrpt* rpt, docobj* cpy, sctist* ist, uint16_t lblcol, int
           return cnt;
         }
       }
+      kepbrk(cpy, brk);
       if (rpt->flg & BRF_FRESH) {
         trnsctcpy(app, run->pagnum, lim, cpy);
         sa->flg &= ~(SCF_KEPNXT | SCF_RPTBRK);
@@ -492,9 +501,12 @@ docobj* putscton_pag(bckrpt* rpt, docobj* cpy, sctist* ist, uint16_t lblcol, int
           *sts = 0;
           return cpy;
         }
-        if (h > lim) {
+        // Taller than the room under the new page's header and above its footer, it is
+        // truncated on its next call; with a forced break, it is split there on the new page.
+        bool big = h > lim - rpt->y;
+        if (big || brk >= 0) {
           setrct(cpy, rpt->y);
-          rpt->flg |= BRF_FRESH;
+          if (big) rpt->flg |= BRF_FRESH;
           *sts = 1;
           return cpy;
         }
@@ -524,7 +536,7 @@ docobj* putscton_pag(bckrpt* rpt, docobj* cpy, sctist* ist, uint16_t lblcol, int
     rpt->blkcnt = 0;
   }
   if (k == SCT_GHD || k == SCT_GFT) rpt->blkcnt = 0;
-  if (sa->flg & SCF_PAGBRK) rpt->y = lim;
+  if ((sa->flg & SCF_PAGBRK) && !pagsct(k)) rpt->y = lim;
   if (!(rpt->flg & BRF_SUB) && run->lstpag && run->pagcnt > run->lstpag) {
     *sts = 0;
     return nullptr;
@@ -598,8 +610,11 @@ int plcsctist(bckrpt* rpt, docobj* sct, sctist* ist, int* pagful) {
   appctx* app = appof(rpt);
   *pagful = 0;
   sctatr* sa = sctrec(sct);
+  uint8_t k = objsub(sct);
   if (chksctemp(app, sct, 1)) {
-    if (sa->flg & SCF_PAGBRK) {
+    // A hidden section's page break still ends the page; a page section's means nothing (a
+    // page footer that ended its page would end it again, without end).
+    if ((sa->flg & SCF_PAGBRK) && !pagsct(k)) {
       rpt->y = run->btmlim;
       if (!endpag(rpt, 0, !(rpt->flg & BRF_RPLPF))) return 0;
     }
@@ -609,7 +624,6 @@ int plcsctist(bckrpt* rpt, docobj* sct, sctist* ist, int* pagful) {
   sa->plcrpt = rpt;
   sa->plcses = ses;
   shwprtmsg(rpt, sct);
-  uint8_t k = objsub(sct);
   if (run->lblcol && !(sa->flg & SCF_LBL) && !pagsct(k)) {
     // Any other section closes the open label row: it goes below the row.
     if (docobj* row = fndlstobj(rpt)) rpt->y = row->rct.btm;

@@ -2,9 +2,12 @@
 //
 // A switch is '-' and a letter (any case), or '/' and a letter alone ("/QL" too): any
 // longer argument that begins with '/' is a path, so "/home/ann/sales.kdf" names a report.
-// A switch that takes a value takes the next argument, and is ignored when there is none. After /X the plain arguments up to the
-// next switch are the report's parameter values; any other plain argument names the report
-// file (the last one wins). /M stops the parsing: the macro file is all that is done.
+// A switch that takes a value takes the next argument, and is ignored when there is none.
+// After /X the plain arguments up to the next switch are the report's parameter values; any
+// other plain argument names the report file (the last one wins). /M stops the parsing: the macro file is all that is done.
+// An options file (/F) gives one switch or one parameter value a line. Both read their
+// letters through one table (which take a value, which a file may give) and act on them in
+// one function, aplswt.
 #include "shell/cmdlin.h"
 
 #include <climits>
@@ -18,7 +21,6 @@
 #include "core/appctx.h"
 #include "core/rptses.h"
 #include "win16/ansi.h"
-#include "win16/gmem.h"
 #include "win16/program.h"
 #include "win16/wsprintf.h"
 
@@ -26,8 +28,11 @@ namespace {
 
 // The most parameter values: the list's count is 16 bits wide.
 constexpr uint32_t XARGMAX = 0xFFFF;
-// The list grows by this many entries at a time.
-constexpr uint32_t XARGSTEP = 256;
+
+// The texts of a command line that is refused.
+constexpr unsigned S_XARGMAX = 2950;  // "More than %d parameter values were given (/X): ..."
+constexpr unsigned S_NAMLNG = 2951;   // "A file name of the command line is longer than %d bytes: ..."
+constexpr unsigned S_NAMCHR = 2952;   // "The file name %s holds characters this program cannot keep: ..."
 
 // Refuses the command line with the text of `id` (about `arg`): the box, and in a batch run
 // the reason on stderr as well, also when the box is shown; instance set-up then does none
@@ -40,7 +45,7 @@ void refuse(appctx* app, unsigned id, const A& arg) {
   win::wsprintfn(txt, sizeof txt, lodresstr(app, id), arg);
   bool shown = !noboxes(app) && !(app->cmdflg & CMF_QUIET);
   dspmsgtxt(app, MSG_EXCL, nullptr, txt);
-  if (shown && cmdlinbat()) wrtskpbox(txt);
+  if (shown && (cmdlinbat() || (app->cmdflg & (CMF_PRINT | CMF_RTF | CMF_TEXT)))) wrtskpbox(txt);
 }
 
 // A file name the program can use as given: a path of at most PATH_MAX - 1 bytes, held
@@ -57,25 +62,21 @@ bool chkfilnam(appctx* app, const char* name, int index) {
   return true;
 }
 
-// Appends a copy of a parameter value; when the list cannot grow the value is dropped.
+// Appends a copy of a parameter value; when the list cannot grow the value is dropped. The
+// list is an array sized by the count: room for 16 values, then twice as many each time it
+// is full.
 void addxarg(appctx* app, const char* arg) {
   uint32_t n = app->xargcnt;
   if (n >= XARGMAX) {
     refuse(app, S_XARGMAX, XARGMAX);
     return;
   }
-  if (n % XARGSTEP == 0) {
-    auto size = win::DWORD((n + XARGSTEP) * sizeof(char*));
-    win::HGLOBAL old = app->xarghdl;
-    if (old) win::GlobalUnlock(old);
-    win::HGLOBAL h = old ? win::GlobalReAlloc(old, size, win::GMEM_MOVEABLE | win::GMEM_ZEROINIT)
-                         : win::GlobalAlloc(win::GMEM_MOVEABLE | win::GMEM_ZEROINIT, size);
-    if (h) app->xarghdl = h;
-    app->xarglst = app->xarghdl ? static_cast<char**>(win::GlobalLock(app->xarghdl)) : nullptr;
-    if (!h) {
-      dspnomem(app);
-      return;
-    }
+  if (n == 0 || (n >= 16 && (n & (n - 1)) == 0)) {
+    auto** lst = static_cast<char**>(malary(app, n ? 2 * n : 16, sizeof(char*)));
+    if (!lst) return;
+    if (n) std::memcpy(lst, app->xarglst, n * sizeof(char*));
+    fresiz(app, app->xarglst);
+    app->xarglst = lst;
   }
   char* copy = dupstr(app, arg);
   if (!copy) return;
@@ -89,8 +90,30 @@ int16_t number(const char* text) {
   return v;
 }
 
-// The switches that take a value.
-bool takesval(char sw) { return sw && std::strchr("ABDFIMORSTZ", sw) != nullptr; }
+// Where a switch was read: the command line gives its value as the next argument, an
+// options file as the text after the line's first blank.
+enum class from { cmdlin, optfil };
+
+// The switch letters: whether one takes a value, and whether an options file may give it
+// (the others are the command line's alone). Any other letter is ignored.
+struct swtdef {
+  char ltr;
+  bool val;
+  bool optfil;
+  bool file;  // the value names a file
+};
+constexpr swtdef kswitches[] = {
+    {'A', true, false, false}, {'B', true, false, false}, {'D', true, true, false},   {'F', true, false, true},
+    {'I', true, true, false},  {'M', true, false, true},  {'N', false, false, false}, {'O', true, false, false},
+    {'P', false, true, false}, {'Q', false, true, false}, {'R', true, true, true},    {'S', true, false, false},
+    {'T', true, true, true},   {'V', false, true, false}, {'X', false, true, false},  {'Z', true, false, false},
+};
+
+const swtdef* fndswt(char sw) {
+  for (const swtdef& d : kswitches)
+    if (d.ltr == sw) return &d;
+  return nullptr;
+}
 
 bool isletter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
@@ -105,6 +128,96 @@ bool isswitch(const char* a, const char* end) {
 }
 
 bool isswitch(const char* a) { return a && isswitch(a, a + std::strlen(a)); }
+
+// What a switch asks of its reader beyond its own effect.
+enum : unsigned {
+  SWR_VAL = 1,   // the value was taken (the command line skips that argument)
+  SWR_XARG = 2,  // the plain arguments that follow are parameter values
+  SWR_STOP = 4,  // nothing more is read
+};
+
+// Acts on the switch `arg` (its letter is arg[1]) with its value `val`, null when there is
+// none; a switch that takes a value is ignored without one. On the command line `val` is the
+// next argument (the program argument `validx`), which /P takes as its count when it is a
+// single digit. A file name the program cannot take refuses the command line.
+unsigned aplswt(appctx* app, const char* arg, char* val, from src, int validx) {
+  char sw = win::AnsiUpperChar(arg[1]);
+  const swtdef* d = fndswt(sw);
+  bool file = src == from::optfil;
+  if (!d || (file && !d->optfil) || (d->val && !val)) return 0;
+  unsigned r = d->val ? unsigned(SWR_VAL) : 0u;
+  if (d->file && !chkfilnam(app, val, file ? -1 : validx)) {
+    // A refused export still asked for a batch run, which fails.
+    if (sw == 'R' || sw == 'T') app->cmdflg |= sw == 'R' ? CMF_RTF : CMF_TEXT;
+    return r;
+  }
+  switch (sw) {
+    case 'A':
+      cvtstrlng(val, &app->alcnum);
+      break;
+    case 'B':
+      rundbgcmd(app, unsigned(uint16_t(number(val))));
+      break;
+    case 'D':
+      settrcflg(app, val);
+      break;
+    case 'F':
+      rdoptfil(app, val);
+      break;
+    case 'I':
+      selprtnam(app, val, nullptr);
+      break;
+    case 'Z':
+      setprtsiz(app, number(val));
+      break;
+    case 'M':
+      app->cmdflg |= CMF_MACRO;
+      app->cmdfil = val;
+      app->cmdflg &= ~(CMF_VIEW | CMF_TEXT | CMF_RTF | CMF_PRINT | CMF_FILE);
+      return r | SWR_STOP;
+    case 'N':
+      app->alcrep = 1;
+      break;
+    case 'O':
+      setprtori(app, number(val) == 1 ? 1 : 0);
+      break;
+    case 'P':
+      app->cmdflg |= CMF_PRINT;
+      // A single digit after /P is a count: the program stays open after the print unless
+      // it is 1. A longer argument ("2024.kdf") is not a count. An options file has no count.
+      if (!file && val && val[0] >= '0' && val[0] <= '9' && !val[1]) {
+        r |= SWR_VAL;
+        int n = val[0] - '0';
+        if (n != 1) {
+          app->stycnt = int16_t(n - 1);
+          app->stydc = creprtdc(app);
+        }
+      }
+      break;
+    case 'Q':
+      // /QL only on the command line; an options file's /QL is /Q.
+      if (!file && win::AnsiUpperChar(arg[2]) == 'L') app->cmdflg |= CMF_QL;
+      else app->cmdflg |= CMF_QUIET;
+      break;
+    case 'R':
+    case 'T':
+      app->cmdflg |= sw == 'R' ? CMF_RTF : CMF_TEXT;
+      app->cmdfil = file ? dupstr(app, val) : val;  // the file's text is freed after reading
+      break;
+    case 'S':
+      setprtsrc(app, number(val));
+      break;
+    case 'V':
+      app->cmdflg |= CMF_VIEW;
+      break;
+    case 'X':
+      r |= SWR_XARG;
+      break;
+    default:
+      break;
+  }
+  return r;
+}
 
 }  // namespace
 
@@ -123,81 +236,11 @@ void prscmdlin(appctx* app) {
       }
       continue;
     }
-    xarg = false;
-    char sw = win::AnsiUpperChar(a[1]);
-    char* val = i + 1 < argc ? const_cast<char*>(win::GetProgramArg(i + 1)) : nullptr;
-    // The switches that take a value; without one they are ignored.
-    bool takes = takesval(sw);
-    if (takes && !val) continue;
-    if (takes) ++i;
-    if (val && std::strchr("FMRT", sw) && !chkfilnam(app, val, i)) continue;
-    switch (sw) {
-      case 'A':
-        cvtstrlng(val, &app->alcnum);
-        break;
-      case 'B':
-        rundbgcmd(app, unsigned(uint16_t(number(val))));
-        break;
-      case 'D':
-        settrcflg(app, val);
-        break;
-      case 'F':
-        rdoptfil(app, val);
-        break;
-      case 'I':
-        selprtnam(app, val, nullptr);
-        break;
-      case 'Z':
-        setprtsiz(app, number(val));
-        break;
-      case 'M':
-        app->cmdflg |= CMF_MACRO;
-        app->cmdfil = val;
-        app->cmdflg &= ~(CMF_VIEW | CMF_TEXT | CMF_RTF | CMF_PRINT | CMF_FILE);
-        return;
-      case 'N':
-        app->alcrep = 1;
-        break;
-      case 'O':
-        setprtori(app, number(val) == 1 ? 1 : 0);
-        break;
-      case 'P':
-        app->cmdflg |= CMF_PRINT;
-        // A single digit after /P is a count: the program stays open after the print unless
-        // it is 1. A longer argument ("2024.kdf") is not a count.
-        if (val && val[0] >= '0' && val[0] <= '9' && !val[1]) {
-          ++i;
-          int d = val[0] - '0';
-          if (d != 1) {
-            app->stycnt = int16_t(d - 1);
-            app->stydc = creprtdc(app);
-          }
-        }
-        break;
-      case 'Q':
-        if (win::AnsiUpperChar(a[2]) == 'L') app->cmdflg |= CMF_QL;
-        else app->cmdflg |= CMF_QUIET;
-        break;
-      case 'R':
-        app->cmdflg |= CMF_RTF;
-        app->cmdfil = val;
-        break;
-      case 'S':
-        setprtsrc(app, number(val));
-        break;
-      case 'T':
-        app->cmdflg |= CMF_TEXT;
-        app->cmdfil = val;
-        break;
-      case 'V':
-        app->cmdflg |= CMF_VIEW;
-        break;
-      case 'X':
-        xarg = true;
-        break;
-      default:
-        break;
-    }
+    char* next = i + 1 < argc ? const_cast<char*>(win::GetProgramArg(i + 1)) : nullptr;
+    unsigned r = aplswt(app, a, next, from::cmdlin, i + 1);
+    if (r & SWR_STOP) return;
+    if (r & SWR_VAL) ++i;
+    xarg = r & SWR_XARG;  // any other switch ends the parameter values
   }
 }
 
@@ -217,37 +260,8 @@ void rdoptfil(appctx* app, const char* name) {
       continue;
     }
     if (isswitch(line, line + std::strcspn(line, " "))) {
-      xarg = false;
       char* blank = std::strchr(line, ' ');
-      char* val = blank ? blank + 1 : nullptr;
-      switch (win::AnsiUpperChar(line[1])) {
-        case 'D':
-          if (val) settrcflg(app, val);
-          break;
-        case 'I':
-          if (val) selprtnam(app, val, nullptr);
-          break;
-        case 'P':
-          app->cmdflg |= CMF_PRINT;
-          break;
-        case 'Q':
-          app->cmdflg |= CMF_QUIET;
-          break;
-        case 'R':
-        case 'T':
-          if (!val || !chkfilnam(app, val, -1)) break;
-          app->cmdflg |= win::AnsiUpperChar(line[1]) == 'R' ? CMF_RTF : CMF_TEXT;
-          app->cmdfil = dupstr(app, val);
-          break;
-        case 'V':
-          app->cmdflg |= CMF_VIEW;
-          break;
-        case 'X':
-          xarg = true;
-          break;
-        default:
-          break;
-      }
+      xarg = aplswt(app, line, blank ? blank + 1 : nullptr, from::optfil, -1) & SWR_XARG;
     } else if (xarg) {
       addxarg(app, line);
     }
@@ -258,11 +272,7 @@ void rdoptfil(appctx* app, const char* name) {
 
 void frexarg(appctx* app) {
   for (uint16_t i = 0; i < app->xargcnt; ++i) fresiz(app, app->xarglst[i]);
-  if (app->xarghdl) {
-    win::GlobalUnlock(app->xarghdl);
-    win::GlobalFree(app->xarghdl);
-  }
-  app->xarghdl = nullptr;
+  fresiz(app, app->xarglst);
   app->xarglst = nullptr;
   app->xargcnt = 0;
 }
@@ -274,7 +284,8 @@ int cmdlinbat() {
     if (!isswitch(a)) continue;
     char sw = win::AnsiUpperChar(a[1]);
     if (sw == 'M') return 0;
-    bool takes = takesval(sw);
+    const swtdef* d = fndswt(sw);
+    bool takes = d && d->val;
     if (takes && i + 1 >= argc) continue;
     if (sw == 'P' || sw == 'R' || sw == 'T') return 1;
     if (takes) ++i;

@@ -771,6 +771,7 @@ void prvact(appctx* app, win::HWND wnd, rptses* ses, bool on) {
 
 }  // namespace
 
+// Intentionally a constant: the runtime never asks.
 int askrptsav(appctx*) { return win::IDYES; }
 
 win::HWND crerptwnd(appctx* app, const char* name) {

@@ -4,25 +4,17 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "document/docfix.h"
 #include "document/winsav.h"
 #include "output/bckout.h"
 #include "output/bckrun.h"
 #include "shell/windde.h"
+#include "support/files.h"
 #include "win16/gmem.h"
 
 namespace kaldotest {
 namespace {
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // One paragraph of a page object: its text, table style and column.
 struct para {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -381,6 +382,22 @@ TEST(CommandLine, AParagraphThatBeginsWithASubreportRunsToItsEnd) {
   }
 }
 
+// Numbers are read and written with a decimal point whatever the user's locale: under a
+// German locale too, a formula's 1.5 is one and a half, and so is a data file's.
+TEST(CommandLine, NumbersKeepTheirDecimalPointInAnyLocale) {
+  std::string dir = std::filesystem::current_path().string();
+  std::filesystem::create_directory("locales");
+  ASSERT_EQ(std::system(("localedef -i de_DE -f UTF-8 '" + dir + "/locales/de_DE.UTF-8' >/dev/null 2>&1").c_str()), 0)
+      << "the locales package gives the locale's sources";
+  wrtpeople("people.kdf", {.fml = "CITY * 1.5"});
+  std::ofstream("people.csv", std::ios::binary) << "NAME,CITY\r\nAnn,1.5\r\nBob,2.5\r\n";
+  auto r = spawnprog({"/T", dir + "/people.txt", dir + "/people.kdf"},
+                     {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LOCPATH=" + dir + "/locales",
+                      "LC_ALL=de_DE.UTF-8"});
+  EXPECT_EQ(r.code, EXIT_OK) << r.err;
+  EXPECT_EQ(readfile("people.txt"), "Ann lives in 1.52.25\r\nBob lives in 2.53.75\r\n");
+}
+
 TEST(CommandLine, AReportAloneIsPreviewedAndTheProgramStays) {
   wrtpeople();
   auto r = runprog({"people.kdf"}, [](appctx* app, HWND frame) {
@@ -418,6 +435,52 @@ TEST(CommandLine, AnExportWhoseFileCannotBeMadeEndsWithAFailure) {
   EXPECT_EQ(r.code, EXIT_FAIL);  // never success with no file
   ASSERT_FALSE(r.boxes.empty());
   EXPECT_EQ(r.boxes[0], "Unable to open file no-such-folder/people.txt.");
+}
+
+// A command line that names a file the program cannot use as given (a name longer than a
+// path may be, one with characters the program cannot keep exactly) or gives more parameter
+// values than their count holds is refused before anything is opened or written: the
+// reason on stderr, exit code 1, and no other file's name stands in for the one given.
+TEST(CommandLine, ANameOrValuesTheProgramCannotTakeRefuseTheCommandLine) {
+  wrtpeople();
+  std::filesystem::copy_file("people.kdf", "??.kdf");
+  std::filesystem::copy_file("people.kdf", "?.kdf");
+  const std::string toolong = "A file name of the command line is longer than 4095 bytes; the command line is refused.";
+  std::vector<std::string> many = {"/X"};
+  for (int i = 0; i < 65536; ++i) many.push_back("v");
+  many.insert(many.end(), {"/T", "out.txt", "people.kdf"});
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"a long export name", {"/T", std::string(5000, 'a') + ".txt", "people.kdf"}, toolong},
+      {"a long report name", {"/T", "out.txt", std::string(100000, 'b') + ".kdf"}, toolong},
+      {"a long name in an options file", {"/F", "opts.txt", "people.kdf"}, toolong},
+      {"an export name outside Windows-1252", {"/T", "\xE6\xBC\xA2\xE5\xAD\x97.txt", "people.kdf"},
+       "The file name ??.txt holds characters that this program cannot keep exactly; the command line is refused."},
+      {"a report name outside Windows-1252", {"/T", "out.txt", "\xE6\xBC\xA2\xE5\xAD\x97.kdf"},
+       "The file name ??.kdf holds characters that this program cannot keep exactly; the command line is refused."},
+      {"a report name that is no UTF-8", {"/T", "out.txt", "\xFF.kdf"},
+       "The file name ?.kdf holds characters that this program cannot keep exactly; the command line is refused."},
+      {"65536 parameter values", many,
+       "More than 65535 parameter values were given (/X); the command line is refused."},
+  };
+  std::ofstream("opts.txt") << "/T " << std::string(4096, 'c') << "\n";
+  for (const Case& c : cases) {
+    auto r = spawnprog(c.args, nodisplay);
+    EXPECT_EQ(r.code, EXIT_FAIL) << c.what;
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.err) << c.what;
+    for (const char* made : {"out.txt", "??.txt"}) EXPECT_FALSE(std::filesystem::exists(made)) << c.what;
+  }
+  // With a display the box says it, and the batch run fails all the same.
+  auto r = runprog({"/T", "out.txt", "\xE6\xBC\xA2\xE5\xAD\x97.kdf"}, [](appctx*, HWND) {});
+  EXPECT_FALSE(r.ran);
+  EXPECT_EQ(r.code, EXIT_FAIL);
+  ASSERT_EQ(r.boxes.size(), 1u);
+  EXPECT_EQ(r.boxes[0], cases[4].err);
+  EXPECT_FALSE(std::filesystem::exists("out.txt"));
 }
 
 namespace {

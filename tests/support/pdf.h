@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,23 @@ struct pdfword {
   double xmin, ymin, xmax, ymax;
   int page;
 };
+// A word's text with the markup's entities ("&apos;", "&amp;", ...) read back.
+inline std::string pdfunesc(const std::string& t) {
+  static const char* const ents[][2] = {{"&amp;", "&"}, {"&apos;", "'"}, {"&quot;", "\""}, {"&lt;", "<"}, {"&gt;", ">"}};
+  std::string out;
+  for (size_t i = 0; i < t.size();) {
+    bool hit = false;
+    for (const auto& e : ents)
+      if (t.compare(i, std::strlen(e[0]), e[0]) == 0) {
+        out += e[1];
+        i += std::strlen(e[0]);
+        hit = true;
+        break;
+      }
+    if (!hit) out += t[i++];
+  }
+  return out;
+}
 inline std::vector<pdfword> pdfwords(const std::string& file) {
   std::string html = runcmd("pdftotext -bbox '" + file + "' - 2>/dev/null");
   std::vector<pdfword> out;
@@ -55,7 +73,7 @@ inline std::vector<pdfword> pdfwords(const std::string& file) {
     if (tag.rfind("<page", 0) == 0) ++page;
     if (tag.rfind("<word", 0) == 0) {
       size_t close = html.find("</word>", e);
-      out.push_back({html.substr(e + 1, close - e - 1), attr(tag, "xMin"), attr(tag, "yMin"),
+      out.push_back({pdfunesc(html.substr(e + 1, close - e - 1)), attr(tag, "xMin"), attr(tag, "yMin"),
                      attr(tag, "xMax"), attr(tag, "yMax"), page});
     }
     i = e + 1;
