@@ -241,6 +241,9 @@ struct appctx {
   wndsys wnd;
   uint16_t cmdflg = 0;
   char* cmdfil = nullptr;  // the file of /R, /T or /M
+  // The printer switches /O, /Z and /S (-1 when not given): they act on the first session as
+  // they are read, and again on the report the command line opens.
+  int16_t cmdori = -1, cmdsiz = -1, cmdsrc = -1;
   win::HINSTANCE hinst = nullptr;
   uint16_t hlpid = 0;   // help id of the current dialog, message or menu item
   uint16_t hlpmod = 0;  // 1 after F1 on a menu item: the next command shows help

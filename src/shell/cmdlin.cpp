@@ -168,7 +168,8 @@ unsigned aplswt(appctx* app, const char* arg, char* val, from src, int validx) {
       selprtnam(app, val, nullptr);
       break;
     case 'Z':
-      setprtsiz(app, number(val));
+      app->cmdsiz = number(val);
+      setprtsiz(app, app->cmdsiz);
       break;
     case 'M':
       app->cmdflg |= CMF_MACRO;
@@ -179,7 +180,8 @@ unsigned aplswt(appctx* app, const char* arg, char* val, from src, int validx) {
       app->alcrep = 1;
       break;
     case 'O':
-      setprtori(app, number(val) == 1 ? 1 : 0);
+      app->cmdori = number(val) == 1 ? 1 : 0;
+      setprtori(app, app->cmdori);
       break;
     case 'P':
       app->cmdflg |= CMF_PRINT;
@@ -205,7 +207,8 @@ unsigned aplswt(appctx* app, const char* arg, char* val, from src, int validx) {
       app->cmdfil = file ? dupstr(app, val) : val;  // the file's text is freed after reading
       break;
     case 'S':
-      setprtsrc(app, number(val));
+      app->cmdsrc = number(val);
+      setprtsrc(app, app->cmdsrc);
       break;
     case 'V':
       app->cmdflg |= CMF_VIEW;
@@ -268,6 +271,12 @@ void rdoptfil(appctx* app, const char* name) {
     line = next;
   }
   fresiz(app, txt);
+}
+
+void aplcmdprt(appctx* app) {
+  if (app->cmdori >= 0) setprtori(app, app->cmdori);
+  if (app->cmdsiz >= 0) setprtsiz(app, app->cmdsiz);
+  if (app->cmdsrc >= 0) setprtsrc(app, app->cmdsrc);
 }
 
 void frexarg(appctx* app) {

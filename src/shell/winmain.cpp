@@ -206,6 +206,7 @@ void cmdlinwrk(appctx* app) {
     char* name = ses->rptfil;
     ses->rptfil = nullptr;
     int ok = opnrptfil(app, name, 1, 0);
+    if (ok) aplcmdprt(app);
     if (!ok) {
       f &= ~(batch | CMF_VIEW);
       if (isbat) std::fprintf(stderr, "kaldorun: the report %s did not open\n", name);

@@ -16,6 +16,7 @@
 #include "base/winlog.h"
 #include "core/appctx.h"
 #include "core/rptses.h"
+#include "support/pdf.h"
 #include "support/runprog.h"
 #include "output/bckrun.h"
 #include "shell/winmdi.h"
@@ -435,6 +436,28 @@ TEST(CommandLine, AnExportWhoseFileCannotBeMadeEndsWithAFailure) {
   EXPECT_EQ(r.code, EXIT_FAIL);  // never success with no file
   ASSERT_FALSE(r.boxes.empty());
   EXPECT_EQ(r.boxes[0], "Unable to open file no-such-folder/people.txt.");
+}
+
+// The printer switches set the printer for the report the command line prints, whatever
+// orientation its file keeps (the file here is portrait).
+TEST(CommandLine, ThePrinterSwitchesSetTheReportsPrinter) {
+  wrtpeople();
+  const struct {
+    std::vector<std::string> args;
+    const char* page;
+  } cases[] = {
+      {{"/P", "people.kdf"}, "612 x 792 pts (letter)"},
+      {{"/O", "1", "/P", "people.kdf"}, "792 x 612 pts (letter)"},
+      {{"/Z", "5", "/P", "people.kdf"}, "612 x 1008 pts"},
+      {{"/Z", "5", "/O", "1", "/S", "2", "/P", "people.kdf"}, "1008 x 612 pts"},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove("people.pdf");
+    auto r = runprog(c.args, [](appctx*, HWND) {});
+    EXPECT_EQ(r.code, EXIT_OK) << c.page;
+    EXPECT_TRUE(r.boxes.empty()) << (r.boxes.empty() ? "" : r.boxes[0]);
+    EXPECT_EQ(kaldotest::pdfinfo("people.pdf", "Page size"), c.page);
+  }
 }
 
 // A command line that names a file the program cannot use as given (a name longer than a
