@@ -199,6 +199,18 @@ class filedb : public sqlitedb, public sqltblhook {
 
   bool table(std::string_view item, std::string* sql, std::string* order) override;
 
+  bool reads(dev_t dev, ino_t ino) const override {
+    auto same = [&](const std::string& path) {
+      struct stat st;
+      return !path.empty() && stat(path.c_str(), &st) == 0 && st.st_dev == dev && st.st_ino == ino;
+    };
+    for (const auto& [key, l] : cache_)
+      if (same(key.substr(0, key.find('\n'))) || same(memopath(key.substr(0, key.find('\n'))))) return true;
+    for (const std::string& path : idxread_)
+      if (same(path)) return true;
+    return false;
+  }
+
  protected:
   bool allowed(sqlite3_stmt* st) override {
     if (!guard_ || (read_ && sqlite3_stmt_readonly(st))) return true;
@@ -257,6 +269,7 @@ class filedb : public sqlitedb, public sqltblhook {
   bool guard_ = false;   // a report's statement is being prepared
   bool denied_ = false;  // the authorizer refused a part of it
   bool read_ = false;    // it is a select or an information pragma
+  std::set<std::string> idxread_;  // the index files read
 };
 
 bool filedb::find(const std::string& name, std::string* path) {
@@ -927,6 +940,7 @@ bool filedb::idxorder(const std::string& spec, std::string* order) {
     }
     std::string p = win::dosname(ent);
     idxfile ix;
+    idxread_.insert(p);
     if (!readidx(p, &ix)) {
       dbfail(OVS_NOFILE, 0, "The index file " + ent + " cannot be read: it is missing or is not an index made here.");
       return false;

@@ -28,6 +28,7 @@ class sqlitedb : public dbconn {
   std::unique_ptr<dbcur> exec(const std::string& sql, const std::vector<ovprm>& prm) override;
   std::unique_ptr<dbcur> tables(const char* qual, const char* owner, const char* table) override;
   bool rewrite(const char* sql, sqlout* out) override;
+  bool reads(dev_t dev, ino_t ino) const override;
 
   sqlite3* db() const { return db_; }
   // Runs SQL of our own (no result); false after dbfail.

@@ -4,13 +4,16 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <string>
 
 #include "base/winmsg.h"
 #include "core/appctx.h"
 #include "document/txtobj.h"
 #include "document/docobj.h"
+#include "document/winopn.h"
 #include "document/winrtf.h"
 #include "document/winsav.h"
+#include "ovlib/ovdb.h"
 #include "output/bckout.h"
 #include "output/bckrun.h"
 #include "shell/winntf.h"
@@ -18,6 +21,8 @@
 #include "win16/wsprintf.h"
 
 namespace {
+
+constexpr unsigned S_EXPINP = 2953;  // "The export file %s is the report or a file it reads; ..."
 
 int wrt(appctx* app, int fd, const char* s, uint16_t n) {
   if (!n || wrtfilbuf(app, fd, s, n) == n) return 1;
@@ -68,12 +73,16 @@ int wrttxtpag(appctx* app, int fd) { return wrt(app, fd, "\f", 1); }
 
 int opnexp(appctx* app, bckrun* run, uint16_t runflg, uint16_t expfmt, const char* filnam) {
   if ((runflg & RUN_FIL) && filnam) {
-    int fd = ::open(win::dosname(filnam).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    std::string path = win::dosname(filnam);
+    // What the run reads is never written over: the report itself, a subreport, a data file.
+    bool input = isopnrpt(app, path.c_str()) || ov::dbreads(path.c_str());
+    int fd = input ? -1 : ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) {
       // The box is an exclamation, but the client must learn why its run fails.
-      dspmsg(app, MSG_EXCL, nullptr, 1228, filnam);
+      unsigned id = input ? S_EXPINP : 1228;
+      dspmsg(app, MSG_EXCL, nullptr, id, filnam);
       char txt[600];
-      win::wsprintf(txt, lodresstr(app, 1228), filnam);
+      win::wsprintf(txt, lodresstr(app, id), filnam);
       psterrtxt(app, txt);
       run->outfil = 0;
       return 0;

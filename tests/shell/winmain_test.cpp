@@ -16,6 +16,7 @@
 #include "base/winlog.h"
 #include "core/appctx.h"
 #include "core/rptses.h"
+#include "support/files.h"
 #include "support/pdf.h"
 #include "support/runprog.h"
 #include "output/bckrun.h"
@@ -436,6 +437,22 @@ TEST(CommandLine, AnExportWhoseFileCannotBeMadeEndsWithAFailure) {
   EXPECT_EQ(r.code, EXIT_FAIL);  // never success with no file
   ASSERT_FALSE(r.boxes.empty());
   EXPECT_EQ(r.boxes[0], "Unable to open file no-such-folder/people.txt.");
+}
+
+// An export never goes over what its run reads: the report, or a data file its query
+// loaded, named as they are or through a link; the run is refused before anything is written.
+TEST(CommandLine, AnExportOverTheReportOrItsDataIsRefused) {
+  wrtpeople();
+  std::filesystem::create_symlink("people.kdf", "link.txt");
+  const std::string kdf = kaldotest::slurp("people.kdf"), csv = kaldotest::slurp("people.csv");
+  for (const char* out : {"people.kdf", "PEOPLE.KDF", "link.txt", "people.csv"}) {
+    auto r = spawnprog({"/T", out, "people.kdf"}, nodisplay);
+    EXPECT_EQ(r.code, EXIT_FAIL) << out;
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')),
+              std::string("The export file ") + out + " is the report or a file it reads; nothing is written.");
+    EXPECT_EQ(kaldotest::slurp("people.kdf"), kdf) << out;
+    EXPECT_EQ(kaldotest::slurp("people.csv"), csv) << out;
+  }
 }
 
 // The printer switches set the printer for the report the command line prints, whatever
