@@ -366,6 +366,48 @@ TEST(CommandLine, WithoutADisplayABatchRunThatFailsSaysWhyOnStderr) {
   }
 }
 
+namespace {
+
+// The names in the current folder that begin with a dot: the files written in an output's
+// place while it runs.
+std::vector<std::string> hidden() {
+  std::vector<std::string> r;
+  for (const auto& e : std::filesystem::directory_iterator("."))
+    if (e.path().filename().string()[0] == '.') r.push_back(e.path().filename().string());
+  return r;
+}
+
+}  // namespace
+
+// An export or a PDF takes its file's place only when its run ends well: a run that fails
+// midway leaves the file that was there as it was, and nothing of its own.
+TEST(CommandLine, AFailedRunLeavesTheOldOutputAsItWas) {
+  wrtpeople("people.kdf", {.rows = 200,
+                           .sql = "SELECT NAME, CASE WHEN NAME = 'Person150' THEN abs(-9223372036854775807 - 1) "
+                                  "ELSE CITY END AS CITY FROM people.csv"});
+  for (const char* out : {"people.txt", "people.rtf", "people.pdf"}) {
+    std::ofstream(out) << "old";
+    std::vector<std::string> args = {"/P", "people.kdf"};
+    if (out[7] != 'p') args = {out[7] == 't' ? "/T" : "/R", out, "people.kdf"};
+    auto r = spawnprog(args, nodisplay);
+    EXPECT_EQ(r.code, EXIT_FAIL) << out << ": " << r.err;
+    EXPECT_EQ(kaldotest::slurp(out), "old") << out;
+    EXPECT_EQ(hidden(), std::vector<std::string>{}) << out;
+  }
+  // A run that ends well replaces the file, keeping its mode; through a link, the file the
+  // link names, and the link stays.
+  wrtpeople();
+  std::ofstream("real.txt") << "old";
+  std::filesystem::permissions("real.txt", std::filesystem::perms(0640));
+  std::filesystem::create_symlink("real.txt", "link.txt");
+  auto r = spawnprog({"/T", "link.txt", "people.kdf"}, nodisplay);
+  EXPECT_EQ(r.code, EXIT_OK) << r.err;
+  EXPECT_TRUE(std::filesystem::is_symlink("link.txt"));
+  EXPECT_EQ(kaldotest::slurp("real.txt"), "Ann lives in Salem\r\nBob lives in Boston\r\n");
+  EXPECT_EQ(std::filesystem::status("real.txt").permissions(), std::filesystem::perms(0640));
+  EXPECT_EQ(hidden(), std::vector<std::string>{});
+}
+
 // A paragraph that begins with a subreport (its parameters or none) is laid out like any
 // other: the run ends, once.
 TEST(CommandLine, AParagraphThatBeginsWithASubreportRunsToItsEnd) {
