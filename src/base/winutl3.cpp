@@ -12,6 +12,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -609,3 +610,21 @@ void fmtdattim(appctx* app, char* out, const dattim* st) {
 }
 
 uint8_t tglchr(uint8_t b) { return static_cast<uint8_t>(b ^ 0x5A); }
+
+int wrtlckfil(appctx* app, int fd, const void* bytes, uint16_t count) {
+  const auto* src = static_cast<const uint8_t*>(bytes);
+  uint8_t tmp[512];
+  uint16_t done = 0;
+  while (done < count) {
+    uint16_t n = static_cast<uint16_t>(std::min<int>(count - done, sizeof tmp));
+    const uint8_t* out = src + done;
+    if (app->wnd.appflg & APF_LOCKED) {
+      for (uint16_t i = 0; i < n; ++i) tmp[i] = tglchr(src[done + i]);
+      out = tmp;
+    }
+    ssize_t got = ::write(fd, out, n);
+    if (got != n) return -1;
+    done = static_cast<uint16_t>(done + n);
+  }
+  return count;
+}

@@ -129,3 +129,6 @@ void getdattim(dattim* out);
 void fmtdattim(appctx* app, char* out, const dattim* stamp);
 // The locked-report byte transform; its own inverse.
 uint8_t tglchr(uint8_t b);
+// Writes the bytes to a file, in locked form while report files are locked (APF_LOCKED);
+// the caller's bytes stay as they are. The count, or -1 when fewer bytes were written.
+int wrtlckfil(appctx* app, int fd, const void* bytes, uint16_t count);

@@ -11,6 +11,7 @@
 #include "core/frtsta.h"
 #include "core/lngpnt.h"
 #include "core/lst.h"
+#include "core/prssta.h"
 #include "core/redsta.h"
 #include "core/sctbnd.h"
 #include "core/txtpos.h"
@@ -238,8 +239,12 @@ struct txtedt {
 
 struct appctx {
   uint16_t trclognum = 0;  // the number in the trace-log name "KALDOR%d.log"
+  uint16_t trcfre = 0;     // 1: the log's next opening takes the lowest number no file has
   wndsys wnd;
   uint16_t cmdflg = 0;
+  // 1: a batch run of the command line with no display (winmain). It is a copy of its own,
+  // and the login dialog is answered by its default button with the values it shows.
+  uint16_t nodspbat = 0;
   char* cmdfil = nullptr;  // the file of /R, /T or /M
   // The printer switches /O, /Z and /S (-1 when not given): they act on the first session as
   // they are read, and again on the report the command line opens.
@@ -379,11 +384,12 @@ struct appctx {
   rptses* bktses[100] = {};
   uint16_t bktsescnt = 0;
 
-  // The working state of the modules that keep one between calls: one report is read and
-  // one file written at a time.
+  // The working state of the modules that keep one between calls: one report is read, one
+  // formula parsed and one file written at a time.
   redsta red;  // the report-file reader (winopn)
   wrtsta wrt;  // the report-file writer and the RTF export's picture lines (winsav, winrtf)
   frtsta frt;  // the fetch layer and the login dialog (frt, windb)
+  prssta prs;  // the formula parser and the field being compiled (engprs, engllr, engxpr)
 };
 
 // The context's global pointer; set by the program entry before anything else runs.

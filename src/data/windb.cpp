@@ -194,6 +194,42 @@ void getdlgstr(appctx* app, win::HWND dlg, int ctl, char** slot) {
   *slot = dupstr(app, buf);
 }
 
+namespace {
+
+// What login field k of type row r shows when the dialog opens: the value of its settings
+// key (up to 100 characters), empty for the password and for a field the type does not use.
+void lgnshw(appctx* app, const dbstyp& r, int k, char* val, int size) {
+  val[0] = 0;
+  if (r.lblid[k] && lgnkey[k]) getinistr(app, lgnkey[k], val, size, "");
+}
+
+// OK's connection: under the busy cursor, `condbs` with the four texts (absent for fields
+// the type does not use), the handle made the type's shared one.
+void lgncon(appctx* app, int i, char* const lgn[4]) {
+  shobsy(app, 1);
+  uint16_t h = 0;
+  if (condbs(app, dbstbl[i].cod, lgn, &h)) setdbshdl(app, i, h);
+  shobsy(app, 0);
+}
+
+// A batch run with no display answers the dialog by its default button, OK, with the values
+// it shows: the remembered fields, and no password, so that the connection takes the one
+// the platform's drivers keep for it, if any. Remembered values are written back unchanged,
+// so nothing is written.
+void dftlgn(appctx* app, int i) {
+  char* lgn[4] = {};
+  for (int k = 0; k < 4; ++k) {
+    if (!dbstbl[i].lblid[k] || !lgnkey[k]) continue;
+    char val[101];
+    lgnshw(app, dbstbl[i], k, val, sizeof val);
+    lgn[k] = dupstr(app, val);
+  }
+  lgncon(app, i, lgn);
+  for (char* t : lgn) fresiz(app, t);
+}
+
+}  // namespace
+
 win::LRESULT logdlgprc(win::HWND dlg, win::UINT msg, win::WPARAM wp, win::LPARAM lp) {
   appctx* app = getappctx();
   switch (msg) {
@@ -210,11 +246,10 @@ win::LRESULT logdlgprc(win::HWND dlg, win::UINT msg, win::WPARAM wp, win::LPARAM
       win::SetWindowText(dlg, cap);
       win::HWND focus = nullptr;
       for (int k = 0; k < 4; ++k) {
-        char val[101] = "";
-        bool used = r.lblid[k] != 0;
-        if (used && lgnkey[k]) getinistr(app, lgnkey[k], val, sizeof val, "");
+        char val[101];
+        lgnshw(app, r, k, val, sizeof val);
         win::SetDlgItemText(dlg, lgnedt[k], val);
-        if (!used) {
+        if (!r.lblid[k]) {
           win::EnableWindow(win::GetDlgItem(dlg, lgnedt[k]), win::FALSE);
           win::EnableWindow(win::GetDlgItem(dlg, lgnlbl[k]), win::FALSE);
           continue;
@@ -235,12 +270,7 @@ win::LRESULT logdlgprc(win::HWND dlg, win::UINT msg, win::WPARAM wp, win::LPARAM
             getdlgstr(app, dlg, lgnedt[k], &lgn[k]);
             if (lgnkey[k] && lgn[k]) wrtinistr(app, lgnkey[k], lgn[k]);
           }
-          if (i >= 0) {
-            shobsy(app, 1);
-            uint16_t h = 0;
-            if (condbs(app, frtof(app).lgntyp, lgn, &h)) setdbshdl(app, i, h);
-            shobsy(app, 0);
-          }
+          if (i >= 0) lgncon(app, i, lgn);
           for (char* t : lgn) fresiz(app, t);
           win::EndDialog(dlg, 1);
           return win::TRUE;
@@ -258,12 +288,18 @@ int dsplogdlg(appctx* app, uint16_t typ) {
   int i = fnddbsidx(app, typ);
   if (i < 0) return 0;
   if (dbstbl[i].shrhdl) return 1;
+  // A batch run with no display answers it as OK with the values it shows; a failed
+  // connect's box (with the driver's reason) goes to stderr as every skipped box does.
+  if (app->nodspbat) {
+    dftlgn(app, i);
+    return dbstbl[i].shrhdl != 0;
+  }
   // The dialog connects the type it was opened for.
   uint16_t& lgntyp = frtof(app).lgntyp;
   uint16_t was = lgntyp;
   lgntyp = typ;
-  // With no one to answer it (noboxes) the dialog ends as Cancel and no connection is made.
-  // A batch run that answers it as OK with the values it shows does so here, before rundlg.
+  // With no one else to answer it (noboxes: an automation request) the dialog ends as
+  // Cancel and no connection is made.
   rundlg(app, dbstbl[i].lblid[2] == L_PWD ? "LOGPWD" : "LOG", logdlgprc, 0, 951);
   lgntyp = was;
   return dbstbl[i].shrhdl != 0;

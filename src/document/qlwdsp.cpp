@@ -14,7 +14,6 @@
 #include "document/qlwsct.h"
 #include "document/qlwtxt.h"
 #include "document/qlwtxtut.h"
-#include "output/txtedt.h"
 #include "output/wintxt.h"
 
 dspinf* credspinf(appctx* app, const dspinf* old, uint16_t cap) {

@@ -14,7 +14,6 @@
 #include "base/winmsr.h"
 #include "core/appctx.h"
 #include "core/rptses.h"
-#include "shell/mcrdef.h"
 #include "designer/winrul.h"
 #include "base/winprt.h"
 #include "base/winini.h"
@@ -298,7 +297,12 @@ int redwrd(appctx* app, int fd, redbuf* buf, char* out, uint16_t size) {
 }
 
 int redbad(appctx* app, const char* word, const char* what, int32_t val) {
-  wrtlogf(app, "Report file: \\%s: %s (%ld)\n", word, what, static_cast<long>(val));
+  char line[300];
+  fmtstr(line, sizeof line, "Report file: \\%s: %s (%ld)", word, what, static_cast<long>(val));
+  wrtlogln(app, line);
+  // The box that follows says only that the file did not open: where no one reads the log
+  // at once, the reason goes to stderr with the boxes' texts.
+  if (noboxes(app)) wrtskpbox(line);
   return 0;
 }
 

@@ -29,7 +29,6 @@
 #include "document/datobj.h"
 #include "document/qlwsct.h"
 #include "document/txtobj.h"
-#include "engine/engutl.h"
 
 namespace {
 

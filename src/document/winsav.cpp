@@ -2,7 +2,6 @@
 // writers of each part of a kdf file.
 #include "document/winsav.h"
 
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -22,7 +21,6 @@
 #include "document/qlwsct.h"
 #include "document/txtobj.h"
 #include "document/winrtf.h"
-#include "output/bckrun.h"
 #include "output/drwobj.h"
 #include "shell/mcrdef.h"
 #include "shell/windde.h"
@@ -423,21 +421,7 @@ bool plnwrd(const char* s) {
 
 int wrtfilbuf(appctx* app, int fd, const void* bytes, uint16_t count) {
   if (fd == WRTMEM) return wrtmemout(app, bytes, count) == count ? count : -1;
-  const auto* src = static_cast<const uint8_t*>(bytes);
-  uint8_t tmp[512];
-  uint16_t done = 0;
-  while (done < count) {
-    uint16_t n = static_cast<uint16_t>(std::min<int>(count - done, sizeof tmp));
-    const uint8_t* out = src + done;
-    if (app->wnd.appflg & APF_LOCKED) {
-      for (uint16_t i = 0; i < n; ++i) tmp[i] = tglchr(src[done + i]);
-      out = tmp;
-    }
-    ssize_t got = ::write(fd, out, n);
-    if (got != n) return -1;
-    done = static_cast<uint16_t>(done + n);
-  }
-  return count;
+  return wrtlckfil(app, fd, bytes, count);
 }
 
 int wrtstr(appctx* app, int fd, const char* txt) {

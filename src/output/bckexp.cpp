@@ -1,5 +1,5 @@
 // Export output: the export file or memory output opened and closed, and the tab-separated
-// text writer.
+// text writer with its own byte writer (RTF goes through the report writer's pieces).
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -18,6 +18,7 @@
 #include "ovlib/ovdb.h"
 #include "output/bckout.h"
 #include "output/bckrun.h"
+#include "shell/windde.h"
 #include "shell/winntf.h"
 #include "win16/dosname.h"
 #include "win16/newfile.h"
@@ -27,8 +28,13 @@ namespace {
 
 constexpr unsigned S_EXPINP = 2953;  // "The export file %s is the report or a file it reads; ..."
 
+// The text export's writer: the bytes go to the export file, in locked form while report
+// files are locked, or (handle -1) to the end of the memory output block. 1, or 0 after
+// message 1229 when fewer bytes were written or appended.
 int wrt(appctx* app, int fd, const char* s, uint16_t n) {
-  if (!n || wrtfilbuf(app, fd, s, n) == n) return 1;
+  if (!n) return 1;
+  int got = fd == WRTMEM ? (wrtmemout(app, s, n) == n ? n : -1) : wrtlckfil(app, fd, s, n);
+  if (got == n) return 1;
   dspmsg(app, MSG_STOP, nullptr, 1229);
   return 0;
 }

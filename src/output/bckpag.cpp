@@ -7,6 +7,7 @@
 #include "base/windlg.h"
 #include "base/winlog.h"
 #include "base/winmsg.h"
+#include "base/winprt.h"
 #include "core/appctx.h"
 #include "core/rptses.h"
 #include "document/docobj.h"
@@ -19,11 +20,6 @@
 #include "output/bckrun.h"
 #include "output/winrun.h"
 #include "output/wintxt.h"
-#include "win16/accel.h"
-#include "win16/dialog.h"
-#include "win16/mdi.h"
-#include "win16/message.h"
-#include "win16/window.h"
 
 namespace {
 
@@ -108,7 +104,7 @@ void shwprtmsg(bckrpt* rpt, docobj* sct) {
   varblk* v = sctrec(sct)->prtmsg;
   if ((run->flg & RUN_PRV) || !v || !v->val) return;
   setststxt(appof(rpt), v->val->txt, 1);
-  if (run->abrdlg) win::SetDlgItemText(run->abrdlg, 204, v->val->txt);
+  setprtabrtxt(run->abrdlg, v->val->txt);
 }
 
 // Cuts the copy's text at display line n: the copy keeps the lines before it.
@@ -497,10 +493,14 @@ docobj* putscton_pag(bckrpt* rpt, docobj* cpy, sctist* ist, uint16_t lblcol, int
           }
         }
         int32_t h = cpy->rct.btm - rpt->y;
+        uint16_t opn = run->lblcol;
         if (!newpagkep(rpt, cpy)) {
           *sts = 0;
           return cpy;
         }
+        // A label row begun by this copy goes on at the top of the new page: the finished
+        // page closed only the rows it holds.
+        if (lblcol > 1) run->lblcol = opn;
         // Taller than the room under the new page's header and above its footer, it is
         // truncated on its next call; with a forced break, it is split there on the new page.
         bool big = h > lim - rpt->y;
@@ -585,20 +585,11 @@ void pmprunmsg(bckrpt* rpt) {
   if (run->flg & RUN_PRV) return;
   appctx* app = appof(rpt);
   for (;;) {
-    win::MSG msg;
-    if (win::PeekMessage(&msg, nullptr, 0, 0, win::PM_REMOVE)) {
-      if (msg.message == win::WM_SYSCOMMAND && (msg.wParam & 0xFFF0) == win::SC_CLOSE) {
-        run->sts |= RST_CAN;
-        run->sts &= ~RST_OUT;
-        win::PostMessage(msg.hwnd, msg.message, msg.wParam, msg.lParam);
-        return;
-      }
-      if (!(run->abrdlg && win::IsDialogMessage(run->abrdlg, &msg)) &&
-          !(app->wnd.mdiclt && win::TranslateMDISysAccel(app->wnd.mdiclt, &msg)) &&
-          !(app->acl && app->wnd.frmwnd && win::TranslateAccelerator(app->wnd.frmwnd, app->acl, &msg))) {
-        win::TranslateMessage(&msg);
-        win::DispatchMessage(&msg);
-      }
+    if (pmprunstp(app, run->abrdlg) == 2) {
+      // The close is carried out after the run has ended.
+      run->sts |= RST_CAN;
+      run->sts &= ~RST_OUT;
+      return;
     }
     if (!(run->flg & RUN_HOLD) || (run->sts & RST_CAN)) return;
   }
@@ -696,11 +687,7 @@ int bckopn(char** filspc, appctx* app) {
 
 void setrunbsy(appctx* app, int leave, int preview) {
   shobsy(app, leave ? 0 : 1);
-  if (!preview) return;
-  if (leave && app->wnd.tolbar) {
-    win::MSG m;
-    while (win::PeekMessage(&m, app->wnd.tolbar, win::WM_MOUSEFIRST, win::WM_MOUSELAST, win::PM_REMOVE))
-      win::DispatchMessage(&m);
-  }
-  if (app->wnd.clsbtn) win::EnableWindow(app->wnd.clsbtn, leave);
+  if (preview) settolrun(app, leave);
 }
+
+const bckops bckprgops = {bckopn, bckoutsct, bckcls, setrunbsy};

@@ -12,6 +12,9 @@
 
 #include <climits>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "base/winlog.h"
 #include "base/winmsg.h"
@@ -21,6 +24,7 @@
 #include "core/appctx.h"
 #include "core/rptses.h"
 #include "win16/ansi.h"
+#include "win16/dosname.h"
 #include "win16/program.h"
 #include "win16/wsprintf.h"
 
@@ -146,11 +150,7 @@ unsigned aplswt(appctx* app, const char* arg, char* val, from src, int validx) {
   bool file = src == from::optfil;
   if (!d || (file && !d->optfil) || (d->val && !val)) return 0;
   unsigned r = d->val ? unsigned(SWR_VAL) : 0u;
-  if (d->file && !chkfilnam(app, val, file ? -1 : validx)) {
-    // A refused export still asked for a batch run, which fails.
-    if (sw == 'R' || sw == 'T') app->cmdflg |= sw == 'R' ? CMF_RTF : CMF_TEXT;
-    return r;
-  }
+  if (d->file && !chkfilnam(app, val, file ? -1 : validx)) return r;
   switch (sw) {
     case 'A':
       cvtstrlng(val, &app->alcnum);
@@ -286,18 +286,41 @@ void frexarg(appctx* app) {
   app->xargcnt = 0;
 }
 
+namespace {
+
+// Whether an options file asks for a batch run: a line /P, or /R or /T with its file (what
+// rdoptfil reads as one).
+bool optfilbat(const char* name) {
+  std::ifstream in(win::dosname(name), std::ios::binary);
+  std::string txt((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const char* p = txt.c_str(); *p;) {
+    std::string line(p, std::strcspn(p, "\r\n"));
+    p += line.size();
+    if (*p) ++p;
+    const char* a = line.c_str();
+    if (!isswitch(a, a + std::strcspn(a, " "))) continue;
+    char sw = win::AnsiUpperChar(a[1]);
+    if (sw == 'P' || ((sw == 'R' || sw == 'T') && std::strchr(a, ' '))) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 int cmdlinbat() {
   int argc = win::GetProgramArgCount();
+  bool bat = false;
   for (int i = 1; i < argc; ++i) {
     const char* a = win::GetProgramArg(i);
     if (!isswitch(a)) continue;
     char sw = win::AnsiUpperChar(a[1]);
-    if (sw == 'M') return 0;
+    if (sw == 'M') return 0;  // the macro file is all that is done
     const swtdef* d = fndswt(sw);
     bool takes = d && d->val;
     if (takes && i + 1 >= argc) continue;
-    if (sw == 'P' || sw == 'R' || sw == 'T') return 1;
+    if (sw == 'P' || sw == 'R' || sw == 'T') bat = true;
+    if (sw == 'F' && optfilbat(win::GetProgramArg(i + 1))) bat = true;
     if (takes) ++i;
   }
-  return 0;
+  return bat ? 1 : 0;
 }

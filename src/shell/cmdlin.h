@@ -16,6 +16,7 @@ void rdoptfil(appctx* app, const char* name);
 void aplcmdprt(appctx* app);
 // Frees the parameter values and their list.
 void frexarg(appctx* app);
-// 1 when the command line asks for a batch run (/P, /R or /T before any /M), read without
-// acting on anything: a second copy that hands over drops it.
+// 1 when the command line asks for a batch run (/P, /R or /T, on the command line or in
+// its /F options file, and no /M), read without acting on anything, before set-up: with no
+// display such a run is a copy of its own, and a second copy that hands over drops it.
 int cmdlinbat();

@@ -5,9 +5,13 @@
 // the frame's destruction posts WM_QUIT, the loop ends and the clean-up runs.
 #include "shell/winmain.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "base/winfnt.h"
 #include "base/winini.h"
@@ -28,7 +32,9 @@
 #include "shell/winfil.h"
 #include "shell/winmdi.h"
 #include "win16/accel.h"
+#include "win16/ansi.h"
 #include "win16/dc.h"
+#include "win16/dosname.h"
 #include "win16/gmem.h"
 #include "win16/mdi.h"
 #include "win16/menu.h"
@@ -94,6 +100,28 @@ void cleanup(appctx* app, win::HGLOBAL blk) {
   win::GlobalFree(blk);
 }
 
+// One copy per user and display: a second start brings the first to the front; true when
+// another copy runs.
+bool othcpy(appctx* app) {
+  if (win::HWND other = win::FindWindow("QLWRunFrame", nullptr)) {
+    app->wnd.frmwnd = other;
+    win::BringWindowToTop(other);
+    return true;
+  }
+  return !win::ClaimSingleInstance("kaldorun", "QLWRunFrame");
+}
+
+// Why a batch run's report did not open, on stderr: a file that is not there says so; for
+// any other reason the boxes of the open said why.
+void sayrptbad(const char* name) {
+  struct stat st;
+  std::string path = win::dosname(name);
+  bool missing = ::stat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
+  std::string shown = win::toutf8(name);
+  if (missing) std::fprintf(stderr, "kaldorun: there is no report file %s\n", shown.c_str());
+  else std::fprintf(stderr, "kaldorun: the report %s did not open\n", shown.c_str());
+}
+
 }  // namespace
 
 int WinMain(win::HINSTANCE inst, win::HINSTANCE, const char*, int show) {
@@ -111,18 +139,23 @@ int WinMain(win::HINSTANCE inst, win::HINSTANCE, const char*, int show) {
   // Without a display no one can answer a box or a dialog: each gives its default answer.
   if (!win::HasDisplay()) app->wnd.appflg |= APF_NOMSG;
   app->asrtfail = cnlrun;
+  bool bat = cmdlinbat();
+  // A batch run with no display is a copy of its own, so any number of them run side by
+  // side: it takes no single-copy lock and its trace log a number no other run holds.
+  if (!win::HasDisplay() && bat) {
+    app->nodspbat = 1;
+    app->trcfre = 1;
+  }
 
   // A batch command line that never reaches its run (start-up ran out of memory) fails.
-  int code = cmdlinbat() ? EXIT_FAIL : EXIT_OK;
-  // One copy per user and display: a second start brings the first to the front and ends.
-  // A batch command line it drops ends with a failure, so that no script waits for output
-  // that never comes.
-  if (win::HWND other = win::FindWindow("QLWRunFrame", nullptr)) {
-    app->wnd.frmwnd = other;
-    win::BringWindowToTop(other);
-    if (cmdlinbat()) code = EXIT_HANDED;
-  } else if (!win::ClaimSingleInstance("kaldorun", "QLWRunFrame")) {
-    if (cmdlinbat()) code = EXIT_HANDED;
+  int code = bat ? EXIT_FAIL : EXIT_OK;
+  if (!app->nodspbat && othcpy(app)) {
+    // A batch command line the running copy never sees ends with a failure that says so,
+    // so that no script waits for output that never comes.
+    code = bat ? EXIT_HANDED : EXIT_OK;
+    if (bat)
+      std::fprintf(stderr, "kaldorun: another copy of the program runs on this display; it came to the front and "
+                           "this batch command line was dropped\n");
   } else if (win::SetMessageQueue(12) && regwndcls(app, inst)) {
     lodnomemtxt(app);
     memrsv = malsiz(app, MEMRSVSIZ);
@@ -209,7 +242,7 @@ void cmdlinwrk(appctx* app) {
     if (ok) aplcmdprt(app);
     if (!ok) {
       f &= ~(batch | CMF_VIEW);
-      if (isbat) std::fprintf(stderr, "kaldorun: the report %s did not open\n", name);
+      if (isbat) sayrptbad(name);
     }
     fresiz(app, name);
     frexarg(app);

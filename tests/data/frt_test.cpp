@@ -82,9 +82,7 @@ TEST_F(Frt, ConnectStringsBraceWhatCouldEndAValueAndMaskThePassword) {
 TEST_F(Frt, ALoginReachesPostgreSQLThroughODBC) {
   std::string why, sock = kaldotest::pgserver(&why);
   if (sock.empty()) GTEST_SKIP() << why;
-  win::WritePrivateProfileString("ODBC", "ORA", ("DRIVER={PostgreSQL Unicode};Servername=" + sock + ";Port=5432").c_str(),
-                                 "kaldo.ini");
-  win::WritePrivateProfileString("ODBC", "ORA.SRVR", "Database", "kaldo.ini");
+  kaldotest::mappgserver("ORA", sock);
   trcflg = TRC_F;
   const char* pwd = "p;w}d={x";
   char* lgn[4] = {dupstr(app, "postgres"), dupstr(app, "postgres"), dupstr(app, pwd), nullptr};

@@ -118,6 +118,7 @@ class Sample : public RptFile {
     // the query's order suits the breaks.
     EXPECT_EQ(chkgrpdef(app()), 1) << file << (boxes().empty() ? "" : ": " + boxes()[0].text);
     bckrun r;
+    r.ops = &recops;
     bckrpt o;
     o.run = &r;
     o.ses = ses();

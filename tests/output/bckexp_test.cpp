@@ -119,6 +119,22 @@ TEST_F(Export, PagesAreSeparatedByOneFormFeedAndTheFileEndsWithoutOne) {
   EXPECT_TRUE(boxes().empty());
 }
 
+TEST_F(Export, WhileReportFilesAreLockedATextFileIsWrittenLockedAndTheMemoryOutputStaysPlain) {
+  std::string path = (std::filesystem::current_path() / "locked.txt").string();
+  docobj* p = page({{"ab"}});
+  app()->wnd.appflg |= APF_LOCKED;
+  bckrun run;
+  ASSERT_EQ(opnexp(app(), &run, RUN_FIL, EXP_TXT, path.c_str()), 1);
+  EXPECT_EQ(wrttxtsct(app(), run.outfil, p), 1);
+  EXPECT_EQ(wrttxtpag(app(), run.outfil), 1);
+  clsexp(app(), &run, EXP_TXT);
+  // "ab\r\n\f", each byte in locked form.
+  EXPECT_EQ(slurp(path), "\x3B\x38\x57\x50\x56");
+  EXPECT_EQ(text(p), "ab\r\n");
+  app()->wnd.appflg &= ~APF_LOCKED;
+  EXPECT_TRUE(boxes().empty());
+}
+
 TEST_F(Export, RtfToTheMemoryOutputGetsItsHeaderAndClosingBraceAndFreesItsFaces) {
   bckrun run;
   ASSERT_EQ(opnexp(app(), &run, RUN_MEM, EXP_RTF, nullptr), 1);

@@ -71,26 +71,6 @@ class Golden : public RptFile {
 
 bool haslo() { return !runcmd("command -v soffice 2>/dev/null").empty(); }
 
-// The words of one row of a page, each on the line of the first and right of the one before
-// it; empty (after a failure) when one is missing.
-std::vector<const pdfword*> rowwords(const std::vector<pdfword>& words, int page, const std::vector<std::string>& row) {
-  std::vector<const pdfword*> got;
-  for (const std::string& t : row) {
-    auto it = std::find_if(words.begin(), words.end(), [&](const pdfword& w) {
-      return w.page == page && w.text == t && (got.empty() || std::abs(w.ymin - got[0]->ymin) < 1);
-    });
-    if (it == words.end()) {
-      ADD_FAILURE() << t << " on page " << page;
-      return {};
-    }
-    if (!got.empty()) {
-      EXPECT_GT(it->xmin, got.back()->xmin) << t;
-    }
-    got.push_back(&*it);
-  }
-  return got;
-}
-
 // The agents of each office on a page of their own, with the office totals and the total of
 // all; the names carry Windows-1252 letters.
 const char* const agentpages[] = {

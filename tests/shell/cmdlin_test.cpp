@@ -197,3 +197,35 @@ TEST(Cmdlin, AsManyParameterValuesAsTheCountHolds) {
     }
   }
 }
+
+// The check a copy makes before set-up says "batch run" exactly when the parser leaves a
+// batch flag: /P, /R or /T with its file, on the command line or in the options file, and
+// no /M after them.
+TEST(Cmdlin, TheBatchCheckBeforeSetUpAgreesWithTheParser) {
+  std::ofstream("text.opt", std::ios::binary) << "/X\r\nv1\r\n/T out.txt\r\n";
+  std::ofstream("print.opt", std::ios::binary) << "/Q\n/p\n";
+  std::ofstream("none.opt", std::ios::binary) << "/T\r\n/V\r\n/D x\r\n";
+  const struct {
+    std::vector<std::string> args;
+    int bat;
+  } cases[] = {
+      {{"/T", "o.txt", "r.kdf"}, 1},
+      {{"-p", "r.kdf"}, 1},
+      {{"/F", "text.opt", "r.kdf"}, 1},
+      {{"/F", "print.opt", "r.kdf"}, 1},
+      {{"/F", "none.opt", "r.kdf"}, 0},     // /T without its file, and /V
+      {{"/F", "missing.opt", "r.kdf"}, 0},
+      {{"/T"}, 0},                          // no file: ignored
+      {{"/P", "/M", "m.mcr"}, 0},           // /M drops the batch switches before it
+      {{"/F", "text.opt", "/M", "m.mcr"}, 0},
+      {{"r.kdf"}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.args[0] << " " << (c.args.size() > 1 ? c.args[1] : ""));
+    kaldotest::TestApp t;
+    parsed p = parse(t, c.args);
+    if (c.args[0] == "/F") fresiz(t.app(), t.app()->cmdfil);  // a copy of the file's text
+    EXPECT_EQ(cmdlinbat(), c.bat);
+    EXPECT_EQ((p.flg & (CMF_PRINT | CMF_RTF | CMF_TEXT)) != 0, c.bat != 0);
+  }
+}

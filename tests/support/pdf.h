@@ -1,6 +1,11 @@
-// Reading PDF files back in tests through poppler's pdfinfo and pdftotext.
+// Reading PDF files back in tests through poppler's pdfinfo and pdftotext, and finding the
+// words of a row.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -79,6 +84,27 @@ inline std::vector<pdfword> pdfwords(const std::string& file) {
     i = e + 1;
   }
   return out;
+}
+
+// The words of one row of a page, each on the line of the first and right of the one before
+// it; empty (after a failure) when one is missing.
+inline std::vector<const pdfword*> rowwords(const std::vector<pdfword>& words, int page,
+                                            const std::vector<std::string>& row) {
+  std::vector<const pdfword*> got;
+  for (const std::string& t : row) {
+    auto it = std::find_if(words.begin(), words.end(), [&](const pdfword& w) {
+      return w.page == page && w.text == t && (got.empty() || std::abs(w.ymin - got[0]->ymin) < 1);
+    });
+    if (it == words.end()) {
+      ADD_FAILURE() << t << " on page " << page;
+      return {};
+    }
+    if (!got.empty()) {
+      EXPECT_GT(it->xmin, got.back()->xmin) << t;
+    }
+    got.push_back(&*it);
+  }
+  return got;
 }
 
 }  // namespace kaldotest

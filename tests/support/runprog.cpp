@@ -1,5 +1,6 @@
 #include "support/runprog.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -87,8 +88,9 @@ void pump() {
 
 const std::vector<std::string> nodisplay = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
 
-procrun spawnprog(const std::vector<std::string>& args, const std::vector<std::string>& env) {
-  procrun r;
+started startprog(const std::vector<std::string>& args, const std::vector<std::string>& env, const spawnopt& opt) {
+  started st;
+  st.seconds = opt.seconds;
   std::string exe = KALDO_BINARY_DIR "/src/kaldorun";
   std::vector<std::string> argv = {exe};
   argv.insert(argv.end(), args.begin(), args.end());
@@ -97,9 +99,9 @@ procrun spawnprog(const std::vector<std::string>& args, const std::vector<std::s
   av.push_back(nullptr);
   // The sanitizers are told about the system libraries' leaks as the test programs are.
   std::vector<std::string> ev;
-  auto removed = [&](const std::string& e) {
+  auto removed = [&](const std::string& e) {  // removed, or given anew
     for (const std::string& c : env)
-      if (c.find('=') == std::string::npos && e.rfind(c + "=", 0) == 0) return true;
+      if (e.rfind(c.substr(0, c.find('=')) + "=", 0) == 0) return true;
     return false;
   };
   for (char** e = environ; *e; ++e)
@@ -113,19 +115,34 @@ procrun spawnprog(const std::vector<std::string>& args, const std::vector<std::s
   // stderr goes to a file: a pipe could fill while this copy waits.
   char errname[] = "/tmp/kaldoerr.XXXXXX";
   int errfd = mkstemp(errname);
-  if (errfd < 0) return r;
+  if (errfd < 0) return st;
+  st.errname = errname;
   posix_spawn_file_actions_t acts;
+  posix_spawnattr_t attr;
   posix_spawn_file_actions_init(&acts);
+  posix_spawnattr_init(&attr);
   posix_spawn_file_actions_adddup2(&acts, errfd, 2);
+  if (opt.cron) {
+    posix_spawn_file_actions_addopen(&acts, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
+  }
   pid_t pid;
-  int spawned = posix_spawn(&pid, exe.c_str(), &acts, nullptr, av.data(), ep.data());
+  if (posix_spawn(&pid, exe.c_str(), &acts, &attr, av.data(), ep.data()) == 0) st.pid = pid;
   posix_spawn_file_actions_destroy(&acts);
+  posix_spawnattr_destroy(&attr);
   close(errfd);
-  if (spawned == 0) {
+  return st;
+}
+
+procrun waitprog(started& st) {
+  procrun r;
+  if (st.pid < 0) {
+    r.code = -2;
+  } else {
     int status = 0;
     bool done = false;
-    for (int i = 0; i < 2000 && !done; ++i) {
-      if (waitpid(pid, &status, WNOHANG) == pid) {
+    for (int i = 0; i < st.seconds * 100 && !done; ++i) {
+      if (waitpid(st.pid, &status, WNOHANG) == st.pid) {
         r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -3;
         done = true;
       } else {
@@ -134,16 +151,22 @@ procrun spawnprog(const std::vector<std::string>& args, const std::vector<std::s
       }
     }
     if (!done) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
+      kill(st.pid, SIGKILL);
+      waitpid(st.pid, &status, 0);
     }
-  } else {
-    r.code = -2;
+    st.pid = -1;
   }
-  std::ifstream f(errname, std::ios::binary);
-  r.err.assign(std::istreambuf_iterator<char>(f), {});
-  unlink(errname);
+  if (!st.errname.empty()) {
+    std::ifstream f(st.errname, std::ios::binary);
+    r.err.assign(std::istreambuf_iterator<char>(f), {});
+    unlink(st.errname.c_str());
+  }
   return r;
+}
+
+procrun spawnprog(const std::vector<std::string>& args, const std::vector<std::string>& env, const spawnopt& opt) {
+  started st = startprog(args, env, opt);
+  return waitprog(st);
 }
 
 }  // namespace kaldotest
