@@ -14,7 +14,9 @@
 //   Paradox      the table with its field types, memos from the .MB file beside it
 //                (ovpdx.h); a file whose header disagrees with it is refused.
 // A loaded table is reused while its file keeps its size and time; it is loaded again when
-// they change. A report's statements on the private database may only read it: an
+// they change. A file that changes while it loads (its size, time or identity, or its memo
+// file's), and a dBASE file whose length disagrees with the records its header counts, fail
+// the query: their rows are neither the old nor the new content. A report's statements on the private database may only read it: an
 // authorizer refuses attaching, writing, pragmas that set and loading extensions, so no
 // statement makes a file anywhere. The loaded table takes the name the program qualifies its columns with:
 // the file name without folder and extension, or the alias written after the options.
@@ -391,6 +393,15 @@ bool filedb::load(const std::string& path, const std::string& opts, std::string*
               : fk_ == fkind::dbf ? loaddbf(path, *table)
               : fk_ == fkind::xls ? loadxls(path, *table)
                                   : loadpdx(path, *table);
+  // A file written while it was read gave rows of neither its old nor its new content.
+  struct stat after, mafter {};
+  if (good && (!isfile(path, &after) || after.st_ino != sb.st_ino || after.st_size != sb.st_size ||
+               after.st_mtim.tv_sec != sb.st_mtim.tv_sec || after.st_mtim.tv_nsec != sb.st_mtim.tv_nsec ||
+               (memotime && (!isfile(memo, &mafter) || mafter.st_size != mb.st_size ||
+                             (long long)mafter.st_mtim.tv_sec * 1000000000 + mafter.st_mtim.tv_nsec != memotime)))) {
+    dbfail(OVS_NOFILE, 0, "The data file " + win::fromutf8(path) + " changed while it was read.");
+    good = false;
+  }
   if (!good) {
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_exec(db_, ("DROP TABLE IF EXISTS " + qid(*table)).c_str(), nullptr, nullptr, nullptr);
@@ -663,6 +674,12 @@ bool filedb::loaddbf(const std::string& path, const std::string& table) {
   }
   if (flds.empty() || off > rlen)
     return dbfail(OVS_NOFILE, 0, "The dBASE file " + name + " has no valid field list."), false;
+  // The records the header counts fill the file, which may end with one end-of-file byte.
+  struct stat fs;
+  long long need = (long long)hlen + (long long)nrec * rlen;
+  std::string miscount = "The dBASE file " + name + " does not hold the " + std::to_string(nrec) + " records its header counts.";
+  if (stat(path.c_str(), &fs) != 0 || fs.st_size < need || fs.st_size >= need + std::max<long long>(rlen, 2))
+    return dbfail(OVS_NOFILE, 0, miscount), false;
   uniquenames(&cols);
   // Memo texts live in the .dbt file beside the table.
   std::ifstream memo;
@@ -685,10 +702,12 @@ bool filedb::loaddbf(const std::string& path, const std::string& table) {
   uint32_t seen = 0;
   return fill(table, cols, [&](std::vector<std::string>* vals, bool* more) {
     while (true) {
-      if (seen >= nrec || !in.read(rec.data(), rlen) || rec[0] == 0x1A) {
+      if (seen >= nrec) {
         *more = false;
         return true;
       }
+      if (!in.read(rec.data(), rlen)) return dbfail(OVS_NOFILE, 0, "The data file " + name + " changed while it was read."), false;
+      if (rec[0] == 0x1A) return dbfail(OVS_NOFILE, 0, miscount), false;
       seen++;
       if (rec[0] != '*') break;  // deleted records are left out
     }
