@@ -121,7 +121,10 @@ TEST_F(Golden, TextExportWithEachAllocationFailingInTurnEndsCompleteOrFailed) {
   s.check = [&](long, int r) -> std::string {
     if (!readwhole) return "";  // what the reader left out may change the run: it has only to end
     if (r == 0 && gevents.empty()) return "";  // not started: run start says so by its result
-    if (gevents == std::vector<std::string>{"Report.Complete.Error"}) return "";
+    // A failed run may first say why (an export file that could not be made).
+    bool failed = !gevents.empty() && gevents.back() == "Report.Complete.Error";
+    for (size_t i = 0; failed && i + 1 < gevents.size(); ++i) failed = gevents[i].rfind("error: ", 0) == 0;
+    if (failed) return "";
     if (gevents != std::vector<std::string>{"Report.Complete"}) {
       std::string said;
       for (const std::string& e : gevents) said += " [" + e + "]";
