@@ -292,16 +292,19 @@ win::HDC begprtjob(appctx* app, win::HDC dc) {
   return dc;
 }
 
-void endprtjob(appctx* app) {
+int endprtjob(appctx* app, int drop) {
   prtjob& job = app->job;
   // A start the printer refused still holds its context: it is deleted all the same.
-  if (!job.started && !job.aborted) return;
-  if (job.started && !job.aborted) win::Escape(job.dc, win::ENDDOC, 0, nullptr, nullptr);
+  if (!job.started && !job.aborted) return 1;
+  int ok = 1;
+  // A dropped job gets no ENDDOC: deleting its context drops it.
+  if (job.started && !job.aborted && !drop) ok = win::Escape(job.dc, win::ENDDOC, 0, nullptr, nullptr) > 0;
   job.abtprc = nullptr;
   if (job.dc) win::DeleteDC(job.dc);
   job.dc = nullptr;
   job.started = 0;
   job.aborted = 0;
+  return ok;
 }
 
 win::BOOL prtabtprc(win::HDC, int) {

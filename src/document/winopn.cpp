@@ -4,6 +4,7 @@
 #include "document/winopn.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -638,6 +639,21 @@ rptses* fndrptses(appctx* app, const char* filnam) {
     if (ses && ses->wndknd == 1 && ses->rptfil && cmpstri(ses->rptfil, filnam) == 0) return ses;
   }
   return nullptr;
+}
+
+bool isopnrpt(appctx* app, const char* path) {
+  struct stat tg;
+  if (!path || !app->wnd.mdiclt || ::stat(path, &tg) != 0) return false;
+  for (win::HWND w = win::GetWindow(app->wnd.mdiclt, win::GW_CHILD); w; w = win::GetWindow(w, win::GW_HWNDNEXT)) {
+    char cls[32];
+    if (!win::GetClassName(w, cls, sizeof cls) || cmpstr(cls, "QLWReport") != 0) continue;
+    auto* ses = reinterpret_cast<rptses*>(win::GetWindowLongPtr(w, 0));
+    struct stat st;
+    if (ses && ses->rptfil && ::stat(win::dosname(ses->rptfil).c_str(), &st) == 0 && st.st_dev == tg.st_dev &&
+        st.st_ino == tg.st_ino)
+      return true;
+  }
+  return false;
 }
 
 // ---- subreports ----

@@ -73,6 +73,9 @@ int prcrtfkwd(appctx* app, int fd, const char* word, redbuf* buf, int32_t prm, i
 
 // The session of the open report window that holds the file, or null.
 rptses* fndrptses(appctx* app, const char* filnam);
+// Whether the file at `path` (a path of this system, links followed) is the file of an open
+// report or subreport.
+bool isopnrpt(appctx* app, const char* path);
 // Opens a subreport file in a report window of its own; the active session stays active
 // with its scroll positions and insertion point. opnrptfil's result.
 int opnsubrpt(appctx* app, const char* filnam);

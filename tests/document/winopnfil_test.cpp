@@ -19,6 +19,7 @@
 #include "document/coldef.h"
 #include "document/rptfix.h"
 #include "shell/winfil.h"
+#include "support/allocsweep.h"
 #include "win16/msgbox.h"
 
 namespace {
@@ -237,6 +238,30 @@ TEST_F(ReadFile, LockedFileReadsLikeItsPlainFormAndKeepsLockedMode) {
   ASSERT_EQ(readfix("sections.kdf"), 1);
   EXPECT_FALSE(app()->wnd.appflg & APF_LOCKED) << "reading a plain file turns it off";
 }
+
+// Out of memory anywhere while a report file is read: the read ends (with the document whole,
+// partly read or with the record or text left out, as each word has it) and, once the
+// window's document is emptied again, nothing is left allocated.
+class ReadFileOutOfMemory : public RptFile, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ReadFileOutOfMemory, EachAllocationFailingInTurnLeavesNothingAllocated) {
+  kaldotest::allocsweep s;
+  s.app = app();
+  s.run = [&](long) { return readfix(GetParam()); };
+  s.undo = [&] { emptydoc(); };
+  kaldotest::sweepres r = kaldotest::runsweep(s);
+  EXPECT_GT(r.count, 20);
+  EXPECT_EQ(r.faults, std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, ReadFileOutOfMemory,
+                         ::testing::Values("agents.kdf", "crosstab.kdf", "graphics.kdf", "locked.kdf", "macros.kdf",
+                                           "office.kdf", "queries.kdf", "sections.kdf", "subreport.kdf",
+                                           "tables.kdf", "text_fields.kdf", "variables.kdf", "version0.kdf"),
+                         [](const auto& i) {
+                           std::string n = i.param;
+                           return n.substr(0, n.find('.'));
+                         });
 
 struct badcase {
   const char* name;
