@@ -90,6 +90,20 @@ void drwplcobj(bckrpt* rpt, docobj* obj) {
   app->wnd.actses = was;
 }
 
+void scrprvtop(bckrun* run, int now) {
+  rptses* ps = run->prvses;
+  if (!ps || !run->prvwnd) return;
+  appctx* app = getappctx();
+  rptses* was = app->wnd.actses;
+  app->wnd.actses = ps;
+  setscrpos(ps, 0, 1);
+  setscrpos(ps, 0, 0);
+  app->wnd.actses = was;
+  // Erased to the class background: what the last page drew goes with it.
+  invrctwnd(app, run->prvwnd, nullptr, 1);
+  if (now) updwnd(run->prvwnd);
+}
+
 void updprvpag(appctx* app) {
   rptses* ses = app->wnd.actses;
   bckrun* run = ses ? ses->run : nullptr;
