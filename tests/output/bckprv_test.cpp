@@ -186,5 +186,15 @@ TEST(PreviewDrawing, EachPageIsDrawnOnAnEmptyPage) {
         << "page " << i + 1 << " is drawn over the one before (page" << i + 1 << "-*.png)";
 }
 
+// A label row is drawn label by label as each one joins it: every label once, the first
+// one not again when the row is complete.
+TEST(PreviewDrawing, EachLabelIsDrawnOnce) {
+  prvwalk w = walkprv("labels.kdf", 2);
+  ASSERT_EQ(w.shots.size(), 2u);
+  for (size_t i = 0; i < w.shots.size(); ++i)
+    EXPECT_TRUE(w.shots[i].composed == w.shots[i].repainted)
+        << "page " << i + 1 << ": the preview differs from a repaint (page" << i + 1 << "-*.png)";
+}
+
 }  // namespace
 }  // namespace kaldotest
