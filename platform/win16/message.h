@@ -163,6 +163,9 @@ BOOL KillTimer(HWND wnd, UINT id);
 // The state of a key as the input read so far left it: the high bit is set while the key
 // is down, the low bit toggles with each press.
 int GetKeyState(int vk);
+// The key as the platform saw it last (Qt hands over input while messages are taken):
+// the top bit set while it is down.
+int GetAsyncKeyState(int vk);
 DWORD GetTickCount();
 DWORD GetMessageTime();
 void GetCursorPos(POINT* pt);
