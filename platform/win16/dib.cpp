@@ -88,7 +88,9 @@ UINT RealizePalette(HDC h) {
   DeviceContext* dc = dcp(h);
   Palette* p = dc ? gdip(dc->s.pal, GdiKind::Palette) : nullptr;
   if (!p) return 0;
-  // Realised once: a second realisation of the same palette maps nothing new.
+  // Realised once on the display: a second realisation of the same palette maps nothing
+  // new. A memory context maps its palette into its own bitmap every time.
+  if (dc->kind == DcKind::Memory) return UINT(p->ent.size());
   static std::vector<const Palette*> done;
   if (std::find(done.begin(), done.end(), p) != done.end()) return 0;
   done.push_back(p);

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "win16/dc.h"
+#include "recorder.h"
 #include "win16/gdi.h"
+#include "win16/window.h"
 
 namespace win {
 namespace {
@@ -111,13 +113,23 @@ TEST(Dib, PalettesAreSelectedRealisedOnceAndKeptWhileSelected) {
   EXPECT_EQ(e[1].peBlue, 30);
   HPALETTE stock = static_cast<HPALETTE>(static_cast<void*>(GetStockObject(DEFAULT_PALETTE)));
   EXPECT_EQ(stock, GetStockPalette());
-  Mem m(1, 1);
-  EXPECT_EQ(SelectPalette(m.dc, pal, FALSE), stock);
-  EXPECT_FALSE(DeleteObject(pal)) << "selected";
-  EXPECT_EQ(RealizePalette(m.dc), 3u);
-  EXPECT_EQ(RealizePalette(m.dc), 0u) << "nothing new the second time";
-  EXPECT_EQ(SelectPalette(m.dc, stock, FALSE), pal);
-  EXPECT_EQ(RealizePalette(m.dc), 0u) << "the default palette maps nothing";
+  {
+    Mem m(1, 1);
+    EXPECT_EQ(SelectPalette(m.dc, pal, FALSE), stock);
+    EXPECT_FALSE(DeleteObject(pal)) << "selected";
+    EXPECT_EQ(RealizePalette(m.dc), 3u);
+    EXPECT_EQ(RealizePalette(m.dc), 3u) << "a memory context maps it into its bitmap each time";
+    EXPECT_EQ(SelectPalette(m.dc, stock, FALSE), pal);
+    EXPECT_EQ(RealizePalette(m.dc), 0u) << "the default palette maps nothing";
+  }
+  HWND wnd = CreateWindow(wintest::recorder(), "", WS_POPUP, 0, 0, 8, 8, nullptr, nullptr, nullptr, nullptr);
+  HDC dc = GetDC(wnd);
+  SelectPalette(dc, pal, FALSE);
+  EXPECT_EQ(RealizePalette(dc), 3u);
+  EXPECT_EQ(RealizePalette(dc), 0u) << "nothing new on the display the second time";
+  SelectPalette(dc, stock, FALSE);
+  ReleaseDC(wnd, dc);
+  DestroyWindow(wnd);
   EXPECT_TRUE(DeleteObject(pal));
   EXPECT_TRUE(DeleteObject(stock)) << "a stock object stays";
   EXPECT_EQ(GetPaletteEntries(stock, 0, 20, nullptr), 20u);
