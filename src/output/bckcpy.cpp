@@ -151,6 +151,8 @@ docobj* cpypicout(docobj* src, docobj* par, const bckrun* run, appctx* app, int3
   const char* nam = s->fld->val && s->fld->val->txt[0] ? s->fld->val->txt : nullptr;
   if (!nam) return o;
   // The pixel size is the loaded picture's: the source, which has none, gives no size.
+  win::HWND wnd = app->wnd.actses ? app->wnd.actses->vwwnd : nullptr;
+  win::HDC dc = getdczom(app, wnd);
   if (run && (run->flg & RUN_PRT)) {
     if (void* dib = lodpicdib(app, d, nam)) {
       uint32_t w, h;
@@ -158,18 +160,17 @@ docobj* cpypicout(docobj* src, docobj* par, const bckrun* run, appctx* app, int3
       std::memcpy(&h, static_cast<uint8_t*>(dib) + 8, 4);
       d->pixwid = uint16_t(w), d->pixhgt = uint16_t(h);
     }
-  } else {
-    win::HWND wnd = app->wnd.actses ? app->wnd.actses->vwwnd : nullptr;
-    if (win::HDC dc = getdczom(app, wnd)) {
-      d->bmp = lodpicbmp(app, dc, nam, &d->pixwid, &d->pixhgt);
-      win::ReleaseDC(wnd, dc);
-    }
+  } else if (dc) {
+    d->bmp = lodpicbmp(app, dc, nam, &d->pixwid, &d->pixhgt);
   }
-  if ((s->flg & BMF_NATURAL) && (d->bmp || d->dib)) {
-    int lpx = app->scrlpx ? app->scrlpx : 96, lpy = app->scrlpy ? app->scrlpy : 96;
-    o->rct.rgt = o->rct.lft + int32_t(d->pixwid) * 1440 / lpx;
-    o->rct.btm = o->rct.top + int32_t(d->pixhgt) * 1440 / lpy;
+  if (dc && (s->flg & BMF_NATURAL) && (d->bmp || d->dib)) {
+    // The picture's size on the screen, in twips of the zoomed view.
+    win::POINT pt[2] = {{0, 0}, {d->pixwid, d->pixhgt}};
+    cvtdevlog(dc, pt, 2);
+    o->rct.rgt = o->rct.lft + (pt[1].x - pt[0].x);
+    o->rct.btm = o->rct.top + (pt[1].y - pt[0].y);
   }
+  if (dc) win::ReleaseDC(wnd, dc);
   return o;
 }
 
