@@ -179,7 +179,7 @@ int lnkbrkvbl(engctx* ctx, struct brk* b, VBL* vbl) {
     default: return 1;
   }
   if (vbl->dattyp == need) return 1;
-  dspmsglog(ctx->app, MSG_EXCL, nullptr, 1668, vbl->dat ? vbl->dat->nam : "", getdattypnam(need));
+  dspmsglog(ctx->app, MSG_EXCL, nullptr, S_CRSTYP, vbl->dat ? vbl->dat->nam : "", getdattypnam(need));
   return 0;
 }
 
@@ -192,7 +192,7 @@ int mkbrk(engctx* ctx, sctatr* rec) {
     VBL* vbl = ctx->vblhed;
     while (vbl && !(vbl->dat && cmpstr(vbl->dat->nam, g->nam) == 0)) vbl = vbl->ctxvbllst;
     if (!vbl) {
-      dspmsglog(ctx->app, MSG_EXCL, nullptr, 1603, g->nam, static_cast<int>(n));
+      dspmsglog(ctx->app, MSG_EXCL, nullptr, S_NOBRKFLD, g->nam, static_cast<int>(n));
       return 0;
     }
     if (vbl->grpbrk) {
@@ -269,7 +269,7 @@ int crelitnew(engctx* ctx, uint8_t dattyp, VBL** vbl, val** out) {
 int chkprmval(appctx* app, datobj* fld) {
   if (fld->stsflg & (DSF_ASK | DSF_SET)) return 1;
   if (fld->typ == DT_BKT) {
-    dspmsglog(app, MSG_EXCL, nullptr, 1904, fld->nam);
+    dspmsglog(app, MSG_EXCL, nullptr, S_BKTPRM, fld->nam);
     return 0;
   }
   if (!getprmval(app, fld)) return 0;

@@ -64,6 +64,8 @@ pgh* elmoutpgh(rptses* ses, pgh* fst);
 int chksctemp(appctx* app, docobj* sct, int noblk);
 int chkpghspc(const pgh* p);
 int chkpghblk(const pgh* p);
+// The x of label column col of a label section or row, from the section's left edge.
+int32_t lblcolx(rptses* ses, docobj* sct, uint16_t col);
 // Puts an instance into column col of an open label row. 1/0.
 int putlblcol(rptses* ses, docobj* row, docobj* sct, uint16_t col);
 // Fills the row's text with empty cells up to column n - 1. 1/0.

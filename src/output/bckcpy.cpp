@@ -19,6 +19,7 @@
 #include "document/qlwtxt.h"
 #include "document/txtobj.h"
 #include "output/bckcmp.h"
+#include "output/bckout.h"
 #include "output/bckrun.h"
 #include "output/picimp.h"
 #include "output/wintxt.h"
@@ -373,10 +374,7 @@ int laysctcpy(appctx* app, docobj* cpy, int32_t* btm) {
   return 1;
 }
 
-int putlblcol(rptses* ses, docobj* row, docobj* sct, uint16_t col) {
-  appctx* app = appof(ses);
-  docobj* rt = cpytxt(row);
-  if (!rt) return 0;
+int32_t lblcolx(rptses* ses, docobj* sct, uint16_t col) {
   int32_t dx = 0;
   for (docobj* c = sct->chd; c; c = c->nxt) {
     if (objknd(c) != OBJ_TXT) continue;
@@ -384,6 +382,14 @@ int putlblcol(rptses* ses, docobj* row, docobj* sct, uint16_t col) {
     uint16_t sty = f ? f->coldefidx : 0;
     if (sty < COLDEFSLOTS && ses->coldefs[sty] && col < ses->coldefs[sty]->colcnt) dx = ses->coldefs[sty]->col[col].x;
   }
+  return dx;
+}
+
+int putlblcol(rptses* ses, docobj* row, docobj* sct, uint16_t col) {
+  appctx* app = appof(ses);
+  docobj* rt = cpytxt(row);
+  if (!rt) return 0;
+  int32_t dx = lblcolx(ses, sct, col);
   for (docobj* c = sct->chd; c; c = c->nxt) {
     if (objknd(c) == OBJ_TXT) {
       pgh* out = outpghs(ses, static_cast<txtdat*>(c->dat)->fstpgh, 1);
@@ -458,9 +464,11 @@ docobj* cresctcpy(bckrpt* rpt, docobj* sct, sctist* ist, uint16_t* lblcol, int* 
     }
     // The row stays open, and may stay so to the end of its page (the data end, another
     // section closes it): its display lines take in the label just added, so that the page's
-    // outputs draw and write every label it holds.
+    // outputs draw and write every label it holds. The preview draws the new label alone:
+    // the ones before it are drawn already.
     int32_t btm;
     if (!laysctcpy(app, lst, &btm)) *sts = 0;
+    else if (run->flg & RUN_PRV) drwplclbl(rpt, lst, lst->rct.lft + lblcolx(ses, lst, uint16_t(run->lblcol - 1)));
     return nullptr;
   }
   docobj* row = cresctout(run, ses, sct, 1, ist, nullptr, 1);
