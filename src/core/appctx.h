@@ -11,6 +11,7 @@
 #include "core/frtsta.h"
 #include "core/lngpnt.h"
 #include "core/lst.h"
+#include "core/picsta.h"
 #include "core/prssta.h"
 #include "core/redsta.h"
 #include "core/sctbnd.h"
@@ -70,6 +71,7 @@ enum : uint16_t {
   CMF_DDEOPN = 0x0040, // a DDE client is opening a report
   CMF_MACRO = 0x0080,  // /M
   CMF_QL = 0x0200,     // /QL
+  CMF_REFUSED = 0x0400,  // the command line named what the program cannot take: none of it is done
 };
 
 // The program's exit codes: a batch run (/P, /R, /T) ends with 0 only when its report
@@ -245,6 +247,9 @@ struct appctx {
   // and the login dialog is answered by its default button with the values it shows.
   uint16_t nodspbat = 0;
   char* cmdfil = nullptr;  // the file of /R, /T or /M
+  // The printer switches /O, /Z and /S (-1 when not given): they act on the first session as
+  // they are read, and again on the report the command line opens.
+  int16_t cmdori = -1, cmdsiz = -1, cmdsrc = -1;
   win::HINSTANCE hinst = nullptr;
   uint16_t hlpid = 0;   // help id of the current dialog, message or menu item
   uint16_t hlpmod = 0;  // 1 after F1 on a menu item: the next command shows help
@@ -332,7 +337,8 @@ struct appctx {
   txtedt edt;
   uint16_t rdgrpt = 0;        // 1 while a report file is read
 
-  // The /X arguments of the command line: values of the report parameters, in order.
+  // The /X arguments of the command line: values of the report parameters, in order (heap
+  // copies, in an array sized by the count; cmdlin: addxarg, frexarg).
   uint16_t xargcnt = 0;
   char** xarglst = nullptr;
   lst tmpfil;                 // temporary files this process made (namnod records)
@@ -388,6 +394,7 @@ struct appctx {
   wrtsta wrt;  // the report-file writer and the RTF export's picture lines (winsav, winrtf)
   frtsta frt;  // the fetch layer and the login dialog (frt, windb)
   prssta prs;  // the formula parser and the field being compiled (engprs, engllr, engxpr)
+  picsta pic;  // the picture filters, the DIBs they made and the picture palette (picimp)
 };
 
 // The context's global pointer; set by the program entry before anything else runs.

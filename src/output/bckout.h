@@ -27,8 +27,13 @@ struct pgh;
 void bckprvpag(bckrpt* rpt, int last);
 // Draws a newly placed object into the preview (and scrolls to it when not holding).
 void drwplcobj(bckrpt* rpt, docobj* obj);
+// Draws the part of a label row from x on (page twips): the label that joined it last.
+void drwplclbl(bckrpt* rpt, docobj* row, int32_t x);
 // Scrolls the preview down in 360-twip steps until the bottom is visible.
 void scrprvpag(bckrpt* rpt, int32_t bottom);
+// Scrolls the preview to the page's top left and invalidates it whole, to be erased to its
+// class background and painted from the composed page; with `now` it is painted at once.
+void scrprvtop(bckrun* run, int now);
 // Lays out the text of every object of the shown page again for the preview's scale.
 void updprvpag(appctx* app);
 
@@ -44,8 +49,13 @@ int bckprtpag(bckrpt* rpt);
 // writes the header. 1, or 0 when the file cannot be created (message 1228, also posted to
 // the client) or the header fails.
 int opnexp(appctx* app, bckrun* run, uint16_t runflg, uint16_t expfmt, const char* filnam);
-// Writes the trailer and closes a real file; the handle becomes 0.
-void clsexp(appctx* app, bckrun* run, uint16_t expfmt);
+// Writes the trailer and closes a real file; the handle becomes 0. The file, written beside
+// its target, takes the target's place; with `drop` (the run failed or was cancelled) it is
+// deleted and the target stays as it was. 0 (after message 1229) when it cannot be put in
+// its place.
+int clsexp(appctx* app, bckrun* run, uint16_t expfmt, int drop = 0);
+// Frees the export's file names in the run record.
+void frexpnam(appctx* app, bckrun* run);
 // The text export's header and trailer: none.
 int wrttxthdr(appctx* app, int fd);
 void wrttxtend(appctx* app, int fd);

@@ -82,7 +82,7 @@ void cleanup(appctx* app, win::HGLOBAL blk) {
   unrwndcls(app);
   frefrmres(app, nullptr);  // when set-up ended before the frame was made
   if (app->stydc) win::DeleteDC(app->stydc);
-  fresiz(app, app->xarglst);
+  frexarg(app);
   frefstses(app);
   fresiz(app, app->toltbl2);
   app->toltbl = app->toltbl2 = nullptr;
@@ -220,20 +220,32 @@ void cmdlinwrk(appctx* app) {
   const uint16_t batch = CMF_PRINT | CMF_RTF | CMF_TEXT;
   bool isbat = f & batch;
   rptses* ses = app->wnd.actses;
+  if (f & CMF_REFUSED) {
+    // The reason was given as the command line was read: none of its work is done.
+    if (ses) {
+      fresiz(app, ses->rptfil);
+      ses->rptfil = nullptr;
+    }
+    frexarg(app);
+    f &= ~(batch | CMF_VIEW | CMF_FILE | CMF_MACRO);
+    if (isbat || cmdlinbat()) {
+      endbat(app, EXIT_FAIL);
+      return;
+    }
+  }
   if ((f & CMF_FILE) && ses && ses->rptfil) {
     // The open makes a report window with a session of its own; the first session keeps
     // the command line's name no longer.
     char* name = ses->rptfil;
     ses->rptfil = nullptr;
     int ok = opnrptfil(app, name, 1, 0);
+    if (ok) aplcmdprt(app);
     if (!ok) {
       f &= ~(batch | CMF_VIEW);
       if (isbat) sayrptbad(name);
     }
     fresiz(app, name);
-    fresiz(app, app->xarglst);
-    app->xarglst = nullptr;
-    app->xargcnt = 0;
+    frexarg(app);
     f &= ~CMF_FILE;
     if (!ok && isbat) {
       endbat(app, EXIT_FAIL);

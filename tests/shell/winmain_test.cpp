@@ -16,6 +16,8 @@
 #include "base/winlog.h"
 #include "core/appctx.h"
 #include "core/rptses.h"
+#include "support/files.h"
+#include "support/pdf.h"
 #include "support/runprog.h"
 #include "output/bckrun.h"
 #include "shell/winmdi.h"
@@ -371,6 +373,48 @@ TEST(CommandLine, WithoutADisplayABatchRunThatFailsSaysWhyOnStderr) {
   }
 }
 
+namespace {
+
+// The names in the current folder that begin with a dot: the files written in an output's
+// place while it runs.
+std::vector<std::string> hidden() {
+  std::vector<std::string> r;
+  for (const auto& e : std::filesystem::directory_iterator("."))
+    if (e.path().filename().string()[0] == '.') r.push_back(e.path().filename().string());
+  return r;
+}
+
+}  // namespace
+
+// An export or a PDF takes its file's place only when its run ends well: a run that fails
+// midway leaves the file that was there as it was, and nothing of its own.
+TEST(CommandLine, AFailedRunLeavesTheOldOutputAsItWas) {
+  wrtpeople("people.kdf", {.rows = 200,
+                           .sql = "SELECT NAME, CASE WHEN NAME = 'Person150' THEN abs(-9223372036854775807 - 1) "
+                                  "ELSE CITY END AS CITY FROM people.csv"});
+  for (const char* out : {"people.txt", "people.rtf", "people.pdf"}) {
+    std::ofstream(out) << "old";
+    std::vector<std::string> args = {"/P", "people.kdf"};
+    if (out[7] != 'p') args = {out[7] == 't' ? "/T" : "/R", out, "people.kdf"};
+    auto r = spawnprog(args, nodisplay);
+    EXPECT_EQ(r.code, EXIT_FAIL) << out << ": " << r.err;
+    EXPECT_EQ(kaldotest::slurp(out), "old") << out;
+    EXPECT_EQ(hidden(), std::vector<std::string>{}) << out;
+  }
+  // A run that ends well replaces the file, keeping its mode; through a link, the file the
+  // link names, and the link stays.
+  wrtpeople();
+  std::ofstream("real.txt") << "old";
+  std::filesystem::permissions("real.txt", std::filesystem::perms(0640));
+  std::filesystem::create_symlink("real.txt", "link.txt");
+  auto r = spawnprog({"/T", "link.txt", "people.kdf"}, nodisplay);
+  EXPECT_EQ(r.code, EXIT_OK) << r.err;
+  EXPECT_TRUE(std::filesystem::is_symlink("link.txt"));
+  EXPECT_EQ(kaldotest::slurp("real.txt"), "Ann lives in Salem\r\nBob lives in Boston\r\n");
+  EXPECT_EQ(std::filesystem::status("real.txt").permissions(), std::filesystem::perms(0640));
+  EXPECT_EQ(hidden(), std::vector<std::string>{});
+}
+
 // A batch run with no display whose report does not open says why on stderr: the text of
 // each box it skipped, in order, the reader's own reason for a file it cannot take, then the
 // line that names the report (a report file that is not there as missing).
@@ -549,6 +593,90 @@ TEST(CommandLine, AnExportWhoseFileCannotBeMadeEndsWithAFailure) {
   EXPECT_EQ(r.code, EXIT_FAIL);  // never success with no file
   ASSERT_FALSE(r.boxes.empty());
   EXPECT_EQ(r.boxes[0], "Unable to open file no-such-folder/people.txt.");
+}
+
+// An export never goes over what its run reads: the report, or a data file its query
+// loaded, named as they are or through a link; the run is refused before anything is written.
+TEST(CommandLine, AnExportOverTheReportOrItsDataIsRefused) {
+  wrtpeople();
+  std::filesystem::create_symlink("people.kdf", "link.txt");
+  const std::string kdf = kaldotest::slurp("people.kdf"), csv = kaldotest::slurp("people.csv");
+  for (const char* out : {"people.kdf", "PEOPLE.KDF", "link.txt", "people.csv"}) {
+    auto r = spawnprog({"/T", out, "people.kdf"}, nodisplay);
+    EXPECT_EQ(r.code, EXIT_FAIL) << out;
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')),
+              std::string("The export file ") + out + " is the report or a file it reads; nothing is written.");
+    EXPECT_EQ(kaldotest::slurp("people.kdf"), kdf) << out;
+    EXPECT_EQ(kaldotest::slurp("people.csv"), csv) << out;
+  }
+}
+
+// The printer switches set the printer for the report the command line prints, whatever
+// orientation its file keeps (the file here is portrait).
+TEST(CommandLine, ThePrinterSwitchesSetTheReportsPrinter) {
+  wrtpeople();
+  const struct {
+    std::vector<std::string> args;
+    const char* page;
+  } cases[] = {
+      {{"/P", "people.kdf"}, "612 x 792 pts (letter)"},
+      {{"/O", "1", "/P", "people.kdf"}, "792 x 612 pts (letter)"},
+      {{"/Z", "5", "/P", "people.kdf"}, "612 x 1008 pts"},
+      {{"/Z", "5", "/O", "1", "/S", "2", "/P", "people.kdf"}, "1008 x 612 pts"},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove("people.pdf");
+    auto r = runprog(c.args, [](appctx*, HWND) {});
+    EXPECT_EQ(r.code, EXIT_OK) << c.page;
+    EXPECT_TRUE(r.boxes.empty()) << (r.boxes.empty() ? "" : r.boxes[0]);
+    EXPECT_EQ(kaldotest::pdfinfo("people.pdf", "Page size"), c.page);
+  }
+}
+
+// A command line that names a file the program cannot use as given (a name longer than a
+// path may be, one with characters the program cannot keep exactly) or gives more parameter
+// values than their count holds is refused before anything is opened or written: the
+// reason on stderr, exit code 1, and no other file's name stands in for the one given.
+TEST(CommandLine, ANameOrValuesTheProgramCannotTakeRefuseTheCommandLine) {
+  wrtpeople();
+  std::filesystem::copy_file("people.kdf", "??.kdf");
+  std::filesystem::copy_file("people.kdf", "?.kdf");
+  const std::string toolong = "A file name of the command line is longer than 4095 bytes; the command line is refused.";
+  std::vector<std::string> many = {"/X"};
+  for (int i = 0; i < 65536; ++i) many.push_back("v");
+  many.insert(many.end(), {"/T", "out.txt", "people.kdf"});
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"a long export name", {"/T", std::string(5000, 'a') + ".txt", "people.kdf"}, toolong},
+      {"a long report name", {"/T", "out.txt", std::string(100000, 'b') + ".kdf"}, toolong},
+      {"a long name in an options file", {"/F", "opts.txt", "people.kdf"}, toolong},
+      {"an export name outside Windows-1252", {"/T", "\xE6\xBC\xA2\xE5\xAD\x97.txt", "people.kdf"},
+       "The file name ??.txt holds characters that this program cannot keep exactly; the command line is refused."},
+      {"a report name outside Windows-1252", {"/T", "out.txt", "\xE6\xBC\xA2\xE5\xAD\x97.kdf"},
+       "The file name ??.kdf holds characters that this program cannot keep exactly; the command line is refused."},
+      {"a report name that is no UTF-8", {"/T", "out.txt", "\xFF.kdf"},
+       "The file name ?.kdf holds characters that this program cannot keep exactly; the command line is refused."},
+      {"65536 parameter values", many,
+       "More than 65535 parameter values were given (/X); the command line is refused."},
+  };
+  std::ofstream("opts.txt") << "/T " << std::string(4096, 'c') << "\n";
+  for (const Case& c : cases) {
+    auto r = spawnprog(c.args, nodisplay);
+    EXPECT_EQ(r.code, EXIT_FAIL) << c.what;
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.err) << c.what;
+    for (const char* made : {"out.txt", "??.txt"}) EXPECT_FALSE(std::filesystem::exists(made)) << c.what;
+  }
+  // With a display the box says it, and the batch run fails all the same.
+  auto r = runprog({"/T", "out.txt", "\xE6\xBC\xA2\xE5\xAD\x97.kdf"}, [](appctx*, HWND) {});
+  EXPECT_FALSE(r.ran);
+  EXPECT_EQ(r.code, EXIT_FAIL);
+  ASSERT_EQ(r.boxes.size(), 1u);
+  EXPECT_EQ(r.boxes[0], cases[4].err);
+  EXPECT_FALSE(std::filesystem::exists("out.txt"));
 }
 
 namespace {
