@@ -69,7 +69,7 @@ int getprtnam(appctx* app, char* drv, char* dev, char* port) {
   char line[80];
   win::GetProfileString("windows", "device", "", line, sizeof line);
   if (!line[0]) {
-    if (!(app->wnd.appflg & APF_NOPRT)) dspmsg(app, MSG_EXCL, nullptr, 1020);
+    if (!(app->wnd.appflg & APF_NOPRT)) dspmsg(app, MSG_EXCL, nullptr, S_NOPRT);
     app->wnd.appflg |= APF_NOPRT;
     return 0;
   }
@@ -188,7 +188,7 @@ win::HDC creprt(appctx* app, bool ic) {
     app->wnd.appflg &= ~APF_NOPRT;
     if (!ic) settolbtn(app, 31, 0);
   } else {
-    if (!(app->wnd.appflg & APF_NOPRT)) dspmsg(app, MSG_EXCL, nullptr, 1020);
+    if (!(app->wnd.appflg & APF_NOPRT)) dspmsg(app, MSG_EXCL, nullptr, S_NOPRT);
     app->wnd.appflg |= APF_NOPRT;
     if (!ic) settolbtn(app, 31, 2);
     dc = win::CreateDC("DISPLAY", nullptr, nullptr, nullptr);
@@ -283,7 +283,7 @@ win::HDC begprtjob(appctx* app, win::HDC dc) {
   win::Escape(dc, win::SETABORTPROC, 0, reinterpret_cast<const void*>(job.abtprc), nullptr);
   job.aborted = 0;
   char title[64], rpt[14];
-  cpystrz(title, lodresstr(app, 522), sizeof title);
+  cpystrz(title, lodresstr(app, S_APPNAM), sizeof title);
   catstrz(title, ": ", sizeof title);
   getrpttit(rpt, 13, app->wnd.actses);
   catstrz(title, rpt, sizeof title);

@@ -27,10 +27,6 @@ namespace {
 
 constexpr const char* kmod = "windb";
 
-// Login labels.
-constexpr uint16_t L_SRV = 1362, L_FIL = 1363, L_UID = 1388, L_PWD = 1389, L_DCT = 1390,
-                   L_DBS = 1661, L_APP = 1671;
-
 // Names of every code ever written into report files: code, name text. Ends with code 0.
 struct dbsnam {
   uint16_t cod, namid;
@@ -54,23 +50,23 @@ const dbstyp& rowof(appctx* app, uint16_t cod) {
 dbstyp dbstbl[] = {
     // cod namid lgn fil ext fltid labels qte maxcur opncur shrhdl own lnt drv
     {15, 1810, 0, 1, "dta", 1759, {0, 0, 0, 0}, 1, 255, 0, 0, 0, 0, "BTR"},
-    {52, 1921, 1, 0, nullptr, 0, {L_DBS, L_UID, L_PWD, 0}, 0, 1, 0, 0, 1, 0, "VLM"},
-    {53, 1924, 1, 0, nullptr, 0, {L_DBS, L_UID, L_PWD, 0}, 0, 255, 0, 0, 1, 0, "VLP"},
-    {51, 1922, 1, 0, nullptr, 0, {L_DBS, L_UID, L_PWD, 0}, 0, 255, 0, 0, 1, 0, "TRX"},
-    {6, 1816, 1, 0, nullptr, 0, {L_SRV, L_UID, L_PWD, L_APP}, 0, 255, 0, 0, 0, 0, "DB2"},
+    {52, 1921, 1, 0, nullptr, 0, {S_LBLDBS, S_LBLUID, S_LBLPWD, 0}, 0, 1, 0, 0, 1, 0, "VLM"},
+    {53, 1924, 1, 0, nullptr, 0, {S_LBLDBS, S_LBLUID, S_LBLPWD, 0}, 0, 255, 0, 0, 1, 0, "VLP"},
+    {51, 1922, 1, 0, nullptr, 0, {S_LBLDBS, S_LBLUID, S_LBLPWD, 0}, 0, 255, 0, 0, 1, 0, "TRX"},
+    {6, 1816, 1, 0, nullptr, 0, {S_LBLSRV, S_LBLUID, S_LBLPWD, S_LBLAPP}, 0, 255, 0, 0, 0, 0, "DB2"},
     {3, 1817, 0, 1, "dbf", 1760, {0, 0, 0, 0}, 1, 255, 0, 0, 0, 0, "DBF"},
     {5, 1820, 0, 1, "xls", 1761, {0, 0, 0, 0}, 1, 255, 0, 0, 0, 0, "XLS"},
-    {20, 1818, 1, 0, nullptr, 0, {L_DBS, 0, 0, 0}, 0, 255, 0, 0, 0, 0, "INF"},
-    {18, 1819, 1, 0, nullptr, 0, {L_SRV, L_UID, 0, L_DBS}, 0, 255, 0, 0, 0, 0, "ING"},
-    {7, 1821, 1, 0, nullptr, 0, {L_FIL, L_UID, L_PWD, L_DCT}, 0, 255, 0, 0, 0, 0, "XQL"},
-    {8, 1822, 1, 0, nullptr, 0, {L_SRV, L_UID, L_PWD, 0}, 0, 255, 0, 0, 0, 0, "ORA"},
-    {27, 1674, 1, 0, nullptr, 0, {L_SRV, L_UID, L_PWD, 0}, 0, 255, 0, 0, 0, 0, "OR"},
-    {9, 1670, 1, 0, nullptr, 0, {L_DBS, L_UID, L_PWD, 0}, 0, 255, 0, 0, 0, 0, "EE"},
+    {20, 1818, 1, 0, nullptr, 0, {S_LBLDBS, 0, 0, 0}, 0, 255, 0, 0, 0, 0, "INF"},
+    {18, 1819, 1, 0, nullptr, 0, {S_LBLSRV, S_LBLUID, 0, S_LBLDBS}, 0, 255, 0, 0, 0, 0, "ING"},
+    {7, 1821, 1, 0, nullptr, 0, {S_LBLFIL, S_LBLUID, S_LBLPWD, S_LBLDCT}, 0, 255, 0, 0, 0, 0, "XQL"},
+    {8, 1822, 1, 0, nullptr, 0, {S_LBLSRV, S_LBLUID, S_LBLPWD, 0}, 0, 255, 0, 0, 0, 0, "ORA"},
+    {27, 1674, 1, 0, nullptr, 0, {S_LBLSRV, S_LBLUID, S_LBLPWD, 0}, 0, 255, 0, 0, 0, 0, "OR"},
+    {9, 1670, 1, 0, nullptr, 0, {S_LBLDBS, S_LBLUID, S_LBLPWD, 0}, 0, 255, 0, 0, 0, 0, "EE"},
     {10, 1823, 0, 1, "db", 1762, {0, 0, 0, 0}, 1, 255, 0, 0, 0, 0, "PDX"},
-    {16, 1826, 1, 0, nullptr, 0, {L_FIL, L_UID, L_PWD, 0}, 0, 255, 0, 0, 0, 0, "GUP"},
-    {4, 1825, 1, 0, nullptr, 0, {L_SRV, L_UID, L_PWD, 0}, 0, 255, 0, 0, 0, 0, "SS"},
+    {16, 1826, 1, 0, nullptr, 0, {S_LBLFIL, S_LBLUID, S_LBLPWD, 0}, 0, 255, 0, 0, 0, 0, "GUP"},
+    {4, 1825, 1, 0, nullptr, 0, {S_LBLSRV, S_LBLUID, S_LBLPWD, 0}, 0, 255, 0, 0, 0, 0, "SS"},
     {2, 1827, 0, 1, "csv", 1763, {0, 0, 0, 0}, 1, 255, 0, 0, 0, 0, "TXT"},
-    {17, 1828, 1, 0, nullptr, 0, {L_SRV, L_UID, L_PWD, 0}, 0, 255, 0, 0, 0, 0, "XDB"},
+    {17, 1828, 1, 0, nullptr, 0, {S_LBLSRV, S_LBLUID, S_LBLPWD, 0}, 0, 255, 0, 0, 0, 0, "XDB"},
     {50, 1829, 0, 0, nullptr, 0, {0, 0, 0, 0}, 0, 255, 0, 0, 0, 0, nullptr},
     {39, 1830, 0, 0, nullptr, 0, {0, 0, 0, 0}, 0, 255, 0, 0, 0, 0, nullptr},
     {0, 0, 0, 0, nullptr, 0, {0, 0, 0, 0}, 0, 0, 0, 0, 0, 0, nullptr},
@@ -132,7 +128,7 @@ int rsvdbscur(appctx* app, uint16_t cod) {
     return 1;
   }
   if (char* nam = getdbsnam(app, cod)) {
-    dspmsglog(app, MSG_EXCL, nullptr, 1918, nam, static_cast<int>(r.maxcur));
+    dspmsglog(app, MSG_EXCL, nullptr, S_CURMAX, nam, static_cast<int>(r.maxcur));
     fresiz(app, nam);
   }
   return 0;
@@ -165,7 +161,7 @@ void trmwindb(appctx*) {}
 char* makqrynam(appctx* app) {
   rptses* ses = app->wnd.actses;
   char base[40], nam[48];
-  cpystrz(base, lodresstr(app, 1360), sizeof base);
+  cpystrz(base, lodresstr(app, S_QRYNAM), sizeof base);
   for (unsigned n = 1;; ++n) {
     fmtstr(nam, sizeof nam, "%s%u", base, n);
     bool used = false;
@@ -242,7 +238,7 @@ win::LRESULT logdlgprc(win::HWND dlg, win::UINT msg, win::WPARAM wp, win::LPARAM
       }
       const dbstyp& r = dbstbl[i];
       char cap[120];
-      fmtstr(cap, sizeof cap, lodresstr2(app, 4140), loddbsnam(app, frtof(app).lgntyp));
+      fmtstr(cap, sizeof cap, lodresstr2(app, S_LGNCAP), loddbsnam(app, frtof(app).lgntyp));
       win::SetWindowText(dlg, cap);
       win::HWND focus = nullptr;
       for (int k = 0; k < 4; ++k) {
@@ -300,7 +296,7 @@ int dsplogdlg(appctx* app, uint16_t typ) {
   lgntyp = typ;
   // With no one else to answer it (noboxes: an automation request) the dialog ends as
   // Cancel and no connection is made.
-  rundlg(app, dbstbl[i].lblid[2] == L_PWD ? "LOGPWD" : "LOG", logdlgprc, 0, 951);
+  rundlg(app, dbstbl[i].lblid[2] == S_LBLPWD ? "LOGPWD" : "LOG", logdlgprc, 0, 951);
   lgntyp = was;
   return dbstbl[i].shrhdl != 0;
 }
@@ -331,7 +327,7 @@ win::LRESULT srvdlg(win::HWND dlg, win::UINT msg, win::WPARAM wp, win::LPARAM lp
   switch (msg) {
     case win::WM_INITDIALOG:
       ctrdlgwnd(dlg);
-      win::SetWindowText(dlg, lodresstr(app, dis ? 4138 : 4139));
+      win::SetWindowText(dlg, lodresstr(app, dis ? S_DBSDIS : S_DBSCON));
       filtyplst(app, dlg, 644, 1, dis);
       return win::TRUE;
     case win::WM_COMMAND: {
@@ -378,7 +374,7 @@ void consrvcmd(appctx* app, int dis) {
   int r = rundlg(app, "CONSRVTYP", dis ? dissrvdlgprc : consrvdlgprc, 0, static_cast<uint16_t>(dis ? 304 : 303));
   if (dis || r == 2) return;
   pmpmsg(app);
-  setststxt(app, lodresstr(app, 1934), 1);
+  setststxt(app, lodresstr(app, S_CONEND), 1);
 }
 
 int chkqrylgn(inp* qry) {
@@ -451,7 +447,7 @@ int chkqrynam(rptses* ses, win::HWND dlg, const char* nam) {
   for (inp* q = ses->qryhed; q; q = q->nxt) {
     if (q == ses->curqry || !q->nam || cmpstri(q->nam, nam) != 0) continue;
     if (dlg) win::EnableWindow(dlg, win::FALSE);
-    dspmsg(ses->app, MSG_EXCL, nullptr, 1792, nam);
+    dspmsg(ses->app, MSG_EXCL, nullptr, S_QRYDUP, nam);
     if (dlg) win::EnableWindow(dlg, win::TRUE);
     return 0;
   }

@@ -320,7 +320,7 @@ int redwrdtxt(appctx* app, int fd, redbuf* buf, bool known) {
     if (!n || !known) continue;
     if (!app->red.cursct && fd >= 0) {
       // Text outside any section: the file is not a report definition of this system.
-      if (app->red.hasver) dspmsg(app, MSG_EXCL, nullptr, 1258, pc);
+      if (app->red.hasver) dspmsg(app, MSG_EXCL, nullptr, S_UNXTXT, pc);
       return 0;
     }
     if (!typtxt(app, pc, app->curfnt)) return 0;
@@ -448,7 +448,7 @@ void setcolpos(rptses* ses) {
 void setcmdprm(appctx* app, rptses* ses) {
   for (uint16_t i = 0; i < app->xargcnt; ++i) {
     char nam[64];
-    fmtstr(nam, sizeof nam, "%s%d", ses->prmnam ? ses->prmnam : lodresstr(app, 1772), i + 1);
+    fmtstr(nam, sizeof nam, "%s%d", ses->prmnam ? ses->prmnam : lodresstr(app, S_PRMNAM), i + 1);
     docobj* o = fnddatobj(app, nam);
     datobj* var = o ? datrec(o) : nullptr;
     if (!var || !(var->stsflg & DSF_PRM) || !app->xarglst[i]) continue;
@@ -474,7 +474,7 @@ int lodrptfil(const char* filnam, rptses* ses, int qry, int keep) {
   };
   int fd = ::open(win::dosname(filnam ? filnam : "").c_str(), O_RDONLY);
   if (fd < 0) {
-    dspmsg(app, MSG_EXCL, nullptr, 1228, filnam ? filnam : "");
+    dspmsg(app, MSG_EXCL, nullptr, S_OPNFIL, filnam ? filnam : "");
     endbusy();
     return 0;
   }
@@ -550,7 +550,7 @@ int lodrptfil(const char* filnam, rptses* ses, int qry, int keep) {
     endbusy();
     rstrdg();
     freundvar();
-    dspmsg(app, MSG_EXCL, nullptr, bad ? 1607 : 1228, filnam ? filnam : "");
+    dspmsg(app, MSG_EXCL, nullptr, bad ? S_BADRPT : S_OPNFIL, filnam ? filnam : "");
     // Nothing of the half-read document is left, and no file name: no Save can write it
     // over the original.
     clrrptdoc(app, 1);
@@ -583,7 +583,7 @@ int runrptqry(appctx* app, int chk) {
   inp* q = ses ? ses->rptqry : nullptr;
   if (!q) return 1;  // a report without a query has nothing to ask
   prpqryidx(q);
-  setststxt(app, lodresstr(app, 1234), 0);
+  setststxt(app, lodresstr(app, S_QRYFLD), 0);
   // The query is connected before its SQL is made again: the names in it are written the
   // way its database wants them, which the connection tells.
   int ok = frtopn(ses, q);
@@ -688,7 +688,7 @@ int fndsubfil(appctx* app, subblk* sb) {
   char nam[FILBADLEN];
   cpystrz(nam, sb->filnam ? sb->filnam : "", FILBADLEN);
   uint16_t len = 0;
-  char* flt = makfilflt(app, nullptr, 1748, &len);
+  char* flt = makfilflt(app, nullptr, S_RPTFLT, &len);
   filbadprm prm{nam, 0, flt, nullptr};
   int r = rundlg(app, "DB_FILBAD", filbaddlg, reinterpret_cast<win::LPARAM>(&prm), 966);
   fresiz(app, flt);

@@ -14,7 +14,7 @@
 //
 // Report files are outside input. Every number and length taken from a file is checked
 // before it sizes or indexes anything; a violation stops the read, which is then reported
-// with message 1228, and lodrptfil leaves no half-read document behind: a failed read
+// with message S_OPNFIL, and lodrptfil leaves no half-read document behind: a failed read
 // empties the session's document and forgets its file name, so nothing can save it over
 // the original.
 //

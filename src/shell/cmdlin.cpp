@@ -33,10 +33,6 @@ namespace {
 // The most parameter values: the list's count is 16 bits wide.
 constexpr uint32_t XARGMAX = 0xFFFF;
 
-// The texts of a command line that is refused.
-constexpr unsigned S_XARGMAX = 2950;  // "More than %d parameter values were given (/X): ..."
-constexpr unsigned S_NAMLNG = 2951;   // "A file name of the command line is longer than %d bytes: ..."
-constexpr unsigned S_NAMCHR = 2952;   // "The file name %s holds characters this program cannot keep: ..."
 
 // Refuses the command line with the text of `id` (about `arg`): the box, and in a batch run
 // the reason on stderr as well, also when the box is shown; instance set-up then does none

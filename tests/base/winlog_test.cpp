@@ -124,7 +124,7 @@ TEST(TraceLog, StopsAt16MBWithALineSayingSo) {
 TEST(TraceLog, LoggedMessageCreatesTheLogWhateverTheLetters) {
   TestApp t;
   t.app()->cmdflg |= CMF_QUIET;
-  dspmsglog(t.app(), MSG_EXCL, nullptr, 1319, "two\nlines");
+  dspmsglog(t.app(), MSG_EXCL, nullptr, S_NOTIMP, "two\nlines");
   clslog(t.app());
   EXPECT_EQ(ondisk(), "The two\nlines feature has not been implemented yet.\n");
 }

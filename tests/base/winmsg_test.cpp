@@ -99,13 +99,13 @@ TEST(MessageBoxes, EachTypeShowsItsButtonsAndIconAndGivesTheAnswer) {
   for (const auto& c : cases) {
     t.boxes().clear();
     t.answer(c.answer);
-    EXPECT_EQ(dspmsg(t.app(), c.type, nullptr, 1319, "Export"), c.answer) << c.type;
+    EXPECT_EQ(dspmsg(t.app(), c.type, nullptr, S_NOTIMP, "Export"), c.answer) << c.type;
     ASSERT_EQ(t.boxes().size(), 1u) << c.type;
     const auto& b = t.boxes()[0];
     EXPECT_EQ(b.style, c.style) << c.type;  // the first button has the focus
     EXPECT_EQ(b.caption, "KALDO");
     EXPECT_EQ(b.text, "The Export feature has not been implemented yet.");
-    EXPECT_EQ(b.id, 1319u);  // the help id while the box is up
+    EXPECT_EQ(b.id, S_NOTIMP);  // the help id while the box is up
   }
   EXPECT_EQ(t.app()->hlpid, 0);
   // A type outside 0-4 is shown as type 0, never read from beyond the table.
@@ -116,8 +116,8 @@ TEST(MessageBoxes, EachTypeShowsItsButtonsAndIconAndGivesTheAnswer) {
   EXPECT_EQ(t.boxes()[0].style, UINT(MB_OK | MB_ICONEXCLAMATION));
   // dspmsg turns line feeds into blanks; dspmsglog keeps them.
   t.boxes().clear();
-  dspmsg(t.app(), MSG_EXCL, "Own", 1319, "a\nb");
-  dspmsglog(t.app(), MSG_EXCL, nullptr, 1319, "a\nb");
+  dspmsg(t.app(), MSG_EXCL, "Own", S_NOTIMP, "a\nb");
+  dspmsglog(t.app(), MSG_EXCL, nullptr, S_NOTIMP, "a\nb");
   EXPECT_EQ(t.boxes()[0].text, "The a b feature has not been implemented yet.");
   EXPECT_EQ(t.boxes()[0].caption, "Own");
   EXPECT_EQ(t.boxes()[1].text, "The a\nb feature has not been implemented yet.");
@@ -213,10 +213,10 @@ TEST(MessageBoxes, TheSameInternalErrorAHundredthTimeInARunFailsIt) {
 
 TEST(MessageBoxes, StringTextsAndTheirFailures) {
   TestApp t;
-  EXPECT_STREQ(lodresstr(t.app(), 522), "KALDO");
+  EXPECT_STREQ(lodresstr(t.app(), S_APPNAM), "KALDO");
   EXPECT_STREQ(lodresstr(t.app(), 65000), "Failed to load string 65000");
   EXPECT_STREQ(lodresstr2(t.app(), 65000), "");
-  EXPECT_STREQ(lodresstr2(t.app(), 1733), "&Help");
+  EXPECT_STREQ(lodresstr2(t.app(), S_BTNHLP), "&Help");
 }
 
 TEST(MessageBoxes, LayoutInDialogUnits) {
@@ -275,6 +275,47 @@ TEST(MessageBoxes, LayoutInDialogUnits) {
   setdialoghook(nullptr);
 }
 
+// Whatever the text, its control holds all of its wrapped lines and the buttons lie below
+// it: the height the layout rule gives is raised where the lines need more.
+TEST(MessageBoxes, TheWholeTextIsShown) {
+  TestApp t;
+  static bool fits, below;
+  setdialoghook([](HWND dlg, int) {
+    HWND st = GetDlgItem(dlg, 999);
+    RECT rc, need;
+    GetClientRect(st, &rc);
+    char text[600];
+    GetWindowText(st, text, sizeof text);
+    HDC dc = GetDC(st);
+    SelectObject(dc, reinterpret_cast<HFONT>(SendMessage(st, WM_GETFONT, 0, 0)));
+    need = RECT{0, 0, rc.right, 0};
+    DrawText(dc, text, -1, &need, DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS);
+    ReleaseDC(st, dc);
+    fits = need.bottom <= rc.bottom;
+    RECT tr, br;
+    GetWindowRect(st, &tr);
+    GetWindowRect(GetDlgItem(dlg, IDOK), &br);
+    below = br.top >= tr.bottom;
+    EndDialog(dlg, IDOK);
+  });
+  std::string longwords;  // words nearly half a line long: one a line
+  for (int i = 0; i < 8; ++i) longwords += std::string(i % 2 ? "Fxxxxxxxxxxxxxxxxxxxxxxxxxx" : "AGTSALESYEARTOTALCOMMISSION") + " ";
+  const char* cases[] = {
+      "Formula for 'AGTSALES' is not valid.",
+      "The report could not be printed because the printer is not ready. Check that the printer is switched on "
+      "and try again.",
+      longwords.c_str(),
+      "Internal error.\nSave all work\nand restart.\nLine four\nLine five\nLine six",
+  };
+  for (const char* c : cases) {
+    fits = below = false;
+    msgboxdlg(t.app(), nullptr, c, "", MB_OK | MB_ICONEXCLAMATION);
+    EXPECT_TRUE(fits) << c;
+    EXPECT_TRUE(below) << c;
+  }
+  setdialoghook(nullptr);
+}
+
 TEST(MessageBoxes, DefaultButtonFocusHelpHintBeepAndSession) {
   TestApp t;
   static appctx* app = t.app();
@@ -306,7 +347,7 @@ TEST(MessageBoxes, DefaultButtonFocusHelpHintBeepAndSession) {
     }
   });
   app->hlpid = 0;
-  EXPECT_EQ(dspmsg(t.app(), MSG_YNC, nullptr, 1319, "x"), IDNO);
+  EXPECT_EQ(dspmsg(t.app(), MSG_YNC, nullptr, S_NOTIMP, "x"), IDNO);
   EXPECT_EQ(hint, "For Help on this message, press F1");
   EXPECT_EQ(GetWindowLongPtr(t.app()->wnd.stsbar, 0), 0);  // cleared after the box
   EXPECT_EQ(focus, IDYES);
@@ -325,6 +366,19 @@ TEST(MessageBoxes, DefaultButtonFocusHelpHintBeepAndSession) {
   EXPECT_EQ(focus, IDNO);
   msgboxdlg(t.app(), nullptr, "x", "", MB_OK | MB_DEFBUTTON2);
   EXPECT_EQ(focus, 8);
+  // After Help, Enter answers with the default button: the focus went back to it from the
+  // Help button the user clicked.
+  setdialoghook([](HWND dlg, int pass) {
+    if (pass == 0) {
+      SetFocus(GetDlgItem(dlg, 8));
+      SendDlgItemMessage(dlg, 8, BM_CLICK, 0, 0);
+    } else if (pass == 1) {
+      focus = GetDlgCtrlID(GetFocus());
+      PostMessage(GetFocus(), WM_KEYDOWN, VK_RETURN, 0);
+    }
+  });
+  EXPECT_EQ(msgboxdlg(t.app(), nullptr, "x", "", MB_YESNO | MB_DEFBUTTON2), IDNO);
+  EXPECT_EQ(focus, IDNO);
   // Esc ends any box with Cancel (2).
   setdialoghook([](HWND, int) { PostMessage(GetFocus(), WM_KEYDOWN, VK_ESCAPE, 0); });
   EXPECT_EQ(msgboxdlg(t.app(), nullptr, "x", "", MB_OK), IDCANCEL);

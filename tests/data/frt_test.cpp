@@ -335,7 +335,7 @@ TEST_F(Frt, StatusesMapIntoTheCallersResults) {
   // A database file that cannot be opened: the library's text and the hint of text 1625.
   ov::seterr(ov::OVS_HOST, "The database file X cannot be opened.", ov::OVH_NOFILE);
   getdbssts(app);
-  dspdbsmsg(app, 0, nullptr, 1308);
+  dspdbsmsg(app, 0, nullptr, S_DBSEXE);
   ASSERT_EQ(t_.boxes().size(), 1u);
   EXPECT_EQ(t_.boxes()[0].text.rfind("Error executing database query. The database file X cannot be opened. If "
                                      "database file does exist",
