@@ -11,6 +11,7 @@
 #include "core/frtsta.h"
 #include "core/lngpnt.h"
 #include "core/lst.h"
+#include "core/picsta.h"
 #include "core/prssta.h"
 #include "core/redsta.h"
 #include "core/sctbnd.h"
@@ -390,6 +391,7 @@ struct appctx {
   wrtsta wrt;  // the report-file writer and the RTF export's picture lines (winsav, winrtf)
   frtsta frt;  // the fetch layer and the login dialog (frt, windb)
   prssta prs;  // the formula parser and the field being compiled (engprs, engllr, engxpr)
+  picsta pic;  // the picture filters, the DIBs they made and the picture palette (picimp)
 };
 
 // The context's global pointer; set by the program entry before anything else runs.

@@ -63,8 +63,9 @@ int forrecref(docobj* sct, F fn) {
 }
 
 // Every field block of a section's placements: the blocks of its text (per paragraph the
-// field blocks, the parameter blocks of each subreport block and the element variable), and
-// those of the section record, first (recfst) or last.
+// field blocks, the parameter blocks of each subreport block and the element variable), the
+// fields that name the files of its pictures, and those of the section record, first
+// (recfst) or last.
 template <class F>
 int forsctref(appctx* app, docobj* sct, bool recfst, F fn) {
   if (recfst && !forrecref(sct, fn)) return 0;
@@ -81,6 +82,10 @@ int forsctref(appctx* app, docobj* sct, bool recfst, F fn) {
       if (p->elmvar && !fn(p->elmvar)) return 0;
     }
   }
+  // A picture whose file a field names takes that field's value like a field of the text.
+  for (docobj* c = sct->chd; c; c = c->nxt)
+    if (objknd(c) == OBJ_BMP && c->dat)
+      if (varblk* f = static_cast<bmpdat*>(c->dat)->fld; f && !fn(f)) return 0;
   return recfst || forrecref(sct, fn);
 }
 

@@ -27,8 +27,13 @@ struct pgh;
 void bckprvpag(bckrpt* rpt, int last);
 // Draws a newly placed object into the preview (and scrolls to it when not holding).
 void drwplcobj(bckrpt* rpt, docobj* obj);
+// Draws the part of a label row from x on (page twips): the label that joined it last.
+void drwplclbl(bckrpt* rpt, docobj* row, int32_t x);
 // Scrolls the preview down in 360-twip steps until the bottom is visible.
 void scrprvpag(bckrpt* rpt, int32_t bottom);
+// Scrolls the preview to the page's top left and invalidates it whole, to be erased to its
+// class background and painted from the composed page; with `now` it is painted at once.
+void scrprvtop(bckrun* run, int now);
 // Lays out the text of every object of the shown page again for the preview's scale.
 void updprvpag(appctx* app);
 

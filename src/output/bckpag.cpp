@@ -443,11 +443,13 @@ docobj* putscton_pag(bckrpt* rpt, docobj* cpy, sctist* ist, uint16_t lblcol, int
   }
   bool place = pagsct(k);
   bool aty = false;
+  bool rowdon = false;  // a completed label row whose labels but the last are drawn
   if (!place && onpag(run, cpy)) {
     // A completed label row stands on the page since its first label; when a later label
     // made it taller than the space left, it leaves the page and goes on like any copy.
     if (cpy->rct.btm <= lim || cpy != lstpagobj(run)) {
       place = true;
+      rowdon = lblcol > 1;
     } else {
       cutpag(run, cpy);
     }
@@ -524,7 +526,9 @@ docobj* putscton_pag(bckrpt* rpt, docobj* cpy, sctist* ist, uint16_t lblcol, int
     }
   }
   if (sa->flg & SCF_RSTPAGNO) rpt->flg |= BRF_RSTPAG;
-  drwobj(rpt, cpy);
+  // Each label is drawn once: drawn again, a text's edges grow darker.
+  if (!rowdon) drwobj(rpt, cpy);
+  else if (run->flg & RUN_PRV) drwplclbl(rpt, cpy, cpy->rct.lft + lblcolx(ses, cpy, uint16_t(lblcol - 1)));
   bool rowopn = lblcol > 1 && run->lblcol > 0;
   if (!onpag(run, cpy)) apdpagobj(cpy, run);
   if (!rowopn) rpt->y = cpy->rct.btm;

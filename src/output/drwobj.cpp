@@ -2,16 +2,19 @@
 #include "output/drwobj.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "base/winmsr.h"
 #include "core/appctx.h"
 #include "core/rptses.h"
 #include "document/coldef.h"
 #include "document/qlwtxt.h"
+#include "core/fntent.h"
 #include "document/datobj.h"
 #include "document/docobj.h"
 #include "document/txtobj.h"
 #include "output/drwtxt.h"
+#include "output/picimp.h"
 #include "output/twpcrd.h"
 #include "win16/dc.h"
 #include "win16/gdi.h"
@@ -204,6 +207,37 @@ void drwtxtbrd(rptses* ses, win::HDC dc, const dspinf* d, int32_t ox, int32_t oy
   if (box && lastonpag) drwbox(dc, boxr, boxw, boxrnd);
 }
 
+namespace {
+
+// A picture: on the printer its DIB through the picture import; on the screen its bitmap,
+// stretched unless it keeps its own size in normal view; without a bitmap a white box, with
+// the name of the field that supplies the picture.
+void drwpicobj(appctx* app, win::HDC dc, rptses* ses, const bmpdat* bd, const lngrct& r, const win::RECT& dr,
+               int prt) {
+  if (prt) {
+    drwpicdib(app, dc, bd, {dr.left, dr.top, dr.right, dr.bottom});
+    return;
+  }
+  if (bd && bd->bmp) {
+    bool stretch = (ses && ses->vwmod != 1) || !(bd->flg & (BMF_NATURAL | BMF_4));
+    drwbmp(app, dc, bd->bmp, dr.left, dr.top, dr.right - dr.left, dr.bottom - dr.top, 0, 0, stretch, 1);
+    return;
+  }
+  int sav = win::SaveDC(dc);
+  win::SelectObject(dc, win::GetStockBrush(win::WHITE_BRUSH));
+  win::Rectangle(dc, dr.left, dr.top, dr.right, dr.bottom);
+  if (bd && bd->fld && bd->fld->var) {
+    if (win::HFONT f = app->fnttbl[0].hscr) win::SelectObject(dc, f);
+    settxtclr(app, dc, 0);
+    win::SetBkMode(dc, win::TRANSPARENT);
+    const char* n = bd->fld->var->nam;
+    win::TextOut(dc, clpcrd(r.lft + 20), clpcrd(r.top + 20), n, int(std::strlen(n)));
+  }
+  win::RestoreDC(dc, sav);
+}
+
+}  // namespace
+
 void drwobj(appctx* app, win::HDC dc, rptses* ses, docobj* obj, const lngrct& org, const win::RECT& upd, int grey,
             int prt, int pag) {
   if (!obj || !dc) return;
@@ -229,24 +263,10 @@ void drwobj(appctx* app, win::HDC dc, rptses* ses, docobj* obj, const lngrct& or
       drwrctelm(dc, static_cast<const rctdat*>(obj->dat), r);
       if (!running && grey) drwhltrct(app, dc, &dr);
       break;
-    case OBJ_BMP: {
-      auto* bd = static_cast<bmpdat*>(obj->dat);
-      if (bd && bd->bmp) {
-        win::HDC mem = win::CreateCompatibleDC(dc);
-        win::HBITMAP old = win::SelectObject(mem, bd->bmp);
-        win::StretchBlt(dc, dr.left, dr.top, dr.right - dr.left, dr.bottom - dr.top, mem, 0, 0, bd->pixwid,
-                        bd->pixhgt, win::SRCCOPY);
-        win::SelectObject(mem, old);
-        win::DeleteDC(mem);
-      } else {
-        int sav = win::SaveDC(dc);
-        win::SelectObject(dc, win::GetStockBrush(win::WHITE_BRUSH));
-        win::Rectangle(dc, dr.left, dr.top, dr.right, dr.bottom);
-        win::RestoreDC(dc, sav);
-      }
+    case OBJ_BMP:
+      drwpicobj(app, dc, ses, static_cast<bmpdat*>(obj->dat), r, dr, prt);
       if (!running && grey) drwhltrct(app, dc, &dr);
       break;
-    }
     default:
       break;
   }

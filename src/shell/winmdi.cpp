@@ -24,6 +24,7 @@
 #include "designer/stsbar.h"
 #include "designer/tolbar.h"
 #include "engine/engutl.h"
+#include "output/picimp.h"
 #include "output/txtedt.h"
 #include "ovlib/ovdb.h"
 #include "shell/wincmd.h"
@@ -128,6 +129,7 @@ int dstfrmwnd(appctx* app, win::HWND wnd) {
   savinimax(app, wnd);
   frefrmres(app, win::GetMenu(wnd));
   dstclsicn(app);
+  frepicflt(app);
   return 1;
 }
 
@@ -450,6 +452,10 @@ int prcfrmmsg(appctx* app, win::HWND wnd, win::UINT msg, win::WPARAM wp, win::LP
       if (trcflg & TRC_Y) wrtlogf(app, "fCLO/QES, msg=%d\n", msg);
       win::SendMessage(wnd, win::WM_COMMAND, CMD_CLSALL, 0);
       return win::GetWindow(w.mdiclt, win::GW_CHILD) ? 1 : 0;
+    case win::WM_QUERYNEWPALETTE:
+    case win::WM_PALETTECHANGED:
+      *out = prcpalmsg(app, wnd, msg, wp);
+      return 1;
     case win::WM_ACTIVATEAPP:
       if (wp && w.actses && (w.actses->rptflg2 & RSF2_PRTOFF)) win::PostMessage(wnd, WM_UPDOFF, 0, 0);
       return 0;

@@ -18,6 +18,7 @@
 #include "support/files.h"
 #include "support/smpdat.h"
 #include "support/pdf.h"
+#include "support/picfix.h"
 #include "win16/profile.h"
 
 namespace kaldotest {
@@ -227,6 +228,69 @@ TEST_F(Golden, RtfExportOfTheListingKeepsEachTableRowOnOneLineInItsColumns) {
   EXPECT_NEAR(row[0]->xmin, head[0]->xmin, 1);
   EXPECT_NEAR(row[2]->xmax, head[1]->xmax, 1);
   EXPECT_NEAR(row[3]->xmax, head[2]->xmax, 1);
+}
+
+// The files of pictures.kdf: a picture of four quarters in each of the six formats, and the
+// rows' pictures (one colour each) that the field PIC names.
+constexpr uint32_t RED = 0xFF0000, GREEN = 0x00FF00, BLUE = 0x0000FF, WHITE = 0xFFFFFF;
+const char* const PICFILES[] = {"A.BMP", "A.PCX", "A.GIF", "A.JPG", "A.TGA", "A.TIF"};
+void mkpics() {
+  setimpdir();
+  picimg q = quarters(16, 12, RED, GREEN, BLUE, WHITE);
+  const std::string bytes[] = {bmpbytes(q), pcxbytes(q, 24), gifbytes(q), qtbytes(q, "jpeg"), tgabytes(q), qtbytes(q, "tiff")};
+  for (int i = 0; i < 6; ++i) wrtbytes(PICFILES[i], bytes[i]);
+  wrtbytes("red.bmp", bmpbytes(quarters(4, 4, RED, RED, RED, RED), 8));
+  wrtbytes("blue.pcx", pcxbytes(quarters(4, 4, BLUE, BLUE, BLUE, BLUE), 8));
+  wrtbytes("data/PICS.TXT", "NAME,PIC\r\nRed,red.bmp\r\nBlue,blue.pcx\r\n");
+}
+
+TEST_F(Golden, PicturesOfEveryFormatPrintToPdfEachInItsPlace) {
+  mkpics();
+  std::strcpy(rptnam_, "C:\\REPORTS\\PICTURES.KDF");
+  ASSERT_EQ(run("pictures.kdf", RUN_PRT, EXP_RTF, ""), 1);
+  pdfimg pg = pdfpage("PICTURES.pdf", 1);
+  ASSERT_EQ(pg.w, 612);
+  // At 72 dots an inch a pixel is 20 twips. Each picture is 72 × 54 pixels in the page
+  // header, which begins 720 twips down; its quarters are checked at their centres.
+  for (int i = 0; i < 6; ++i) {
+    int x = (1440 + 1560 * i) / 20, y = (720 + 360) / 20;
+    EXPECT_TRUE(nearclr(pg.at(x + 18, y + 13), RED)) << PICFILES[i] << std::hex << " " << pg.at(x + 18, y + 13);
+    EXPECT_TRUE(nearclr(pg.at(x + 54, y + 13), GREEN)) << PICFILES[i];
+    EXPECT_TRUE(nearclr(pg.at(x + 18, y + 40), BLUE)) << PICFILES[i];
+    EXPECT_TRUE(nearclr(pg.at(x + 54, y + 40), WHITE)) << PICFILES[i];
+    EXPECT_TRUE(nearclr(pg.at(x - 3, y + 13), WHITE)) << "nothing left of " << PICFILES[i];
+  }
+  // Each body row prints the picture its field names: 1440 twips a row from 2520 down.
+  int x = (1440 + 2880 + 720) / 20;
+  EXPECT_TRUE(nearclr(pg.at(x, (2520 + 540) / 20), RED)) << std::hex << pg.at(x, (2520 + 540) / 20);
+  EXPECT_TRUE(nearclr(pg.at(x, (2520 + 1440 + 540) / 20), BLUE)) << std::hex << pg.at(x, (2520 + 1440 + 540) / 20);
+  std::vector<pdfword> words = pdfwords("PICTURES.pdf");
+  rowwords(words, 1, {"Red"});
+  rowwords(words, 1, {"Blue"});
+}
+
+TEST_F(Golden, PicturesOfEveryFormatExportToRtfAndOpenInLibreOffice) {
+  mkpics();
+  ASSERT_EQ(run("pictures.kdf", RUN_FIL, EXP_RTF, path("pictures.rtf")), 1);
+  std::string rtf = slurp("pictures.rtf");
+  size_t pics = 0;
+  for (size_t at = 0; (at = rtf.find("{\\pict\\wmetafile8", at)) != std::string::npos; ++at) ++pics;
+  EXPECT_EQ(pics, 8u) << "six file pictures and one for each row";
+  if (!haslo()) GTEST_SKIP() << "LibreOffice is not installed (package libreoffice-writer-nogui)";
+  topdf("pictures.rtf");
+  pdfimg pg = pdfpage("pictures.pdf", 1);
+  ASSERT_GT(pg.w, 0);
+  // Every colour of the pictures is on the page, the rows' red and blue included.
+  std::map<uint32_t, int> seen;
+  for (int y = 0; y < pg.h; ++y)
+    for (int x = 0; x < pg.w; ++x)
+      for (uint32_t c : {RED, GREEN, BLUE})
+        if (nearclr(pg.at(x, y), c)) ++seen[c];
+  // Six quarters of about 36 × 27 pixels each, and the red and blue rows (72 × 54).
+  EXPECT_GE(seen[RED], 6 * 30 * 20 + 60 * 40) << "six red quarters and the red row";
+  EXPECT_GE(seen[GREEN], 6 * 30 * 20);
+  EXPECT_LT(seen[GREEN], 6 * 30 * 20 + 60 * 40) << "no green row";
+  EXPECT_GE(seen[BLUE], 6 * 30 * 20 + 60 * 40) << "six blue quarters and the blue row";
 }
 
 TEST_F(Golden, AnExportFileThatCannotBeCreatedFailsTheRun) {
