@@ -9,6 +9,7 @@
 #include "base/winmsg.h"
 #include "core/appctx.h"
 #include "core/rptses.h"
+#include "designer/dsgtol.h"
 #include "output/bckrun.h"
 #include "output/drwobj.h"
 #include "shell/winmdi.h"
@@ -193,7 +194,7 @@ const toldef toltbl0[TOLCNT] = {
     {30, 0, 0, nullptr, nullptr, 700, 0, 0, 614},  {4, 0, 0, nullptr, nullptr, 0, 0, 0, 615},
     {11, 0, 0, nullptr, nullptr, 0, 0, 0, 616},    {2, 0, 900, nullptr, nullptr, 0, 0, 1237, 617},
     {5, 0, 900, nullptr, nullptr, 0, 0, 1238, 618}, {10, 0, 900, nullptr, nullptr, 0, 0, 1239, 619},
-    {6, 0, 0, nullptr, nullptr, 0, 0, 0, 620},     {19, 0, 0, nullptr, nullptr, 104, 0, 0, 621},
+    {6, 0, 0, vwtol, nullptr, 0, 0, 0, 620},     {19, 0, 0, nullptr, nullptr, 104, 0, 0, 621},
     {20, 0, 0, nullptr, nullptr, 110, 0, 0, 622},  {26, 0, 0, nullptr, nullptr, 301, 0, 0, 626},
     {22, 0, 0, nullptr, nullptr, 421, 0, 0, 624},  {23, 0, 0, nullptr, nullptr, 850, 0, 0, 625},
     {24, 0, 0, nullptr, nullptr, 119, 0, 0, 627},  {25, 0, 0, nullptr, nullptr, 125, 0, 0, 628},

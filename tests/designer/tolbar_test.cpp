@@ -128,8 +128,9 @@ TEST(Tolbar, PressSlideAndReleaseActivateTheButtonUnderTheMouse) {
     std::vector<std::pair<int, int>> got;
     for (const call& c : calls) got.push_back({c.code, c.code == TOL_CLRTXT && c.idx == 0 ? -1 : c.idx});
     int i37 = idxof(app, 37), i6 = idxof(app, 6);
-    std::vector<std::pair<int, int>> want = {{TOL_HLPTXT, i37}, {TOL_CLRTXT, -1}, {TOL_HLPTXT, i6}, {TOL_CLRTXT, i6}};
-    EXPECT_EQ(got, want);  // the view tool has no handler yet: its activation stops there
+    std::vector<std::pair<int, int>> want = {
+        {TOL_HLPTXT, i37}, {TOL_CLRTXT, -1}, {TOL_HLPTXT, i6}, {TOL_CLRTXT, i6}, {TOL_SELECT, i6}};
+    EXPECT_EQ(got, want);  // the view toggle, a handler tool, is made current
     // A release while the report is busy is ignored.
     calls.clear();
     SendMessage(bar, WM_LBUTTONDOWN, MK_LBUTTON, at(first));
@@ -139,7 +140,7 @@ TEST(Tolbar, PressSlideAndReleaseActivateTheButtonUnderTheMouse) {
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].code, TOL_HLPTXT);
   });
-  EXPECT_GE(r.boxes.size(), 1u);  // the view tool's "no action"
+  EXPECT_TRUE(r.ran);
 }
 
 TEST(Tolbar, ButtonsAreDrawnUpAndDownFromTheStrip) {
