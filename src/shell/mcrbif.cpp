@@ -216,6 +216,6 @@ char* trelmdsp(trl::HTRL ins, trl::mcrval* top, uint16_t idx, uint16_t cnt, uint
   bifcal c{app, ins, top - fur - cnt, cnt, res};
   if (idx >= 1 && idx <= BIFCNT && biftbl[idx - 1].adp(c)) return nullptr;
   char* t = trl::alcstr(ins, 255);
-  if (t) win::wsprintfn(t, 255, lodresstr(app, 1743), getbifnam(idx));
+  if (t) win::wsprintfn(t, 255, lodresstr(app, S_BIFERR), getbifnam(idx));
   return t;
 }

@@ -61,8 +61,8 @@ void shwrun(appctx* app, const mcrdef* mcr, int r, trl::HTRL ins, trl::trlerr* e
     if (!e) return;
     if (errcpy) *errcpy = *e;
     const char* txt = e->txt ? e->txt : "";
-    if (mcr->nam && *mcr->nam) win::wsprintf(buf, lodresstr(app, 1744), mcr->nam, txt, int(e->lin));
-    else win::wsprintf(buf, lodresstr(app, 1745), txt, int(e->lin));
+    if (mcr->nam && *mcr->nam) win::wsprintf(buf, lodresstr(app, S_MCRERR), mcr->nam, txt, int(e->lin));
+    else win::wsprintf(buf, lodresstr(app, S_MCRERRN), txt, int(e->lin));
   } else {
     cpystrz(buf, resnam(r), sizeof buf);
   }
@@ -133,7 +133,7 @@ int runmcr(appctx* app, mcrdef* mcr, const trl::mcrval* args, uint16_t cnt, trl:
     const trl::trlerr* e = trl::geterr(ins);
     if ((trcflg & TRC_Y) && e && e->txt && *e->txt)
       wrtlogf(app, "Macro %s does not compile: %s on line %d\n", mcr->nam ? mcr->nam : "", e->txt, int(e->lin));
-    dspmsg(app, MSG_EXCL, nullptr, 1740, mcr->nam ? mcr->nam : "", chk);
+    dspmsg(app, MSG_EXCL, nullptr, S_MCREXE, mcr->nam ? mcr->nam : "", chk);
     return -1;
   }
   uint16_t was = app->mcrrun;

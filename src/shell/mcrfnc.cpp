@@ -107,7 +107,7 @@ int resval(appctx* app, const mcrdef* mcr, trl::HTRL ins, trl::mcrval& slot, val
   }
   if (typ == trl::MVT_STRRES && mcr->restyp != DT_TXT) trl::relstr(ins, const_cast<char*>(trl::mvstr(slot)));
   if (!ok) {
-    dspmsg(app, MSG_EXCL, nullptr, 1741, mcr->nam ? mcr->nam : "");
+    dspmsg(app, MSG_EXCL, nullptr, S_MCRTYP, mcr->nam ? mcr->nam : "");
     return 0;
   }
   res->itm.flg &= ~ITF_NUL;
@@ -166,7 +166,7 @@ int cvtprmmcr(appctx* app, const mcrprm* prm, trl::mcrval* out) {
 int runudf(appctx* app, uint16_t cnt, val** args, val* res, mcrdef* mcr) {
   if (!mcr) return 0;
   if (cnt < mcr->prmcnt) {
-    dspmsg(app, MSG_EXCL, nullptr, 4141, static_cast<int>(cnt), mcr->nam ? mcr->nam : "",
+    dspmsg(app, MSG_EXCL, nullptr, S_MCRARG, static_cast<int>(cnt), mcr->nam ? mcr->nam : "",
            static_cast<int>(mcr->prmcnt));
     return 0;
   }

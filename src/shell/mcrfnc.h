@@ -20,7 +20,7 @@ int chkudfnam(appctx* app, const char* name);
 
 // Calls a macro function from a formula with the values of its arguments; the result comes
 // back converted to the macro's declared type (1 Text, 8 Number, 10 Date). Fewer arguments
-// than the macro's parameters: message 4141; more are left out. 1/0.
+// than the macro's parameters: message S_MCRARG; more are left out. 1/0.
 int runudf(appctx* app, uint16_t cnt, val** args, val* res, mcrdef* mcr);
 // A report value as a macro value: Text as a string argument that points at the value's
 // text, Number as a double, Date as its day (the time of day dropped), Integer and Boolean
