@@ -154,6 +154,7 @@ struct wndsys {
   win::HPEN pen[5] = {};
   win::HBRUSH brs[5] = {};
   win::HWND fntbox = nullptr, sizbox = nullptr;  // the tool bar's font boxes
+  win::WNDPROC boxprc = nullptr;                  // their edit fields' own procedure
   win::HWND clsbtn = nullptr, runbtn = nullptr;  // the tool bar's "Close" and "Run"
   uint16_t mono = 0, ega = 0;  // 2-colour screen; 350-line screen
   win::HBITMAP tolbmp = nullptr;  // the button strip the tool bar draws from

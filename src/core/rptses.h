@@ -120,6 +120,7 @@ struct rptses {
   int32_t scrorgx = 0, scrorgy = 0; // scroll origin
   int32_t scredgx = 0, scredgy = 0; // right and bottom edge of the visible area
   uint16_t hrzpos = 0, vrtpos = 0;  // scroll positions
+  uint16_t savhrz = 0, savvrt = 0;  // the scroll positions of the other view mode
   uint16_t hrzrng = 0, vrtrng = 0;  // scroll ranges
   uint16_t hrzvis = 0, vrtvis = 0;  // steps visible across and down
   uint16_t rowhgt = 0;              // line height of the query-result window

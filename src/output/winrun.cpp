@@ -26,6 +26,7 @@
 #include "document/txtobj.h"
 #include "document/winopn.h"
 #include "output/bckrun.h"
+#include "output/vwmod.h"
 #include "shell/mcrfnc.h"
 #include "shell/windlgut.h"
 #include "shell/winfil.h"
@@ -298,6 +299,7 @@ int runrpt(appctx* app, uint16_t runflg, uint16_t expfmt, const char* filnam, ui
   run->fstpag = fstpag;
   run->lstpag = lstpag;
   run->sts &= ~(RST_CAN | RST_LAST);
+  if (!preview) setvwmod(app, 1);
   ses->rptflg |= RSF_RUN;
   if (!(runflg & (RUN_PRV | RUN_MEM)) && !(app->cmdflg & CMF_QUIET)) {
     run->abrprc = prtabrprc;

@@ -391,6 +391,8 @@ int crefrmwnd(appctx* app, wndsys* wnd, int) {
                                   x + 11 * wnd->chrwid, 3, 10 * wnd->chrwid, 22, wnd->tolbar,
                                   reinterpret_cast<win::HMENU>(intptr_t(IDC_TOLRUN)), app->hinst, nullptr);
 
+  crefntbox(app);
+
   // The drawing tools' cursor is a cross-hair.
   for (uint16_t k = 0; app->toltbl && k < app->tolcnt; ++k) {
     toldef& t = app->toltbl[k];

@@ -109,7 +109,9 @@ TEST_F(RunStart, AStartedExportRunHasItsRecordsAndHandsOverToTheDriver) {
   noneqry();
   sct(SCT_PHD, 500);
   sct(SCT_PFT, 700);
+  ses()->vwmod = 3;
   EXPECT_EQ(runrpt(app(), RUN_FIL, EXP_TXT, "out.txt", 2, 3, nullptr, 0), 1);
+  EXPECT_EQ(ses()->vwmod, 1) << "a run without a preview puts its report into normal view";
   bckrun* r = ses()->run;
   ASSERT_NE(r, nullptr);
   EXPECT_EQ(r->flg, RUN_FIL);
