@@ -101,7 +101,7 @@ void acttol(appctx* app, uint16_t idx) {
     notify(app, TOL_SELECT, idx);
     return;
   }
-  dspmsg(app, MSG_EXCL, nullptr, 1019);
+  dspmsg(app, MSG_EXCL, nullptr, S_TOLNOP);
 }
 
 void hover(appctx* app, win::POINT pt) {
@@ -130,7 +130,7 @@ void release(appctx* app) {
 void shwpshbtn(appctx* app) {
   wndsys& w = app->wnd;
   bool cls = false, run = false;
-  unsigned txt = 1189;
+  unsigned txt = S_CLS;
   switch (w.actknd) {
     case ACT_QRY:
       cls = true;
@@ -139,7 +139,7 @@ void shwpshbtn(appctx* app) {
       cls = true;
       rptses* ses = w.actses;
       rptses* own = ses ? reinterpret_cast<rptses*>(win::GetWindowLongPtr(ses->rptwnd, 0)) : nullptr;
-      if (own && own->sig == RPTSES_SIG && (own->rptflg & RSF_RUN) && own->run && (own->run->flg & RUN_PRV)) txt = 1190;
+      if (own && own->sig == RPTSES_SIG && (own->rptflg & RSF_RUN) && own->run && (own->run->flg & RUN_PRV)) txt = S_CAN;
       break;
     }
     case ACT_MCR:

@@ -28,7 +28,7 @@ int chkudfnam(appctx* app, const char* name) { return fndmcrflg(app, name, MCF_F
 int runudf(appctx* app, uint16_t cnt, val** args, val* res, mcrdef* mcr) {
   if (!mcr) return 0;
   if (cnt < mcr->prmcnt) {
-    dspmsg(app, MSG_EXCL, nullptr, 4141, static_cast<int>(cnt), mcr->nam ? mcr->nam : "",
+    dspmsg(app, MSG_EXCL, nullptr, S_MCRARG, static_cast<int>(cnt), mcr->nam ? mcr->nam : "",
            static_cast<int>(mcr->prmcnt));
     return 0;
   }

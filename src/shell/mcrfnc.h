@@ -17,5 +17,5 @@ struct val;
 
 // Calls a macro function from a formula with the values of its arguments; the result comes
 // back converted to the macro's declared type (1 Text, 8 Number, 10 Date). Fewer arguments
-// than the macro's parameters: message 4141. 1/0.
+// than the macro's parameters: message S_MCRARG. 1/0.
 int runudf(appctx* app, uint16_t cnt, val** args, val* res, mcrdef* mcr);

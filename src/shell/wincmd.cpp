@@ -1,5 +1,5 @@
 // The menu-command dispatcher: the guards every command passes, then the command by number.
-// A command the program has no action for says so (message 1319).
+// A command the program has no action for says so (message S_NOTIMP).
 #include "shell/wincmd.h"
 
 #include <algorithm>
@@ -115,7 +115,7 @@ void delwrk(appctx* app, int flg) {
       for (docobj* s = ses->sctpar ? ses->sctpar->chd : nullptr; s; s = s->nxt)
         if (objsub(s) != SCT_BCK) ++others;
       if (others <= 1) {
-        dspmsg(app, MSG_EXCL, nullptr, 1170);
+        dspmsg(app, MSG_EXCL, nullptr, S_DELLSTSCT);
         break;
       }
       delobj(app, obj, 1);
