@@ -169,6 +169,9 @@ class Host : public QWidget {
   void mouseReleaseEvent(QMouseEvent* e) override { mouse(e, 2); }
   void mouseDoubleClickEvent(QMouseEvent* e) override { mouse(e, 3); }
   void mouseMoveEvent(QMouseEvent* e) override { mouse(e, 0); }
+  void wheelEvent(QWheelEvent* e) override {
+    if (Window* w = widgetwindow(this)) wheelscroll(w, e);
+  }
   void keyPressEvent(QKeyEvent* e) override { key(e, true); }
   void keyReleaseEvent(QKeyEvent* e) override { key(e, false); }
   void closeEvent(QCloseEvent* e) override {
