@@ -358,6 +358,9 @@ struct appctx {
   ntfprc ntfcbk = nullptr;
   intptr_t ntfdat = 0;
 
+  // Macros: the engine instance running a macro, 0 while none runs (shell/mcreng).
+  uint16_t mcrrun = 0;
+
   FILE* trclog = nullptr;  // the open trace-log stream
   uint32_t trclen = 0;     // bytes written to it since it was opened
   uint16_t trccut = 0;     // 1 once it reached its limit: nothing more is written

@@ -16,7 +16,6 @@ struct appctx;
 struct con;
 struct docobj;
 struct pgh;
-struct mcreng;
 struct coldef;
 struct bckrun;
 struct dspinf;
@@ -135,7 +134,7 @@ struct rptses {
   uint16_t ntfknd = 0, ntfgrp = 0;  // section kind and group SET.NOTIFICATION watches
   int32_t pagoff = 0;               // x where the composed page's current slice begins
   uint16_t qukdat = 0, maxrow = 0;  // SET.USEQUICKDATA, SET.MAXROWS
-  mcreng* mcr = nullptr;            // the macro-engine instance, once a macro has run,
+  uint16_t mcrins = 0;              // the macro-engine instance (0 none), once a macro has run,
   uint16_t mcruse = 0;              // and its use count
 
   inp* qryhed = nullptr;       // the report's queries
