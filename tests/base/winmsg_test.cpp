@@ -357,7 +357,7 @@ TEST(MessageBoxes, DefaultButtonFocusHelpHintBeepAndSession) {
   EXPECT_EQ(focus, IDYES);
   EXPECT_EQ(t.app()->wnd.actses, t.ses());
   EXPECT_EQ(beeps, std::vector<UINT>{MB_ICONQUESTION});
-  EXPECT_EQ(helps, (std::vector<std::pair<UINT, DWORD>>{{HELP_CONTEXT, 10000 + 1319}}));
+  EXPECT_EQ(helps, (std::vector<std::pair<UINT, DWORD>>{{HELP_CONTEXT, 10000 + S_NOTIMP}}));
   clslog(t.app());
   EXPECT_NE(logtext().find("WinHelp: Command=1 ID=11319"), std::string::npos);
 

@@ -78,7 +78,7 @@ TEST_F(Fnc, TextFunctions) {
       {"SWAP(\"Smith\", \",\")", " Smith"},
       {"STUFF(\"abcdef\", 3, 2, \"XY\")", "abXYef"},
   });
-  refuse({{"EXTRACT(\"abcde\", 3, 4)", 1612}, {"EXTRACT(\"abcde\", 7, 1)", 1354}, {"EXTRACT(\"abcde\", 0, 1)", 1354}});
+  refuse({{"EXTRACT(\"abcde\", 3, 4)", S_MIDLEN}, {"EXTRACT(\"abcde\", 7, 1)", S_MIDBEG}, {"EXTRACT(\"abcde\", 0, 1)", S_MIDBEG}});
 }
 
 TEST_F(Fnc, NumberAndMoneySpelling) {
@@ -92,7 +92,7 @@ TEST_F(Fnc, NumberAndMoneySpelling) {
       {"SPELLMONEY(0.5)", "Zero and 50/100"},
       {"SPELLMONEY(0)", "Zero and 00/100"},
   });
-  refuse({{"SPELLNUMBER(POWER(10, 21))", 4142}});
+  refuse({{"SPELLNUMBER(POWER(10, 21))", S_SPLMAX}});
 }
 
 TEST_F(Fnc, DateArithmeticAcrossMonthAndLeapYearEdges) {
@@ -157,7 +157,7 @@ TEST_F(Fnc, NumbersAndFinance) {
       {"PV(0, 12, -100, 0, 0)", "1200"},
       {"7 / 2", "3.5"},
   });
-  refuse({{"POWER(-8, 0.5)", 1900}, {"ROUND(2.5, 16)", 1614}});
+  refuse({{"POWER(-8, 0.5)", S_POWRNG}, {"ROUND(2.5, 16)", S_RNDDIG}});
   res r = eval("LOG(0)");  // OK continues with 0
   EXPECT_EQ(r.ok, 1);
   EXPECT_EQ(r.txt, "0");
@@ -179,7 +179,7 @@ TEST_F(Fnc, SecondNamesConversionsAndFieldNames) {
       {"STDEVP(4, REPORT)", "0"},
       {"ISNULL(SYSTEMDATE()) + ISNULL(SYSTEMTIME()) + ISNULL(SYSTEMDATETIME()) + ISNULL(RUNNINGDATETIME())", "0"},
   });
-  refuse({{"TEXTTONUMBER(\"abc\")", 1337}});
+  refuse({{"TEXTTONUMBER(\"abc\")", S_TXTNUM}});
   // A field whose name is a keyword is reached by its name as a text.
   reset();
   col("X", DT_NUM, 1);

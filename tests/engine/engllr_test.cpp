@@ -224,66 +224,66 @@ void expecterrors(Report& r, std::initializer_list<errcase> cases) {
 TEST(Checks, OperatorsRefuseWrongDatatypes) {
   Report r;
   expecterrors(r, {
-                      {"T + N", 1349, 4},
-                      {"N + T", 1349, 4},
-                      {"D + T", 1349, 4},
-                      {"T - U", 1350, 4},
-                      {"N * T", 1348, 4},
-                      {"T / 2", 1348, 4},
-                      {"I * 2", 1348, 4},  // an Integer is not a Number
-                      {"-T", 1348, 1},
-                      {"T = N", 1349, 4},
-                      {"1 < D", 1349, 4},
-                      {"UNDEF + 1", 1305, 0},
+                      {"T + N", S_OPDSAM, 4},
+                      {"N + T", S_OPDSAM, 4},
+                      {"D + T", S_OPDSAM, 4},
+                      {"T - U", S_OPDNOTTYP, 4},
+                      {"N * T", S_OPDTYP, 4},
+                      {"T / 2", S_OPDTYP, 4},
+                      {"I * 2", S_OPDTYP, 4},  // an Integer is not a Number
+                      {"-T", S_OPDTYP, 1},
+                      {"T = N", S_OPDSAM, 4},
+                      {"1 < D", S_OPDSAM, 4},
+                      {"UNDEF + 1", S_NOFLD, 0},
                   });
 }
 
 TEST(Checks, FunctionsRefuseWrongDatatypes) {
   Report r;
   expecterrors(r, {
-                      {"ABS(T)", 1348, ATCLOSE},
-                      {"SPELLMONEY(D)", 1348, ATCLOSE},
-                      {"SUM(T, REPORT)", 1350, ATCLOSE},
-                      {"RUNNINGSUM(T, REPORT)", 1350, ATCLOSE},
-                      {"PERCENTOFTOTAL(D, REPORT)", 1350, ATCLOSE},
-                      {"RANK(T, REPORT)", 1350, ATCLOSE},
-                      {"ADDDAYS(N, 1)", 1348, ATCLOSE},
-                      {"ADDDAYS(D, D)", 1348, ATCLOSE},
-                      {"DAYSBETWEEN(D, N)", 1348, ATCLOSE},
-                      {"MONTH(N)", 1348, ATCLOSE},
-                      {"DATETOTEXT(N)", 1348, ATCLOSE},
-                      {"DATETONUMBER(T)", 1348, ATCLOSE},
-                      {"NUMBERTODATE(D)", 1348, ATCLOSE},
-                      {"TEXTTONUMBER(N, '#')", 1348, ATCLOSE},
-                      {"FORMATDATE(D, N)", 1348, ATCLOSE},
-                      {"FORMATNUMBER(T, '#')", 1348, ATCLOSE},
-                      {"UPCASE(N)", 1348, ATCLOSE},
-                      {"SEARCH(T, N)", 1348, ATCLOSE},
-                      {"EXTRACT(T, 1, T)", 1348, ATCLOSE},
-                      {"STUFF(T, 1, 2, 3)", 1348, ATCLOSE},
-                      {"WORD(T, T)", 1348, ATCLOSE},
-                      {"YMDTODATE(1, D, 3)", 1348, ATCLOSE},
-                      {"FV(1, 2, 3, 4, T)", 1348, ATCLOSE},
-                      {"POWER(N, T)", 1348, ATCLOSE},
-                      {"ROUND(T)", 1348, ATCLOSE},
-                      {"MAX2(N, T)", 1349, ATCLOSE},
-                      {"IIF(N, 1, T)", 1353, ATCLOSE},
-                      {"IF(N, D, 1)", 1353, ATCLOSE},
-                      {"INRANGE(N, T, 1)", 4136, ATCLOSE},
-                      {"INRANGE(N, 1, T)", 4136, ATCLOSE},
-                      {"INRANGE(X, 1, 1)", 512, ATCLOSE},  // an operand of Unknown datatype
-                      {"CASE(N, 1, T, 2, 3, U)", 1973, ATCLOSE},
-                      {"CASE(N, 1, T, 2, U, 3)", 1973, ATCLOSE},
-                      {"CASE(N, 'a', T, U)", 1972, ATCLOSE},
-                      {"LOOKUP(N, Q, 0, N)", 1348, ATCLOSE},
-                      {"SQL(Q, 0, N)", 1348, ATCLOSE},
+                      {"ABS(T)", S_OPDTYP, ATCLOSE},
+                      {"SPELLMONEY(D)", S_OPDTYP, ATCLOSE},
+                      {"SUM(T, REPORT)", S_OPDNOTTYP, ATCLOSE},
+                      {"RUNNINGSUM(T, REPORT)", S_OPDNOTTYP, ATCLOSE},
+                      {"PERCENTOFTOTAL(D, REPORT)", S_OPDNOTTYP, ATCLOSE},
+                      {"RANK(T, REPORT)", S_OPDNOTTYP, ATCLOSE},
+                      {"ADDDAYS(N, 1)", S_OPDTYP, ATCLOSE},
+                      {"ADDDAYS(D, D)", S_OPDTYP, ATCLOSE},
+                      {"DAYSBETWEEN(D, N)", S_OPDTYP, ATCLOSE},
+                      {"MONTH(N)", S_OPDTYP, ATCLOSE},
+                      {"DATETOTEXT(N)", S_OPDTYP, ATCLOSE},
+                      {"DATETONUMBER(T)", S_OPDTYP, ATCLOSE},
+                      {"NUMBERTODATE(D)", S_OPDTYP, ATCLOSE},
+                      {"TEXTTONUMBER(N, '#')", S_OPDTYP, ATCLOSE},
+                      {"FORMATDATE(D, N)", S_OPDTYP, ATCLOSE},
+                      {"FORMATNUMBER(T, '#')", S_OPDTYP, ATCLOSE},
+                      {"UPCASE(N)", S_OPDTYP, ATCLOSE},
+                      {"SEARCH(T, N)", S_OPDTYP, ATCLOSE},
+                      {"EXTRACT(T, 1, T)", S_OPDTYP, ATCLOSE},
+                      {"STUFF(T, 1, 2, 3)", S_OPDTYP, ATCLOSE},
+                      {"WORD(T, T)", S_OPDTYP, ATCLOSE},
+                      {"YMDTODATE(1, D, 3)", S_OPDTYP, ATCLOSE},
+                      {"FV(1, 2, 3, 4, T)", S_OPDTYP, ATCLOSE},
+                      {"POWER(N, T)", S_OPDTYP, ATCLOSE},
+                      {"ROUND(T)", S_OPDTYP, ATCLOSE},
+                      {"MAX2(N, T)", S_OPDSAM, ATCLOSE},
+                      {"IIF(N, 1, T)", S_IFTYP, ATCLOSE},
+                      {"IF(N, D, 1)", S_IFTYP, ATCLOSE},
+                      {"INRANGE(N, T, 1)", S_RNGTYP, ATCLOSE},
+                      {"INRANGE(N, 1, T)", S_RNGTYP, ATCLOSE},
+                      {"INRANGE(X, 1, 1)", S_INTERR, ATCLOSE},  // an operand of Unknown datatype
+                      {"CASE(N, 1, T, 2, 3, U)", S_CASVAL, ATCLOSE},
+                      {"CASE(N, 1, T, 2, U, 3)", S_CASVAL, ATCLOSE},
+                      {"CASE(N, 'a', T, U)", S_CASCND, ATCLOSE},
+                      {"LOOKUP(N, Q, 0, N)", S_OPDTYP, ATCLOSE},
+                      {"SQL(Q, 0, N)", S_OPDTYP, ATCLOSE},
                       {"SQL(B, 0, T)", 0, ATCLOSE},  // a bucket-table query takes no datatype argument
-                      {"LOOKUP(N, NOQ, 0)", 1364, 10},
-                      {"SUM(N, UNDEF)", 1305, 7},
-                      {"FIELDNAME('nope')", 1305, ATCLOSE},
-                      {"SUM(N, REPORT, N)", 1652, 15},  // the report has no crosstab
-                      {"P(1)", 1629, 0},                // a procedure, not a function
-                      {"NOSUCH(1)", 1629, 0},
+                      {"LOOKUP(N, NOQ, 0)", S_NOQRYNAM, 10},
+                      {"SUM(N, UNDEF)", S_NOFLD, 7},
+                      {"FIELDNAME('nope')", S_NOFLD, ATCLOSE},
+                      {"SUM(N, REPORT, N)", S_NOTCRS, 15},  // the report has no crosstab
+                      {"P(1)", S_NOFNC, 0},                 // a procedure, not a function
+                      {"NOSUCH(1)", S_NOFNC, 0},
                   });
 }
 
@@ -501,7 +501,7 @@ TEST(Parse, FullSemanticStackRefusesTheFormula) {
 
 TEST(Sections, GroupNumbersAndBreakFields) {
   Report r;
-  expecterrors(r, {{"SUM(N, 1)", 1317, 7}});  // no group sections
+  expecterrors(r, {{"SUM(N, 1)", S_NOGRP, 7}});  // no group sections
   r.f.sct(SCT_RHD);
   r.f.sct(SCT_GHD, 1, {"T"});
   r.f.sct(SCT_GHD, 2, {"U", "D"});
@@ -513,10 +513,10 @@ TEST(Sections, GroupNumbersAndBreakFields) {
                      {"RANK(N, T)", "RANK:N(N, GRP:N(1), DEFCOL:U)"},
                  });
   expecterrors(r, {
-                      {"SUM(N, 3)", 1318, 7},
-                      {"SUM(N, 0)", 1318, 7},
-                      {"SUM(N, N)", 1316, 7},
-                      {"SUM(N, REPORT, U)", 1652, 15},  // no crosstab
+                      {"SUM(N, 3)", S_BADBRK, 7},
+                      {"SUM(N, 0)", S_BADBRK, 7},
+                      {"SUM(N, N)", S_NOTBRK, 7},
+                      {"SUM(N, REPORT, U)", S_NOTCRS, 15},  // no crosstab
                   });
   r.t.boxes().clear();
   xprnod* root;
@@ -538,11 +538,11 @@ TEST(Sections, GroupNumbersAndBreakFields) {
                      {"SUM(N, REPORT, E)", "SUM:N(N, REPORT:U, GRP:N(3))"},
                      {"COUNT(REPORT, BODY, E)", "COUNT:N(REPORT:U, BODY:U, GRP:N(3))"},
                  });
-  expecterrors(r, {{"SUM(N, REPORT, U)", 1652, 15}});
+  expecterrors(r, {{"SUM(N, REPORT, U)", S_NOTCRS, 15}});
   // While a report file is read, no level is looked up.
   r.t.app()->rdgrpt = 1;
   EXPECT_EQ(parse(r.t, "SUM(N, 9) + SUM(N, N)").code, 0);
-  expecterrors(r, {{"SUM(N, NOFIELD)", 1305, 7}});
+  expecterrors(r, {{"SUM(N, NOFIELD)", S_NOFLD, 7}});
   r.t.app()->rdgrpt = 0;
 }
 

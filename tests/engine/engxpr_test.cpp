@@ -133,11 +133,11 @@ TEST_F(Xpr, SectionRulesRefuseWithTheirMessages) {
     uint8_t sct;
     unsigned msg;
   } cases[] = {
-      {"PAGENUMBER()", SCT_BDY, 1329},         {"UPCASE(Name)", SCT_PFT, 1330},
-      {"COUNT(BODY, 1)", SCT_BDY, 1327},       {"RUNNINGSUM(X, 1)", SCT_RHD, 1326},
-      {"RUNNINGCOUNT(1)", SCT_RHD, 1328},      {"IIF(X > 1, X, SUM(X, 1))", SCT_BDY, 1974},
-      {"ROUND(X, 16)", SCT_BDY, 1614},         {"BUCKETTABLE(1, REPORT, X, KEY)", SCT_BDY, 1902},
-      {"PERCENTOFTOTAL(X, 1)", SCT_RFT, 1322}, {"RANK(SUM(X, 1), 1)", SCT_BDY, 1321},
+      {"PAGENUMBER()", SCT_BDY, S_PAGREF},         {"UPCASE(Name)", SCT_PFT, S_SCTREF},
+      {"COUNT(BODY, 1)", SCT_BDY, S_CNTCLR},       {"RUNNINGSUM(X, 1)", SCT_RHD, S_RSMNST},
+      {"RUNNINGCOUNT(1)", SCT_RHD, S_RCNCLR},      {"IIF(X > 1, X, SUM(X, 1))", SCT_BDY, S_CASLAT},
+      {"ROUND(X, 16)", SCT_BDY, S_RNDDIG},         {"BUCKETTABLE(1, REPORT, X, KEY)", SCT_BDY, S_BKTSCT},
+      {"PERCENTOFTOTAL(X, 1)", SCT_RFT, S_DONNST}, {"RANK(SUM(X, 1), 1)", SCT_BDY, S_CMPFRQ},
   };
   for (const tc& c : cases) {
     reset();
