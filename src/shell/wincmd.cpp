@@ -202,7 +202,8 @@ void pstclp(appctx* app) {
     savtxtpos(app);
     pstrtf(app, ses, h);
     done = true;
-  } else if (win::HGLOBAL t = win::IsClipboardFormatAvailable(win::CF_TEXT) ? win::GetClipboardData(win::CF_TEXT) : nullptr) {
+  } else if (win::HGLOBAL t =
+                 win::IsClipboardFormatAvailable(win::CF_TEXT) ? win::GetClipboardData(win::CF_TEXT) : nullptr) {
     savtxtpos(app);
     psttxt(app, t);
     done = true;

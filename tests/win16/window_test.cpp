@@ -84,7 +84,8 @@ TEST(Window, CreateSendsItsMessagesInOrderWithTheCreateRecord) {
     EXPECT_STREQ(cs->lpszName, "made");
     return 0;
   };
-  HWND t = CreateWindow(wintest::recorder(), "made", WS_OVERLAPPEDWINDOW, 0, 0, 100, 80, nullptr, nullptr, nullptr, &param);
+  HWND t =
+      CreateWindow(wintest::recorder(), "made", WS_OVERLAPPEDWINDOW, 0, 0, 100, 80, nullptr, nullptr, nullptr, &param);
   ASSERT_TRUE(t);
   std::vector<UINT> msgs;
   for (const auto& s : wintest::log()) msgs.push_back(s.msg);
@@ -115,8 +116,8 @@ TEST(Window, LongsWordsAndSubclassing) {
 
   static WNDPROC old = nullptr;
   static int sub = 0;
-  old = reinterpret_cast<WNDPROC>(SetWindowLongPtr(t, GWLP_WNDPROC, reinterpret_cast<intptr_t>(
-      +[](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+  old = reinterpret_cast<WNDPROC>(SetWindowLongPtr(
+      t, GWLP_WNDPROC, reinterpret_cast<intptr_t>(+[](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
         if (m == WM_USER) ++sub;
         return CallWindowProc(old, w, m, wp, lp);
       })));
