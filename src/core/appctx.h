@@ -154,6 +154,7 @@ struct wndsys {
   win::HPEN pen[5] = {};
   win::HBRUSH brs[5] = {};
   win::HWND fntbox = nullptr, sizbox = nullptr;  // the tool bar's font boxes
+  win::WNDPROC boxprc = nullptr;                 // their edit fields' own procedure
   win::HWND clsbtn = nullptr, runbtn = nullptr;  // the tool bar's "Close" and "Run"
   uint16_t mono = 0, ega = 0;                    // 2-colour screen; 350-line screen
   win::HBITMAP tolbmp = nullptr;                 // the button strip the tool bar draws from
@@ -356,6 +357,9 @@ struct appctx {
   uint16_t lstresflg = 0;
   ntfprc ntfcbk = nullptr;
   intptr_t ntfdat = 0;
+
+  // Macros: the engine instance running a macro, 0 while none runs (shell/mcreng).
+  uint16_t mcrrun = 0;
 
   FILE* trclog = nullptr;  // the open trace-log stream
   uint32_t trclen = 0;     // bytes written to it since it was opened

@@ -28,12 +28,12 @@ namespace {
 
 // The text export's writer: the bytes go to the export file, in locked form while report
 // files are locked, or (handle -1) to the end of the memory output block. 1, or 0 after
-// message 1229 when fewer bytes were written or appended.
+// message S_WRTFIL when fewer bytes were written or appended.
 int wrt(appctx* app, int fd, const char* s, uint16_t n) {
   if (!n) return 1;
   int got = fd == WRTMEM ? (wrtmemout(app, s, n) == n ? n : -1) : wrtlckfil(app, fd, s, n);
   if (got == n) return 1;
-  dspmsg(app, MSG_STOP, nullptr, 1229);
+  dspmsg(app, MSG_STOP, nullptr, S_WRTFIL);
   return 0;
 }
 

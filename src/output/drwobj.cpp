@@ -50,6 +50,41 @@ void drwlinobj(win::HDC dc, const lindat* lin, int32_t yoff, int32_t xoff) {
   if (pen) win::DeleteObject(pen);
 }
 
+void drwlinwid(win::HDC dc, lngpnt a, lngpnt b, int32_t wid, win::COLORREF clr) {
+  using namespace win;
+  // The width in whole device pixels, one at the least, and that again in logical units.
+  POINT w[2] = {{0, 0}, {clpcrd(wid), clpcrd(wid)}};
+  LPtoDP(dc, w, 2);
+  int pxw = std::max(1, std::abs(w[1].x - w[0].x)), pxh = std::max(1, std::abs(w[1].y - w[0].y));
+  POINT lw[2] = {{0, 0}, {pxw, pxh}};
+  DPtoLP(dc, lw, 2);
+  int lx = std::max(1, std::abs(lw[1].x - lw[0].x)), ly = std::max(1, std::abs(lw[1].y - lw[0].y));
+  POINT p[2] = {{clpcrd(a.x), clpcrd(a.y)}, {clpcrd(b.x), clpcrd(b.y)}};
+  HBRUSH br = CreateSolidBrush(clr);
+  HBRUSH oldbr = SelectObject(dc, br);
+  if (a.x == b.x || a.y == b.y) {
+    // Snapped to whole pixels and painted as a bar below (or right of) the line.
+    LPtoDP(dc, p, 2);
+    DPtoLP(dc, p, 2);
+    int l = std::min(p[0].x, p[1].x), t = std::min(p[0].y, p[1].y);
+    int cx = a.y == b.y ? std::abs(p[1].x - p[0].x) : lx, cy = a.y == b.y ? ly : std::abs(p[1].y - p[0].y);
+    PatBlt(dc, l, t, std::max(cx, lx), std::max(cy, ly), PATCOPY);
+  } else {
+    // A slanted line: the band between the line and its copy moved by the width, down when
+    // it is flatter than 45 degrees, else right.
+    bool flat = std::abs(b.x - a.x) > std::abs(b.y - a.y);
+    int dx = flat ? 0 : lx, dy = flat ? ly : 0;
+    POINT q[4] = {p[0], p[1], {p[1].x + dx, p[1].y + dy}, {p[0].x + dx, p[0].y + dy}};
+    HPEN pen = CreatePen(PS_SOLID, 0, clr);
+    HPEN oldpen = SelectObject(dc, pen);
+    Polygon(dc, q, 4);
+    SelectObject(dc, oldpen);
+    DeleteObject(pen);
+  }
+  SelectObject(dc, oldbr);
+  DeleteObject(br);
+}
+
 void drwdrgrct(appctx* app, win::HDC dc, const lngrct* rct, int img) {
   using namespace win;
   int l = clpcrd(rct->lft), t = clpcrd(rct->top), r = clpcrd(rct->rgt), b = clpcrd(rct->btm);
@@ -246,7 +281,9 @@ void drwobj(appctx* app, win::HDC dc, rptses* ses, docobj* obj, const lngrct& or
   bool running = ses && (ses->rptflg & RSF_RUN);
   switch (objknd(obj)) {
     case OBJ_LIN:
-      drwlinobj(dc, static_cast<const lindat*>(obj->dat), org.top, org.lft);
+      if (const auto* ld = static_cast<const lindat*>(obj->dat))
+        drwlinwid(dc, {ld->bgn.x + org.lft, ld->bgn.y + org.top}, {ld->end.x + org.lft, ld->end.y + org.top}, ld->wid,
+                  getclr(ld->clr));
       break;
     case OBJ_TXT: {
       bool hrz = ses && (ses->rptflg2 & RSF2_HRZPAG);

@@ -362,6 +362,6 @@ void runlogo(appctx* app) {
   if (!lib) return;
   using splash = void (*)(win::HWND, win::WORD, win::WORD, win::WORD, win::WORD, const char*);
   if (auto run = reinterpret_cast<splash>(win::GetProcAddress(lib, "RunSplashScreen")))
-    run(app->wnd.frmwnd, 0, 0, 0, 0, lodresstr(app, 1619));
+    run(app->wnd.frmwnd, 0, 0, 0, 0, lodresstr(app, S_VER));
   win::FreeLibrary(lib);
 }

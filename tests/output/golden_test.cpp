@@ -305,6 +305,82 @@ TEST_F(Golden, PicturesOfEveryFormatExportToRtfAndOpenInLibreOffice) {
   EXPECT_GE(seen[BLUE], 6 * 30 * 20 + 60 * 40) << "six blue quarters and the blue row";
 }
 
+// Page 1 of drawing.kdf at 72 dots an inch (20 twips a pixel): the report header's texts in
+// their alignments, fonts and colours, a boxed paragraph, a line, rectangles (solid, rounded,
+// hatched, shadowed) and a picture, each checked where it must be.
+TEST_F(Golden, PrintedElementsLieWhereTheyAreWithTheirColours) {
+  setimpdir();
+  wrtbytes("A.BMP", bmpbytes(quarters(16, 12, RED, GREEN, BLUE, WHITE)));
+  std::strcpy(rptnam_, "C:\\REPORTS\\DRAWING.KDF");
+  ASSERT_EQ(run("drawing.kdf", RUN_PRT, EXP_RTF, ""), 1);
+  pdfimg pg = pdfpage("DRAWING.pdf", 1);
+  ASSERT_EQ(pg.w, 612);
+  std::vector<pdfword> words = pdfwords("DRAWING.pdf");
+  auto word = [&](const char* t) {
+    auto it = std::find_if(words.begin(), words.end(), [&](const pdfword& w) { return w.text == t; });
+    EXPECT_NE(it, words.end()) << t;
+    return it == words.end() ? pdfword{} : *it;
+  };
+  // The text runs from 72 to 540 points.
+  EXPECT_NEAR(word("Leftmost").xmin, 72, 2);
+  EXPECT_NEAR(word("words").xmin, word("Leftmost").xmax + 3.3, 1.5) << "one blank between the words";
+  EXPECT_NEAR(word("Rightmost").xmin + (word("Rightmost").xmax - word("Rightmost").xmin), 540 - 38, 40);
+  auto rgt = std::find_if(words.begin(), words.end(), [&](const pdfword& w) {
+    return w.text == "words" && std::abs(w.ymin - word("Rightmost").ymin) < 1;
+  });
+  ASSERT_NE(rgt, words.end());
+  EXPECT_NEAR(rgt->xmax, 540, 1.5) << "right-aligned";
+  pdfword c1 = word("Centred");
+  auto c2 = std::find_if(words.begin(), words.end(),
+                         [&](const pdfword& w) { return w.text == "words" && std::abs(w.ymin - c1.ymin) < 1; });
+  ASSERT_NE(c2, words.end());
+  EXPECT_NEAR((c1.xmin + c2->xmax) / 2, 306, 1.5) << "centred";
+  // The justified paragraph's first line fills the width; its last line does not.
+  pdfword j = word("Justified");
+  double jmax = 0;
+  for (const pdfword& w : words)
+    if (std::abs(w.ymin - j.ymin) < 1) jmax = std::max(jmax, w.xmax);
+  EXPECT_NEAR(j.xmin, 72, 2);
+  EXPECT_NEAR(jmax, 540, 1.5) << "justified";
+  pdfword last = word("not");
+  EXPECT_LT(last.xmax, 530) << "the last line is not stretched";
+  // A larger bold red word.
+  pdfword red = word("Red");
+  EXPECT_GT(red.ymax - red.ymin, 1.6 * (j.ymax - j.ymin));
+  int reds = 0;
+  for (int y = int(red.ymin); y < int(red.ymax); ++y)
+    for (int x = int(red.xmin); x < int(red.xmax); ++x) reds += nearclr(pg.at(x, y), RED, 60);
+  EXPECT_GT(reds, 20) << "the word is red";
+  // The box round "Boxed": dark pixels left of the word and above it, at the box's edge.
+  pdfword box = word("Boxed");
+  int boxleft = 0;
+  for (int x = int(box.xmin) - 6; x < int(box.xmin); ++x)
+    boxleft += pg.at(x, int((box.ymin + box.ymax) / 2)) < 0x404040;
+  EXPECT_GT(boxleft, 0) << "the box's left edge";
+  // Graphics: y from the section's top (720 twips), x from the margin (1440 twips).
+  auto px = [&](int x, int y) { return pg.at((1440 + x) / 20, (720 + y) / 20); };
+  EXPECT_TRUE(nearclr(px(2000, 2900 + 20), BLUE)) << std::hex << px(2000, 2920) << " a line 60 twips wide";
+  EXPECT_TRUE(nearclr(px(2000, 2900 + 100), WHITE)) << "and no wider";
+  EXPECT_TRUE(nearclr(px(2000, 2900 - 20), WHITE)) << std::hex << px(2000, 2880) << " it lies below its point";
+  EXPECT_TRUE(nearclr(px(1000, 3700), GREEN)) << std::hex << px(1000, 3700);
+  EXPECT_LT(px(10, 3700), 0x404040ul) << std::hex << px(10, 3700) << " its border";
+  EXPECT_TRUE(nearclr(px(3400, 3700), 0xFFFF00)) << std::hex << px(3400, 3700) << " rounded";
+  EXPECT_TRUE(nearclr(px(2400, 3200), WHITE)) << std::hex << px(2400, 3200) << " its corner is round";
+  // The hatch lines are thinner than a pixel at this resolution: they show as pixels that
+  // are red and lighter, between white ones.
+  int hred = 0, hwhite = 0;
+  auto reddish = [](unsigned long c) { return (c >> 16) >= 0xE0 && ((c >> 8) & 0xFF) < 0xD0 && (c & 0xFF) < 0xD0; };
+  for (int y = 3300; y < 4100; y += 20)
+    for (int x = 4900; x < 6700; x += 20) hred += reddish(px(x, y)), hwhite += nearclr(px(x, y), WHITE);
+  EXPECT_GT(hred, 100) << "hatch lines";
+  EXPECT_GT(hwhite, 100) << "on the fill colour";
+  EXPECT_TRUE(nearclr(px(8000, 3700), 0x00FFFF)) << std::hex << px(8000, 3700);
+  EXPECT_LT(px(9020, 3700), 0x404040ul) << std::hex << px(9020, 3700) << " the shadow right of it";
+  EXPECT_TRUE(nearclr(px(9020, 3180), WHITE)) << "but not above its top";
+  EXPECT_TRUE(nearclr(px(360, 4770), RED)) << std::hex << px(360, 4770);
+  EXPECT_TRUE(nearclr(px(1080, 5310), WHITE));
+}
+
 TEST_F(Golden, AnExportFileThatCannotBeCreatedFailsTheRun) {
   std::string file = path("missing/agents.txt");
   run("agents.kdf", RUN_FIL, EXP_TXT, file);
