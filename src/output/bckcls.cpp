@@ -33,6 +33,9 @@ int bckcls(char** filspc, int failed, bckrpt* rpt) {
   // Composition stops past the last page of a printer or export range: the run has done
   // what was asked of it.
   if (failed && !can && run->lstpag && run->pagcnt > run->lstpag) failed = 0;
+  // A batch run in which memory ran out (the box said so) may lack what it could not make:
+  // it fails, and its output is dropped with it.
+  if (app->nomemcnt && (app->cmdflg & (CMF_PRINT | CMF_RTF | CMF_TEXT))) failed = 1;
   // 0 is returned only when the close itself fails: the last page, the print job's end or
   // the export's taking its place.
   int closed = 1;

@@ -19,6 +19,7 @@
 #include "base/winlog.h"
 #include "core/appctx.h"
 #include "core/rptses.h"
+#include "support/allocsweep.h"
 #include "support/files.h"
 #include "support/pdf.h"
 #include "support/runprog.h"
@@ -662,6 +663,48 @@ TEST(CommandLine, ASignalCancelsABatchRunAndLeavesTheOldExport) {
     EXPECT_EQ(kaldotest::slurp("people.txt"), "old") << strsignal(sig);
     EXPECT_EQ(hidden(), std::vector<std::string>{}) << strsignal(sig);
   }
+}
+
+// Out of memory at any allocation of a batch text export (/A n), one run for each n: the run
+// either writes the exact text and exits 0, or exits 1 with its reason on stderr and the
+// file that was there as it was. No run says it succeeded with a file short of rows, texts
+// or pages, and no failed one leaves a file that looks complete.
+TEST(CommandLine, WithEachAllocationFailingABatchExportIsExactOrFailsWithItsReason) {
+  wrtpeople();
+  std::string dir = std::filesystem::current_path().string();
+  const std::string want = "Ann lives in Salem\r\nBob lives in Boston\r\n";
+  std::vector<std::string> args = {"/T", dir + "/people.txt", dir + "/people.kdf"};
+  // How many allocations a whole run makes: the engine's trace line at the run's end counts
+  // them; a few more come after it.
+  std::vector<std::string> traced = {"/D", "E"};
+  traced.insert(traced.end(), args.begin(), args.end());
+  ASSERT_EQ(spawnprog(traced, nodisplay).code, EXIT_OK);
+  long used = 0;
+  for (const auto& e : std::filesystem::directory_iterator("."))
+    if (e.path().extension() == ".log") {
+      std::string log = readfile(e.path().string());
+      if (size_t at = log.rfind("mal="); at != std::string::npos) used = std::atol(log.c_str() + at + 4);
+    }
+  ASSERT_GT(used, 100);
+  kaldotest::procrun last;
+  kaldotest::allocsweep s;
+  s.total = used + 50;
+  s.run = [&](long n) {
+    std::ofstream(dir + "/people.txt") << "old";
+    std::vector<std::string> a = {"/A", std::to_string(n)};
+    a.insert(a.end(), args.begin(), args.end());
+    last = spawnprog(a, nodisplay);
+    return last.code;
+  };
+  s.check = [&](long, int code) -> std::string {
+    std::string got = readfile(dir + "/people.txt");
+    if (code == EXIT_OK) return got == want ? "" : "exit 0 with " + std::to_string(got.size()) + " bytes written";
+    if (code != EXIT_FAIL) return "exit code " + std::to_string(code);
+    if (last.err.find_first_not_of(" \n") == std::string::npos) return "exit 1 with nothing on stderr";
+    return got == "old" ? "" : "exit 1, and the file was written over";
+  };
+  kaldotest::sweepres r = kaldotest::runsweep(s);
+  EXPECT_EQ(r.faults, std::vector<std::string>{});
 }
 
 // A command line that names a file the program cannot use as given (a name longer than a
