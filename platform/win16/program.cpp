@@ -3,6 +3,8 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -133,6 +135,12 @@ int GetProgramArgCount() { return int(args.size()); }
 
 const char* GetProgramArg(int index) {
   return index >= 0 && size_t(index) < args.size() ? args[index].c_str() : nullptr;
+}
+
+void KeepNoCoreDump() {
+  struct rlimit none {0, 0};
+  ::setrlimit(RLIMIT_CORE, &none);
+  ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
 }
 
 DWORD GetVersion() { return 0x0A03; }

@@ -33,6 +33,12 @@ BOOL ClaimSingleInstance(const char* name, const char* cls);
 // Gives the claim up (the copy is ending); the next start becomes the first copy.
 void ReleaseSingleInstance();
 
+// From now on the process leaves no core dump (RLIMIT_CORE 0) and is not dumpable: no crash
+// writes its memory to disk and no other process of the user may read it. For a process
+// that holds a secret (a password in a connect string, which a database driver keeps too);
+// it lasts until the process ends.
+void KeepNoCoreDump();
+
 // FALSE when the program runs without a display of its own: no DISPLAY or WAYLAND_DISPLAY
 // and no platform chosen by the caller, so the platform draws offscreen and no one can
 // answer a window. A caller that chose a platform (QT_QPA_PLATFORM, as the tests do) has a

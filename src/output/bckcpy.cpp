@@ -7,6 +7,7 @@
 
 #include "base/hep.h"
 #include "base/lst.h"
+#include "base/winmsr.h"
 #include "base/winutl3.h"
 #include "core/appctx.h"
 #include "core/rptses.h"
@@ -20,8 +21,10 @@
 #include "output/bckcmp.h"
 #include "output/bckout.h"
 #include "output/bckrun.h"
+#include "output/picimp.h"
 #include "output/wintxt.h"
 #include "shell/winntf.h"
+#include "win16/dc.h"
 
 namespace {
 
@@ -117,43 +120,76 @@ pgh* outpghs(rptses* ses, pgh* fst, int fstcol) {
   return elmoutpgh(ses, out);
 }
 
-docobj* cpyobj(appctx* app, docobj* par, docobj* src, int32_t dx) {
+}  // namespace
+
+void* cpyobjdat(appctx* app, uint16_t knd, size_t siz, const void* dat) {
+  void* d = dat ? alcobjdat(app, knd, uint16_t(siz)) : nullptr;
+  if (d) std::memcpy(d, dat, siz);
+  return d;
+}
+
+docobj* cpypicout(docobj* src, docobj* par, const bckrun* run, appctx* app, int32_t dx) {
+  lngrct r = src->rct;
+  r.lft += dx;
+  r.rgt += dx;
+  docobj* o = crepicobj(app, par, r);
+  if (!o) return nullptr;
+  auto* s = static_cast<bmpdat*>(src->dat);
+  auto* d = static_cast<bmpdat*>(o->dat);
+  if (!s) return o;
+  d->flg |= s->flg & (BMF_NATURAL | BMF_4);
+  d->wid = s->wid;
+  d->hgt = s->hgt;
+  if (!s->fld) {
+    d->bmp = s->bmp;
+    d->dib = s->dib;
+    d->pal = s->pal;
+    d->flg |= BMF_SHARED;
+    d->pixwid = s->pixwid;
+    d->pixhgt = s->pixhgt;
+    return o;
+  }
+  const char* nam = s->fld->val && s->fld->val->txt[0] ? s->fld->val->txt : nullptr;
+  if (!nam) return o;
+  // The pixel size is the loaded picture's: the source, which has none, gives no size.
+  win::HWND wnd = app->wnd.actses ? app->wnd.actses->vwwnd : nullptr;
+  win::HDC dc = getdczom(app, wnd);
+  if (run && (run->flg & RUN_PRT)) {
+    if (void* dib = lodpicdib(app, d, nam)) {
+      uint32_t w, h;
+      std::memcpy(&w, static_cast<uint8_t*>(dib) + 4, 4);
+      std::memcpy(&h, static_cast<uint8_t*>(dib) + 8, 4);
+      d->pixwid = uint16_t(w), d->pixhgt = uint16_t(h);
+    }
+  } else if (dc) {
+    d->bmp = lodpicbmp(app, dc, nam, &d->pixwid, &d->pixhgt);
+  }
+  if (dc && (s->flg & BMF_NATURAL) && (d->bmp || d->dib)) {
+    // The picture's size on the screen, in twips of the zoomed view.
+    win::POINT pt[2] = {{0, 0}, {d->pixwid, d->pixhgt}};
+    cvtdevlog(dc, pt, 2);
+    o->rct.rgt = o->rct.lft + (pt[1].x - pt[0].x);
+    o->rct.btm = o->rct.top + (pt[1].y - pt[0].y);
+  }
+  if (dc) win::ReleaseDC(wnd, dc);
+  return o;
+}
+
+namespace {
+
+docobj* cpyobj(appctx* app, docobj* par, docobj* src, int32_t dx, const bckrun* run) {
   lngrct r = src->rct;
   r.lft += dx;
   r.rgt += dx;
   switch (objknd(src)) {
-    case OBJ_BMP: {
-      docobj* o = crepicobj(app, par, r);
-      if (!o) return nullptr;
-      auto* s = static_cast<bmpdat*>(src->dat);
-      auto* d = static_cast<bmpdat*>(o->dat);
-      if (s && !s->fld) {
-        // A picture from a file: the copy shares the source's bitmap.
-        d->bmp = s->bmp;
-        d->dib = s->dib;
-        d->pal = s->pal;
-        d->flg |= BMF_SHARED;
-      }
-      if (s) {
-        d->flg |= s->flg & 0x0006;
-        d->wid = s->wid;
-        d->hgt = s->hgt;
-        d->pixwid = s->pixwid;
-        d->pixhgt = s->pixhgt;
-      }
-      return o;
-    }
-    case OBJ_LIN: {
-      auto* d = static_cast<lindat*>(alcobjdat(app, OBJ_LIN, sizeof(lindat)));
-      if (!d) return nullptr;
-      *d = *static_cast<lindat*>(src->dat);
-      return creobjchd(app, OBJ_LIN, 0, r, d, par);
-    }
+    case OBJ_BMP: return cpypicout(src, par, run, app, dx);
+    case OBJ_LIN:
     case OBJ_RCT: {
-      auto* d = static_cast<rctdat*>(alcobjdat(app, OBJ_RCT, sizeof(rctdat)));
-      if (!d) return nullptr;
-      *d = *static_cast<rctdat*>(src->dat);
-      return creobjchd(app, OBJ_RCT, 0, r, d, par);
+      size_t siz = objknd(src) == OBJ_LIN ? sizeof(lindat) : sizeof(rctdat);
+      void* d = cpyobjdat(app, objknd(src), siz, src->dat);
+      docobj* o = d ? creobjchd(app, objknd(src), 0, r, d, par) : nullptr;
+      if (!o) fresiz(app, d);
+      return o;
     }
     default: return par;  // nothing to copy
   }
@@ -304,10 +340,9 @@ docobj* cresctout(bckrun* run, rptses* ses, docobj* src, int lbl, sctist* ist, p
       if (!td->dsp || !td->fstpgh) ok = false;
       hastxt = true;
     } else if (objs) {
-      if (!cpyobj(app, cpy, c, 0)) ok = false;
+      if (!cpyobj(app, cpy, c, 0, run)) ok = false;
     }
   }
-  (void)run;
   if (!ok || !hastxt) {
     freobjtre(app, cpy, 0);
     return nullptr;
@@ -369,7 +404,7 @@ int putlblcol(rptses* ses, docobj* row, docobj* sct, uint16_t col) {
       } else {
         td->fstpgh = out;
       }
-    } else if (!cpyobj(app, row, c, dx)) {
+    } else if (!cpyobj(app, row, c, dx, ses->run)) {
       return 0;
     }
   }

@@ -259,7 +259,7 @@ docobj* splsctcpy(bckrpt* rpt, docobj* cpy, int n, int brk) {
 
 // Truncates a copy taller than the page at the limit.
 void trnsctcpy(appctx* app, uint16_t pagnum, int32_t lim, docobj* cpy) {
-  dspmsg(app, MSG_EXCL, nullptr, 513, int(pagnum));
+  dspmsg(app, MSG_EXCL, nullptr, S_ROWTRN, int(pagnum));
   dspinf* dsp = cpydsp(cpy);
   if (!dsp) return;
   for (uint16_t i = 0; i < dsp->lincnt; ++i)
@@ -436,7 +436,7 @@ docobj* putscton_pag(bckrpt* rpt, docobj* cpy, sctist* ist, uint16_t lblcol, int
   uint8_t k = objsub(cpy);
   int32_t lim = run->btmlim;
   (void)ist;
-  if (trcflg & 0x100) {
+  if (trcflg & TRC_O) {
     wrtlogf(app, "putscton_pag: typ: %d, maxposy: %ld, scthgt %ld: paghgt: %d\n", int(k), long(cpy->rct.btm),
             long(cpy->rct.btm - cpy->rct.top), int(lim));
     if (docobj* t = cpytxt(cpy)) dmptxtobj(app, t);

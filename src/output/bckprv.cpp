@@ -30,7 +30,7 @@ void bckprvpag(bckrpt* rpt, int last) {
   setpagcmd(app, 0, last);
   enbrunwnd(run, rpt->ses, 1);
   char txt[160];
-  win::wsprintfn(txt, sizeof txt, lodresstr(app, last ? 1296 : 1226), int(run->pagcnt));
+  win::wsprintfn(txt, sizeof txt, lodresstr(app, last ? S_LSTPAG : S_PRVPAG), int(run->pagcnt));
   setststxt(app, txt, 1);
   setrunbsy(app, 1, 1);
   while (run->sts & RST_OUT) {

@@ -27,6 +27,7 @@
 #include "engine/engutl.h"
 #include "output/bckrun.h"
 #include "output/winrun.h"
+#include "ovlib/ovdb.h"
 #include "shell/cmdlin.h"
 #include "shell/rptsesfn.h"
 #include "shell/winfil.h"
@@ -35,6 +36,7 @@
 #include "win16/ansi.h"
 #include "win16/dc.h"
 #include "win16/dosname.h"
+#include "win16/endsig.h"
 #include "win16/gmem.h"
 #include "win16/mdi.h"
 #include "win16/menu.h"
@@ -122,6 +124,24 @@ void sayrptbad(const char* name) {
   else std::fprintf(stderr, "kaldorun: the report %s did not open\n", shown.c_str());
 }
 
+// A signal that asks the program to end: its run is cancelled as the run's Cancel button
+// cancels it, and the program ends with a failure once the run has unwound, so no export
+// is left half written; with no run the frame goes at once. During set-up the command
+// line's work and the loop's start look for the signal themselves.
+void endsig(int sig) {
+  appctx* app = getappctx();
+  if (!app) return;
+  std::fprintf(stderr, "kaldorun: %s: the run is cancelled and the program ends\n", strsignal(sig));
+  app->extcod = EXIT_FAIL;
+  app->stycnt = 0;
+  if (app->wnd.appflg & APF_RUN) {
+    cnlrun(app);
+    app->wnd.appflg |= APF_CLSRUN;
+  } else if (app->inloop && win::IsWindow(app->wnd.frmwnd)) {
+    clsfrmwnd(app);
+  }
+}
+
 }  // namespace
 
 int WinMain(win::HINSTANCE inst, win::HINSTANCE, const char*, int show) {
@@ -139,6 +159,10 @@ int WinMain(win::HINSTANCE inst, win::HINSTANCE, const char*, int show) {
   // Without a display no one can answer a box or a dialog: each gives its default answer.
   if (!win::HasDisplay()) app->wnd.appflg |= APF_NOMSG;
   app->asrtfail = cnlrun;
+  // SIGTERM, SIGINT and SIGHUP cancel the run and end the program; a database load asks
+  // for them as its break test.
+  win::CatchEndSignals(endsig);
+  ov::dbsetbrk([] { return win::EndSignalCaught() ? 1 : 0; });
   bool bat = cmdlinbat();
   // A batch run with no display is a copy of its own, so any number of them run side by
   // side: it takes no single-copy lock and its trace log a number no other run holds.
@@ -166,6 +190,7 @@ int WinMain(win::HINSTANCE inst, win::HINSTANCE, const char*, int show) {
       if (iniins(app, show)) {
         win::MSG msg;
         app->inloop = 1;
+        if (int sig = win::EndSignalCaught()) endsig(sig);  // it came during set-up
         while (win::GetMessage(&msg, nullptr, 0, 0)) {
           if (win::TranslateMDISysAccel(app->wnd.mdiclt, &msg)) continue;
           if (win::TranslateAccelerator(app->wnd.frmwnd, app->acl, &msg)) continue;
@@ -259,6 +284,10 @@ void cmdlinwrk(appctx* app) {
     return;
   }
   if (!(f & (batch | CMF_VIEW))) return;
+  if (win::EndSignalCaught() && isbat) {
+    endbat(app, EXIT_FAIL);  // the signal's line on stderr says why
+    return;
+  }
   if (!strcmdrun(app) && isbat) {
     std::fprintf(stderr, "kaldorun: the report's run did not start\n");
     endbat(app, EXIT_FAIL);
@@ -324,6 +353,6 @@ void runlogo(appctx* app) {
   if (!lib) return;
   using splash = void (*)(win::HWND, win::WORD, win::WORD, win::WORD, win::WORD, const char*);
   if (auto run = reinterpret_cast<splash>(win::GetProcAddress(lib, "RunSplashScreen")))
-    run(app->wnd.frmwnd, 0, 0, 0, 0, lodresstr(app, 1619));
+    run(app->wnd.frmwnd, 0, 0, 0, 0, lodresstr(app, S_VER));
   win::FreeLibrary(lib);
 }
