@@ -1,6 +1,7 @@
 // Dialogs and boxes under a window manager: a box at start-up, the login dialog and the box
-// of a failed login are each transient for the frame (WM_TRANSIENT_FOR), stacked above it
-// and seen on the screen where they are, so the program never waits behind its frame.
+// of a failed login, and the About box of the logo library, are each transient for the
+// frame (WM_TRANSIENT_FOR), stacked above it and seen on the screen where they are, so the
+// program never waits behind its frame.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -87,6 +88,26 @@ TEST(Dialogs, TheLoginDialogAndTheBoxOfAFailedLoginAreOnTopOfTheFrame) {
   ASSERT_EQ(v.size(), 3u);
   unsigned long box = v[1] == login ? v[2] : v[1];
   ontop(d, frame, box, "the box of the failed login", "login-failed");
+}
+
+TEST(Dialogs, HelpAboutShowsTheLogoOverTheFrameUntilAKey) {
+  NEEDDESK(true);
+  Desktop d(true);
+  ASSERT_TRUE(d.up());
+  d.start({});
+  auto v = wait(d, 1);
+  ASSERT_EQ(v.size(), 1u);
+  QRect g = d.geometry(v[0]);
+  d.x("xdotool mousemove " + std::to_string(g.center().x()) + " " + std::to_string(g.center().y()) + " click 1");
+  QImage before = d.settled();
+  d.x("xdotool key alt+h");
+  d.changed(before);  // the Help menu is open
+  d.x("xdotool key a");  // About
+  v = wait(d, 2);
+  ASSERT_EQ(v.size(), 2u);
+  ontop(d, v[0], v[1], "the About box", "about");
+  d.x("xdotool key x");
+  EXPECT_TRUE(waitfor([&] { return d.windows(".*").size() == 1; })) << "a key closes it";
 }
 
 }  // namespace
