@@ -23,8 +23,10 @@ LRESULT logoproc(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
       RECT box, over;
       GetWindowRect(dlg, &box);
       HWND owner = GetWindow(dlg, GW_OWNER);
-      if (owner) GetWindowRect(owner, &over);
-      else over = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+      if (owner)
+        GetWindowRect(owner, &over);
+      else
+        over = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
       int w = box.right - box.left, h = box.bottom - box.top;
       SetWindowPos(dlg, nullptr, (over.left + over.right - w) / 2, (over.top + over.bottom - h) / 2, 0, 0,
                    SWP_NOSIZE | SWP_NOZORDER);
@@ -53,7 +55,8 @@ LRESULT logoproc(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
 size_t logotmpl(BYTE* out, const char* version) {
   size_t n = writedlghdr(out, WS_POPUP | WS_BORDER | DS_MODALFRAME, 3, 0, 0, CX, CY, "");
   auto item = [&](int x, int y, int cx, int cy, DWORD style, const char* text) {
-    n += writedlgitem(out ? out + n : nullptr, x, y, cx, cy, 0xFFFF, WS_VISIBLE | style, DLGC_CLS_STATIC, nullptr, text);
+    n +=
+        writedlgitem(out ? out + n : nullptr, x, y, cx, cy, 0xFFFF, WS_VISIBLE | style, DLGC_CLS_STATIC, nullptr, text);
   };
   item(10, 12, 16, 16, SS_ICON, "qlwicon");
   item(36, 12, CX - 44, 12, SS_CENTER, "KALDORUN");
@@ -65,7 +68,7 @@ size_t logotmpl(BYTE* out, const char* version) {
 
 // The frame window, four words the caller sets to 0, and the version text ("Version 2.0").
 extern "C" __attribute__((visibility("default"))) void RunSplashScreen(HWND frame, WORD, WORD, WORD, WORD,
-                                                                      const char* version) {
+                                                                       const char* version) {
   if (!version) version = "";
   BYTE tmpl[512];
   if (logotmpl(nullptr, version) > sizeof tmpl) return;

@@ -91,8 +91,10 @@ void sizeloop(HWND h, bool move) {
   }
   if (!wndp(h)) return;
   if (!keep) place(h, old);
-  if (was) SetCapture(was);
-  else ReleaseCapture();
+  if (was)
+    SetCapture(was);
+  else
+    ReleaseCapture();
 }
 
 }  // namespace win

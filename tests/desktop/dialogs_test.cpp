@@ -106,13 +106,15 @@ std::vector<std::pair<int, int>> textlines(const QImage& box) {
       buttons = y;
       break;
     }
-  std::vector<std::pair<int, int>> lines;  // first and last row
+  std::vector<std::pair<int, int>> lines;    // first and last row
   for (int y = top; y < buttons - 2; ++y) {  // less the buttons' edge
     bool ink = false;
     for (int x = x0; x < x1 && !ink; ++x) ink = dark(x, y);
     if (!ink) continue;
-    if (!lines.empty() && lines.back().second == y - 1) lines.back().second = y;
-    else lines.push_back({y, y});
+    if (!lines.empty() && lines.back().second == y - 1)
+      lines.back().second = y;
+    else
+      lines.push_back({y, y});
   }
   return lines;
 }
@@ -147,7 +149,7 @@ TEST(Dialogs, HelpAboutShowsTheLogoOverTheFrameUntilAKey) {
   d.x("xdotool mousemove " + std::to_string(g.center().x()) + " " + std::to_string(g.center().y()) + " click 1");
   QImage before = d.settled();
   d.x("xdotool key alt+h");
-  d.changed(before);  // the Help menu is open
+  d.changed(before);     // the Help menu is open
   d.x("xdotool key a");  // About
   v = wait(d, 2);
   ASSERT_EQ(v.size(), 2u);

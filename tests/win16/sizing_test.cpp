@@ -17,10 +17,8 @@ TEST(Sizing, AnEdgeDraggedMovesThatEdgeAndStopsAtTheLeastWindow) {
     QPoint by;
     QRect want;
   } cases[] = {
-      {EDGE_RIGHT, {40, 9}, QRect(100, 100, 340, 200)},
-      {EDGE_LEFT | EDGE_TOP, {-10, 20}, QRect(90, 120, 310, 180)},
-      {EDGE_BOTTOM, {0, -500}, QRect(100, 100, 300, minh)},
-      {EDGE_LEFT, {500, 0}, QRect(400 - minw, 100, minw, 200)},
+      {EDGE_RIGHT, {40, 9}, QRect(100, 100, 340, 200)},     {EDGE_LEFT | EDGE_TOP, {-10, 20}, QRect(90, 120, 310, 180)},
+      {EDGE_BOTTOM, {0, -500}, QRect(100, 100, 300, minh)}, {EDGE_LEFT, {500, 0}, QRect(400 - minw, 100, minw, 200)},
       {EDGE_ALL, {5, -5}, QRect(105, 95, 300, 200)},
   };
   for (const auto& c : cases) EXPECT_EQ(sizedrect(r, c.edges, c.by), c.want) << c.edges;
