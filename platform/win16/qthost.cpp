@@ -1,7 +1,9 @@
 // The Qt side of windows: the application's start (style, palette, system font), the Host
-// widget that shows a window's backing image and turns Qt input into queued messages, the
-// event filter of the Qt controls, the frames and captions the platform draws, and the loop
-// passes that let Qt process its events.
+// widget that shows a window's backing image and turns Qt input into queued messages (the
+// caption's boxes and the sizable frame of a top-level window among them), the event filter
+// of the Qt controls, the frames and captions the platform draws, a top-level window as the
+// desktop shows it (title, icon; minimised, iconified by a window manager or an icon window
+// at the screen's bottom left), and the loop passes that let Qt process its events.
 #include <xcb/xcb.h>
 
 #include <QApplication>
