@@ -14,7 +14,7 @@ program=(
   qt6-base-dev libgl1-mesa-dev qt6-image-formats-plugins
   libsqlite3-dev sqlite3 unixodbc-dev unixodbc
   liblua5.4-dev libfreexl-dev pxlib-dev
-  fonts-liberation2 fontconfig libfontconfig-dev
+  fonts-liberation2 fontconfig libfontconfig-dev libxcb1-dev
 )
 # The tests (real ODBC drivers with PostgreSQL and MariaDB servers, CUPS with its PDF
 # printer and its library for the tests' own CUPS server, LibreOffice to open RTF exports,
@@ -30,7 +30,7 @@ tests=(
   cups printer-driver-cups-pdf libcups2-dev
   libreoffice-writer-nogui
   locales
-  xvfb openbox xdotool x11-utils libxcb1-dev
+  xvfb openbox xdotool x11-utils
 )
 
 case "${1:-all}" in

@@ -141,6 +141,8 @@ BOOL DrawIcon(HDC h, int x, int y, HICON icon) {
   return TRUE;
 }
 
+QImage iconimage(HICON icon) { return icon && liveicons.count(icon) ? icon->img : QImage(); }
+
 BOOL DestroyIcon(HICON icon) { return icon && liveicons.count(icon) ? TRUE : FALSE; }
 
 }  // namespace win

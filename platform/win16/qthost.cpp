@@ -1,14 +1,22 @@
 // The Qt side of windows: the application's start (style, palette, system font), the Host
-// widget that shows a window's backing image and turns Qt input into queued messages, the
-// event filter of the Qt controls, the frames and captions the platform draws, and the loop
-// passes that let Qt process its events.
+// widget that shows a window's backing image and turns Qt input into queued messages (the
+// caption's boxes and the sizable frame of a top-level window among them), the event filter
+// of the Qt controls, the frames and captions the platform draws, a top-level window as the
+// desktop shows it (title, icon; minimised, iconified by a window manager or an icon window
+// at the screen's bottom left), and the loop passes that let Qt process its events.
+#include <xcb/xcb.h>
+
 #include <QApplication>
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleFactory>
+#include <QtGui/qguiapplication_platform.h>
 #include <QTimer>
+#include <cstdlib>
 #include <cstring>
 #include <unordered_set>
 
@@ -17,6 +25,7 @@
 #include "win16/fontmap.h"
 #include "win16/gdi.h"
 #include "win16/gdiobj.h"
+#include "win16/icon.h"
 #include "win16/qtapp.h"
 #include "win16/snapshot.h"
 #include "win16/wndobj.h"
@@ -234,12 +243,37 @@ class Host : public QWidget {
   void changeEvent(QEvent* e) override {
     if (e->type() == QEvent::ActivationChange && isWindow() && isActiveWindow())
       if (Window* w = widgetwindow(this)) activateby(w, false);
+    // The window manager iconified the window or brought it back: the program hears it as
+    // the system commands that do the same.
+    if (e->type() == QEvent::WindowStateChange && isWindow())
+      if (Window* w = widgetwindow(this); w && (w->style & WS_VISIBLE) && inputallowed(w)) {
+        bool min = windowState() & Qt::WindowMinimized;
+        if (min != bool(w->style & WS_MINIMIZE)) postinput(w, WM_SYSCOMMAND, min ? SC_MINIMIZE : SC_RESTORE, 0);
+      }
     QWidget::changeEvent(e);
   }
 
  private:
   QPoint dragfrom_;
   bool dragging_ = false;
+  int sizing_ = 0;  // the edges being dragged (EDGE_*)
+  QRect sizefrom_;
+
+  // The edges of a sizable top-level window's frame under a point of its image: its sides,
+  // and at the corners (as long as a caption is high) both sides.
+  int frameedges(const Window* w, QPoint pos) const {
+    if (!(w->style & WS_THICKFRAME) || (w->style & (WS_MAXIMIZE | WS_MINIMIZE))) return 0;
+    int f = GetSystemMetrics(SM_CXFRAME), grip = GetSystemMetrics(SM_CYCAPTION);
+    QRect r = rect();
+    int e = 0;
+    bool left = pos.x() < f, right = pos.x() >= r.width() - f, top = pos.y() < f, bottom = pos.y() >= r.height() - f;
+    if (!left && !right && !top && !bottom) return 0;
+    if (left || ((top || bottom) && pos.x() < grip)) e |= EDGE_LEFT;
+    if (right || ((top || bottom) && pos.x() >= r.width() - grip)) e |= EDGE_RIGHT;
+    if (top || ((left || right) && pos.y() < grip)) e |= EDGE_TOP;
+    if (bottom || ((left || right) && pos.y() >= r.height() - grip)) e |= EDGE_BOTTOM;
+    return e;
+  }
 
   void mouse(QMouseEvent* e, int kind) {
     Window* w = widgetwindow(this);
@@ -266,7 +300,31 @@ class Host : public QWidget {
         return;
       }
     }
-    // The caption of a top-level window moves it (on a desktop).
+    // The caption's boxes minimise, maximise and restore a top-level window; its frame
+    // sizes it, its caption moves it (on a desktop).
+    if (isWindow() && !GetCapture() && inputallowed(w) && (kind == 1 || kind == 3)) {
+      if (maxboxrect(w).contains(pos) || minboxrect(w).contains(pos)) {
+        activateby(w, true);
+        UINT sc = minboxrect(w).contains(pos) ? SC_MINIMIZE : (w->style & WS_MAXIMIZE) ? SC_RESTORE : SC_MAXIMIZE;
+        postinput(w, WM_SYSCOMMAND, sc, 0);
+        return;
+      }
+      if (int edges = frameedges(w, pos)) {
+        activateby(w, true);
+        sizing_ = edges;
+        dragfrom_ = e->globalPosition().toPoint();
+        sizefrom_ = geometry();
+        return;
+      }
+    }
+    if (sizing_) {
+      if (kind == 0 || kind == 2) {
+        setGeometry(sizedrect(sizefrom_, sizing_, e->globalPosition().toPoint() - dragfrom_));
+        postinput(w, WM_KDRESIZED, 0, 0);
+      }
+      if (kind == 2) sizing_ = 0;
+      return;
+    }
     if (isWindow() && !GetCapture()) {
       if (kind == 1 && pos.y() < co.y() && pos.y() >= 0) {
         activateby(w, true);
@@ -322,6 +380,44 @@ class Host : public QWidget {
     UINT msg = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
     postinput(target, msg, WPARAM(vk), keyparam(e, down));
   }
+};
+
+// A minimised top-level window on a desktop without a window manager: its class icon with
+// its caption below, at the screen's bottom left, as the platform shows a program that is
+// minimised. A double click restores the window.
+class IconHost : public QWidget {
+ public:
+  static constexpr int CELL = 76;  // the width of an icon's place, and of its caption
+
+  explicit IconHost(Window* w) : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), w_(w) {
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setFocusPolicy(Qt::NoFocus);
+    setFixedSize(CELL, GetSystemMetrics(SM_CYICON) + 4 + fontMetrics().height() + 2);
+  }
+  Window* owner() const { return wndp(w_); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    Window* w = owner();
+    if (!w) return;
+    QPainter p(this);
+    p.fillRect(rect(), qcolor(GetSysColor(COLOR_BACKGROUND)));
+    QImage icon = iconimage(w->cls->wc.hIcon);
+    if (icon.isNull()) icon = iconimage(LoadIcon(nullptr, IDI_APPLICATION));
+    int iw = GetSystemMetrics(SM_CXICON);
+    p.drawImage((width() - iw) / 2, 0, icon);
+    QRect label(0, iw + 4, width(), height() - iw - 4);
+    p.fillRect(label, qcolor(GetSysColor(COLOR_ACTIVECAPTION)));
+    p.setPen(qcolor(GetSysColor(COLOR_CAPTIONTEXT)));
+    p.drawText(label, Qt::AlignCenter | Qt::TextSingleLine,
+               fontMetrics().elidedText(QString::fromStdString(toutf8(w->text)), Qt::ElideRight, width() - 2));
+  }
+  void mouseDoubleClickEvent(QMouseEvent*) override {
+    if (Window* w = owner(); w && inputallowed(w)) postinput(w, WM_SYSCOMMAND, SC_RESTORE, 0);
+  }
+
+ private:
+  Window* w_;
 };
 
 // The keys the dialog manager handles never reach a Qt control directly: they become key
@@ -481,6 +577,60 @@ Window* widgetwindow(QObject* o) {
   return w && w->widget == o ? w : nullptr;
 }
 
+bool wmpresent() {
+  if (offscreen()) return false;
+  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  if (!x11) return true;  // not X: the display's compositor manages the windows
+  // A window manager owns the screen's WM_S0 selection (ICCCM).
+  xcb_connection_t* c = x11->connection();
+  const char name[] = "WM_S0";
+  xcb_intern_atom_reply_t* a = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
+  if (!a) return false;
+  xcb_get_selection_owner_reply_t* o = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, a->atom), nullptr);
+  bool has = o && o->owner != XCB_WINDOW_NONE;
+  std::free(o);
+  std::free(a);
+  return has;
+}
+
+void syncshown(Window* w) {
+  QWidget* q = w->widget;
+  if (!q) return;
+  bool top = istoplevel(w) && !w->parent;
+  bool shown = w->style & WS_VISIBLE, min = w->style & WS_MINIMIZE;
+  if (top) {
+    QString title = QString::fromStdString(toutf8(w->text));
+    if (q->windowTitle() != title) q->setWindowTitle(title);
+  }
+  bool iconic = top && shown && min;
+  if (iconic && wmpresent()) {
+    // The window manager keeps it among its iconified windows, to be brought back there.
+    if (!q->isMinimized()) q->showMinimized();
+  } else {
+    if (!iconic && q->isMinimized()) q->showNormal();
+    q->setVisible(shown && !min);
+  }
+  bool icon = iconic && !wmpresent();
+  if (icon && !w->iconwnd) {
+    auto* i = new IconHost(w);
+    int slot = 0;
+    for (Window* t : toplevels())
+      if (t != w && t->iconwnd) slot = std::max(slot, (t->iconwnd->x() + IconHost::CELL) / IconHost::CELL);
+    i->move(slot * IconHost::CELL, GetSystemMetrics(SM_CYSCREEN) - i->height());
+    w->iconwnd = i;
+  }
+  if (w->iconwnd) {
+    if (icon) {
+      w->iconwnd->setWindowTitle(q->windowTitle());
+      w->iconwnd->show();
+      w->iconwnd->update();
+    } else {
+      w->iconwnd->deleteLater();
+      w->iconwnd = nullptr;
+    }
+  }
+}
+
 QWidget* mkwidget(Window* w) {
   QWidget* parent = nullptr;
   Qt::WindowFlags flags;
@@ -500,6 +650,15 @@ QWidget* mkwidget(Window* w) {
     return c;
   }
   auto* h = new Host(w, parent, flags);
+  // The desktop shows a top-level window with its class's icon; the first one is the
+  // program's icon for the windows that have none.
+  if (istoplevel(w)) {
+    QImage icon = iconimage(w->cls->wc.hIcon);
+    if (!icon.isNull()) {
+      h->setWindowIcon(QIcon(QPixmap::fromImage(icon)));
+      if (QGuiApplication::windowIcon().isNull()) QGuiApplication::setWindowIcon(h->windowIcon());
+    }
+  }
   if (!istoplevel(w) && (w->exstyle & WS_EX_TRANSPARENT)) h->lower();
   if (w->cls->ctl && w->cls->ctl->mousethrough) h->setAttribute(Qt::WA_TransparentForMouseEvents);
   return h;
@@ -575,6 +734,22 @@ QRect sysboxrect(const Window* w) {
   return QRect(cap.left(), cap.top(), std::min(GetSystemMetrics(SM_CXSIZE), cap.height()), cap.height());
 }
 
+QRect maxboxrect(const Window* w) {
+  QRect cap = captionrect(w);
+  if (cap.isEmpty() || !istoplevel(w) || (w->style & WS_CHILD) || !(w->style & WS_MAXIMIZEBOX)) return QRect();
+  int bw = GetSystemMetrics(SM_CXSIZE);
+  return QRect(cap.right() - bw + 1, cap.top(), bw, cap.height());
+}
+
+QRect minboxrect(const Window* w) {
+  QRect cap = captionrect(w);
+  if (cap.isEmpty() || !istoplevel(w) || (w->style & WS_CHILD) || !(w->style & WS_MINIMIZEBOX)) return QRect();
+  int bw = GetSystemMetrics(SM_CXSIZE);
+  QRect mx = maxboxrect(w);
+  int right = mx.isEmpty() ? cap.right() : mx.left() - 1;
+  return QRect(right - bw + 1, cap.top(), bw, cap.height());
+}
+
 void drawnc(Window* w) {
   w->ncdirty = false;
   NcInsets n = ncinsets(w);
@@ -592,7 +767,6 @@ void drawnc(Window* w) {
     p.fillRect(cap, qcolor(GetSysColor(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION)));
     p.setPen(Qt::black);
     p.drawLine(cap.left(), cap.bottom() + 1, cap.right(), cap.bottom() + 1);
-    int bw = GetSystemMetrics(SM_CXSIZE);
     QRect textbox = cap;
     if (QRect box = sysboxrect(w); !box.isEmpty()) {
       p.fillRect(box, qcolor(GetSysColor(COLOR_BTNFACE)));
@@ -603,25 +777,28 @@ void drawnc(Window* w) {
       p.drawRect(bar.adjusted(0, 0, -1, -1));
       textbox.setLeft(box.right() + 2);
     }
-    auto button = [&](int right, bool up) {
-      QRect b(right - bw + 1, cap.top(), bw, cap.height());
+    // A box with its arrow up (maximise), down (minimise), or both (restore).
+    auto button = [&](const QRect& b, bool up, bool down) {
       p.fillRect(b, qcolor(GetSysColor(COLOR_BTNFACE)));
       p.setPen(Qt::black);
       p.drawLine(b.left() - 1, b.top(), b.left() - 1, b.bottom());
-      QPolygon tri;
-      int cx = b.center().x(), cy = b.center().y();
-      if (up)
-        tri << QPoint(cx - 4, cy + 2) << QPoint(cx + 4, cy + 2) << QPoint(cx, cy - 2);
-      else
-        tri << QPoint(cx - 4, cy - 2) << QPoint(cx + 4, cy - 2) << QPoint(cx, cy + 2);
       p.setBrush(Qt::black);
-      p.drawPolygon(tri);
+      int cx = b.center().x(), cy = b.center().y(), dy = up && down ? 3 : 0;
+      if (up)
+        p.drawPolygon(QPolygon{QPoint(cx - 4, cy + 2 - dy), QPoint(cx + 4, cy + 2 - dy), QPoint(cx, cy - 2 - dy)});
+      if (down)
+        p.drawPolygon(QPolygon{QPoint(cx - 4, cy - 2 + dy), QPoint(cx + 4, cy - 2 + dy), QPoint(cx, cy + 2 + dy)});
       p.setBrush(Qt::NoBrush);
-      return b.left() - 1;
     };
     int right = cap.right();
-    if (istoplevel(w) && (w->style & WS_MAXIMIZEBOX) && !(w->style & WS_CHILD)) right = button(right, true);
-    if (istoplevel(w) && (w->style & WS_MINIMIZEBOX) && !(w->style & WS_CHILD)) right = button(right, false);
+    if (QRect b = maxboxrect(w); !b.isEmpty()) {
+      button(b, true, bool(w->style & WS_MAXIMIZE));
+      right = b.left() - 1;
+    }
+    if (QRect b = minboxrect(w); !b.isEmpty()) {
+      button(b, false, true);
+      right = b.left() - 1;
+    }
     textbox.setRight(right - 1);
     HDC dc = GetWindowDC(w);
     SetBkMode(dc, TRANSPARENT);

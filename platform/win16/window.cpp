@@ -124,6 +124,7 @@ void sendncdestroy(Window* w) {
     wd->hide();
     wd->deleteLater();
   }
+  if (w->iconwnd) w->iconwnd->deleteLater();
   delete w->dlg;
   delete w->ctl;
   w->sig = 0;
@@ -237,7 +238,7 @@ void syncwidget(Window* w) {
   QRect r(w->rc.left, w->rc.top, w->rc.right - w->rc.left, w->rc.bottom - w->rc.top);
   if (!istoplevel(w)) r.translate(clientorigin(w->parent));
   if (w->widget->geometry() != r) w->widget->setGeometry(r);
-  w->widget->setVisible((w->style & WS_VISIBLE) && !(w->style & WS_MINIMIZE));
+  syncshown(w);
   syncscrollbars(w);
   markdirty(w);
 }
@@ -440,6 +441,7 @@ LRESULT DefWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       w->text = lp ? reinterpret_cast<const char*>(lp) : "";
       w->ncdirty = true;
       markdirty(w);
+      if (w->widget && !w->embedded) syncshown(w);  // the desktop's title
       return TRUE;
     case WM_GETTEXT: {
       char* buf = reinterpret_cast<char*>(lp);
@@ -469,6 +471,10 @@ LRESULT DefWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
           return menumsg(h, msg, wp, lp);
         case SC_CLOSE:
           SendMessage(h, WM_CLOSE, 0, 0);
+          break;
+        case SC_SIZE:
+        case SC_MOVE:
+          sizeloop(h, (wp & 0xFFF0) == SC_MOVE);
           break;
         case SC_MINIMIZE:
           ShowWindow(h, SW_MINIMIZE);
@@ -850,12 +856,25 @@ BOOL ShowWindow(HWND h, int cmd) {
   auto remember = [&] {
     if (!(w->style & (WS_MINIMIZE | WS_MAXIMIZE))) w->restore = w->rc;
   };
+  auto maximise = [&] {
+    w->style = (w->style | WS_MAXIMIZE) & ~WS_MINIMIZE;
+    if (top) {
+      NcInsets n = ncinsets(w);
+      int sx = GetSystemMetrics(SM_CXSCREEN), sy = GetSystemMetrics(SM_CYSCREEN);
+      int f = n.left;  // the frame lies just outside the screen
+      w->rc = RECT{-f, -f, sx + f, sy + f};
+    } else {
+      w->rc = maxrect(w);
+    }
+    sized = true;
+  };
   switch (cmd) {
     case SW_MINIMIZE:
     case SW_SHOWMINIMIZED:
     case SW_SHOWMINNOACTIVE:
       if (!(w->style & WS_MINIMIZE)) {
         remember();
+        w->remax = w->style & WS_MAXIMIZE;
         w->style = (w->style | WS_MINIMIZE) & ~WS_MAXIMIZE;
         sized = true;
       }
@@ -863,20 +882,19 @@ BOOL ShowWindow(HWND h, int cmd) {
     case SW_SHOWMAXIMIZED:
       if (!(w->style & WS_MAXIMIZE)) {
         remember();
-        w->style = (w->style | WS_MAXIMIZE) & ~WS_MINIMIZE;
-        if (top) {
-          NcInsets n = ncinsets(w);
-          int sx = GetSystemMetrics(SM_CXSCREEN), sy = GetSystemMetrics(SM_CYSCREEN);
-          int f = n.left;  // the frame lies just outside the screen
-          w->rc = RECT{-f, -f, sx + f, sy + f};
-        } else {
-          w->rc = maxrect(w);
-        }
-        sized = true;
+        maximise();
       }
       break;
-    case SW_SHOWNORMAL:
     case SW_RESTORE:
+      // A window minimised from maximised comes back maximised.
+      if ((w->style & WS_MINIMIZE) && w->remax) {
+        w->remax = false;
+        maximise();
+        break;
+      }
+      [[fallthrough]];
+    case SW_SHOWNORMAL:
+      w->remax = false;
       if (w->style & (WS_MINIMIZE | WS_MAXIMIZE)) {
         w->style &= ~(WS_MINIMIZE | WS_MAXIMIZE);
         w->rc = w->restore;

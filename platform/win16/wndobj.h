@@ -65,8 +65,9 @@ struct Window {
   Window* owner = nullptr;        // of a top-level window
   std::vector<Window*> children;  // top of the z-order first
   std::string text;
-  RECT rc;       // in the parent's client coordinates, or the screen's
-  RECT restore;  // the normal rectangle while minimised or maximised
+  RECT rc;             // in the parent's client coordinates, or the screen's
+  RECT restore;        // the normal rectangle while minimised or maximised
+  bool remax = false;  // minimised from maximised: restored, it is maximised again
   std::vector<uint8_t> extra;
   QImage img;  // the whole window; the client area lies at clientorigin()
   QPointer<QWidget> widget;
@@ -81,6 +82,7 @@ struct Window {
   WndData* ctl = nullptr;       // the control's record
   ScrollInfo sb[2];             // SB_HORZ, SB_VERT
   bool embedded = false;        // its Qt widget is placed by another control (a combo box's edit)
+  QPointer<QWidget> iconwnd;    // a minimised top-level window's icon on a desktop without a window manager
 };
 
 // The live window behind a handle, or null.
@@ -116,6 +118,22 @@ void drawnc(Window* w);
 void syncimage(Window* w);
 // Places the Qt widget at the window's rectangle.
 void syncwidget(Window* w);
+// Shows or hides the Qt widget by the window's state. A minimised top-level window is the
+// desktop's: iconified where a window manager runs, else shown as an icon window at the
+// screen's bottom left whose double click restores it. A top-level window's caption is
+// its desktop title.
+void syncshown(Window* w);
+// The edges of a window being sized (EDGE_ALL: moved whole); a rectangle with those edges
+// moved by a distance, never smaller than the platform's least window.
+inline constexpr int EDGE_LEFT = 1, EDGE_RIGHT = 2, EDGE_TOP = 4, EDGE_BOTTOM = 8, EDGE_ALL = 15;
+QRect sizedrect(const QRect& from, int edges, QPoint by);
+// DefWindowProc's System > Move (move) and System > Size: the loop that moves or sizes a
+// top-level window by the arrow keys and the mouse until Enter, Esc or a click (sizing.cpp).
+void sizeloop(HWND h, bool move);
+// Whether a window manager runs on the display (never offscreen).
+bool wmpresent();
+// The picture of an icon (null for an unknown handle).
+QImage iconimage(HICON icon);
 
 // The colour of a class background: a brush, or a system colour index + 1.
 QColor brushcolor(HBRUSH br, bool* isnull = nullptr);
@@ -180,6 +198,9 @@ LRESULT menumsg(HWND h, UINT msg, WPARAM wp, LPARAM lp);
 void dropmenus(Window* w);
 // The system-menu box of the caption in the window's image (empty without one).
 QRect sysboxrect(const Window* w);
+// The maximise (restore) and minimise boxes of a top-level window's caption (empty without).
+QRect maxboxrect(const Window* w);
+QRect minboxrect(const Window* w);
 
 // MDI (mdi.cpp): the MDI child that holds the window (the window itself included), or null;
 // the class "MDIClient", registered with the other built-in classes.

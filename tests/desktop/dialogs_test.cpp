@@ -1,6 +1,7 @@
 // Dialogs and boxes under a window manager: a box at start-up, the login dialog and the box
-// of a failed login are each transient for the frame (WM_TRANSIENT_FOR), stacked above it
-// and seen on the screen where they are, so the program never waits behind its frame.
+// of a failed login, and the About box of the logo library, are each transient for the
+// frame (WM_TRANSIENT_FOR), stacked above it and seen on the screen where they are, so the
+// program never waits behind its frame.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -87,6 +88,74 @@ TEST(Dialogs, TheLoginDialogAndTheBoxOfAFailedLoginAreOnTopOfTheFrame) {
   ASSERT_EQ(v.size(), 3u);
   unsigned long box = v[1] == login ? v[2] : v[1];
   ontop(d, frame, box, "the box of the failed login", "login-failed");
+}
+
+// The rows of a box's text: runs of rows with dark pixels right of its icon, between its
+// caption and its buttons (the first row below the caption with a long run of their grey).
+std::vector<std::pair<int, int>> textlines(const QImage& box) {
+  int top = 24, x0 = 60, x1 = box.width() - 10, buttons = box.height();
+  auto dark = [&](int x, int y) { return qGray(box.pixel(x, y)) < 160; };
+  auto facerun = [&](int y) {  // the longest run of the buttons' grey face in the row
+    int best = 0, run = 0;
+    for (int x = 0; x < box.width(); ++x)
+      best = std::max(best, run = (box.pixel(x, y) & 0xFFFFFF) == 0xC0C0C0 ? run + 1 : 0);
+    return best;
+  };
+  for (int y = top; y < box.height(); ++y)
+    if (facerun(y) >= 40) {
+      buttons = y;
+      break;
+    }
+  std::vector<std::pair<int, int>> lines;    // first and last row
+  for (int y = top; y < buttons - 2; ++y) {  // less the buttons' edge
+    bool ink = false;
+    for (int x = x0; x < x1 && !ink; ++x) ink = dark(x, y);
+    if (!ink) continue;
+    if (!lines.empty() && lines.back().second == y - 1)
+      lines.back().second = y;
+    else
+      lines.push_back({y, y});
+  }
+  return lines;
+}
+
+// A box whose text wraps to more lines than its width alone suggests (here a file name of
+// words too long to share a line) shows every line, above its buttons.
+TEST(Dialogs, ABoxWithALongTextShowsItWhole) {
+  NEEDDESK(false);
+  Desktop d(false);
+  ASSERT_TRUE(d.up());
+  const int words = 8;
+  std::string name;
+  for (int i = 0; i < words; ++i) name += std::string(36, 'x') + (i + 1 < words ? " " : ".kdf");
+  d.start({name});  // "Unable to open file xxx... xxx.kdf."
+  auto v = wait(d, 2);
+  ASSERT_EQ(v.size(), 2u);
+  QImage screen = d.settled();
+  keepshot(screen, "box-long-text");
+  QImage box = screen.copy(d.geometry(v[1]));
+  auto lines = textlines(box);
+  EXPECT_EQ(lines.size(), size_t(words)) << "one line a word (screenshots/desktop-box-long-text.png)";
+}
+
+TEST(Dialogs, HelpAboutShowsTheLogoOverTheFrameUntilAKey) {
+  NEEDDESK(true);
+  Desktop d(true);
+  ASSERT_TRUE(d.up());
+  d.start({});
+  auto v = wait(d, 1);
+  ASSERT_EQ(v.size(), 1u);
+  QRect g = d.geometry(v[0]);
+  d.x("xdotool mousemove " + std::to_string(g.center().x()) + " " + std::to_string(g.center().y()) + " click 1");
+  QImage before = d.settled();
+  d.x("xdotool key alt+h");
+  d.changed(before);     // the Help menu is open
+  d.x("xdotool key a");  // About
+  v = wait(d, 2);
+  ASSERT_EQ(v.size(), 2u);
+  ontop(d, v[0], v[1], "the About box", "about");
+  d.x("xdotool key x");
+  EXPECT_TRUE(waitfor([&] { return d.windows(".*").size() == 1; })) << "a key closes it";
 }
 
 }  // namespace

@@ -49,15 +49,18 @@ struct Listing {
     d.x(std::string("xdotool key ") + keys);
     return d.changed(before);
   }
-  // The frame made narrower and as wide as before again: the preview is painted whole (its
-  // height, and so its vertical scrolling, stays as it was).
-  QImage repainted(const QImage& before) {
+  // The frame made narrower and as wide as before again, so that the preview is painted
+  // whole (its height, and so its vertical scrolling, stays as it was): whether it shows
+  // `before` again, kept as the picture `name`.
+  bool repaintshows(const QImage& before, const std::string& name) {
     QRect g = d.geometry(frame);
     std::string id = std::to_string(frame);
     d.x("xdotool windowsize " + id + " " + std::to_string(g.width() - 100) + " " + std::to_string(g.height()));
-    QImage small = d.changed(before);
+    d.changed(before);
     d.x("xdotool windowsize " + id + " " + std::to_string(g.width()) + " " + std::to_string(g.height()));
-    return d.changed(small);
+    bool same = d.shows(before);
+    keepshot(d.screen(), name);
+    return same;
   }
 };
 
@@ -93,9 +96,8 @@ TEST(Preview, PagesForwardWithEachPageOnAnEmptyPage) {
   QImage page2 = l.key("ctrl+Next", l.page1);
   keepshot(page2, "preview-page2");
   EXPECT_NE(page2, l.page1);
-  QImage alone = l.repainted(page2);
-  keepshot(alone, "preview-page2-repainted");
-  EXPECT_TRUE(alone == page2) << "page 2 is drawn over page 1 (screenshots/desktop-preview-page2*.png)";
+  EXPECT_TRUE(l.repaintshows(page2, "preview-page2-repainted"))
+      << "page 2 is drawn over page 1 (screenshots/desktop-preview-page2*.png)";
 }
 
 TEST(Preview, ScrollsToTheEndOfItsPageByItsBarTheWheelAndTheKeys) {
@@ -114,25 +116,25 @@ TEST(Preview, ScrollsToTheEndOfItsPageByItsBarTheWheelAndTheKeys) {
 
   QImage lined = l.key("Down Down Down", top);
   keepshot(lined, "preview-scrolled");
-  QImage again = l.repainted(lined);
-  keepshot(again, "preview-scrolled-repainted");
-  EXPECT_TRUE(again == lined) << "what scrolling shows is what a repaint draws there";
-  EXPECT_TRUE(l.key("Home", lined) == top) << "Home scrolls back to the top";
+  EXPECT_TRUE(l.repaintshows(lined, "preview-scrolled-repainted"))
+      << "what scrolling shows is what a repaint draws there";
+  l.d.x("xdotool key Home");
+  EXPECT_TRUE(l.d.shows(top)) << "Home scrolls back to the top";
 
   QImage bykeys = l.key("End", top);
   keepshot(bykeys, "preview-bottom");
   EXPECT_TRUE(blank(bykeys, margin)) << "the page's bottom margin is seen (screenshots/desktop-preview-bottom.png)";
   l.key("Home", bykeys);
   l.d.x("xdotool key --repeat 60 Down");
-  EXPECT_TRUE(l.d.changed(top) == bykeys) << "line by line to the same end";
+  EXPECT_TRUE(l.d.shows(bykeys)) << "line by line to the same end";
 
   l.key("Home", bykeys);
   l.d.x("xdotool click --repeat 60 --delay 10 5");  // the wheel, turned towards the user
-  EXPECT_TRUE(l.d.changed(top) == bykeys) << "the wheel scrolls to the same end";
+  EXPECT_TRUE(l.d.shows(bykeys)) << "the wheel scrolls to the same end";
 
   l.key("Home", bykeys);
   l.d.x("xdotool mousemove " + std::to_string(w - 9) + " " + std::to_string(down) + " click --repeat 60 --delay 10 1");
-  EXPECT_TRUE(l.d.changed(top) == bykeys) << "the bar's down arrow scrolls to the same end";
+  EXPECT_TRUE(l.d.shows(bykeys)) << "the bar's down arrow scrolls to the same end";
 }
 
 }  // namespace

@@ -212,16 +212,21 @@ QImage Desktop::screen(const QRect& part) const {
 }
 
 QImage Desktop::settled(const QRect& part) const {
+  // Unchanged for half a second: three pictures a quarter second apart are equal.
   QImage last = screen(part);
-  QImage now;
+  int same = 0;
   waitfor([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    now = screen(part);
-    bool same = now == last;
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    QImage now = screen(part);
+    same = now == last ? same + 1 : 0;
     last = now;
-    return same;
+    return same >= 2;
   });
   return last;
+}
+
+bool Desktop::shows(const QImage& want, const QRect& part) const {
+  return waitfor([&] { return screen(part) == want; });
 }
 
 QImage Desktop::changed(const QImage& before, const QRect& part) const {

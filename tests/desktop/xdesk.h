@@ -51,6 +51,8 @@ class Desktop {
   QImage screen(const QRect& part = QRect()) const;
   // The screen once it has stopped changing: two pictures a little apart are equal.
   QImage settled(const QRect& part = QRect()) const;
+  // Waits for the screen to show `want`; false when it does not come.
+  bool shows(const QImage& want, const QRect& part = QRect()) const;
   // Waits for the screen to differ from `before`, then for it to settle.
   QImage changed(const QImage& before, const QRect& part = QRect()) const;
 

@@ -23,11 +23,13 @@
 #include "support/files.h"
 #include "support/pdf.h"
 #include "support/runprog.h"
+#include "support/testapp.h"
 #include "output/bckrun.h"
 #include "shell/winmdi.h"
 #include "win16/mdi.h"
 #include "win16/menu.h"
 #include "win16/message.h"
+#include "win16/module.h"
 #include "win16/snapshot.h"
 #include "win16/window.h"
 
@@ -247,6 +249,53 @@ TEST(Startup, AboutCallsTheLogoLibraryBesideTheProgram) {
   EXPECT_TRUE(r.ran);
   EXPECT_EQ(readfile(out), "frame 0 0 0 0 Version 2.0");
   EXPECT_TRUE(r.boxes.empty());
+}
+
+// The logo library the program ships beside itself shows a box over the frame with the
+// program's icon, name and version, closed by a key or a click.
+TEST(Startup, TheShippedLogoShowsItsBoxOverTheFrameUntilAKeyOrAClick) {
+  kaldotest::TestApp t;
+  DestroyWindow(kaldotest::plainwindow());  // its class
+  HWND frame = CreateWindow("TestPlain", "KALDO", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, nullptr, nullptr,
+                            t.app()->hinst, nullptr);
+  HMODULE lib = LoadLibrary(KALDO_BINARY_DIR "/src/kdflogo.dll");
+  ASSERT_TRUE(lib) << "the program's own logo library, built beside it";
+  using splash = void (*)(HWND, WORD, WORD, WORD, WORD, const char*);
+  auto run = reinterpret_cast<splash>(GetProcAddress(lib, "RunSplashScreen"));
+  ASSERT_TRUE(run);
+  static UINT endby;
+  static struct {
+    HWND owner;
+    std::vector<std::string> texts;
+    POINT centre;
+    int passes;
+  } seen;
+  for (UINT msg : {UINT(WM_KEYDOWN), UINT(WM_LBUTTONDOWN)}) {
+    endby = msg;
+    seen = {};
+    t.dialogs([](HWND dlg, int pass) {
+      seen.passes = pass + 1;
+      if (pass) return;
+      seen.owner = GetWindow(dlg, GW_OWNER);
+      for (HWND c = GetWindow(dlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        char text[64];
+        GetWindowText(c, text, sizeof text);
+        seen.texts.push_back(text);
+      }
+      RECT r;
+      GetWindowRect(dlg, &r);
+      seen.centre = POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+      PostMessage(dlg, endby, endby == WM_KEYDOWN ? WPARAM('X') : 0, 0);
+    });
+    run(frame, 0, 0, 0, 0, "Version 2.0");
+    EXPECT_EQ(seen.owner, frame);
+    EXPECT_EQ(seen.texts, (std::vector<std::string>{"qlwicon", "KALDORUN", "Version 2.0"}));
+    EXPECT_NEAR(seen.centre.x, 320, 2) << "centred over the frame";
+    EXPECT_NEAR(seen.centre.y, 240, 2);
+    EXPECT_LE(seen.passes, 2) << (msg == WM_KEYDOWN ? "a key" : "a click") << " closes it";
+  }
+  FreeLibrary(lib);
+  DestroyWindow(frame);
 }
 
 // ---- the command-line road: a report over a delimited text file ----

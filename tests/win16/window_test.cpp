@@ -4,10 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QWidget>
+
 #include "recorder.h"
 #include "win16/dc.h"
 #include "win16/gdi.h"
 #include "win16/message.h"
+#include "win16/wndobj.h"
 
 using namespace win;
 using wintest::only;
@@ -292,5 +297,64 @@ TEST(Window, ScrollingMovesThePixelsAndInvalidatesTheUncoveredStrip) {
   EXPECT_EQ(GetPixel(dc, 200, 50), right);
   EXPECT_EQ(GetPixel(dc, 100, 60), band(50 + 30));
   ReleaseDC(w, dc);
+  DestroyWindow(w);
+}
+
+// On a desktop without a window manager (offscreen is one) a top-level window is the
+// desktop's own: its caption is its title, its boxes maximise, restore and minimise it, its
+// frame sizes it, and minimised it is an icon window at the screen's bottom left that a
+// double click restores.
+TEST(Window, TheCaptionBoxesAndTheFrameMaximiseRestoreMinimiseAndSize) {
+  wintest::reset();
+  HWND w = top("Report", WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+  Window* o = wndp(w);
+  QWidget* q = o->widget;
+  EXPECT_EQ(q->windowTitle(), "Report");
+  SetWindowText(w, "Renamed");
+  EXPECT_EQ(q->windowTitle(), "Renamed");
+  auto mouse = [](QWidget* on, QEvent::Type t, QPoint at) {
+    QMouseEvent e(t, QPointF(at), QPointF(on->mapToGlobal(at)), Qt::LeftButton,
+                  t == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(on, &e);
+    wintest::drain();
+  };
+  auto click = [&](QPoint at) { mouse(q, QEvent::MouseButtonPress, at); };
+  RECT r;
+  click(maxboxrect(o).center());
+  EXPECT_TRUE(IsZoomed(w));
+  click(maxboxrect(o).center());  // now the restore box
+  EXPECT_FALSE(IsZoomed(w));
+  GetWindowRect(w, &r);
+  EXPECT_EQ(r.right - r.left, 300);
+  // The right edge of the frame dragged 40 to the right.
+  QPoint edge(q->width() - 2, q->height() / 2);
+  mouse(q, QEvent::MouseButtonPress, edge);
+  mouse(q, QEvent::MouseMove, edge + QPoint(40, 0));
+  mouse(q, QEvent::MouseButtonRelease, edge + QPoint(40, 0));
+  GetWindowRect(w, &r);
+  EXPECT_EQ(r.right - r.left, 340);
+  EXPECT_EQ(r.bottom - r.top, 200);
+  click(minboxrect(o).center());
+  EXPECT_TRUE(IsIconic(w));
+  EXPECT_FALSE(q->isVisible());
+  QWidget* icon = o->iconwnd;
+  ASSERT_TRUE(icon && icon->isVisible());
+  EXPECT_EQ(icon->x(), 0);
+  EXPECT_EQ(icon->geometry().bottom() + 1, GetSystemMetrics(SM_CYSCREEN));
+  mouse(icon, QEvent::MouseButtonDblClick, QPoint(10, 10));
+  EXPECT_FALSE(IsIconic(w));
+  EXPECT_TRUE(q->isVisible());
+  EXPECT_EQ(o->iconwnd, nullptr);
+  GetWindowRect(w, &r);
+  EXPECT_EQ(r.right - r.left, 340) << "back as it was";
+  // Minimised from maximised, it comes back maximised; restored then, at its own size.
+  click(maxboxrect(o).center());
+  click(minboxrect(o).center());
+  ASSERT_TRUE(o->iconwnd);
+  mouse(o->iconwnd, QEvent::MouseButtonDblClick, QPoint(10, 10));
+  EXPECT_TRUE(IsZoomed(w));
+  ShowWindow(w, SW_RESTORE);
+  GetWindowRect(w, &r);
+  EXPECT_EQ(r.right - r.left, 340);
   DestroyWindow(w);
 }
