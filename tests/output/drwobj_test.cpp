@@ -3,29 +3,14 @@
 // borders are rules of the paragraph's border width; lines of a width in whole pixels.
 #include "output/drwobj.h"
 
-#include "document/docfix.h"
+#include "drwfix.h"
 #include "output/twpcrd.h"
 
 namespace kaldotest {
 namespace {
 
-class Borders : public DocTest {
+class Borders : public DrawTest<1600, 1400> {
  protected:
-  void SetUp() override {
-    DocTest::SetUp();
-    usefonts();
-    app()->wnd.actses = ses();
-    dc_ = win::CreateCompatibleDC(nullptr);
-    bmp_ = win::CreateCompatibleBitmap(dc_, 1600, 1400);
-    old_ = win::SelectObject(dc_, bmp_);
-    win::PatBlt(dc_, 0, 0, 1600, 1400, win::WHITENESS);
-  }
-  void TearDown() override {
-    win::SelectObject(dc_, old_);
-    win::DeleteObject(bmp_);
-    win::DeleteDC(dc_);
-    DocTest::TearDown();
-  }
   // A section at (100, 100), 1200 wide, of one-line paragraphs with the border flags given.
   docobj* sct(std::initializer_list<uint16_t> brds) {
     docobj* s = newsct(SCT_BDY, 1, 100, 225 * int32_t(brds.size()));
@@ -45,8 +30,6 @@ class Borders : public DocTest {
     return s;
   }
   bool black(int x, int y) { return win::GetPixel(dc_, x, y) == win::RGB(0, 0, 0); }
-  win::HDC dc_ = nullptr;
-  win::HBITMAP bmp_ = nullptr, old_ = nullptr;
 };
 
 TEST_F(Borders, BoxedParagraphsInARowShareOneBoxThatEndsBeforeAPlainOne) {
