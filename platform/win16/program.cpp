@@ -25,7 +25,7 @@ namespace win {
 namespace {
 
 std::vector<std::string>& args = *new std::vector<std::string>;  // for the whole run
-std::vector<bool>& exact = *new std::vector<bool>;              // each held exactly
+std::vector<bool>& exact = *new std::vector<bool>;               // each held exactly
 
 struct Claim {
   int lockfd = -1;
@@ -55,8 +55,10 @@ bool privatefolder(const std::string& dir) {
 std::string runfolder() {
   const char* run = std::getenv("XDG_RUNTIME_DIR");
   std::string dir;
-  if (run && *run && ownfolder(run)) dir = std::string(run) + "/kaldorun";
-  else dir = "/tmp/kaldorun-" + std::to_string(::getuid());
+  if (run && *run && ownfolder(run))
+    dir = std::string(run) + "/kaldorun";
+  else
+    dir = "/tmp/kaldorun-" + std::to_string(::getuid());
   return privatefolder(dir) ? dir : std::string();
 }
 
@@ -66,8 +68,7 @@ std::string displayname() {
   if (!d || !*d) d = std::getenv("WAYLAND_DISPLAY");
   std::string s = d && *d ? d : "nodisplay";
   for (char& c : s)
-    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-'))
-      c = '_';
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-')) c = '_';
   return s;
 }
 
@@ -138,7 +139,9 @@ const char* GetProgramArg(int index) {
 }
 
 void KeepNoCoreDump() {
-  struct rlimit none {0, 0};
+  struct rlimit none {
+    0, 0
+  };
   ::setrlimit(RLIMIT_CORE, &none);
   ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
 }

@@ -28,8 +28,8 @@ HINSTANCE CreateInstance(const ResourceSet* resources) {
 int LoadString(HINSTANCE inst, UINT id, char* buf, int size) {
   if (!inst || !inst->resources || !buf || size <= 0) return 0;
   auto strings = inst->resources->strings;
-  auto it = std::lower_bound(strings.begin(), strings.end(), id,
-                             [](const StringResource& s, UINT v) { return s.id < v; });
+  auto it =
+      std::lower_bound(strings.begin(), strings.end(), id, [](const StringResource& s, UINT v) { return s.id < v; });
   if (it == strings.end() || it->id != id) {
     buf[0] = 0;
     return 0;
@@ -40,9 +40,7 @@ int LoadString(HINSTANCE inst, UINT id, char* buf, int size) {
   return static_cast<int>(n);
 }
 
-const DialogResource* FindDialog(HINSTANCE inst, const char* name) {
-  return byname(inst, &ResourceSet::dialogs, name);
-}
+const DialogResource* FindDialog(HINSTANCE inst, const char* name) { return byname(inst, &ResourceSet::dialogs, name); }
 
 const IconResource* FindIconResource(HINSTANCE inst, const char* name) {
   return byname(inst, &ResourceSet::icons, name);
@@ -54,6 +52,13 @@ const MenuResource* FindMenuResource(HINSTANCE inst, const char* name) {
 
 const AccelTableResource* FindAccelResource(HINSTANCE inst, const char* name) {
   return byname(inst, &ResourceSet::accelerators, name);
+}
+
+const DataResource* FindDataResource(HINSTANCE inst, const char* name, const char* type) {
+  if (!inst || !inst->resources || !name || !type) return nullptr;
+  for (const DataResource& d : inst->resources->data)
+    if (lstrcmpi(d.name, name) == 0 && lstrcmpi(d.type, type) == 0) return &d;
+  return nullptr;
 }
 
 const BitmapResource* FindBitmapResource(HINSTANCE inst, const char* name, UINT id) {

@@ -25,8 +25,22 @@ void subrctorg(lngrct* rct, lngrct org) {
   rct->btm -= org.top;
 }
 
-lngrct scrorgrct(const rptses* ses) {
-  return {ses->scrorgx, ses->scrorgy, ses->scredgx, ses->scredgy};
+lngrct scrorgrct(const rptses* ses) { return {ses->scrorgx, ses->scrorgy, ses->scredgx, ses->scredgy}; }
+
+void limscrmov(rptses* ses, int32_t* dx, int32_t* dy) {
+  lngrct o = scrorgrct(ses);
+  // A move is shortened where it would pass the page's far edge or its near one.
+  auto limit = [](int32_t* d, int32_t& lo, int32_t& hi, int32_t end) {
+    if (!*d) return;
+    if (hi + *d > end) *d = end - hi;
+    if (lo + *d < 0) *d = -lo;
+    lo += *d;
+    hi += *d;
+  };
+  limit(dx, o.lft, o.rgt, ses->pagwid);
+  limit(dy, o.top, o.btm, ses->dochgt);
+  ses->scrorgx = o.lft, ses->scredgx = o.rgt;
+  ses->scrorgy = o.top, ses->scredgy = o.btm;
 }
 
 void cvtlngpts(win::POINT* out, const lngpnt* in, int cnt, const lngpnt* org) {
@@ -45,8 +59,8 @@ void cvtptslng(lngpnt* out, const win::POINT* in, int cnt, const lngpnt* org) {
 
 win::RECT cvtlngrct(const lngrct& r) { return {clpcrd(r.lft), clpcrd(r.top), clpcrd(r.rgt), clpcrd(r.btm)}; }
 
-void drwobjlst(appctx* app, win::HDC dc, rptses* ses, docobj* fst, const lngrct& org, const win::RECT& upd,
-               int grey, int prt, int pag) {
+void drwobjlst(appctx* app, win::HDC dc, rptses* ses, docobj* fst, const lngrct& org, const win::RECT& upd, int grey,
+               int prt, int pag) {
   std::vector<docobj*> chain;
   for (docobj* o = fst; o; o = o->nxt) chain.push_back(o);
   for (auto o = chain.rbegin(); o != chain.rend(); ++o) drwobj(app, dc, ses, *o, org, upd, grey, prt, pag);

@@ -25,9 +25,10 @@
 #include "document/qlwtxt.h"
 #include "document/txtobj.h"
 #include "document/winopn.h"
+#include "output/bckout.h"
 #include "output/bckrun.h"
 #include "output/vwmod.h"
-#include "shell/mcrfnc.h"
+#include "shell/mcreng.h"
 #include "shell/windlgut.h"
 #include "shell/winfil.h"
 #include "shell/winmdi.h"
@@ -59,7 +60,8 @@ rptses* sesofwnd(win::HWND wnd) {
 // Undoes a start that failed after the busy state was entered.
 int failrun(appctx* app, rptses* ses, bckrun* run, bckrpt* rpt, int preview) {
   if (run) {
-    if (ses->run == run) frerunrec(app, ses);
+    if (ses->run == run)
+      frerunrec(app, ses);
     else {
       frepaglst(app, run);
       fresiz(app, run);
@@ -251,8 +253,8 @@ int pstrunmsg(bckrpt* rpt, int32_t y, int sub) {
   return 1;
 }
 
-int runrpt(appctx* app, uint16_t runflg, uint16_t expfmt, const char* filnam, uint16_t fstpag,
-           uint16_t lstpag, win::HDC prtdc, int silent) {
+int runrpt(appctx* app, uint16_t runflg, uint16_t expfmt, const char* filnam, uint16_t fstpag, uint16_t lstpag,
+           win::HDC prtdc, int silent) {
   if (app->wnd.appflg & APF_RUN) {
     dspmsg(app, MSG_EXCL, nullptr, S_RUNBSY);
     return 0;
@@ -275,10 +277,10 @@ int runrpt(appctx* app, uint16_t runflg, uint16_t expfmt, const char* filnam, ui
   app->wnd.actses = ses;
   frerunrec(app, ses);
   ses->pagoff = 0;
-  // The automatic macros need the macro engine: a report that has a "ReportStart" macro
-  // cannot start until it can run.
-  if (!silent && !(ses->rptflg2 & RSF2_AUTMCR) && fndmcr(app, "ReportStart"))
+  // The report's automatic macro "ReportStart"; a failed one keeps the run from starting.
+  if (!silent && !(ses->rptflg2 & RSF2_AUTMCR) && !runautmcr(ses, "ReportStart"))
     return failrun(app, ses, nullptr, nullptr, preview);
+  app->wnd.actses = ses;
   savtxtpos(app);
   auto* run = malobj<bckrun>(app);
   auto* rpt = run ? crestrsiz<bckrpt>(app, STR_BCKRPT) : nullptr;
@@ -366,7 +368,7 @@ int runrpt(appctx* app, uint16_t runflg, uint16_t expfmt, const char* filnam, ui
       run->prvwnd = ses->prvwnd;
       run->prvses = prv;
       prv->run = run;
-      prv->scrorgx = prv->scrorgy = 0;
+      scrprvtop(run, 0);
     }
     app->wnd.actses = ses;
   }

@@ -26,9 +26,7 @@ win::HGLOBAL grwmemout(appctx* app) {
     m.stp = 1;
     return m.hdl;
   }
-  win::HGLOBAL h = m.siz + MEMSTP <= MEMMAX
-                       ? win::GlobalReAlloc(m.hdl, m.siz + MEMSTP, win::GMEM_MOVEABLE)
-                       : nullptr;
+  win::HGLOBAL h = m.siz + MEMSTP <= MEMMAX ? win::GlobalReAlloc(m.hdl, m.siz + MEMSTP, win::GMEM_MOVEABLE) : nullptr;
   if (!h) {
     frememout(app);
     return nullptr;

@@ -120,8 +120,10 @@ void sayrptbad(const char* name) {
   std::string path = win::dosname(name);
   bool missing = ::stat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
   std::string shown = win::toutf8(name);
-  if (missing) std::fprintf(stderr, "kaldorun: there is no report file %s\n", shown.c_str());
-  else std::fprintf(stderr, "kaldorun: the report %s did not open\n", shown.c_str());
+  if (missing)
+    std::fprintf(stderr, "kaldorun: there is no report file %s\n", shown.c_str());
+  else
+    std::fprintf(stderr, "kaldorun: the report %s did not open\n", shown.c_str());
 }
 
 // A signal that asks the program to end: its run is cancelled as the run's Cancel button
@@ -178,8 +180,9 @@ int WinMain(win::HINSTANCE inst, win::HINSTANCE, const char*, int show) {
     // so that no script waits for output that never comes.
     code = bat ? EXIT_HANDED : EXIT_OK;
     if (bat)
-      std::fprintf(stderr, "kaldorun: another copy of the program runs on this display; it came to the front and "
-                           "this batch command line was dropped\n");
+      std::fprintf(stderr,
+                   "kaldorun: another copy of the program runs on this display; it came to the front and "
+                   "this batch command line was dropped\n");
   } else if (win::SetMessageQueue(12) && regwndcls(app, inst)) {
     lodnomemtxt(app);
     memrsv = malsiz(app, MEMRSVSIZ);
@@ -209,8 +212,10 @@ int iniins(appctx* app, int show) {
   wndsys& w = app->wnd;
   w.actses->vwmod = 1;
   win::DWORD ver = win::GetVersion();
-  if (win::LOBYTE(win::LOWORD(ver)) == 3 && win::HIBYTE(win::LOWORD(ver)) == 10) w.appflg |= APF_WIN310;
-  else w.appflg &= ~APF_WIN310;
+  if (win::LOBYTE(win::LOWORD(ver)) == 3 && win::HIBYTE(win::LOWORD(ver)) == 10)
+    w.appflg |= APF_WIN310;
+  else
+    w.appflg &= ~APF_WIN310;
   app->hdevmod = getdevmod(app);
   rstprtic(app);
   win::HDC scr = win::GetDC(nullptr);
@@ -229,8 +234,10 @@ int iniins(appctx* app, int show) {
     return 0;
   }
   app->acl = win::LoadAccelerators(app->hinst, "iniacl");
-  if (app->cmdflg & (CMF_PRINT | CMF_RTF | CMF_TEXT | CMF_MACRO)) show = win::SW_SHOWMINNOACTIVE;
-  else if (show != win::SW_SHOWMINNOACTIVE && lodinimax(app)) show = win::SW_SHOWMAXIMIZED;
+  if (app->cmdflg & (CMF_PRINT | CMF_RTF | CMF_TEXT | CMF_MACRO))
+    show = win::SW_SHOWMINNOACTIVE;
+  else if (show != win::SW_SHOWMINNOACTIVE && lodinimax(app))
+    show = win::SW_SHOWMAXIMIZED;
   win::ShowWindow(w.frmwnd, show);
   app->curtol = TOLSEL;
   app->frmtol = TOLSEL;
@@ -327,8 +334,10 @@ char* getpthdir(char* path) {
     return path;
   }
   // A drive's root keeps its backslash.
-  if (last > path && last[-1] == ':') last[1] = 0;
-  else *last = 0;
+  if (last > path && last[-1] == ':')
+    last[1] = 0;
+  else
+    *last = 0;
   size_t n = std::strlen(path);
   if (n && path[n - 1] != '\\') {
     path[n] = '\\';

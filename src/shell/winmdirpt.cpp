@@ -12,6 +12,7 @@
 #include "base/winmsg.h"
 #include "base/winutl3.h"
 #include "data/frt.h"
+#include "designer/rptdef.h"
 #include "designer/tolbar.h"
 #include "document/qlwout.h"
 #include "document/qlwsct.h"
@@ -20,6 +21,7 @@
 #include "output/twpcrd.h"
 #include "output/txtedt.h"
 #include "output/winrun.h"
+#include "shell/mcreng.h"
 #include "shell/rptsesfn.h"
 #include "shell/wincmd.h"
 #include "shell/winfil.h"
@@ -53,6 +55,7 @@ namespace {
 // connections, the document, the printer settings and the record (a half-made one too).
 void frerptses(appctx* app, rptses* ses) {
   frerunrec(app, ses);
+  clsmcreng(ses);
   if (ses->rptqry) {
     if (trcflg & TRC_Y) wrtlog(app, "DSTfc\n");
     frtcls(ses->rptqry);
@@ -163,10 +166,10 @@ struct prvkey {
   int code;
 };
 const prvkey prvkeys[] = {
-    {win::VK_HOME, win::WM_VSCROLL, win::SB_TOP},      {win::VK_END, win::WM_VSCROLL, win::SB_BOTTOM},
-    {win::VK_PRIOR, win::WM_VSCROLL, win::SB_PAGEUP},  {win::VK_NEXT, win::WM_VSCROLL, win::SB_PAGEDOWN},
-    {win::VK_UP, win::WM_VSCROLL, win::SB_LINEUP},     {win::VK_DOWN, win::WM_VSCROLL, win::SB_LINEDOWN},
-    {win::VK_LEFT, win::WM_HSCROLL, win::SB_PAGEUP},   {win::VK_RIGHT, win::WM_HSCROLL, win::SB_PAGEDOWN},
+    {win::VK_HOME, win::WM_VSCROLL, win::SB_TOP},     {win::VK_END, win::WM_VSCROLL, win::SB_BOTTOM},
+    {win::VK_PRIOR, win::WM_VSCROLL, win::SB_PAGEUP}, {win::VK_NEXT, win::WM_VSCROLL, win::SB_PAGEDOWN},
+    {win::VK_UP, win::WM_VSCROLL, win::SB_LINEUP},    {win::VK_DOWN, win::WM_VSCROLL, win::SB_LINEDOWN},
+    {win::VK_LEFT, win::WM_HSCROLL, win::SB_PAGEUP},  {win::VK_RIGHT, win::WM_HSCROLL, win::SB_PAGEDOWN},
 };
 
 // The composed page as the preview shows it: each section copy that meets the update area,
@@ -204,8 +207,7 @@ void prvact(appctx* app, win::HWND wnd, rptses* ses, bool on) {
   }
   win::InvalidateRect(w.stsbar, nullptr, win::TRUE);
   if (on)
-    settolset(app, app->tolcnt, app->toltbl, app->frmtol, app->btnlst[BTN_PRV], app->frmbmp, app->tolprc,
-              app->toldat);
+    settolset(app, app->tolcnt, app->toltbl, app->frmtol, app->btnlst[BTN_PRV], app->frmbmp, app->tolprc, app->toldat);
   (void)wnd;
 }
 
@@ -231,9 +233,11 @@ win::HWND mdicre(appctx* app, const char* cls, const char* title, rptses* src, w
   cs.x = cs.y = cs.cx = cs.cy = win::CW_USEDEFAULT;
   cs.style = style;
   cs.lParam = reinterpret_cast<win::LPARAM>(src);
-  auto child = reinterpret_cast<win::HWND>(win::SendMessage(w.mdiclt, win::WM_MDICREATE, 0, reinterpret_cast<win::LPARAM>(&cs)));
+  auto child =
+      reinterpret_cast<win::HWND>(win::SendMessage(w.mdiclt, win::WM_MDICREATE, 0, reinterpret_cast<win::LPARAM>(&cs)));
   if (keep) {
-    if (win::IsWindow(before)) win::SendMessage(w.mdiclt, win::WM_MDIACTIVATE, reinterpret_cast<win::WPARAM>(before), 0);
+    if (win::IsWindow(before))
+      win::SendMessage(w.mdiclt, win::WM_MDIACTIVATE, reinterpret_cast<win::WPARAM>(before), 0);
     win::SendMessage(w.mdiclt, win::WM_SETREDRAW, win::TRUE, 0);
   }
   return child;
@@ -371,8 +375,10 @@ win::LRESULT prvwndprc(win::HWND wnd, win::UINT msg, win::WPARAM wp, win::LPARAM
       }
       switch (win::LOWORD(wp)) {
         case IDC_TOLCLS:
-          if (ses && (ses->rptflg & RSF_RUN) && (app->wnd.appflg & APF_RUN)) cnlses(ses);
-          else clsmdiwnd(app, wnd);
+          if (ses && (ses->rptflg & RSF_RUN) && (app->wnd.appflg & APF_RUN))
+            cnlses(ses);
+          else
+            clsmdiwnd(app, wnd);
           return 0;
         case CMD_NXTPAG:
           if (ses && ses->run) ses->run->sts &= ~RST_OUT;  // ends the page wait
@@ -383,13 +389,20 @@ win::LRESULT prvwndprc(win::HWND wnd, win::UINT msg, win::WPARAM wp, win::LPARAM
     case win::WM_VSCROLL:
       if (ses) {
         trcses(app, "vVSCR, rs=%x:%x\n", ses);
+        app->wnd.actses = ses;
         // Paging past the bottom shows the next page.
         if (win::LOWORD(wp) == win::SB_PAGEDOWN && ses->vrtpos >= ses->vrtrng)
           win::SendMessage(app->wnd.frmwnd, win::WM_COMMAND, CMD_NXTPAG, 0);
+        else
+          scrrptwnd(app, win::LOWORD(wp), win::HIWORD(wp), &ses->vrtpos, ses->vrtvis, ses->vrtrng, 0);
       }
       return 0;
     case win::WM_HSCROLL:
-      if (ses) trcses(app, "vHSCR, rs=%x:%x\n", ses);
+      if (ses) {
+        trcses(app, "vHSCR, rs=%x:%x\n", ses);
+        app->wnd.actses = ses;
+        scrrptwnd(app, win::LOWORD(wp), win::HIWORD(wp), &ses->hrzpos, ses->hrzvis, ses->hrzrng, 1);
+      }
       return 0;
     case win::WM_MDIACTIVATE:
       if (ses) prvact(app, wnd, ses, reinterpret_cast<win::HWND>(lp) == wnd);

@@ -5,7 +5,8 @@
 // The stack's last record is the report being run. The engine leaves the context it paused
 // with in the record's slot (null once the report is done); a paused report goes on once
 // every report pushed behind it is done. A failed run unwinds the whole stack, running each
-// paused report once more so that it closes.
+// paused report once more so that it closes. A report that is done runs its automatic macro
+// "ReportEnd".
 #include "shell/winmdirun.h"
 
 #include "base/winlog.h"
@@ -15,6 +16,7 @@
 #include "engine/eng.h"
 #include "engine/engutl.h"
 #include "output/bckrun.h"
+#include "shell/mcreng.h"
 #include "shell/windde.h"
 #include "shell/winmdi.h"
 #include "win16/program.h"
@@ -82,8 +84,10 @@ int runrptdrv(appctx* app, bckrpt* main) {
   bool failed = false;
   if (run && main->ses) {
     // The session of the window that owns the run: the preview's copy while it lives.
-    if ((run->flg & RUN_PRV) && run->prvses && win::IsWindow(run->prvwnd)) w.actses = run->prvses;
-    else w.actses = main->ses;
+    if ((run->flg & RUN_PRV) && run->prvses && win::IsWindow(run->prvwnd))
+      w.actses = run->prvses;
+    else
+      w.actses = main->ses;
     trcses(app, "fRUN2, rs=%x:%x\n", w.actses);
     main->ses->runwrk = nullptr;
     if (run->sts & RST_SILENT) {
@@ -133,6 +137,7 @@ int runrptdrv(appctx* app, bckrpt* main) {
         } else {
           if (trcflg & TRC_Y)
             wrtlogf(app, "Completed %x:%x (%s)\n", ptrseg(cur), ptroff(cur), ses->rptfil ? ses->rptfil : "");
+          if (!(ses->rptflg2 & RSF2_AUTMCR)) runautmcr(ses, "ReportEnd");
           if (next) {
             mkact(app, next);
             carry(main, cur, next);
@@ -152,8 +157,8 @@ int runrptdrv(appctx* app, bckrpt* main) {
     win::PostMessage(w.frmwnd, win::WM_COMMAND, CMD_CLSALL, 0);
   }
   if (trcflg & TRC_Y)
-    wrtlogf(app, "fEFRdon,cmdflg=%x, %d, rs=%x:%x\n", app->cmdflg, (w.appflg & APF_CLSRUN) ? 1 : 0,
-            ptrseg(w.actses), ptroff(w.actses));
+    wrtlogf(app, "fEFRdon,cmdflg=%x, %d, rs=%x:%x\n", app->cmdflg, (w.appflg & APF_CLSRUN) ? 1 : 0, ptrseg(w.actses),
+            ptroff(w.actses));
   bool batch = app->cmdflg & (CMF_PRINT | CMF_RTF | CMF_TEXT);
   // Without a display no one could end a program kept open: a batch run always ends then.
   if ((batch || (w.appflg & APF_CLSRUN)) && (app->stycnt == 0 || !win::HasDisplay())) {

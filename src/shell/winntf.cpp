@@ -25,8 +25,8 @@ void pstevttxt(appctx* app, const char* text, uint16_t wait) {
 }
 
 namespace {
-const char* const sctevtnam[8] = {"Background",   "Page.Header",  "Report.Header", "Group.Header",
-                                  "Body",         "Group.Footer", "Report.Footer", "Page.Footer"};
+const char* const sctevtnam[8] = {"Background", "Page.Header",  "Report.Header", "Group.Header",
+                                  "Body",       "Group.Footer", "Report.Footer", "Page.Footer"};
 }
 
 void pstsctevt(appctx* app, docobj* sct, int flag) {

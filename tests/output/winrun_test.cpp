@@ -1,5 +1,6 @@
 // Run start: a second run refused, the checks that keep a run from starting (query, label
-// style, group levels) leaving nothing behind, and a started export run's records.
+// style, group levels, a failed ReportStart macro) leaving nothing behind, and a started
+// export run's records.
 #include "output/winrun.h"
 
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include "core/appctx.h"
 #include "data/windb.h"
 #include "output/bckfix.h"
+#include "shell/mcreng.h"
 #include "shell/winfil.h"
 #include "support/runprog.h"
 #include "engine/engutl.h"
@@ -37,7 +39,8 @@ class RunStart : public BckTest {
     ses()->qrytal = ses()->rptqry = nullptr;
     app()->wnd.appflg = 0;
     win::MSG m;
-    while (win::PeekMessage(&m, nullptr, 0, 0, win::PM_REMOVE)) {}
+    while (win::PeekMessage(&m, nullptr, 0, 0, win::PM_REMOVE)) {
+    }
     BckTest::TearDown();
   }
   // A report query of the type that gives one empty row: nothing to prepare.
@@ -103,6 +106,22 @@ TEST_F(RunStart, ChecksThatRefuseTheStart) {
     }
     ses()->qrytal = ses()->rptqry = nullptr;
   }
+}
+
+TEST_F(RunStart, AReportStartMacroThatFailsRefusesTheStart) {
+  noneqry();
+  auto* m = crestrsiz<mcrdef>(app(), STR_MCRDEF);
+  m->nam = dupstr(app(), "ReportStart");
+  m->src = dupstr(app(), "function ReportStart()\n  error('not today')\nend");
+  ses()->mcrhed = m;
+  EXPECT_EQ(runrpt(app(), RUN_FIL, EXP_TXT, "out.txt", 0, 0, nullptr, 0), 0);
+  ASSERT_EQ(boxes().size(), 1u);
+  EXPECT_EQ(boxes()[0].text, "ReportStart: not today on line 2");
+  refused();
+  EXPECT_NE(access("out.txt", F_OK), 0) << "nothing was opened";
+  clsmcreng(ses());
+  ses()->mcrhed = nullptr;
+  frerec(app(), m);
 }
 
 TEST_F(RunStart, AStartedExportRunHasItsRecordsAndHandsOverToTheDriver) {

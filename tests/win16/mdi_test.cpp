@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QWidget>
+
 #include "recorder.h"
+#include "win16/controls.h"
 #include "win16/menu.h"
 #include "win16/message.h"
 #include "win16/wndobj.h"
@@ -23,7 +26,8 @@ struct Mdi {
     winmenu = CreatePopupMenu();
     AppendMenu(winmenu, MF_STRING, 190, "&Cascade");
     AppendMenu(bar, MF_POPUP, reinterpret_cast<uintptr_t>(winmenu), "&Window");
-    frame = CreateWindow(wintest::recorder(), "Frame", WS_OVERLAPPEDWINDOW, 0, 0, 600, 400, nullptr, bar, nullptr, nullptr);
+    frame =
+        CreateWindow(wintest::recorder(), "Frame", WS_OVERLAPPEDWINDOW, 0, 0, 600, 400, nullptr, bar, nullptr, nullptr);
     CLIENTCREATESTRUCT ccs{winmenu, 5000};
     RECT rc;
     GetClientRect(frame, &rc);
@@ -153,6 +157,19 @@ TEST(Mdi, AMaximisedChildFillsTheClientNamesTheFrameAndPassesOnToTheNext) {
   GetClientRect(a, &ch);
   EXPECT_EQ(ch.right, cl.right);  // the child's client area is the client's
   EXPECT_EQ(ch.bottom, cl.bottom);
+  // With scroll bars, the client area and the bars share the client's: the bars are seen.
+  HWND s = m.create("Scrolled", WS_VSCROLL | WS_HSCROLL);
+  ASSERT_TRUE(IsZoomed(s));
+  RECT sc, sw;
+  GetClientRect(s, &sc);
+  GetWindowRect(s, &sw);
+  POINT o{0, 0};
+  ClientToScreen(m.client, &o);
+  EXPECT_EQ(sc.right, cl.right - GetSystemMetrics(SM_CXVSCROLL));
+  EXPECT_EQ(sc.bottom, cl.bottom - GetSystemMetrics(SM_CYHSCROLL));
+  QRect bar = wndp(s)->sb[SB_VERT].bar->geometry().translated(sw.left - o.x, sw.top - o.y);
+  EXPECT_EQ(bar.right() + 1, cl.right) << "the vertical bar ends at the client's right edge";
+  SendMessage(m.client, WM_MDIDESTROY, reinterpret_cast<WPARAM>(s), 0);
   // A new child comes maximised while the active one is.
   HWND b = m.create("Preview");
   EXPECT_TRUE(IsZoomed(b));
@@ -177,7 +194,9 @@ TEST(Mdi, AMaximisedChildFillsTheClientNamesTheFrameAndPassesOnToTheNext) {
 
 TEST(Mdi, SystemKeysAndTheCloseGoThroughTheClient) {
   Mdi m;
-  wintest::answers()[WM_SYSCOMMAND] = [](HWND w, WPARAM wp, LPARAM lp) { return childdefault(w, WM_SYSCOMMAND, wp, lp); };
+  wintest::answers()[WM_SYSCOMMAND] = [](HWND w, WPARAM wp, LPARAM lp) {
+    return childdefault(w, WM_SYSCOMMAND, wp, lp);
+  };
   wintest::answers()[WM_CLOSE] = [](HWND w, WPARAM wp, LPARAM lp) { return childdefault(w, WM_CLOSE, wp, lp); };
   HWND a = m.create("A"), b = m.create("B");
   MSG key{b, WM_KEYDOWN, VK_F6, 0};  // without Ctrl

@@ -39,8 +39,21 @@
 //     VK_F12, 111, VIRTKEY, CONTROL
 //   END
 // (the options: VIRTKEY, SHIFT, CONTROL, ALT).
+//
+// A .bif file holds a data resource of type BIFDAT, a library of macro built-ins in the
+// macro engine's table layout (platform/trelm/trelm.h):
+//   NAME BIFDAT
+//   BEGIN
+//     PROC Activate 1, 1, "Activate(window_text)"    (name, index, argument count, prototype)
+//     FUNC KALDOEvent 35, 0, "KALDOEvent()"
+//     LONG _Hwnd 9                                     (the constants: LONG, DOUBLE, TEXT)
+//     DOUBLE _PI 3.141592653589793
+//     TEXT _SampleString "Testing"
+//   END
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -65,26 +78,128 @@ namespace {
 const std::map<std::string, DWORD>& names() {
   static const std::map<std::string, DWORD> m = {
 #define N(x) {#x, DWORD(x)}
-      N(WS_OVERLAPPED), N(WS_POPUP), N(WS_CHILD), N(WS_MINIMIZE), N(WS_VISIBLE), N(WS_DISABLED),
-      N(WS_CLIPSIBLINGS), N(WS_CLIPCHILDREN), N(WS_MAXIMIZE), N(WS_CAPTION), N(WS_BORDER), N(WS_DLGFRAME),
-      N(WS_VSCROLL), N(WS_HSCROLL), N(WS_SYSMENU), N(WS_THICKFRAME), N(WS_GROUP), N(WS_TABSTOP),
-      N(WS_MINIMIZEBOX), N(WS_MAXIMIZEBOX), N(DS_ABSALIGN), N(DS_SYSMODAL), N(DS_LOCALEDIT), N(DS_SETFONT),
-      N(DS_MODALFRAME), N(DS_NOIDLEMSG), N(BS_PUSHBUTTON), N(BS_DEFPUSHBUTTON), N(BS_CHECKBOX),
-      N(BS_AUTOCHECKBOX), N(BS_RADIOBUTTON), N(BS_3STATE), N(BS_AUTO3STATE), N(BS_GROUPBOX),
-      N(BS_AUTORADIOBUTTON), N(BS_OWNERDRAW), N(BS_LEFTTEXT), N(ES_LEFT), N(ES_CENTER), N(ES_RIGHT),
-      N(ES_MULTILINE), N(ES_UPPERCASE), N(ES_LOWERCASE), N(ES_PASSWORD), N(ES_AUTOVSCROLL), N(ES_AUTOHSCROLL),
-      N(ES_NOHIDESEL), N(ES_OEMCONVERT), N(ES_READONLY), N(ES_WANTRETURN), N(SS_LEFT), N(SS_CENTER),
-      N(SS_RIGHT), N(SS_ICON), N(SS_BLACKRECT), N(SS_GRAYRECT), N(SS_WHITERECT), N(SS_BLACKFRAME),
-      N(SS_GRAYFRAME), N(SS_WHITEFRAME), N(SS_SIMPLE), N(SS_LEFTNOWORDWRAP), N(SS_NOPREFIX), N(LBS_NOTIFY),
-      N(LBS_SORT), N(LBS_NOREDRAW), N(LBS_MULTIPLESEL), N(LBS_OWNERDRAWFIXED), N(LBS_OWNERDRAWVARIABLE),
-      N(LBS_HASSTRINGS), N(LBS_USETABSTOPS), N(LBS_NOINTEGRALHEIGHT), N(LBS_MULTICOLUMN),
-      N(LBS_WANTKEYBOARDINPUT), N(LBS_EXTENDEDSEL), N(LBS_DISABLENOSCROLL), N(LBS_STANDARD), N(CBS_SIMPLE),
-      N(CBS_DROPDOWN), N(CBS_DROPDOWNLIST), N(CBS_OWNERDRAWFIXED), N(CBS_OWNERDRAWVARIABLE),
-      N(CBS_AUTOHSCROLL), N(CBS_OEMCONVERT), N(CBS_SORT), N(CBS_HASSTRINGS), N(CBS_NOINTEGRALHEIGHT),
-      N(SBS_HORZ), N(SBS_VERT), N(IDOK), N(IDCANCEL), N(IDABORT), N(IDRETRY), N(IDIGNORE), N(IDYES), N(IDNO),
-      N(VK_BACK), N(VK_TAB), N(VK_RETURN), N(VK_ESCAPE), N(VK_SPACE), N(VK_PRIOR), N(VK_NEXT), N(VK_END),
-      N(VK_HOME), N(VK_LEFT), N(VK_UP), N(VK_RIGHT), N(VK_DOWN), N(VK_INSERT), N(VK_DELETE), N(VK_F1),
-      N(VK_F2), N(VK_F3), N(VK_F4), N(VK_F5), N(VK_F6), N(VK_F7), N(VK_F8), N(VK_F9), N(VK_F10), N(VK_F11),
+      N(WS_OVERLAPPED),
+      N(WS_POPUP),
+      N(WS_CHILD),
+      N(WS_MINIMIZE),
+      N(WS_VISIBLE),
+      N(WS_DISABLED),
+      N(WS_CLIPSIBLINGS),
+      N(WS_CLIPCHILDREN),
+      N(WS_MAXIMIZE),
+      N(WS_CAPTION),
+      N(WS_BORDER),
+      N(WS_DLGFRAME),
+      N(WS_VSCROLL),
+      N(WS_HSCROLL),
+      N(WS_SYSMENU),
+      N(WS_THICKFRAME),
+      N(WS_GROUP),
+      N(WS_TABSTOP),
+      N(WS_MINIMIZEBOX),
+      N(WS_MAXIMIZEBOX),
+      N(DS_ABSALIGN),
+      N(DS_SYSMODAL),
+      N(DS_LOCALEDIT),
+      N(DS_SETFONT),
+      N(DS_MODALFRAME),
+      N(DS_NOIDLEMSG),
+      N(BS_PUSHBUTTON),
+      N(BS_DEFPUSHBUTTON),
+      N(BS_CHECKBOX),
+      N(BS_AUTOCHECKBOX),
+      N(BS_RADIOBUTTON),
+      N(BS_3STATE),
+      N(BS_AUTO3STATE),
+      N(BS_GROUPBOX),
+      N(BS_AUTORADIOBUTTON),
+      N(BS_OWNERDRAW),
+      N(BS_LEFTTEXT),
+      N(ES_LEFT),
+      N(ES_CENTER),
+      N(ES_RIGHT),
+      N(ES_MULTILINE),
+      N(ES_UPPERCASE),
+      N(ES_LOWERCASE),
+      N(ES_PASSWORD),
+      N(ES_AUTOVSCROLL),
+      N(ES_AUTOHSCROLL),
+      N(ES_NOHIDESEL),
+      N(ES_OEMCONVERT),
+      N(ES_READONLY),
+      N(ES_WANTRETURN),
+      N(SS_LEFT),
+      N(SS_CENTER),
+      N(SS_RIGHT),
+      N(SS_ICON),
+      N(SS_BLACKRECT),
+      N(SS_GRAYRECT),
+      N(SS_WHITERECT),
+      N(SS_BLACKFRAME),
+      N(SS_GRAYFRAME),
+      N(SS_WHITEFRAME),
+      N(SS_SIMPLE),
+      N(SS_LEFTNOWORDWRAP),
+      N(SS_NOPREFIX),
+      N(LBS_NOTIFY),
+      N(LBS_SORT),
+      N(LBS_NOREDRAW),
+      N(LBS_MULTIPLESEL),
+      N(LBS_OWNERDRAWFIXED),
+      N(LBS_OWNERDRAWVARIABLE),
+      N(LBS_HASSTRINGS),
+      N(LBS_USETABSTOPS),
+      N(LBS_NOINTEGRALHEIGHT),
+      N(LBS_MULTICOLUMN),
+      N(LBS_WANTKEYBOARDINPUT),
+      N(LBS_EXTENDEDSEL),
+      N(LBS_DISABLENOSCROLL),
+      N(LBS_STANDARD),
+      N(CBS_SIMPLE),
+      N(CBS_DROPDOWN),
+      N(CBS_DROPDOWNLIST),
+      N(CBS_OWNERDRAWFIXED),
+      N(CBS_OWNERDRAWVARIABLE),
+      N(CBS_AUTOHSCROLL),
+      N(CBS_OEMCONVERT),
+      N(CBS_SORT),
+      N(CBS_HASSTRINGS),
+      N(CBS_NOINTEGRALHEIGHT),
+      N(SBS_HORZ),
+      N(SBS_VERT),
+      N(IDOK),
+      N(IDCANCEL),
+      N(IDABORT),
+      N(IDRETRY),
+      N(IDIGNORE),
+      N(IDYES),
+      N(IDNO),
+      N(VK_BACK),
+      N(VK_TAB),
+      N(VK_RETURN),
+      N(VK_ESCAPE),
+      N(VK_SPACE),
+      N(VK_PRIOR),
+      N(VK_NEXT),
+      N(VK_END),
+      N(VK_HOME),
+      N(VK_LEFT),
+      N(VK_UP),
+      N(VK_RIGHT),
+      N(VK_DOWN),
+      N(VK_INSERT),
+      N(VK_DELETE),
+      N(VK_F1),
+      N(VK_F2),
+      N(VK_F3),
+      N(VK_F4),
+      N(VK_F5),
+      N(VK_F6),
+      N(VK_F7),
+      N(VK_F8),
+      N(VK_F9),
+      N(VK_F10),
+      N(VK_F11),
       N(VK_F12),
 #undef N
   };
@@ -104,10 +219,12 @@ struct Lexer {
   void blanks() {
     while (at < s.size()) {
       if (s[at] == '\n') ++line;
-      if (std::isspace(static_cast<unsigned char>(s[at]))) ++at;
+      if (std::isspace(static_cast<unsigned char>(s[at])))
+        ++at;
       else if (s.compare(at, 2, "//") == 0)
         while (at < s.size() && s[at] != '\n') ++at;
-      else break;
+      else
+        break;
     }
   }
   bool end() {
@@ -142,13 +259,16 @@ struct Lexer {
       char c = s[at++];
       if (c == '\\' && at < s.size()) {
         char e = s[at++];
-        if (e == 'n') out += '\n';
-        else if (e == 't') out += '\t';
+        if (e == 'n')
+          out += '\n';
+        else if (e == 't')
+          out += '\t';
         else if (e == 'x') {
           int v = std::stoi(s.substr(at, 2), nullptr, 16);
           at += 2;
           out += char(v);
-        } else out += e;
+        } else
+          out += e;
       } else if (static_cast<unsigned char>(c) > 0x7F) {
         fail("a byte above 0x7F: write it as \\xNN");
       } else {
@@ -163,7 +283,8 @@ struct Lexer {
     bool neg = punct('-');
     std::string w = word();
     long v;
-    if (std::isdigit(static_cast<unsigned char>(w[0]))) v = std::stol(w, nullptr, 0);
+    if (std::isdigit(static_cast<unsigned char>(w[0])))
+      v = std::stol(w, nullptr, 0);
     else {
       auto it = names().find(w);
       if (it == names().end()) fail("unknown name " + w);
@@ -220,15 +341,20 @@ std::vector<BYTE> dialog(Lexer& lx, long x, long y, long cx, long cy) {
   long points = 0;
   for (;;) {
     std::string w = lx.word();
-    if (w == "STYLE") style = lx.styles(0);
-    else if (w == "CAPTION") caption = lx.text(), style |= WS_CAPTION;
-    else if (w == "CLASS") cls = lx.text();
+    if (w == "STYLE")
+      style = lx.styles(0);
+    else if (w == "CAPTION")
+      caption = lx.text(), style |= WS_CAPTION;
+    else if (w == "CLASS")
+      cls = lx.text();
     else if (w == "FONT") {
       points = lx.number();
       lx.expect(',');
       face = lx.text();
-    } else if (w == "BEGIN") break;
-    else lx.fail("STYLE, CAPTION, CLASS, FONT or BEGIN expected, not " + w);
+    } else if (w == "BEGIN")
+      break;
+    else
+      lx.fail("STYLE, CAPTION, CLASS, FONT or BEGIN expected, not " + w);
   }
   struct Item {
     long x, y, cx, cy, id;
@@ -304,14 +430,18 @@ std::vector<BYTE> dialog(Lexer& lx, long x, long y, long cx, long cy) {
 std::string cliteral(const std::string& t) {
   std::string out = "\"";
   for (unsigned char c : t) {
-    if (c == '"' || c == '\\') out += '\\', out += char(c);
-    else if (c == '\n') out += "\\n";
-    else if (c == '\t') out += "\\t";
+    if (c == '"' || c == '\\')
+      out += '\\', out += char(c);
+    else if (c == '\n')
+      out += "\\n";
+    else if (c == '\t')
+      out += "\\t";
     else if (c < 0x20 || c > 0x7E) {
       char b[8];
       std::snprintf(b, sizeof b, "\\x%02X\"\"", c);
       out += b;
-    } else out += char(c);
+    } else
+      out += char(c);
   }
   return out + "\"";
 }
@@ -338,11 +468,16 @@ void menulevel(Lexer& lx, std::vector<std::string>& out) {
       }
       while (lx.punct(',')) {
         std::string o = lx.word();
-        if (o == "GRAYED") flags |= MF_GRAYED;
-        else if (o == "INACTIVE") flags |= MF_DISABLED;
-        else if (o == "CHECKED") flags |= MF_CHECKED;
-        else if (o == "HELP") flags |= MF_HELP;
-        else lx.fail("unknown menu option " + o);
+        if (o == "GRAYED")
+          flags |= MF_GRAYED;
+        else if (o == "INACTIVE")
+          flags |= MF_DISABLED;
+        else if (o == "CHECKED")
+          flags |= MF_CHECKED;
+        else if (o == "HELP")
+          flags |= MF_HELP;
+        else
+          lx.fail("unknown menu option " + o);
       }
     }
     mine.push_back(out.size());
@@ -376,14 +511,85 @@ std::vector<std::string> acceltable(Lexer& lx) {
     BYTE flags = 0;
     while (lx.punct(',')) {
       std::string o = lx.word();
-      if (o == "VIRTKEY") flags |= FVIRTKEY;
-      else if (o == "SHIFT") flags |= FSHIFT;
-      else if (o == "CONTROL") flags |= FCONTROL;
-      else if (o == "ALT") flags |= FALT;
-      else lx.fail("unknown accelerator option " + o);
+      if (o == "VIRTKEY")
+        flags |= FVIRTKEY;
+      else if (o == "SHIFT")
+        flags |= FSHIFT;
+      else if (o == "CONTROL")
+        flags |= FCONTROL;
+      else if (o == "ALT")
+        flags |= FALT;
+      else
+        lx.fail("unknown accelerator option " + o);
     }
     out.push_back(std::to_string(flags) + ", " + std::to_string(key) + ", " + std::to_string(cmd));
   }
+  return out;
+}
+
+// A BIFDAT library: its entries, then its constants, little-endian and packed.
+std::vector<BYTE> biflib(Lexer& lx) {
+  if (lx.word() != "BEGIN") lx.fail("BEGIN expected");
+  std::vector<BYTE> fns, csts;
+  auto u16 = [](std::vector<BYTE>& b, long v) {
+    b.push_back(BYTE(v));
+    b.push_back(BYTE(v >> 8));
+  };
+  auto str = [](std::vector<BYTE>& b, const std::string& t) {
+    b.insert(b.end(), t.begin(), t.end());
+    b.push_back(0);
+  };
+  int nfn = 0, ncst = 0;
+  for (std::string kw = lx.word(); kw != "END"; kw = lx.word()) {
+    std::string name = lx.word();
+    if (kw == "PROC" || kw == "FUNC") {
+      long idx = lx.number();
+      lx.expect(',');
+      long argc = lx.number();
+      lx.expect(',');
+      std::string proto = lx.text();
+      str(fns, name);
+      fns.push_back(kw == "PROC" ? 1 : 0);
+      u16(fns, idx);
+      u16(fns, 0);
+      u16(fns, argc);
+      u16(fns, 0);
+      str(fns, proto);
+      ++nfn;
+    } else if (kw == "LONG") {
+      long v = lx.number();
+      csts.push_back(3);
+      for (int k = 0; k < 4; ++k) csts.push_back(BYTE(v >> (8 * k)));
+      str(csts, name);
+      ++ncst;
+    } else if (kw == "DOUBLE") {
+      lx.blanks();
+      char* end = nullptr;
+      double v = std::strtod(lx.s.c_str() + lx.at, &end);
+      if (end == lx.s.c_str() + lx.at) lx.fail("a number expected");
+      lx.at = size_t(end - lx.s.c_str());
+      BYTE b[8];
+      std::memcpy(b, &v, 8);
+      csts.push_back(8);
+      csts.insert(csts.end(), b, b + 8);
+      str(csts, name);
+      ++ncst;
+    } else if (kw == "TEXT") {
+      std::string t = lx.text();
+      csts.push_back(10);
+      u16(csts, long(t.size()));
+      csts.insert(csts.end(), t.begin(), t.end());
+      str(csts, name);
+      ++ncst;
+    } else {
+      lx.fail("PROC, FUNC, LONG, DOUBLE, TEXT or END expected");
+    }
+  }
+  std::vector<BYTE> out;
+  u16(out, nfn);
+  out.insert(out.end(), fns.begin(), fns.end());
+  u16(out, ncst);
+  out.insert(out.end(), csts.begin(), csts.end());
   return out;
 }
 
@@ -414,11 +620,12 @@ void writeifchanged(const std::string& path, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 6) {
-    std::cerr << "usage: mkrestbl DIALOGS.inc ICONS.inc MENUS.inc ACCELS.inc BITMAPS.inc FILE...\n";
+  if (argc < 7) {
+    std::cerr << "usage: mkrestbl DIALOGS.inc ICONS.inc MENUS.inc ACCELS.inc BITMAPS.inc DATA.inc FILE...\n";
     return 2;
   }
-  std::ostringstream dlg, dlgtab, ico, mnu, mnutab, acl, acltab, bmp;
+  std::ostringstream dlg, dlgtab, ico, mnu, mnutab, acl, acltab, bmp, dat, dattab;
+  dat << "// Generated from src/resources/data/*.bif: do not edit.\n";
   dlg << "// Generated from src/resources/dialogs/*.dlg: do not edit.\n";
   ico << "// Generated from src/resources/icons/*.txt: do not edit.\n"
       << "const win::IconResource icotbl[] = {\n";
@@ -427,7 +634,7 @@ int main(int argc, char** argv) {
   bmp << "// Generated from src/resources/bitmaps/*.txt: do not edit.\n"
       << "const win::BitmapResource bmptbl[] = {\n";
   std::map<std::string, bool> seen, seenmnu;
-  for (int i = 6; i < argc; ++i) {
+  for (int i = 7; i < argc; ++i) {
     std::string path = argv[i];
     std::filesystem::path p(path);
     if (p.extension() == ".dlg") {
@@ -448,6 +655,20 @@ int main(int argc, char** argv) {
         dlg << "\n};\n";
         dlgtab << "  {\"" << name << "\", dlg_" << name << ", sizeof dlg_" << name << "},\n";
       }
+    } else if (p.extension() == ".bif") {
+      Lexer lx{readall(path), 0, path, 1};
+      while (!lx.end()) {
+        std::string name = lx.word();
+        std::string type = lx.word();
+        if (type != "BIFDAT") lx.fail("BIFDAT expected after " + name);
+        if (seenmnu["BIFDAT" + name]) lx.fail(name + " is defined twice");
+        seenmnu["BIFDAT" + name] = true;
+        std::vector<BYTE> bytes = biflib(lx);
+        dat << "const win::BYTE dat_" << name << "[] = {";
+        for (size_t k = 0; k < bytes.size(); ++k) dat << (k % 16 ? " " : "\n  ") << int(bytes[k]) << ",";
+        dat << "\n};\n";
+        dattab << "  {\"" << name << "\", \"" << type << "\", dat_" << name << ", sizeof dat_" << name << "},\n";
+      }
     } else if (p.extension() == ".mnu" || p.extension() == ".acl") {
       // Menus and accelerator tables: NAME KEYWORD BEGIN ... END, one array of items each.
       bool menu = p.extension() == ".mnu";
@@ -462,8 +683,10 @@ int main(int argc, char** argv) {
         if (seenmnu[std::string(keyword) + name]) lx.fail(name + " is defined twice");
         seenmnu[std::string(keyword) + name] = true;
         std::vector<std::string> items;
-        if (menu) menulevel(lx, items);
-        else items = acceltable(lx);
+        if (menu)
+          menulevel(lx, items);
+        else
+          items = acceltable(lx);
         std::string arr = (menu ? "mnu_" : "acl_") + name;
         out << "const win::" << (menu ? "MenuItemResource " : "AccelResource ") << arr << "[] = {\n";
         for (const std::string& it : items) out << "  {" << it << "},\n";
@@ -482,8 +705,9 @@ int main(int argc, char** argv) {
         if (!width) width = line.size();
         if (line.size() != width || (!bitmap && width != 32) ||
             line.find_first_not_of(".0123456789ABCDEFabcdef") != std::string::npos) {
-          std::cerr << path << (bitmap ? ": every row holds as many picture characters as the first"
-                                       : ": every row holds 32 picture characters")
+          std::cerr << path
+                    << (bitmap ? ": every row holds as many picture characters as the first"
+                               : ": every row holds 32 picture characters")
                     << "\n";
           return 1;
         }
@@ -518,5 +742,7 @@ int main(int argc, char** argv) {
   writeifchanged(argv[4], acl.str());
   bmp << "  {nullptr, 0, 0, 0, nullptr}\n};\n";
   writeifchanged(argv[5], bmp.str());
+  dat << "const win::DataResource dattbl[] = {\n" << dattab.str() << "  {nullptr, nullptr, nullptr, 0}\n};\n";
+  writeifchanged(argv[6], dat.str());
   return 0;
 }

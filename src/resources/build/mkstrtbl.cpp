@@ -118,7 +118,8 @@ int main(int argc, char** argv) {
     // A hexadecimal escape runs on over the hex digits that follow it: \xNN takes two
     // digits here, and the literal is split behind it when a hex digit comes next.
     const std::string& text = e.text;
-    if (!e.name.empty() && e.name.size() + std::to_string(id).size() > width) width = e.name.size() + std::to_string(id).size();
+    if (!e.name.empty() && e.name.size() + std::to_string(id).size() > width)
+      width = e.name.size() + std::to_string(id).size();
     std::string lit;
     for (size_t k = 0; k < text.size(); ++k) {
       if (text[k] == '\\' && k + 3 < text.size() && text[k + 1] == 'x') {
@@ -146,7 +147,7 @@ int main(int argc, char** argv) {
     if (e.name.empty()) continue;
     std::string num = std::to_string(id);
     hdr << "inline constexpr unsigned " << e.name << " = " << num << ";"
-        << std::string(width - e.name.size() - num.size() + 1, ' ') << "// \"" << e.text << "\"\n";
+        << std::string(width - e.name.size() - num.size() + 2, ' ') << "// \"" << e.text << "\"\n";
   }
   if (!wrtifchg(argv[1], out.str())) {
     std::cerr << argv[1] << ": cannot write\n";
