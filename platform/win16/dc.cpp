@@ -1011,23 +1011,56 @@ namespace {
 // function of pattern, source and destination.
 bool rop3fn(DWORD rop, uint32_t (**fn)(uint32_t p, uint32_t s, uint32_t d)) {
   switch (rop) {
-    case SRCCOPY: *fn = [](uint32_t, uint32_t s, uint32_t) { return s; }; return true;
-    case SRCPAINT: *fn = [](uint32_t, uint32_t s, uint32_t d) { return s | d; }; return true;
-    case SRCAND: *fn = [](uint32_t, uint32_t s, uint32_t d) { return s & d; }; return true;
-    case SRCINVERT: *fn = [](uint32_t, uint32_t s, uint32_t d) { return s ^ d; }; return true;
-    case SRCERASE: *fn = [](uint32_t, uint32_t s, uint32_t d) { return s & ~d; }; return true;
-    case NOTSRCCOPY: *fn = [](uint32_t, uint32_t s, uint32_t) { return ~s; }; return true;
-    case NOTSRCERASE: *fn = [](uint32_t, uint32_t s, uint32_t d) { return ~(s | d); }; return true;
-    case MERGEPAINT: *fn = [](uint32_t, uint32_t s, uint32_t d) { return ~s | d; }; return true;
-    case PATCOPY: *fn = [](uint32_t p, uint32_t, uint32_t) { return p; }; return true;
-    case PATINVERT: *fn = [](uint32_t p, uint32_t, uint32_t d) { return p ^ d; }; return true;
-    case PATPAINT: *fn = [](uint32_t p, uint32_t s, uint32_t d) { return p | ~s | d; }; return true;
-    case DSTINVERT: *fn = [](uint32_t, uint32_t, uint32_t d) { return ~d; }; return true;
-    case BLACKNESS: *fn = [](uint32_t, uint32_t, uint32_t) { return 0u; }; return true;
-    case WHITENESS: *fn = [](uint32_t, uint32_t, uint32_t) { return 0xFFFFFFu; }; return true;
-    case PATAND: *fn = [](uint32_t p, uint32_t, uint32_t d) { return p & d; }; return true;
-    case PATNAND: *fn = [](uint32_t p, uint32_t, uint32_t d) { return ~(p & d); }; return true;
-    default: return false;
+    case SRCCOPY:
+      *fn = [](uint32_t, uint32_t s, uint32_t) { return s; };
+      return true;
+    case SRCPAINT:
+      *fn = [](uint32_t, uint32_t s, uint32_t d) { return s | d; };
+      return true;
+    case SRCAND:
+      *fn = [](uint32_t, uint32_t s, uint32_t d) { return s & d; };
+      return true;
+    case SRCINVERT:
+      *fn = [](uint32_t, uint32_t s, uint32_t d) { return s ^ d; };
+      return true;
+    case SRCERASE:
+      *fn = [](uint32_t, uint32_t s, uint32_t d) { return s & ~d; };
+      return true;
+    case NOTSRCCOPY:
+      *fn = [](uint32_t, uint32_t s, uint32_t) { return ~s; };
+      return true;
+    case NOTSRCERASE:
+      *fn = [](uint32_t, uint32_t s, uint32_t d) { return ~(s | d); };
+      return true;
+    case MERGEPAINT:
+      *fn = [](uint32_t, uint32_t s, uint32_t d) { return ~s | d; };
+      return true;
+    case PATCOPY:
+      *fn = [](uint32_t p, uint32_t, uint32_t) { return p; };
+      return true;
+    case PATINVERT:
+      *fn = [](uint32_t p, uint32_t, uint32_t d) { return p ^ d; };
+      return true;
+    case PATPAINT:
+      *fn = [](uint32_t p, uint32_t s, uint32_t d) { return p | ~s | d; };
+      return true;
+    case DSTINVERT:
+      *fn = [](uint32_t, uint32_t, uint32_t d) { return ~d; };
+      return true;
+    case BLACKNESS:
+      *fn = [](uint32_t, uint32_t, uint32_t) { return 0u; };
+      return true;
+    case WHITENESS:
+      *fn = [](uint32_t, uint32_t, uint32_t) { return 0xFFFFFFu; };
+      return true;
+    case PATAND:
+      *fn = [](uint32_t p, uint32_t, uint32_t d) { return p & d; };
+      return true;
+    case PATNAND:
+      *fn = [](uint32_t p, uint32_t, uint32_t d) { return ~(p & d); };
+      return true;
+    default:
+      return false;
   }
 }
 

@@ -114,17 +114,17 @@ struct rptses {
   uint16_t snpstp = 0;     // grid step ("Snap"); 0 = no snapping
 
   // The view (twips at 100 %; scrolling in 360-twip steps).
-  uint16_t vwmod = 0;               // zoom mode: 1 normal, 3 page view
-  uint16_t vwwid = 0, vwhgt = 0;    // client size of the view window
-  int32_t scrorgx = 0, scrorgy = 0; // scroll origin
-  int32_t scredgx = 0, scredgy = 0; // right and bottom edge of the visible area
-  uint16_t hrzpos = 0, vrtpos = 0;  // scroll positions
-  uint16_t savhrz = 0, savvrt = 0;  // the scroll positions of the other view mode
-  uint16_t fstsct = 0;              // the first section the layout window shows (from 0)
-  uint16_t hrzrng = 0, vrtrng = 0;  // scroll ranges
-  uint16_t hrzvis = 0, vrtvis = 0;  // steps visible across and down
-  uint16_t rowhgt = 0;              // line height of the query-result window
-  win::HPEN curpen = nullptr;       // drawing pen of the design view (one of the frame's pens), or none
+  uint16_t vwmod = 0;                // zoom mode: 1 normal, 3 page view
+  uint16_t vwwid = 0, vwhgt = 0;     // client size of the view window
+  int32_t scrorgx = 0, scrorgy = 0;  // scroll origin
+  int32_t scredgx = 0, scredgy = 0;  // right and bottom edge of the visible area
+  uint16_t hrzpos = 0, vrtpos = 0;   // scroll positions
+  uint16_t savhrz = 0, savvrt = 0;   // the scroll positions of the other view mode
+  uint16_t fstsct = 0;               // the first section the layout window shows (from 0)
+  uint16_t hrzrng = 0, vrtrng = 0;   // scroll ranges
+  uint16_t hrzvis = 0, vrtvis = 0;   // steps visible across and down
+  uint16_t rowhgt = 0;               // line height of the query-result window
+  win::HPEN curpen = nullptr;        // drawing pen of the design view (one of the frame's pens), or none
 
   // The report's printer settings (winprt).
   win::HGLOBAL hdevmod = nullptr;    // its own DEVMODE, 0 until first needed

@@ -100,12 +100,16 @@ void drwlinsty(appctx* app, win::HDC dc, const lngpnt& a, const lngpnt& b, int32
     int px = std::max(1, std::abs(one[1].x - one[0].x)), py = std::max(1, std::abs(one[1].y - one[0].y));
     HBRUSH old = app->wnd.brs[2] ? SelectObject(dc, app->wnd.brs[2]) : nullptr;
     int l = clpcrd(std::min(a.x, b.x)), t = clpcrd(std::min(a.y, b.y));
-    if (a.y == b.y) PatBlt(dc, l, t, clpcrd(std::max(a.x, b.x)) - l, py, PATAND);
-    else if (a.x == b.x) PatBlt(dc, l, t, px, clpcrd(std::max(a.y, b.y)) - t, PATAND);
+    if (a.y == b.y)
+      PatBlt(dc, l, t, clpcrd(std::max(a.x, b.x)) - l, py, PATAND);
+    else if (a.x == b.x)
+      PatBlt(dc, l, t, px, clpcrd(std::max(a.y, b.y)) - t, PATAND);
     if (old) SelectObject(dc, old);
   } else {
-    HPEN pen = sty == 1 ? app->wnd.pen[1] : sty == 2 ? app->wnd.pen[2] : sty == LIN_WHITE ? GetStockPen(WHITE_PEN)
-                                                                                          : app->wnd.pen[0];
+    HPEN pen = sty == 1           ? app->wnd.pen[1]
+               : sty == 2         ? app->wnd.pen[2]
+               : sty == LIN_WHITE ? GetStockPen(WHITE_PEN)
+                                  : app->wnd.pen[0];
     HPEN old = pen ? SelectObject(dc, pen) : nullptr;
     MoveTo(dc, clpcrd(a.x), clpcrd(a.y));
     LineTo(dc, clpcrd(b.x), clpcrd(b.y));
@@ -123,8 +127,10 @@ void drwfilrct(appctx* app, win::HDC dc, const lngrct& r, int32_t code) {
               : code == FIL_CAPTION  ? (app->wnd.brs[1] ? app->wnd.brs[1] : GetStockBrush(GRAY_BRUSH))
                                      : GetStockBrush(WHITE_BRUSH);
   SelectObject(dc, br);
-  if (code == FIL_HALFTONE) SelectObject(dc, GetStockPen(NULL_PEN));
-  else if (ses && ses->curpen) SelectObject(dc, ses->curpen);
+  if (code == FIL_HALFTONE)
+    SelectObject(dc, GetStockPen(NULL_PEN));
+  else if (ses && ses->curpen)
+    SelectObject(dc, ses->curpen);
   Rectangle(dc, clpcrd(r.lft), clpcrd(r.top), clpcrd(r.rgt), clpcrd(r.btm));
   RestoreDC(dc, sav);
 }

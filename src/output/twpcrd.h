@@ -37,8 +37,8 @@ void limscrmov(rptses* ses, int32_t* dx, int32_t* dy);
 
 // Draws the object and the objects chained after it, the later ones first, so the first
 // of the chain lies on top; the arguments go to drwobj.
-void drwobjlst(appctx* app, win::HDC dc, rptses* ses, docobj* fst, const lngrct& org, const win::RECT& upd,
-               int grey, int prt, int pag);
+void drwobjlst(appctx* app, win::HDC dc, rptses* ses, docobj* fst, const lngrct& org, const win::RECT& upd, int grey,
+               int prt, int pag);
 
 // The layout window's sections from the first one shown: each section's objects at its
 // place less the scroll origin (the Background's greyed), a selected section inverted, then
