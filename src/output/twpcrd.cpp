@@ -66,21 +66,6 @@ void drwobjlst(appctx* app, win::HDC dc, rptses* ses, docobj* fst, const lngrct&
   for (auto o = chain.rbegin(); o != chain.rend(); ++o) drwobj(app, dc, ses, *o, org, upd, grey, prt, pag);
 }
 
-void limscrmov(rptses* ses, int32_t* dx, int32_t* dy) {
-  lngrct o = scrorgrct(ses);
-  if (*dx) {
-    if (o.rgt + *dx > ses->pagwid) *dx = ses->pagwid - o.rgt;
-    if (o.lft + *dx < 0) *dx = -o.lft;
-    o.lft += *dx, o.rgt += *dx;
-  }
-  if (*dy) {
-    if (o.btm + *dy > ses->dochgt) *dy = ses->dochgt - o.btm;
-    if (o.top + *dy < 0) *dy = -o.top;
-    o.top += *dy, o.btm += *dy;
-  }
-  ses->scrorgx = o.lft, ses->scrorgy = o.top, ses->scredgx = o.rgt, ses->scredgy = o.btm;
-}
-
 void drwsctdiv(appctx* app, win::HDC dc, const lngrct& rct, docobj* sct) {
   rptses* ses = app->wnd.actses;
   if (!ses || !(ses->vwflg[0] & VWF_SCTDIV)) return;

@@ -31,9 +31,6 @@ void cvtlngpts(win::POINT* out, const lngpnt* in, int cnt, const lngpnt* org);
 void cvtptslng(lngpnt* out, const win::POINT* in, int cnt, const lngpnt* org);
 // The rectangle as 16-bit coordinates, clamped.
 win::RECT cvtlngrct(const lngrct& r);
-// Limits a scroll of the session's view to the page (across) and the layout's height (down)
-// and moves the scroll origin by it; the moves that were made come back in dx and dy.
-void limscrmov(rptses* ses, int32_t* dx, int32_t* dy);
 
 // Draws the object and the objects chained after it, the later ones first, so the first
 // of the chain lies on top; the arguments go to drwobj.
