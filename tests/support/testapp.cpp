@@ -5,6 +5,7 @@
 
 #include "base/winlog.h"
 #include "base/winutl3.h"
+#include "output/picimp.h"
 #include "resources/resources.h"
 #include "shell/mcreng.h"
 #include "win16/controls.h"
@@ -137,6 +138,7 @@ TestApp::TestApp() {
 
 TestApp::~TestApp() {
   clsmcreng(&ses_);  // as the report window's end releases its macro engine
+  frepicflt(&app_);  // as the frame's end frees the picture filters (one with DIBs out goes with the last)
   win::setmessageboxhook(nullptr);
   win::setdialoghook(nullptr);
   ondialog = nullptr;
