@@ -138,7 +138,7 @@ TestApp::TestApp() {
 
 TestApp::~TestApp() {
   clsmcreng(&ses_);  // as the report window's end releases its macro engine
-  frepicflt(&app_);  // as the frame's end frees the picture filters (one with DIBs out goes with the last)
+  frepicflt(&app_);  // as the frame's end frees the picture filters it loaded
   win::setmessageboxhook(nullptr);
   win::setdialoghook(nullptr);
   ondialog = nullptr;
