@@ -1,5 +1,7 @@
 // Twips coordinates on their way to the graphics interface: the layout works in 32-bit
-// twips, every GDI call takes 16-bit logical coordinates.
+// twips, every GDI call takes 16-bit logical coordinates. And the painters built on them: a
+// chain of objects, the layout window's sections, the section bar's labels and the section
+// dividers.
 #pragma once
 
 #include <cstdint>
