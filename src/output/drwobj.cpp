@@ -19,6 +19,7 @@
 #include "win16/dc.h"
 #include "win16/font.h"
 #include "win16/gdi.h"
+#include "win16/rect.h"
 
 const win::COLORREF clrtbl[CLRCNT] = {
     win::RGB(0, 0, 0),       win::RGB(128, 0, 0),   win::RGB(0, 128, 0),   win::RGB(128, 128, 0),
@@ -204,6 +205,77 @@ void drwpagfrm(appctx* app, win::HDC dc, const win::RECT& upd) {
   RestoreDC(dc, sav);
   for (HRGN g : {all, inner, area})
     if (g) DeleteObject(g);
+}
+
+namespace {
+
+// One table row of the grid: its style and its top and bottom in window coordinates.
+void drwgrdrow(appctx* app, win::HDC dc, const coldef* cd, int32_t ox, int32_t top, int32_t btm, bool div) {
+  if (div && cd->colcnt) {
+    int32_t prv = ox;
+    auto edge = [&](int32_t bx) {
+      drwlinsty(app, dc, {bx, top}, {bx, btm}, 0, LIN_GRYBAR);
+      drwlinsty(app, dc, {prv, top}, {bx, top}, 0, LIN_GRYBAR);
+      drwlinsty(app, dc, {prv, btm}, {bx, btm}, 0, LIN_GRYBAR);
+      prv = bx;
+    };
+    for (uint16_t i = 1; i < cd->colcnt; ++i) edge(ox + cd->col[i].x - cd->col[i - 1].gtr / 2);
+    const coldefcol& l = cd->col[cd->colcnt - 1];
+    edge(ox + l.x + l.wid + l.gtr / 2);
+  }
+  for (uint16_t i = 0; i < cd->colcnt; ++i) {
+    if (!(cd->col[i].flg & 1)) continue;  // a selected column
+    win::RECT r = cvtlngrct({ox + cd->col[i].x, top, ox + cd->col[i].x + cd->col[i].wid, btm});
+    win::InvertRect(dc, &r);
+  }
+}
+
+}  // namespace
+
+void drwcoldiv(const win::RECT& upd, appctx* app, win::HDC dc) {
+  rptses* ses = app->wnd.actses;
+  if (!ses || !ses->sctpar) return;
+  bool styles = false;
+  for (uint16_t k = 1; k < COLDEFSLOTS && !styles; ++k) styles = ses->coldefs[k] != nullptr;
+  bool div = ses->vwflg[0] & VWF_COLDIV;
+  if (!styles || (!ses->sellst && !div)) return;
+  int32_t ox = ses->lftmrg - ses->scrorgx;
+  for (docobj* s = ses->sctpar->chd; s; s = s->nxt) {
+    lngrct sr = s->rct;
+    subrctorg(&sr, scrorgrct(ses));
+    win::RECT w = cvtlngrct(sr), hit;
+    if (!win::IntersectRect(&hit, &w, &upd)) continue;
+    docobj* t = nullptr;
+    for (docobj* c = s->chd; c && !t; c = c->nxt)
+      if (objknd(c) == OBJ_TXT) t = c;
+    const dspinf* d = t && t->dat ? static_cast<txtdat*>(t->dat)->dsp : nullptr;
+    if (!d) continue;
+    int32_t oy = sr.top + t->rct.top;
+    // Each run of lines of one table style with columns that do not go back is one row.
+    for (uint16_t i = 0; i < d->lincnt;) {
+      const pgh* p = d->lin[i].pgh;
+      uint16_t sty = p ? p->coldefidx : 0;
+      const coldef* cd = sty && sty < COLDEFSLOTS ? ses->coldefs[sty] : nullptr;
+      uint16_t j = i + 1;
+      int32_t btm = d->lin[i].y + d->lin[i].hgt;
+      while (cd && j < d->lincnt && d->lin[j].pgh && d->lin[j].pgh->coldefidx == sty &&
+             d->lin[j].pgh->colidx >= d->lin[j - 1].pgh->colidx) {
+        btm = std::max<int32_t>(btm, d->lin[j].y + d->lin[j].hgt);
+        ++j;
+      }
+      if (cd && btm > d->lin[i].y) drwgrdrow(app, dc, cd, ox, oy + d->lin[i].y, oy + btm, div);
+      i = j;
+    }
+    // A page break after a paragraph: a line under its last line across the section.
+    for (uint16_t i = 0; i < d->lincnt; ++i) {
+      const pgh* p = d->lin[i].pgh;
+      bool last = i + 1 == d->lincnt || d->lin[i + 1].pgh != p;
+      if (p && last && (p->flg & PGF_PAGBRK)) {
+        int32_t y = oy + d->lin[i].y + d->lin[i].hgt;
+        drwlinsty(app, dc, {sr.lft, y}, {sr.rgt, y}, 0, LIN_GRYBAR);
+      }
+    }
+  }
 }
 
 void drwdrgrct(appctx* app, win::HDC dc, const lngrct* rct, int img) {

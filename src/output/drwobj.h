@@ -52,6 +52,12 @@ void drwtxtrct(appctx* app, win::HDC dc, const win::RECT& rc, const char* txt, u
 // page view, and with the Margins view flag the margins shaded inside the update area.
 void drwpagfrm(appctx* app, win::HDC dc, const win::RECT& upd);
 
+// The table grid of the layout window within the update area: with the ColumnDividers view
+// flag the cells of every row of table paragraphs (never round plain ones), whatever the
+// flag the selected columns inverted over each row, and a line under each paragraph with a
+// page break. Nothing without table styles, or with neither a selection nor the flag.
+void drwcoldiv(const win::RECT& upd, appctx* app, win::HDC dc);
+
 // Drag feedback at a rectangle of the context's logical units: with img the drag's
 // off-screen image (txtedt::drgdc) inverted onto the screen, else an outline in the dotted
 // pen that drawing again erases.
