@@ -1053,12 +1053,20 @@ bool rop3fn(DWORD rop, uint32_t (**fn)(uint32_t p, uint32_t s, uint32_t d)) {
     case WHITENESS:
       *fn = [](uint32_t, uint32_t, uint32_t) { return 0xFFFFFFu; };
       return true;
+    case PATAND:
+      *fn = [](uint32_t p, uint32_t, uint32_t d) { return p & d; };
+      return true;
+    case PATNAND:
+      *fn = [](uint32_t p, uint32_t, uint32_t d) { return ~(p & d); };
+      return true;
     default:
       return false;
   }
 }
 
-bool usespattern(DWORD rop) { return rop == PATCOPY || rop == PATINVERT || rop == PATPAINT; }
+bool usespattern(DWORD rop) {
+  return rop == PATCOPY || rop == PATINVERT || rop == PATPAINT || rop == PATAND || rop == PATNAND;
+}
 // Combines a picture already cut to the target rectangle with the target.
 BOOL blitimg(DeviceContext* d, const QRect& R, const QImage& src, uint32_t (*fn)(uint32_t, uint32_t, uint32_t));
 }  // namespace
@@ -1079,12 +1087,18 @@ BOOL PatBlt(HDC h, int x, int y, int cx, int cy, DWORD rop) {
   } else if (dc->img) {
     QRegion area = drawclip(dc) & QRegion(R.translated(dc->org));
     QRgb pc = torgb(GetSysColor(COLOR_WINDOW));
-    if (Brush* b = curbrush(dc); b->lb.lbStyle == BS_SOLID) pc = torgb(b->lb.lbColor);
+    Brush* b = curbrush(dc);
+    if (b->lb.lbStyle == BS_SOLID) pc = torgb(b->lb.lbColor);
+    // A pattern brush repeats its 8 × 8 picture from the device's origin.
+    const QImage* pat = b->lb.lbStyle == BS_PATTERN && !b->pattern.isNull() ? &b->pattern : nullptr;
     for (const QRect& part : area) {
       QRect q = part & dc->img->rect();
       for (int yy = q.top(); yy <= q.bottom(); ++yy) {
         auto* line = reinterpret_cast<QRgb*>(dc->img->scanLine(yy));
-        for (int xx = q.left(); xx <= q.right(); ++xx) line[xx] = 0xFF000000u | (fn(pc, 0, line[xx]) & 0xFFFFFF);
+        for (int xx = q.left(); xx <= q.right(); ++xx) {
+          QRgb p = pat ? pat->pixel((xx - dc->org.x()) & 7, (yy - dc->org.y()) & 7) : pc;
+          line[xx] = 0xFF000000u | (fn(p, 0, line[xx]) & 0xFFFFFF);
+        }
       }
     }
   }

@@ -107,7 +107,9 @@ inline constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
 inline constexpr DWORD SRCCOPY = 0x00CC0020, SRCPAINT = 0x00EE0086, SRCAND = 0x008800C6, SRCINVERT = 0x00660046,
                        SRCERASE = 0x00440328, NOTSRCCOPY = 0x00330008, NOTSRCERASE = 0x001100A6,
                        MERGEPAINT = 0x00BB0226, PATCOPY = 0x00F00021, PATPAINT = 0x00FB0A09, PATINVERT = 0x005A0049,
-                       DSTINVERT = 0x00550009, BLACKNESS = 0x00000042, WHITENESS = 0x00FF0062;
+                       DSTINVERT = 0x00550009, BLACKNESS = 0x00000042, WHITENESS = 0x00FF0062,
+                       PATAND = 0x00A000C9,  // pattern and screen
+    PATNAND = 0x005F00E9;                    // not (pattern and screen)
 BOOL PatBlt(HDC dc, int x, int y, int cx, int cy, DWORD rop);
 BOOL BitBlt(HDC dst, int x, int y, int cx, int cy, HDC src, int sx, int sy, DWORD rop);
 // The source rectangle stretched or shrunk onto the target one (each target pixel takes the

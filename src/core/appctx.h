@@ -145,6 +145,7 @@ struct wndsys {
   uint16_t tolhgt = 0;              // tool-bar height (28)
   uint16_t btnwid = 0, btnhgt = 0;  // tool-bar button size (26 × 22)
   uint16_t boxhgt = 0;              // height of the tool bar's font boxes
+  uint16_t sctbarwid = 0;           // width of a report's section bar, pixels
   uint16_t cltwid = 0, clthgt = 0;  // the frame's client size
   uint16_t displn = 0, disbit = 0;  // PLANES and BITSPIXEL of the frame's display
   // The drawing objects made with the frame: a 5-pixel black pen, a dotted black pen, a

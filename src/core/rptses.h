@@ -120,10 +120,11 @@ struct rptses {
   int32_t scredgx = 0, scredgy = 0;  // right and bottom edge of the visible area
   uint16_t hrzpos = 0, vrtpos = 0;   // scroll positions
   uint16_t savhrz = 0, savvrt = 0;   // the scroll positions of the other view mode
+  uint16_t fstsct = 0;               // the first section the layout window shows (from 0)
   uint16_t hrzrng = 0, vrtrng = 0;   // scroll ranges
   uint16_t hrzvis = 0, vrtvis = 0;   // steps visible across and down
   uint16_t rowhgt = 0;               // line height of the query-result window
-  win::LOGPEN curpen;                // drawing pen of the design view
+  win::HPEN curpen = nullptr;        // drawing pen of the design view (one of the frame's pens), or none
 
   // The report's printer settings (winprt).
   win::HGLOBAL hdevmod = nullptr;    // its own DEVMODE, 0 until first needed

@@ -6,10 +6,10 @@
 
 #include "base/winmsr.h"
 #include "core/appctx.h"
+#include "core/fntent.h"
 #include "core/rptses.h"
 #include "document/coldef.h"
 #include "document/qlwtxt.h"
-#include "core/fntent.h"
 #include "document/datobj.h"
 #include "document/docobj.h"
 #include "document/txtobj.h"
@@ -17,7 +17,9 @@
 #include "output/picimp.h"
 #include "output/twpcrd.h"
 #include "win16/dc.h"
+#include "win16/font.h"
 #include "win16/gdi.h"
+#include "win16/rect.h"
 
 const win::COLORREF clrtbl[CLRCNT] = {
     win::RGB(0, 0, 0),       win::RGB(128, 0, 0),   win::RGB(0, 128, 0),   win::RGB(128, 128, 0),
@@ -29,7 +31,7 @@ const win::COLORREF clrtbl[CLRCNT] = {
 win::COLORREF getclr(uint16_t idx) { return idx < CLRCNT ? clrtbl[idx] : clrtbl[0]; }
 
 namespace {
-constexpr win::DWORD ROP_HALFTONE = 0x005F00E9;  // the pattern over the screen, greying it
+constexpr win::DWORD ROP_HALFTONE = win::PATNAND;  // the pattern over the screen, greying it
 }
 
 void drwhltrct(appctx* app, win::HDC dc, const win::RECT* rc) {
@@ -83,6 +85,197 @@ void drwlinwid(win::HDC dc, lngpnt a, lngpnt b, int32_t wid, win::COLORREF clr) 
   }
   SelectObject(dc, oldbr);
   DeleteObject(br);
+}
+
+void setcurpen(appctx* app, int idx) {
+  if (rptses* ses = app->wnd.actses; ses && idx >= 0 && idx < 5) ses->curpen = app->wnd.pen[idx];
+}
+
+void drwlinsty(appctx* app, win::HDC dc, const lngpnt& a, const lngpnt& b, int32_t rop, int sty) {
+  using namespace win;
+  int was = rop ? SetROP2(dc, int(rop)) : 0;
+  if (sty == LIN_GRYBAR) {
+    // One pixel thick, in the grey pattern over what is there.
+    POINT one[2] = {{0, 0}, {1, 1}};
+    DPtoLP(dc, one, 2);
+    int px = std::max(1, std::abs(one[1].x - one[0].x)), py = std::max(1, std::abs(one[1].y - one[0].y));
+    HBRUSH old = app->wnd.brs[2] ? SelectObject(dc, app->wnd.brs[2]) : nullptr;
+    int l = clpcrd(std::min(a.x, b.x)), t = clpcrd(std::min(a.y, b.y));
+    if (a.y == b.y)
+      PatBlt(dc, l, t, clpcrd(std::max(a.x, b.x)) - l, py, PATAND);
+    else if (a.x == b.x)
+      PatBlt(dc, l, t, px, clpcrd(std::max(a.y, b.y)) - t, PATAND);
+    if (old) SelectObject(dc, old);
+  } else {
+    HPEN pen = sty == 1           ? app->wnd.pen[1]
+               : sty == 2         ? app->wnd.pen[2]
+               : sty == LIN_WHITE ? GetStockPen(WHITE_PEN)
+                                  : app->wnd.pen[0];
+    HPEN old = pen ? SelectObject(dc, pen) : nullptr;
+    MoveTo(dc, clpcrd(a.x), clpcrd(a.y));
+    LineTo(dc, clpcrd(b.x), clpcrd(b.y));
+    if (old) SelectObject(dc, old);
+  }
+  if (rop) SetROP2(dc, was);
+}
+
+void drwfilrct(appctx* app, win::HDC dc, const lngrct& r, int32_t code) {
+  using namespace win;
+  rptses* ses = app->wnd.actses;
+  int sav = SaveDC(dc);
+  HBRUSH br = code == FIL_BLACK      ? GetStockBrush(BLACK_BRUSH)
+              : code == FIL_HALFTONE ? (app->wnd.brs[0] ? app->wnd.brs[0] : GetStockBrush(GRAY_BRUSH))
+              : code == FIL_CAPTION  ? (app->wnd.brs[1] ? app->wnd.brs[1] : GetStockBrush(GRAY_BRUSH))
+                                     : GetStockBrush(WHITE_BRUSH);
+  SelectObject(dc, br);
+  if (code == FIL_HALFTONE)
+    SelectObject(dc, GetStockPen(NULL_PEN));
+  else if (ses && ses->curpen)
+    SelectObject(dc, ses->curpen);
+  Rectangle(dc, clpcrd(r.lft), clpcrd(r.top), clpcrd(r.rgt), clpcrd(r.btm));
+  RestoreDC(dc, sav);
+}
+
+void drwtxtrct(appctx* app, win::HDC dc, const win::RECT& rc, const char* txt, uint16_t fnt, int aln) {
+  using namespace win;
+  if (!txt) return;
+  if (aln == 0) aln = 2;
+  HFONT f = app->fnttbl[fnt < FNTMAX ? fnt : 0].hscr;
+  HFONT old = f ? SelectObject(dc, f) : nullptr;
+  TEXTMETRIC tm{};
+  GetTextMetrics(dc, &tm);
+  int lh = tm.tmHeight, wid = rc.right - rc.left;
+  auto ext = [&](const char* s, int n) { return n > 0 ? int(LOWORD(GetTextExtent(dc, s, n))) : 0; };
+  const char* p = txt;
+  for (int y = 0; *p && lh > 0 && y + lh <= rc.bottom - rc.top; y += lh) {
+    while (*p == ' ') ++p;
+    if (!*p) break;
+    // Words (each with the blank after it) while the line less its last character fits.
+    const char* end = p;
+    int brk = 0;
+    for (const char* q = p; *q;) {
+      const char* w = q;
+      while (*w && *w != ' ') ++w;
+      if (*w == ' ') ++w;
+      if (end != p && ext(p, int(w - p) - 1) >= wid) break;
+      if (*(w - 1) == ' ') ++brk;
+      end = q = w;
+    }
+    int n = int(end - p);
+    while (n > 0 && p[n - 1] == ' ') --n, --brk;
+    SetTextJustification(dc, 0, 0);
+    int lw = ext(p, n);
+    int x = aln == 1 ? wid - lw : aln == 2 ? (wid - lw) / 2 : 0;
+    if (aln == 3 && *end && brk > 0) SetTextJustification(dc, wid - lw, brk);
+    if (x < 0) x = 0;
+    TextOut(dc, rc.left + x, rc.top + y, p, n);
+    SetTextJustification(dc, 0, 0);
+    p = end;
+  }
+  if (old) SelectObject(dc, old);
+}
+
+void drwpagfrm(appctx* app, win::HDC dc, const win::RECT& upd) {
+  using namespace win;
+  rptses* ses = app->wnd.actses;
+  if (!ses) return;
+  lngrct pag{0, 0, ses->pagwid, ses->dochgt};
+  subrctorg(&pag, scrorgrct(ses));
+  int l = clpcrd(pag.lft), t = clpcrd(pag.top), r = clpcrd(pag.rgt), b = clpcrd(pag.btm);
+  MoveTo(dc, r, t);
+  LineTo(dc, r, b);
+  LineTo(dc, l, b);
+  if (ses->vwmod == 3) {
+    RECT page{l, t, r, b};
+    FillRect(dc, &page, GetStockBrush(WHITE_BRUSH));
+  }
+  if (!(ses->vwflg[0] & VWF_MARGINS)) return;
+  // The margins: the page less its text area, within the area to repaint.
+  lngrct txt{ses->lftmrg, ses->topmrg, ses->rgtedg, ses->dochgt - ses->btmmrg};
+  subrctorg(&txt, scrorgrct(ses));
+  HRGN all = CreateRectRgn(l, t, r, b);
+  HRGN inner = CreateRectRgn(clpcrd(txt.lft), clpcrd(txt.top), clpcrd(txt.rgt), clpcrd(txt.btm));
+  HRGN area = CreateRectRgnIndirect(&upd);
+  int sav = SaveDC(dc);
+  if (all && inner && area && CombineRgn(all, all, inner, RGN_DIFF) != ERROR &&
+      CombineRgn(all, all, area, RGN_AND) > NULLREGION) {
+    SelectClipRgn(dc, all);
+    drwfilrct(app, dc, pag, FIL_HALFTONE);
+  }
+  RestoreDC(dc, sav);
+  for (HRGN g : {all, inner, area})
+    if (g) DeleteObject(g);
+}
+
+namespace {
+
+// One table row of the grid: its style and its top and bottom in window coordinates.
+void drwgrdrow(appctx* app, win::HDC dc, const coldef* cd, int32_t ox, int32_t top, int32_t btm, bool div) {
+  if (div && cd->colcnt) {
+    int32_t prv = ox;
+    auto edge = [&](int32_t bx) {
+      drwlinsty(app, dc, {bx, top}, {bx, btm}, 0, LIN_GRYBAR);
+      drwlinsty(app, dc, {prv, top}, {bx, top}, 0, LIN_GRYBAR);
+      drwlinsty(app, dc, {prv, btm}, {bx, btm}, 0, LIN_GRYBAR);
+      prv = bx;
+    };
+    for (uint16_t i = 1; i < cd->colcnt; ++i) edge(ox + cd->col[i].x - cd->col[i - 1].gtr / 2);
+    const coldefcol& l = cd->col[cd->colcnt - 1];
+    edge(ox + l.x + l.wid + l.gtr / 2);
+  }
+  for (uint16_t i = 0; i < cd->colcnt; ++i) {
+    if (!(cd->col[i].flg & 1)) continue;  // a selected column
+    win::RECT r = cvtlngrct({ox + cd->col[i].x, top, ox + cd->col[i].x + cd->col[i].wid, btm});
+    win::InvertRect(dc, &r);
+  }
+}
+
+}  // namespace
+
+void drwcoldiv(const win::RECT& upd, appctx* app, win::HDC dc) {
+  rptses* ses = app->wnd.actses;
+  if (!ses || !ses->sctpar) return;
+  bool styles = false;
+  for (uint16_t k = 1; k < COLDEFSLOTS && !styles; ++k) styles = ses->coldefs[k] != nullptr;
+  bool div = ses->vwflg[0] & VWF_COLDIV;
+  if (!styles || (!ses->sellst && !div)) return;
+  int32_t ox = ses->lftmrg - ses->scrorgx;
+  for (docobj* s = ses->sctpar->chd; s; s = s->nxt) {
+    lngrct sr = s->rct;
+    subrctorg(&sr, scrorgrct(ses));
+    win::RECT w = cvtlngrct(sr), hit;
+    if (!win::IntersectRect(&hit, &w, &upd)) continue;
+    docobj* t = nullptr;
+    for (docobj* c = s->chd; c && !t; c = c->nxt)
+      if (objknd(c) == OBJ_TXT) t = c;
+    const dspinf* d = t && t->dat ? static_cast<txtdat*>(t->dat)->dsp : nullptr;
+    if (!d) continue;
+    int32_t oy = sr.top + t->rct.top;
+    // Each run of lines of one table style with columns that do not go back is one row.
+    for (uint16_t i = 0; i < d->lincnt;) {
+      const pgh* p = d->lin[i].pgh;
+      uint16_t sty = p ? p->coldefidx : 0;
+      const coldef* cd = sty && sty < COLDEFSLOTS ? ses->coldefs[sty] : nullptr;
+      uint16_t j = i + 1;
+      int32_t btm = d->lin[i].y + d->lin[i].hgt;
+      while (cd && j < d->lincnt && d->lin[j].pgh && d->lin[j].pgh->coldefidx == sty &&
+             d->lin[j].pgh->colidx >= d->lin[j - 1].pgh->colidx) {
+        btm = std::max<int32_t>(btm, d->lin[j].y + d->lin[j].hgt);
+        ++j;
+      }
+      if (cd && btm > d->lin[i].y) drwgrdrow(app, dc, cd, ox, oy + d->lin[i].y, oy + btm, div);
+      i = j;
+    }
+    // A page break after a paragraph: a line under its last line across the section.
+    for (uint16_t i = 0; i < d->lincnt; ++i) {
+      const pgh* p = d->lin[i].pgh;
+      bool last = i + 1 == d->lincnt || d->lin[i + 1].pgh != p;
+      if (p && last && (p->flg & PGF_PAGBRK)) {
+        int32_t y = oy + d->lin[i].y + d->lin[i].hgt;
+        drwlinsty(app, dc, {sr.lft, y}, {sr.rgt, y}, 0, LIN_GRYBAR);
+      }
+    }
+  }
 }
 
 void drwdrgrct(appctx* app, win::HDC dc, const lngrct* rct, int img) {

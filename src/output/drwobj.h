@@ -33,6 +33,31 @@ void drwlinobj(win::HDC dc, const lindat* lin, int32_t yoff, int32_t xoff);
 // degrees) or right by the width.
 void drwlinwid(win::HDC dc, lngpnt a, lngpnt b, int32_t wid, win::COLORREF clr);
 
+// Makes pen idx (0-4) of the frame's pen table the active session's drawing pen.
+void setcurpen(appctx* app, int idx);
+// A straight line in a line style: 1 and 2 the dotted pens, LIN_GRYBAR a one-pixel bar of the
+// grey pattern over what is there (horizontal or vertical lines only), LIN_WHITE the white
+// pen, any other pen 0; with a raster operation for the line when rop is not 0.
+inline constexpr int LIN_GRYBAR = 107, LIN_WHITE = 108;
+void drwlinsty(appctx* app, win::HDC dc, const lngpnt& a, const lngpnt& b, int32_t rop, int sty);
+// A rectangle in the session's drawing pen (when it has one) and the brush of a fill code:
+// FIL_BLACK, FIL_HALFTONE (no border), FIL_CAPTION, anything else white.
+inline constexpr int32_t FIL_BLACK = 100, FIL_HALFTONE = 105, FIL_CAPTION = 106, FIL_WHITE = 101;
+void drwfilrct(appctx* app, win::HDC dc, const lngrct& r, int32_t code);
+// A text broken into lines of the rectangle in the screen font of a font-table entry:
+// alignment 1 right, 2 (or 0) centred, 3 justified (a line with more text after it), else
+// left; only whole lines are drawn.
+void drwtxtrct(appctx* app, win::HDC dc, const win::RECT& rc, const char* txt, uint16_t fnt, int aln);
+// The page frame of the layout window: the page's right and bottom edges, the page white in
+// page view, and with the Margins view flag the margins shaded inside the update area.
+void drwpagfrm(appctx* app, win::HDC dc, const win::RECT& upd);
+
+// The table grid of the layout window within the update area: with the ColumnDividers view
+// flag the cells of every row of table paragraphs (never round plain ones), whatever the
+// flag the selected columns inverted over each row, and a line under each paragraph with a
+// page break. Nothing without table styles, or with neither a selection nor the flag.
+void drwcoldiv(const win::RECT& upd, appctx* app, win::HDC dc);
+
 // Drag feedback at a rectangle of the context's logical units: with img the drag's
 // off-screen image (txtedt::drgdc) inverted onto the screen, else an outline in the dotted
 // pen that drawing again erases.

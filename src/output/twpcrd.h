@@ -1,5 +1,7 @@
 // Twips coordinates on their way to the graphics interface: the layout works in 32-bit
-// twips, every GDI call takes 16-bit logical coordinates.
+// twips, every GDI call takes 16-bit logical coordinates. And the painters built on them: a
+// chain of objects, the layout window's sections, the section bar's labels and the section
+// dividers.
 #pragma once
 
 #include <cstdint>
@@ -31,7 +33,21 @@ void cvtlngpts(win::POINT* out, const lngpnt* in, int cnt, const lngpnt* org);
 void cvtptslng(lngpnt* out, const win::POINT* in, int cnt, const lngpnt* org);
 // The rectangle as 16-bit coordinates, clamped.
 win::RECT cvtlngrct(const lngrct& r);
+
 // Draws the object and the objects chained after it, the later ones first, so the first
 // of the chain lies on top; the arguments go to drwobj.
 void drwobjlst(appctx* app, win::HDC dc, rptses* ses, docobj* fst, const lngrct& org, const win::RECT& upd, int grey,
                int prt, int pag);
+
+// The layout window's sections from the first one shown: each section's objects at its
+// place less the scroll origin (the Background's greyed), a selected section inverted, then
+// the dividers of every section but the Background.
+void drwlaywnd(appctx* app, rptses* ses, win::HDC dc, const win::RECT& upd, int mrg, int prt);
+// The section bar's labels: every section but the Background, the bar's width across.
+void drwsctbar(appctx* app, win::HDC dc);
+// One section's label: a black square of the marker size in its top right corner when the
+// section has alternates, its rules, and its short caption centred in font 0.
+void drwsctlbl(appctx* app, win::HDC dc, docobj* sct, const win::RECT& lbl, uint8_t knd, int32_t mw, int32_t mh);
+// A section's divider (with the SectionDividers view flag): along its bottom, a page
+// footer's along its top, to the right margin.
+void drwsctdiv(appctx* app, win::HDC dc, const lngrct& rct, docobj* sct);

@@ -21,6 +21,7 @@
 #include "base/winutl3.h"
 #include "core/rptses.h"
 #include "data/windb.h"
+#include "designer/sctbar.h"
 #include "designer/stsbar.h"
 #include "designer/tolbar.h"
 #include "engine/engutl.h"
@@ -69,7 +70,7 @@ const clsdef classes[] = {
     {"QLWQuery", win::CS_HREDRAW | win::CS_VREDRAW, 1, "qryico", win::COLOR_WINDOW, nullptr},
     {"QLWMacroEditor", win::CS_HREDRAW | win::CS_VREDRAW, 2, "vw_wnd", win::COLOR_WINDOW, nullptr},
     {"QLWTools", win::CS_HREDRAW | win::CS_VREDRAW | win::CS_BYTEALIGNWINDOW, 1, nullptr, STOCKBK, tolwndprc},
-    {"QLWStructure", win::CS_HREDRAW | win::CS_VREDRAW | win::CS_DBLCLKS, 1, nullptr, win::COLOR_WINDOW, nullptr},
+    {"QLWStructure", win::CS_HREDRAW | win::CS_VREDRAW | win::CS_DBLCLKS, 1, nullptr, win::COLOR_WINDOW, sctbarprc},
     {"QLWStatus", win::CS_HREDRAW | win::CS_VREDRAW, 2, nullptr, win::COLOR_BTNFACE, stsbarprc},
     {"QLWRuler", win::CS_HREDRAW | win::CS_VREDRAW | win::CS_DBLCLKS, 1, nullptr, STOCKBK, nullptr},
 };

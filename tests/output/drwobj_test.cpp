@@ -3,29 +3,14 @@
 // borders are rules of the paragraph's border width; lines of a width in whole pixels.
 #include "output/drwobj.h"
 
-#include "document/docfix.h"
+#include "drwfix.h"
 #include "output/twpcrd.h"
 
 namespace kaldotest {
 namespace {
 
-class Borders : public DocTest {
+class Borders : public DrawTest<1600, 1400> {
  protected:
-  void SetUp() override {
-    DocTest::SetUp();
-    usefonts();
-    app()->wnd.actses = ses();
-    dc_ = win::CreateCompatibleDC(nullptr);
-    bmp_ = win::CreateCompatibleBitmap(dc_, 1600, 1400);
-    old_ = win::SelectObject(dc_, bmp_);
-    win::PatBlt(dc_, 0, 0, 1600, 1400, win::WHITENESS);
-  }
-  void TearDown() override {
-    win::SelectObject(dc_, old_);
-    win::DeleteObject(bmp_);
-    win::DeleteDC(dc_);
-    DocTest::TearDown();
-  }
   // A section at (100, 100), 1200 wide, of one-line paragraphs with the border flags given.
   docobj* sct(std::initializer_list<uint16_t> brds) {
     docobj* s = newsct(SCT_BDY, 1, 100, 225 * int32_t(brds.size()));
@@ -45,8 +30,6 @@ class Borders : public DocTest {
     return s;
   }
   bool black(int x, int y) { return win::GetPixel(dc_, x, y) == win::RGB(0, 0, 0); }
-  win::HDC dc_ = nullptr;
-  win::HBITMAP bmp_ = nullptr, old_ = nullptr;
 };
 
 TEST_F(Borders, BoxedParagraphsInARowShareOneBoxThatEndsBeforeAPlainOne) {
@@ -113,6 +96,63 @@ TEST(Lines, AWidthIsWholePixelsBelowOrRightOfTheLineAndOneTwipStillShows) {
   SelectObject(dc, old);
   DeleteObject(bmp);
   DeleteDC(dc);
+}
+
+}  // namespace
+}  // namespace kaldotest
+
+namespace kaldotest {
+namespace {
+
+class Grid : public DrawTest<1600, 1400> {
+ protected:
+  void SetUp() override {
+    DrawTest::SetUp();
+    win::BYTE rows[16] = {};
+    for (int k = 0; k < 8; ++k) rows[2 * k] = win::BYTE(k % 2 ? 0x55 : 0xAA);
+    win::HBITMAP chk = win::CreateBitmap(8, 8, 1, 1, rows);
+    app()->wnd.brs[2] = win::CreatePatternBrush(chk);  // the grey pattern the frame makes
+    win::DeleteObject(chk);
+  }
+  void TearDown() override {
+    win::DeleteObject(app()->wnd.brs[2]);
+    app()->wnd.brs[2] = nullptr;
+    DrawTest::TearDown();
+  }
+  int darkcol(int x, int y0, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y) n += dark(x, y);
+    return n;
+  }
+};
+
+TEST_F(Grid, TheGridIsDrawnInTableRowsOnlyAndSelectedColumnsAreInverted) {
+  ses()->lftmrg = 100, ses()->scrorgx = ses()->scrorgy = 0;
+  mksty(1, {{0, 400}, {600, 400}});
+  docobj* s = mksct(SCT_BDY, 1, 100, 450);
+  s->rct.lft = 100, s->rct.rgt = 1300;
+  s->chd->rct = {0, 0, 1200, 450};
+  for (pgh* p : {addpgh(s, {"plain"}), addpgh(s, {"a"}, 1, 0), addpgh(s, {"b"}, 1, 1)})
+    for (blk* k = p->fstblk; k; k = nxtblk(k)) k->fntidx = 1;
+  txt(s)->dsp = credspinf(app(), nullptr, 10);
+  ASSERT_EQ(laytxt(app(), app()->hic, s, s->chd->rct, txt(s)->fstpgh, &txt(s)->dsp, nullptr, ses(), 0), 1);
+  const dspinf* d = txt(s)->dsp;
+  ASSERT_EQ(d->lincnt, 3);
+  int rowtop = 100 + d->lin[1].y, rowbtm = 100 + d->lin[2].y + d->lin[2].hgt;
+  win::RECT all{0, 0, 1600, 1400};
+  ses()->vwflg[0] &= ~VWF_COLDIV;
+  drwcoldiv(all, app(), dc_);
+  EXPECT_EQ(darkcol(610, 0, 1400), 0) << "neither a selection nor the flag: nothing";
+  ses()->vwflg[0] |= VWF_COLDIV;
+  drwcoldiv(all, app(), dc_);
+  int x = 100 + 600 - 90;  // the boundary: half the first column's gutter before the second
+  EXPECT_GT(darkcol(x, rowtop + 2, rowbtm - 2), (rowbtm - rowtop) / 3) << "the boundary in the row";
+  EXPECT_EQ(darkcol(x, 0, rowtop - 1), 0) << "never round the plain paragraph";
+  clear();
+  ses()->coldefs[1]->col[0].flg = 1;
+  drwcoldiv(all, app(), dc_);
+  EXPECT_TRUE(dark(300, (rowtop + rowbtm) / 2)) << "the selected column is inverted";
+  EXPECT_FALSE(dark(300, rowtop - 20)) << "over its row only";
 }
 
 }  // namespace

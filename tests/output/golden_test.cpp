@@ -19,7 +19,11 @@
 #include "support/smpdat.h"
 #include "support/pdf.h"
 #include "support/picfix.h"
+#include "support/prvwalk.h"
+#include "win16/dc.h"
+#include "win16/gdi.h"
 #include "win16/profile.h"
+#include "win16/window.h"
 
 namespace kaldotest {
 namespace {
@@ -279,6 +283,35 @@ TEST_F(Golden, PicturesOfEveryFormatPrintToPdfEachInItsPlace) {
   std::vector<pdfword> words = pdfwords("PICTURES.pdf");
   rowwords(words, 1, {"Red"});
   rowwords(words, 1, {"Blue"});
+}
+
+TEST(PicturesPreview, EveryPictureShowsInThePreview) {
+  mksmpdat();  // data/ first, where the rows' file goes
+  mkpics();
+  // Rows enough for two pages: the preview waits on the first.
+  std::string rows = "NAME,PIC\r\n";
+  for (int i = 0; i < 7; ++i) rows += "Red,red.bmp\r\nBlue,blue.pcx\r\n";
+  wrtbytes("data/PICS.TXT", rows);
+  std::map<uint32_t, int> seen;
+  int pages = walkprv(KALDO_SOURCE_DIR "/tests/fixtures/kdf/pictures.kdf", [&](appctx*, win::HWND prv, int) {
+    win::RECT rc;
+    win::GetClientRect(prv, &rc);
+    win::HDC dc = win::GetDC(prv);
+    for (int y = rc.top; y < rc.bottom; ++y)
+      for (int x = rc.left; x < rc.right; ++x) {
+        win::COLORREF c = win::GetPixel(dc, x, y);
+        unsigned long rgb = (unsigned long)win::GetRValue(c) << 16 | win::GetGValue(c) << 8 | win::GetBValue(c);
+        for (uint32_t k : {RED, GREEN, BLUE})
+          if (nearclr(rgb, k)) ++seen[k];
+      }
+    win::ReleaseDC(prv, dc);
+    return false;
+  });
+  EXPECT_EQ(pages, 1);
+  // Six pictures' quarters of each colour, and the rows' red and blue pictures besides.
+  EXPECT_GT(seen[GREEN], 6 * 400) << "a green quarter of each of the six pictures";
+  EXPECT_GT(seen[RED], seen[GREEN]) << "the red row's picture";
+  EXPECT_GT(seen[BLUE], seen[GREEN]) << "the blue row's picture";
 }
 
 TEST_F(Golden, PicturesOfEveryFormatExportToRtfAndOpenInLibreOffice) {

@@ -12,10 +12,12 @@
 #include "document/datobj.h"
 #include "support/apptest.h"
 #include "support/picfix.h"
+#include "support/runprog.h"
 #include "win16/ansi.h"
 #include "win16/dc.h"
 #include "win16/dib.h"
 #include "win16/gdi.h"
+#include "win16/message.h"
 #include "win16/profile.h"
 
 namespace kaldotest {
@@ -148,6 +150,31 @@ TEST_F(PicImp, APrintedPictureStretchesItsDibAndOneWithoutDrawsAFrame) {
   win::SelectObject(mem, old);
   win::DeleteObject(bmp);
   win::DeleteDC(mem);
+}
+
+}  // namespace
+}  // namespace kaldotest
+
+namespace kaldotest {
+namespace {
+
+TEST(PicPalette, TheFrameRealisesThePicturePaletteButNotForItsOwnChange) {
+  auto r = runprog({}, [](appctx* app, win::HWND frame) {
+    setimpdir();
+    wrtbytes("c256.bmp", bmpbytes(quarters(8, 6, 0x800000, 0x008080, 0xC0C0C0, 0x000000), 8));
+    EXPECT_EQ(win::SendMessage(frame, win::WM_QUERYNEWPALETTE, 0, 0), 0) << "no picture palette yet";
+    win::HDC mem = win::CreateCompatibleDC(nullptr);
+    uint16_t w = 0, h = 0;
+    win::HBITMAP bmp = lodpicbmp(app, mem, "c256.bmp", &w, &h);
+    win::DeleteDC(mem);
+    ASSERT_TRUE(bmp);
+    win::DeleteObject(bmp);
+    EXPECT_EQ(win::SendMessage(frame, win::WM_PALETTECHANGED, reinterpret_cast<win::WPARAM>(frame), 0), 0)
+        << "its own change";
+    EXPECT_EQ(win::SendMessage(frame, win::WM_QUERYNEWPALETTE, 0, 0), 256) << "on activation";
+    EXPECT_EQ(win::SendMessage(frame, win::WM_QUERYNEWPALETTE, 0, 0), 0) << "nothing new the second time";
+  });
+  EXPECT_TRUE(r.ran);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "core/rptses.h"
@@ -46,7 +47,10 @@ void step(win::HWND, win::UINT, win::UINT, win::DWORD) {
 
 int walkprv(const char* report, const prvpage& atpage) {
   mksmpdat();
-  std::filesystem::copy_file(example(report), report, std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::path src = std::strchr(report, '/') ? std::string(report) : example(report);
+  std::string leaf = src.filename().string();
+  std::filesystem::copy_file(src, leaf, std::filesystem::copy_options::overwrite_existing);
+  report = leaf.c_str();
   walk w;
   w.atpage = &atpage;
   gwalk = &w;

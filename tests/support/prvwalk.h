@@ -16,7 +16,8 @@ namespace kaldotest {
 // page (Next Page), false ends the run (Escape).
 using prvpage = std::function<bool(appctx* app, win::HWND prv, int page)>;
 
-// Previews `report` (a file of examples/, copied into the working folder) page by page.
+// Previews `report` (a file of examples/, or a path, copied into the working folder) page by
+// page.
 // The number of pages that waited.
 int walkprv(const char* report, const prvpage& atpage);
 

@@ -276,3 +276,35 @@ TEST(DeviceContext, DrawTextBreaksAtBlanksAndAligns) {
   EXPECT_FALSE(left);
   EXPECT_TRUE(right);
 }
+
+TEST(DeviceContext, PatBltCombinesAPatternBrushPixelByPixel) {
+  // A checkerboard pattern of black and white (rows 0xAA and 0x55 of a monochrome bitmap).
+  BYTE rows[16] = {};
+  for (int k = 0; k < 8; ++k) rows[2 * k] = BYTE(k % 2 ? 0x55 : 0xAA);
+  HBITMAP chk = CreateBitmap(8, 8, 1, 1, rows);
+  HBRUSH br = CreatePatternBrush(chk);
+  DeleteObject(chk);
+  struct {
+    DWORD rop;
+    COLORREF on, off;  // where the pattern is white, where black, over a grey screen
+  } cases[] = {
+      {PATCOPY, WHITE, BLACK},
+      {PATAND, RGB(128, 128, 128), BLACK},
+      {PATNAND, RGB(127, 127, 127), WHITE},
+  };
+  for (const auto& c : cases) {
+    Canvas cv;
+    HBRUSH grey = CreateSolidBrush(RGB(128, 128, 128));
+    RECT all{0, 0, 8, 8};
+    FillRect(cv.dc, &all, grey);
+    DeleteObject(grey);
+    HBRUSH old = SelectObject(cv.dc, br);
+    EXPECT_TRUE(PatBlt(cv.dc, 0, 0, 8, 8, c.rop)) << std::hex << c.rop;
+    SelectObject(cv.dc, old);
+    EXPECT_EQ(GetPixel(cv.dc, 0, 0), c.on) << std::hex << c.rop;
+    EXPECT_EQ(GetPixel(cv.dc, 1, 0), c.off) << std::hex << c.rop;
+    EXPECT_EQ(GetPixel(cv.dc, 0, 1), c.off) << std::hex << c.rop;
+    EXPECT_EQ(GetPixel(cv.dc, 8, 0), WHITE) << "outside";
+  }
+  DeleteObject(br);
+}
