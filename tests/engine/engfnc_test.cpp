@@ -78,7 +78,9 @@ TEST_F(Fnc, TextFunctions) {
       {"SWAP(\"Smith\", \",\")", " Smith"},
       {"STUFF(\"abcdef\", 3, 2, \"XY\")", "abXYef"},
   });
-  refuse({{"EXTRACT(\"abcde\", 3, 4)", S_MIDLEN}, {"EXTRACT(\"abcde\", 7, 1)", S_MIDBEG}, {"EXTRACT(\"abcde\", 0, 1)", S_MIDBEG}});
+  refuse({{"EXTRACT(\"abcde\", 3, 4)", S_MIDLEN},
+          {"EXTRACT(\"abcde\", 7, 1)", S_MIDBEG},
+          {"EXTRACT(\"abcde\", 0, 1)", S_MIDBEG}});
 }
 
 TEST_F(Fnc, NumberAndMoneySpelling) {
