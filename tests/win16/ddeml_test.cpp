@@ -22,112 +22,21 @@
 #include <vector>
 
 #include "ddecli.h"
-#include "recorder.h"
+#include "support/ddesrv.h"
 #include "win16/ddewire.h"
 #include "win16/rundir.h"
 
 using namespace win;
 using kaldodde::ddecli;
+using kaldotest::serveuntil;
+using kaldotest::withclient;
+using Server = kaldotest::ddesrv;
 
 namespace {
 
-// A server of the service "KDTEST" whose callback records each transaction as a line and
-// answers through `answer` where it gives an answer, else by the defaults below.
-struct Server {
-  static Server* cur;
-  DWORD inst = 0;
-  HSZ svc = nullptr;
-  std::vector<std::string> seen;
-  std::function<std::optional<DdeResult>(UINT, HCONV, const std::string&)> answer;
-
-  Server() {
-    cur = this;
-    EXPECT_EQ(DdeInitialize(&inst, callback, APPCLASS_STANDARD | CBF_FAIL_POKES, 0), DMLERR_NO_ERROR);
-    svc = DdeCreateStringHandle(inst, "KDTEST", CP_WINANSI);
-    EXPECT_NE(DdeNameService(inst, svc, nullptr, DNS_REGISTER), nullptr);
-  }
-  ~Server() {
-    DdeNameService(inst, nullptr, nullptr, DNS_UNREGISTER);
-    DdeFreeStringHandle(inst, svc);
-    DdeUninitialize(inst);
-    cur = nullptr;
-  }
-
-  static std::string text(HSZ h) {
-    char buf[256] = "";
-    DdeQueryString(cur->inst, h, buf, sizeof buf, CP_WINANSI);
-    return buf;
-  }
-
-  static DdeResult callback(UINT type, UINT fmt, HCONV conv, HSZ a, HSZ b, HDDEDATA data, uintptr_t d1, uintptr_t) {
-    if (!cur) return 0;
-    Server* s = cur;
-    std::string line;
-    std::string arg;
-    switch (type) {
-      case XTYP_CONNECT: {
-        auto* ctx = reinterpret_cast<const CONVCONTEXT*>(d1);
-        line = "CONNECT " + text(a) + " " + text(b) + (ctx ? " ctx" : "");
-        arg = text(a);
-        break;
-      }
-      case XTYP_CONNECT_CONFIRM: line = "CONFIRM " + text(a); break;
-      case XTYP_DISCONNECT: line = "DISCONNECT"; break;
-      case XTYP_REQUEST: line = "REQUEST " + text(b) + (fmt == 1 ? " text" : ""); arg = text(b); break;
-      case XTYP_EXECUTE: {
-        DWORD n = 0;
-        BYTE* p = DdeAccessData(data, &n);
-        arg = std::string(reinterpret_cast<const char*>(p), n ? n - 1 : 0);
-        line = "EXECUTE " + arg;
-        break;
-      }
-      case XTYP_ADVSTART: line = "ADVSTART " + text(b); arg = text(b); break;
-      case XTYP_ADVSTOP: line = "ADVSTOP " + text(b); break;
-      case XTYP_ADVREQ: line = "ADVREQ " + text(b); break;
-      case XTYP_ADVACK: line = "ADVACK " + text(b); break;
-      case XTYP_POKE: line = "POKE"; break;
-      default: line = "other"; break;
-    }
-    s->seen.push_back(line);
-    if (std::optional<DdeResult> r = s->answer ? s->answer(type, conv, arg) : std::nullopt) return *r;
-    switch (type) {
-      case XTYP_CONNECT: return arg == "System" ? TRUE : FALSE;
-      case XTYP_REQUEST: return DdeCreateDataHandle(s->inst, "reply", 6, 0, b, fmt, 0);
-      case XTYP_EXECUTE: return arg == "[busy]" ? DDE_FBUSY : arg == "[no]" ? DDE_FNOTPROCESSED : DDE_FACK;
-      case XTYP_ADVSTART: return arg == "EVT" ? TRUE : FALSE;
-      case XTYP_ADVREQ: return DdeCreateDataHandle(s->inst, "event", 6, 0, b, fmt, 0);
-      default: return 0;
-    }
-  }
-};
-Server* Server::cur = nullptr;
-
 std::string sock() { return runfolder() + "/KDTEST.sock"; }
 
-// Runs a client in a thread of its own while this thread serves (20 seconds at most).
-void client(const std::function<void()>& body) {
-  std::atomic<bool> done{false};
-  std::thread t([&] {
-    body();
-    done = true;
-  });
-  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!done && std::chrono::steady_clock::now() < end) {
-    wintest::drain();
-    usleep(1000);
-  }
-  t.join();
-  EXPECT_TRUE(done);
-}
-
-// Serves until the predicate holds (5 seconds at most).
-void serveuntil(const std::function<bool()>& pred) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (!pred() && std::chrono::steady_clock::now() < end) {
-    wintest::drain();
-    usleep(1000);
-  }
-}
+void client(const std::function<void()>& body) { EXPECT_TRUE(withclient(body)); }
 
 DdeFrame ask(ddecli& c, uint8_t op, std::vector<std::string> str, std::vector<std::string>* pushes = nullptr) {
   DdeFrame a;
@@ -144,20 +53,17 @@ bool contains(const std::vector<std::string>& v, const std::string& s) {
 }  // namespace
 
 TEST(Ddeml, AConversationFromConnectToItsEnd) {
-  Server s;
+  Server s("KDTEST");
   HCONV last = nullptr;
   bool acked = false;
   s.answer = [&](UINT type, HCONV conv, const std::string& arg) -> std::optional<DdeResult> {
     if (type == XTYP_CONNECT_CONFIRM) last = conv;
     if (type == XTYP_ADVACK) acked = true;
     if (type == XTYP_EXECUTE && arg == "[post]") {
-      HSZ topic = DdeCreateStringHandle(s.inst, "SYSTEM", CP_WINANSI), item = DdeCreateStringHandle(s.inst, "evt", CP_WINANSI);
-      DdePostAdvise(s.inst, topic, item);
-      DdeFreeStringHandle(s.inst, topic);
-      DdeFreeStringHandle(s.inst, item);
+      s.post("evt");
     }
     if (type == XTYP_EXECUTE && arg == "[bye]") DdeDisconnect(last);
-    if (type == XTYP_REQUEST && arg == "acked") return DdeCreateDataHandle(s.inst, acked ? "yes" : "no", 3, 0, nullptr, 1, 0);
+    if (type == XTYP_REQUEST && arg == "acked") return Server::data(acked ? "yes" : "no");
     return std::nullopt;
   };
   std::vector<std::string> pushes;
@@ -228,7 +134,8 @@ TEST(Ddeml, ANameIsServedOnceAndAStaleSocketIsReplaced) {
     close(fd);
   }
   {
-    Server s;
+    Server s("KDTEST");
+    EXPECT_TRUE(s.registered);
     struct stat st;
     ASSERT_EQ(stat(sock().c_str(), &st), 0);
     EXPECT_TRUE(S_ISSOCK(st.st_mode));
@@ -252,7 +159,7 @@ TEST(Ddeml, ANameIsServedOnceAndAStaleSocketIsReplaced) {
 }
 
 TEST(Ddeml, BrokenFramesAndAClientGoneMidRequestLeaveTheServerServing) {
-  Server s;
+  Server s("KDTEST");
   std::vector<std::string> order;
   s.answer = [&](UINT type, HCONV, const std::string& arg) -> std::optional<DdeResult> {
     if (type == XTYP_CONNECT) return TRUE;
@@ -330,7 +237,7 @@ TEST(Ddeml, BrokenFramesAndAClientGoneMidRequestLeaveTheServerServing) {
 
 TEST(Ddeml, AnotherUsersConnectionIsClosedUnanswered) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to connect as another user";
-  Server s;
+  Server s("KDTEST");
   DdeFrame conn;
   conn.op = DDEOP_CONNECT;
   conn.seq = 1;
