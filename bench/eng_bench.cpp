@@ -91,6 +91,7 @@ struct report {
   int run(long n) {
     s->rptqry->rowlim = n;
     bckrun r;
+    r.ops = &kaldotest::recops;
     bckrpt o;
     o.run = &r;
     o.ses = s;

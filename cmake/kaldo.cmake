@@ -54,6 +54,29 @@ function(kaldo_src_folder name)
   set_property(GLOBAL APPEND PROPERTY KALDO_SRC_OBJECTS kaldo_${name})
 endfunction()
 
+# Test units do little work of their own but include the test framework: they compile
+# without optimisation, with line tables only (enough for a backtrace and a debugger's
+# stepping), and share one precompiled header of the framework (the target kaldo_testpch,
+# tests/CMakeLists.txt). -Winvalid-pch says so when a unit cannot use it.
+set(KALDO_TEST_FLAGS -O0 -g1 -Winvalid-pch)
+# Where a test finds the sources and the build.
+set(KALDO_TEST_DEFS KALDO_SOURCE_DIR="${CMAKE_SOURCE_DIR}" KALDO_BINARY_DIR="${CMAKE_BINARY_DIR}")
+
+# kaldo_test_unit(<target>): a target whose units are test units as above. ccache caches
+# units with a precompiled header only when told to trust it.
+function(kaldo_test_unit target)
+  target_compile_options(${target} PRIVATE ${KALDO_WARNINGS} ${KALDO_TEST_FLAGS})
+  # One code model for the header and every unit (Qt asks for position-independent code).
+  set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  if(NOT target STREQUAL "kaldo_testpch")
+    target_precompile_headers(${target} REUSE_FROM kaldo_testpch)
+  endif()
+  if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
+    set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER
+      "env;CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime;${CMAKE_CXX_COMPILER_LAUNCHER}")
+  endif()
+endfunction()
+
 # kaldo_test_folder(<name> LIBS ... [TESTPROPS ...]): one GoogleTest program of the *_test.cpp
 # files of a tests/ folder, its cases registered with CTest (TESTPROPS: further CTest
 # properties of every case, such as a fixture they need).
@@ -65,10 +88,9 @@ function(kaldo_test_folder name)
   endif()
   add_executable(test_${name} ${srcs} ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/main.cpp)
   target_include_directories(test_${name} PRIVATE ${KALDO_INCLUDE_DIRS} ${CMAKE_SOURCE_DIR}/tests)
-  target_compile_options(test_${name} PRIVATE ${KALDO_WARNINGS})
   target_link_libraries(test_${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
-  target_compile_definitions(test_${name} PRIVATE
-    KALDO_SOURCE_DIR="${CMAKE_SOURCE_DIR}" KALDO_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  target_compile_definitions(test_${name} PRIVATE ${KALDO_TEST_DEFS})
+  kaldo_test_unit(test_${name})
   gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60
     # One variable only: a list would reach the test script split. The sanitizer options
     # come from tests/support/main.cpp.

@@ -11,8 +11,9 @@ packages=(
   mariadb-server odbc-mariadb
   liblua5.4-dev libfreexl-dev pxlib-dev
   fonts-liberation2 fontconfig libfontconfig-dev poppler-utils
-  cups printer-driver-cups-pdf
+  cups printer-driver-cups-pdf libcups2-dev
   libreoffice-writer-nogui
+  locales
 )
 
 missing=()

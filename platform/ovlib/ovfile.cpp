@@ -23,7 +23,9 @@
 // Index files: "create index C:\X.NDX on C:\T.DBF(NAME)" (also "create index X.MDX /TAG on
 // ..." and "create index /TAG on ..." for the production index beside the table) checks
 // the expression on the table and writes a small text file of ours naming the table and
-// the expression of each tag. Btrieve files cannot be read here: no library reads them, and
+// the expression of each tag. A statement makes an index file only in its table's folder and
+// with an index kind's extension, never over a file that is not an index of ours, and
+// always whole through a temporary file renamed into place. Btrieve files cannot be read here: no library reads them, and
 // connecting fails with a text that says so.
 #include <freexl.h>
 #include <sys/stat.h>
@@ -43,6 +45,7 @@
 #include "ovlib/ovsqlt.h"
 #include "win16/ansi.h"
 #include "win16/dosname.h"
+#include "win16/newfile.h"
 
 namespace ov {
 
@@ -803,17 +806,64 @@ struct idxfile {
   std::vector<std::pair<std::string, std::string>> tags;  // tag ("" for a one-key index), expression
 };
 
+// A value on its line: "%", carriage returns and line feeds are written as %25, %0D and
+// %0A, so no value of a statement can begin a line of its own.
+std::string idxesc(std::string_view v) {
+  std::string r;
+  for (char c : v) {
+    if (c == '%') r += "%25";
+    else if (c == '\r') r += "%0D";
+    else if (c == '\n') r += "%0A";
+    else r.push_back(c);
+  }
+  return r;
+}
+
+std::string idxunesc(std::string_view v) {
+  std::string r;
+  for (size_t i = 0; i < v.size(); i++) {
+    std::string_view e = v.substr(i, 3);
+    if (e == "%25" || e == "%0D" || e == "%0A") {
+      r.push_back(e == "%25" ? '%' : e == "%0D" ? '\r' : '\n');
+      i += 2;
+    } else {
+      r.push_back(v[i]);
+    }
+  }
+  return r;
+}
+
 bool readidx(const std::string& path, idxfile* out) {
   std::ifstream in(path);
   std::string line;
   if (!std::getline(in, line) || trimws(line) != IDXMAGIC) return false;
   while (std::getline(in, line)) {
     line = trimws(line);
-    if (iprefix(line, "TABLE=")) out->table = line.substr(6);
-    else if (iprefix(line, "EXPR=")) out->tags.emplace_back("", line.substr(5));
+    if (iprefix(line, "TABLE=")) out->table = idxunesc(line.substr(6));
+    else if (iprefix(line, "EXPR=")) out->tags.emplace_back("", idxunesc(line.substr(5)));
     else if (iprefix(line, "TAG ") && line.find('=') != std::string::npos)
-      out->tags.emplace_back(trimws(line.substr(4, line.find('=') - 4)), line.substr(line.find('=') + 1));
+      out->tags.emplace_back(idxunesc(trimws(line.substr(4, line.find('=') - 4))), idxunesc(line.substr(line.find('=') + 1)));
   }
+  return true;
+}
+
+// The folder part of a path ("." for a bare name).
+std::string folderof(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+}
+
+// An index file a statement may make: one of the index kinds, in its table's own folder.
+bool idxplace(const std::string& ipath, const std::string& table, const std::string& shown) {
+  size_t slash = ipath.find_last_of('/'), dot = ipath.find_last_of('.');
+  std::string ext = dot == std::string::npos || (slash != std::string::npos && dot < slash) ? "" : ipath.substr(dot + 1);
+  win::AnsiUpper(ext.data());
+  if (ext != "NDX" && ext != "MDX" && ext != "NTX")
+    return dbfail(OVS_BADSQL, 0, "The index file " + shown + " is not named as an index (.NDX, .MDX or .NTX)."), false;
+  struct stat a, b;
+  if (stat(folderof(ipath).c_str(), &a) != 0 || stat(folderof(table).c_str(), &b) != 0 || a.st_dev != b.st_dev ||
+      a.st_ino != b.st_ino)
+    return dbfail(OVS_BADSQL, 0, "The index file " + shown + " is not in the folder of its table."), false;
   return true;
 }
 
@@ -890,9 +940,13 @@ bool filedb::creidx(std::string_view stmt) {
     return false;
   }
   std::string ipath = idx.empty() ? path.substr(0, path.rfind('.')) + ".mdx" : win::dosname(idx);
+  std::string shown = idx.empty() ? win::fromutf8(ipath) : idx;
+  if (!idxplace(ipath, path, shown)) return false;
+  // A file of that name is replaced only when it is an index of ours.
   idxfile ix;
-  bool old = readidx(ipath, &ix);
-  if (!old) ix = idxfile{};
+  struct stat lb;
+  if (lstat(ipath.c_str(), &lb) == 0 && (!S_ISREG(lb.st_mode) || !readidx(ipath, &ix)))
+    return dbfail(OVS_NOFILE, 0, "The index file " + shown + " is not an index made here; it is left as it is."), false;
   ix.table = written;
   if (tag.empty()) {
     ix.tags = {{"", expr}};
@@ -902,15 +956,16 @@ bool filedb::creidx(std::string_view stmt) {
       if (win::lstrcmpi(t.c_str(), tag.c_str()) == 0) x = expr, found = true;
     if (!found) ix.tags.emplace_back(tag, expr);
   }
-  FILE* f = fopen(ipath.c_str(), "w");
-  if (!f) return dbfail(OVS_NOFILE, 0, "The index file " + (idx.empty() ? win::fromutf8(ipath) : idx) + " cannot be written."), false;
-  fprintf(f, "%s\nTABLE=%s\n", IDXMAGIC, ix.table.c_str());
-  for (auto& [t, x] : ix.tags) {
-    if (t.empty()) fprintf(f, "EXPR=%s\n", x.c_str());
-    else fprintf(f, "TAG %s=%s\n", t.c_str(), x.c_str());
+  std::string body = std::string(IDXMAGIC) + "\nTABLE=" + idxesc(ix.table) + "\n";
+  for (auto& [t, x] : ix.tags) body += (t.empty() ? "EXPR=" : "TAG " + idxesc(t) + "=") + idxesc(x) + "\n";
+  // Written whole beside the old one and renamed over it: a failure leaves the old file.
+  win::NewFile nf;
+  bool good = win::OpenNewFile(ipath, &nf, false);
+  if (good && !win::WriteAll(nf.fd, body)) {
+    win::DiscardNewFile(&nf);
+    good = false;
   }
-  bool good = fclose(f) == 0;
-  if (!good) return dbfail(OVS_NOFILE, 0, "The index file cannot be written."), false;
+  if (!good || !win::CommitNewFile(&nf)) return dbfail(OVS_NOFILE, 0, "The index file " + shown + " cannot be written."), false;
   // An index of the loaded table speeds up the ordering; a dBASE expression SQLite cannot
   // index still orders.
   std::string ix2 = "CREATE INDEX IF NOT EXISTS " + qid(table + "_" + std::to_string(ix.tags.size()) + tag) + " ON " +

@@ -110,6 +110,7 @@ HDRIVER LoadPrinterDriver(const char* name) {
   return nullptr;
 }
 
+// Intentionally empty: the drivers are built in, so nothing was loaded.
 void FreePrinterDriver(HDRIVER) {}
 
 int ExtDeviceMode(HWND, HDRIVER drv, DEVMODE* out, const char* device, const char* port,

@@ -101,7 +101,7 @@ inline constexpr UINT DC_PAPERS = 2;  // the paper codes (WORDs); the count with
 struct PrinterDriver;
 using HDRIVER = PrinterDriver*;
 HDRIVER LoadPrinterDriver(const char* name);
-void FreePrinterDriver(HDRIVER drv);
+void FreePrinterDriver(HDRIVER drv);  // nothing to free: the drivers are built in
 
 // Without a mode: the bytes of the driver's DEVMODE. With DM_COPY: fills `out` with the
 // printer's defaults (with DM_MODIFY, after merging the fields `in` names). IDOK, or a

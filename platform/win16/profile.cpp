@@ -18,6 +18,7 @@
 
 #include "win16/ansi.h"
 #include "win16/dosname.h"
+#include "win16/newfile.h"
 #include "win16/printer.h"
 
 namespace win {
@@ -163,17 +164,6 @@ inifile load(const std::string& path) {
   return ini;
 }
 
-bool writeall(int fd, const std::string& data) {
-  size_t done = 0;
-  while (done < data.size()) {
-    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += size_t(n);
-  }
-  return true;
-}
-
 // Writes the file whole through a temporary file in its folder, renamed over it.
 bool save(const std::string& path, const inifile& ini) {
   std::string data;
@@ -183,7 +173,7 @@ bool save(const std::string& path, const inifile& ini) {
   if (fd < 0) return false;
   struct stat st;
   if (::stat(path.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
-  bool ok = writeall(fd, data) && ::fsync(fd) == 0;
+  bool ok = WriteAll(fd, data) && ::fsync(fd) == 0;
   ok = ::close(fd) == 0 && ok;
   if (ok && commithook) commithook(tmp.c_str(), path.c_str());
   if (ok) ok = ::rename(tmp.c_str(), path.c_str()) == 0;

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 
+#include <clocale>
 #include <cstdlib>
 
 #include "win16/program.h"
@@ -29,6 +30,9 @@ void ensureqtapp() {
   static char name[] = "kaldorun";
   static char* argv[] = {name, nullptr};
   new QApplication(argc, argv);  // lives for the whole run
+  // Qt takes every locale category from the environment; numbers are read and written with
+  // a decimal point whatever the user's locale (atof, strtod and printf's %f follow it).
+  setlocale(LC_NUMERIC, "C");
 }
 
 }  // namespace win

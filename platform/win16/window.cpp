@@ -732,6 +732,7 @@ HWND GetTopWindow(HWND h) {
   return GetWindow(h, GW_CHILD);
 }
 
+// Intentionally null: there is no desktop window; top-level windows have no parent.
 HWND GetDesktopWindow() { return nullptr; }
 
 HWND FindWindow(const char* cls, const char* text) {

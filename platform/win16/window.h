@@ -11,6 +11,7 @@
 #pragma once
 
 #include "win16/forward.h"
+#include "win16/rect.h"
 
 namespace win {
 
@@ -123,7 +124,7 @@ HWND SetParent(HWND wnd, HWND parent);
 HWND GetWindow(HWND wnd, UINT rel);
 BOOL IsChild(HWND parent, HWND wnd);
 HWND GetTopWindow(HWND wnd);  // the first child (null: the first top-level window)
-HWND GetDesktopWindow();
+HWND GetDesktopWindow();  // null: there is no desktop window
 HWND FindWindow(const char* cls, const char* text);
 int GetDlgCtrlID(HWND wnd);
 using WNDENUMPROC = BOOL (*)(HWND, LPARAM);
@@ -178,18 +179,6 @@ void ValidateRect(HWND wnd, const RECT* rc);
 BOOL GetUpdateRect(HWND wnd, RECT* rc, BOOL erase);
 // Sends WM_PAINT at once when the window has an invalid area.
 void UpdateWindow(HWND wnd);
-
-// Rectangles.
-void SetRect(RECT* rc, int l, int t, int r, int b);
-void SetRectEmpty(RECT* rc);
-BOOL IsRectEmpty(const RECT* rc);
-BOOL PtInRect(const RECT* rc, POINT pt);
-void OffsetRect(RECT* rc, int dx, int dy);
-void InflateRect(RECT* rc, int dx, int dy);
-BOOL IntersectRect(RECT* out, const RECT* a, const RECT* b);
-BOOL UnionRect(RECT* out, const RECT* a, const RECT* b);
-BOOL EqualRect(const RECT* a, const RECT* b);
-void CopyRect(RECT* out, const RECT* in);
 
 // System metrics (a VGA screen's frame sizes) and colours.
 inline constexpr int SM_CXSCREEN = 0, SM_CYSCREEN = 1, SM_CXVSCROLL = 2, SM_CYHSCROLL = 3,

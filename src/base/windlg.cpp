@@ -11,9 +11,9 @@
 #include "base/winutl3.h"
 #include "core/appctx.h"
 #include "core/rptses.h"
-#include "designer/stsbar.h"
 #include "designer/tolbar.h"
 #include "shell/windlgut.h"
+#include "win16/accel.h"
 #include "win16/controls.h"
 #include "win16/cursor.h"
 #include "win16/dc.h"
@@ -21,6 +21,7 @@
 #include "win16/font.h"
 #include "win16/gdi.h"
 #include "win16/help.h"
+#include "win16/mdi.h"
 #include "win16/menu.h"
 #include "win16/msgbox.h"
 #include "win16/message.h"
@@ -189,6 +190,58 @@ void pmpmsg(appctx* app) {
     win::DispatchMessage(&m);
   }
   app->wnd.actses = ses;
+}
+
+namespace {
+
+// Hands a message to the dialog, the MDI client's window keys, the frame's accelerators or
+// its window, the first that takes it.
+void dspwaimsg(appctx* app, win::HWND dlg, win::MSG* m) {
+  if (dlg && win::IsDialogMessage(dlg, m)) return;
+  if (app->wnd.mdiclt && win::TranslateMDISysAccel(app->wnd.mdiclt, m)) return;
+  if (app->acl && app->wnd.frmwnd && win::TranslateAccelerator(app->wnd.frmwnd, app->acl, m)) return;
+  win::TranslateMessage(m);
+  win::DispatchMessage(m);
+}
+
+bool issysclose(const win::MSG& m) { return (m.wParam & 0xFFF0) == win::SC_CLOSE; }
+
+}  // namespace
+
+int pmprunstp(appctx* app, win::HWND dlg) {
+  win::MSG m;
+  if (!win::PeekMessage(&m, nullptr, 0, 0, win::PM_REMOVE)) return 0;
+  if (m.message == win::WM_SYSCOMMAND && issysclose(m)) {
+    win::PostMessage(m.hwnd, m.message, m.wParam, m.lParam);
+    return 2;
+  }
+  dspwaimsg(app, dlg, &m);
+  return 1;
+}
+
+int pmpprvstp(appctx* app, win::HWND prv) {
+  win::MSG m;
+  if (!win::PeekMessage(&m, nullptr, 0, 0, win::PM_REMOVE)) return 0;
+  if (((m.message == win::WM_SYSCOMMAND || m.message == win::WM_COMMAND) && issysclose(m)) ||
+      (m.message == win::WM_CLOSE && prv && m.hwnd == prv)) {
+    win::PostMessage(m.hwnd, m.message, m.wParam, m.lParam);
+    return 2;
+  }
+  dspwaimsg(app, nullptr, &m);
+  return 1;
+}
+
+void settolrun(appctx* app, int leave) {
+  if (leave && app->wnd.tolbar) {
+    win::MSG m;
+    while (win::PeekMessage(&m, app->wnd.tolbar, win::WM_MOUSEFIRST, win::WM_MOUSELAST, win::PM_REMOVE))
+      win::DispatchMessage(&m);
+  }
+  if (app->wnd.clsbtn) win::EnableWindow(app->wnd.clsbtn, leave);
+}
+
+void clstxt(appctx* app) {
+  if (app->wnd.clsbtn) win::SetWindowText(app->wnd.clsbtn, lodresstr(app, 1189));
 }
 
 void dsphlp(appctx* app, win::UINT cmd, int32_t id) {

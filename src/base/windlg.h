@@ -3,8 +3,8 @@
 // cursor, the status-bar text and progress bar, a bounded message pump, help, the tool
 // buttons' states, the 3-D frame, the font boxes, the report title.
 //
-// The status bar keeps the text it shows as a heap copy in its window long GWLP_STSTXT
-// (designer/stsbar.h).
+// The status bar keeps the text it shows as a heap copy in its window long GWLP_STSTXT, which
+// setststxt writes and the status bar's window (designer/stsbar.h) paints and frees.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +13,8 @@
 
 struct appctx;
 struct rptses;
+
+inline constexpr int GWLP_STSTXT = 0;  // the status bar's window long of its text
 
 // Runs the dialog of the program's resources by template name, owned by the MDI client,
 // with the help id and text 1367 on the status bar; 2 (Cancel) at once while message
@@ -28,6 +30,20 @@ void setststxt(appctx* app, const char* text, int erase);
 void drwprgbar(appctx* app, int percent);
 // Takes and dispatches at most 10 waiting messages, then puts back the active session.
 void pmpmsg(appctx* app);
+// One step of a run's message pump, between the sections it places: takes one waiting
+// message and hands it to the dialog `dlg` (0: none) when it is the dialog's, else to the
+// MDI client's window keys, the frame's accelerators or its window; 0 when none waited.
+// The system menu's Close is not carried out but posted again, for after the run: 2.
+int pmprunstp(appctx* app, win::HWND dlg);
+// The same for the preview's page wait, without a dialog: a Close command, and WM_CLOSE to
+// the preview window `prv`, are posted again too (2).
+int pmpprvstp(appctx* app, win::HWND prv);
+// The tool bar around the busy state of a previewed run: its Close button is greyed while
+// the run is busy (leave 0); when the run leaves it (1), the clicks the bar got meanwhile
+// are handled first.
+void settolrun(appctx* app, int leave);
+// The tool bar's Close button says "Close" (1189) again, after a run.
+void clstxt(appctx* app);
 // Help on "kaldo.hlp": the command with the id + 10000 (HELP_QUIT and HELP_INDEX ignore
 // it), when the frame window exists.
 void dsphlp(appctx* app, win::UINT cmd, int32_t id);

@@ -230,6 +230,7 @@ void enuprtfnt(appctx* app) {
   app->curfnt = 1;
 }
 
+// Intentionally empty: the hook after the typing font or paragraph style changed.
 void ntffntchg(appctx*) {}
 
 namespace {

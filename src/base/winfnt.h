@@ -39,6 +39,7 @@ uint16_t setcurfntr(appctx* app, const char* face, uint16_t pts, uint16_t flg, u
 void dellogfnt(appctx* app, int all);
 // Refills the printer's face list from the information context.
 void enuprtfnt(appctx* app);
+// Called when the typing font or paragraph style changes: it does nothing.
 void ntffntchg(appctx* app);
 // The Format Character dialog "FMTCHR" (the platform's font dialog with the printer's
 // faces, effects and colours), from the selection's common format or else the typing

@@ -111,7 +111,7 @@ void rundbgcmd(appctx* app, unsigned id) {
       settrcflg(app, "PEFXYS");
       break;
     case DBGCMD_TRCOFF:
-      clsdbstrc();
+      clsdbstrc(app);
       settrcflg(app, "");
       break;
     case DBGCMD_DBTRC:

@@ -242,6 +242,10 @@ void invrctwnd(appctx* app, win::HWND wnd, const lngrct* rct, int erase) {
   win::InvalidateRect(wnd, &r, erase);
 }
 
+void updwnd(win::HWND wnd) {
+  if (wnd) win::UpdateWindow(wnd);
+}
+
 void invelmrct(appctx* app, docobj* obj) {
   rptses* ses = app->wnd.actses;
   if (!ses || !obj) return;
@@ -446,4 +450,10 @@ void setscrpos(rptses* ses, int pos, int hrz) {
     if (ses->strwnd && (ses->vwflg[0] & VWF_STRUCT)) win::InvalidateRect(ses->strwnd, nullptr, win::TRUE);
   }
   if (w) win::InvalidateRect(w, nullptr, win::FALSE);
+}
+
+void shwvrtpos(win::HWND wnd, uint16_t pos) {
+  if (!wnd) return;
+  win::InvalidateRect(wnd, nullptr, win::TRUE);
+  win::SetScrollPos(wnd, win::SB_VERT, pos, win::TRUE);
 }

@@ -68,6 +68,8 @@ void invrct(win::HDC dc, const lngrct* rct);
 // A logical rectangle of the zoomed view grown by 2 pixels on every side, or (null) the
 // whole window with erasing.
 void invrctwnd(appctx* app, win::HWND wnd, const lngrct* rct, int erase);
+// Paints now what of a window (0: none) waits to be painted.
+void updwnd(win::HWND wnd);
 void invelmrct(appctx* app, docobj* obj);
 // The widest border of the section's bordered paragraphs plus 20, 0 without any.
 int32_t getbrdext(appctx* app, docobj* sct);
@@ -118,3 +120,6 @@ void setscrrng(appctx* app, int32_t cw, int32_t ch);
 void ctrpaghrz(appctx* app);
 void setscrbar(appctx* app);
 void setscrpos(rptses* ses, int pos, int hrz);
+// A window (0: none) scrolled down to a new position in steps: its scroll box moves, and its
+// whole client area is drawn again, erased first.
+void shwvrtpos(win::HWND wnd, uint16_t pos);

@@ -18,6 +18,7 @@
 #include "shell/winntf.h"
 #include "win16/ansi.h"
 #include "win16/dc.h"
+#include "win16/dialog.h"
 #include "win16/gmem.h"
 #include "win16/message.h"
 #include "win16/msgbox.h"
@@ -430,4 +431,12 @@ win::LRESULT prtabrprc(win::HWND dlg, win::UINT msg, win::WPARAM wp, win::LPARAM
       break;
   }
   return win::FALSE;
+}
+
+void setprtabrtxt(win::HWND dlg, const char* txt) {
+  if (dlg) win::SetDlgItemText(dlg, 204, txt);
+}
+
+void clsprtabr(win::HWND dlg) {
+  if (dlg) win::DestroyWindow(dlg);
 }

@@ -61,3 +61,7 @@ win::BOOL prtabtprc(win::HDC dc, int code);
 // The print-abort dialog "PRTABR": Cancel (and Esc) cancels the run and posts
 // "Printer.Canceled", Pause holds the run after each page, Resume lets it go on.
 win::LRESULT prtabrprc(win::HWND dlg, win::UINT msg, win::WPARAM wp, win::LPARAM lp);
+// The print-abort dialog's line of text (item 204); nothing without a dialog.
+void setprtabrtxt(win::HWND dlg, const char* txt);
+// Closes the print-abort dialog (0: none).
+void clsprtabr(win::HWND dlg);

@@ -1,6 +1,8 @@
 // String helpers of the winstr module.
 #include "base/winstr.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -67,10 +69,45 @@ int vfmtstr(char* buf, uint16_t size, const char* fmt, win::FmtArgs args) {
   return win::wvsprintf(buf, size, fmt, args);
 }
 
+namespace {
+
+bool isdig(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
 int cvtstrdbl(const char* text, double* out) {
   char tmp[22];
   cpystrz(tmp, text, sizeof tmp);
-  *out = std::atof(tmp);
+  // Decimal digits, a sign, a point and an exponent, whatever the locale: none of the C
+  // library's hexadecimal numbers, "nan" or "inf".
+  const char* p = tmp;
+  while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+  bool neg = *p == '-';
+  if (*p == '-' || *p == '+') ++p;
+  const char* num = p;
+  int intdig = 0, digits = 0;  // integer digits after leading zeros; all digits
+  for (; isdig(*p); ++p, ++digits)
+    if (intdig || *p != '0') ++intdig;
+  if (*p == '.')
+    for (++p; isdig(*p); ++p) ++digits;
+  *out = 0.0;
+  if (!digits) return 1;
+  int exp = 0;
+  if (*p == 'e' || *p == 'E') {
+    const char* e = p + 1;
+    bool eneg = *e == '-';
+    if (*e == '-' || *e == '+') ++e;
+    if (isdig(*e)) {
+      for (p = e; isdig(*p); ++p)
+        if (exp < 100000) exp = exp * 10 + (*p - '0');
+      if (eneg) exp = -exp;
+    }
+  }
+  double v = 0.0;
+  auto r = std::from_chars(num, p, v);
+  // Too large: infinite, as the C library's reading gives it; too small: 0.
+  if (r.ec == std::errc::result_out_of_range) v = intdig + exp > 0 ? HUGE_VAL : 0.0;
+  *out = neg ? -v : v;
   return 1;
 }
 

@@ -4,12 +4,15 @@
 // size asked for (the rest pads the data to pointer alignment), the data, and the size
 // again directly behind the last data byte (unaligned when the size is odd). The data size
 // is at most 65531 bytes, so size and guard words fit the 16-bit sizes the callers use.
+// An array block (malary) has 0xFFFF, no size of a plain block, in that word, its 32-bit
+// size in the header's first four bytes and the same four bytes behind its data.
 #include "base/winutl3.h"
 
 #include <fcntl.h>
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -42,6 +45,7 @@ namespace {
 
 constexpr uint32_t khead = 8;  // header bytes in front of the data
 constexpr uint32_t kmaxdata = 65531;
+constexpr uint16_t kary = 0xFFFF;  // the size word of an array block
 
 uint16_t getword(const unsigned char* p) {
   uint16_t v;
@@ -49,6 +53,12 @@ uint16_t getword(const unsigned char* p) {
   return v;
 }
 void putword(unsigned char* p, uint16_t v) { std::memcpy(p, &v, 2); }
+uint32_t getlong(const unsigned char* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+void putlong(unsigned char* p, uint32_t v) { std::memcpy(p, &v, 4); }
 
 bool forcedfail(appctx* app) {
   if (app->alccnt == static_cast<uint32_t>(app->alcnum)) return true;
@@ -86,12 +96,37 @@ void* malsiz(appctx* app, uint16_t size) {
 
 void* getmem(appctx* app, uint16_t size) { return malsiz(app, size); }
 
+void* malary(appctx* app, uint32_t count, uint32_t elmsiz) {
+  uint64_t size = uint64_t(count) * elmsiz;
+  unsigned char* blk = size <= 0xFFFFFFFFu - khead - 4 ? static_cast<unsigned char*>(alcmem(uint32_t(khead + size + 4)))
+                                                       : nullptr;
+  if (!blk) {
+    dspnomem(app);
+    return nullptr;
+  }
+  unsigned char* data = blk + khead;
+  putlong(blk, uint32_t(size));
+  putword(data - 2, kary);
+  putlong(data + size, uint32_t(size));
+  ++app->alccnt;
+  if (forcedfail(app)) {
+    fremem(blk);
+    dspnomem(app);
+    return nullptr;
+  }
+  return data;
+}
+
 void* relsiz(appctx* app, void* block, uint16_t size) {
+  auto* data = static_cast<unsigned char*>(block);
+  if (getword(data - 2) == kary) {  // array blocks keep their size
+    dspasrt(app, "relsiz", 1001, "winutl3");
+    return nullptr;
+  }
   if (forcedfail(app) || size > kmaxdata) {
     dspnomem(app);
     return nullptr;
   }
-  auto* data = static_cast<unsigned char*>(block);
   uint16_t old = getword(data - 2);
   auto* blk = static_cast<unsigned char*>(reamem(data - khead, khead + size + 2));
   if (!blk) {
@@ -110,7 +145,14 @@ void fresiz(appctx* app, void* block) {
   if (!block) return;
   auto* data = static_cast<unsigned char*>(block);
   uint16_t s = getword(data - 2);
-  if (getword(data + s) == s) {
+  if (s == kary) {
+    uint32_t n = getlong(data - khead);
+    // A damaged size word must not send the check outside the block.
+    if (uint64_t(khead) + n + 4 <= sizmem(data - khead) && getlong(data + n) == n) {
+      fremem(data - khead);
+      return;
+    }
+  } else if (getword(data + s) == s) {
     fremem(data - khead);
     return;
   }
@@ -118,6 +160,7 @@ void fresiz(appctx* app, void* block) {
   dbghook();
 }
 
+// Intentionally empty: a fixed place for a debugger's breakpoint.
 void dbghook() {}
 
 void lodnomemtxt(appctx* app) {
@@ -388,6 +431,7 @@ void cntdatref(appctx* app, rptses* ses) {
   }
 }
 
+// Intentionally empty: the hook after a variable was added.
 void ntfdatnew(const char*) {}
 
 // ---- page size, tools, windows ----
@@ -566,3 +610,21 @@ void fmtdattim(appctx* app, char* out, const dattim* st) {
 }
 
 uint8_t tglchr(uint8_t b) { return static_cast<uint8_t>(b ^ 0x5A); }
+
+int wrtlckfil(appctx* app, int fd, const void* bytes, uint16_t count) {
+  const auto* src = static_cast<const uint8_t*>(bytes);
+  uint8_t tmp[512];
+  uint16_t done = 0;
+  while (done < count) {
+    uint16_t n = static_cast<uint16_t>(std::min<int>(count - done, sizeof tmp));
+    const uint8_t* out = src + done;
+    if (app->wnd.appflg & APF_LOCKED) {
+      for (uint16_t i = 0; i < n; ++i) tmp[i] = tglchr(src[done + i]);
+      out = tmp;
+    }
+    ssize_t got = ::write(fd, out, n);
+    if (got != n) return -1;
+    done = static_cast<uint16_t>(done + n);
+  }
+  return count;
+}

@@ -1,7 +1,7 @@
 // The guarded heap, a few character helpers and the checks of variable names.
 //
-// Every module allocates through malsiz (or its twin getmem), resizes through relsiz and
-// frees through fresiz. Each block carries its size before and behind its data, so a free
+// Every module allocates through malsiz (or its twin getmem; malary for internal arrays
+// sized by a count), resizes through relsiz and frees through fresiz. Each block carries its size before and behind its data, so a free
 // finds a write past the end. All memory is zero-filled. The allocation counter of the
 // application context makes a chosen allocation fail, or every one from it on (/A, /N);
 // a forced failure looks exactly like a real one. Out of memory shows one box, for which
@@ -21,7 +21,13 @@ void* getmem(appctx* app, uint16_t size);
 // The block must be one malsiz or relsiz returned. Null (after the box) leaves it intact.
 void* relsiz(appctx* app, void* block, uint16_t size);
 void fresiz(appctx* app, void* block);
+// A block for an internal array sized by its count, which may pass the 16-bit sizes of
+// malsiz: a table of one pointer or record per row or per line holds as many of them as
+// the count asks for, however large a pointer is. Counted and forced to fail like malsiz;
+// freed by fresiz, never resized.
+void* malary(appctx* app, uint32_t count, uint32_t elmsiz);
 void dspnomem(appctx* app);
+// Does nothing: a fixed place for a debugger's breakpoint, called after a failed free check.
 void dbghook();
 
 // Typed helpers over malsiz.
@@ -123,3 +129,6 @@ void getdattim(dattim* out);
 void fmtdattim(appctx* app, char* out, const dattim* stamp);
 // The locked-report byte transform; its own inverse.
 uint8_t tglchr(uint8_t b);
+// Writes the bytes to a file, in locked form while report files are locked (APF_LOCKED);
+// the caller's bytes stay as they are. The count, or -1 when fewer bytes were written.
+int wrtlckfil(appctx* app, int fd, const void* bytes, uint16_t count);

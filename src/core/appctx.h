@@ -8,10 +8,14 @@
 #include <cstdio>
 
 #include "core/fntent.h"
+#include "core/frtsta.h"
 #include "core/lngpnt.h"
 #include "core/lst.h"
+#include "core/prssta.h"
+#include "core/redsta.h"
 #include "core/sctbnd.h"
 #include "core/txtpos.h"
+#include "core/wrtsta.h"
 #include "win16/forward.h"
 
 struct appctx;
@@ -370,6 +374,13 @@ struct appctx {
   // windows.
   rptses* bktses[100] = {};
   uint16_t bktsescnt = 0;
+
+  // The working state of the modules that keep one between calls: one report is read, one
+  // formula parsed and one file written at a time.
+  redsta red;  // the report-file reader (winopn)
+  wrtsta wrt;  // the report-file writer and the RTF export's picture lines (winsav, winrtf)
+  frtsta frt;  // the fetch layer and the login dialog (frt, windb)
+  prssta prs;  // the formula parser and the field being compiled (engprs, engllr, engxpr)
 };
 
 // The context's global pointer; set by the program entry before anything else runs.

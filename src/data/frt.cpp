@@ -19,10 +19,6 @@ namespace {
 
 constexpr const char* kmod = "frt";
 
-// The fixed value slots: numbers and dates are handed back from here.
-double nulslt, smpnumslt, smpdatslt, sqlnumslt, sqldatslt;
-int32_t sqlintslt;
-
 constexpr uint32_t MAXTXT = 65000;
 
 void trcqry(const char* fmt, const inp* q) {
@@ -263,8 +259,8 @@ int frtredcol(inp* q, uint16_t col, uint8_t dattyp, uint8_t* outtyp, void** data
         return 1;
       case DT_NUM:
       case DT_DAT:
-        nulslt = 0.0;
-        *data = &nulslt;
+        frtof(app).nulslt = 0.0;
+        *data = &frtof(app).nulslt;
         *len = 8;
         return 1;
       default: return 1;
@@ -276,15 +272,15 @@ int frtredcol(inp* q, uint16_t col, uint8_t dattyp, uint8_t* outtyp, void** data
       switch (dattyp) {
         case DT_INT:
         case DT_NUM:
-          smpnumslt = k;
+          frtof(app).smpnumslt = k;
           *outtyp = DT_NUM;
-          *data = &smpnumslt;
+          *data = &frtof(app).smpnumslt;
           *len = 8;
           return 1;
         case DT_DAT:
-          smpdatslt = 2447892.0 + k;
+          frtof(app).smpdatslt = 2447892.0 + k;
           *outtyp = DT_DAT;
-          *data = &smpdatslt;
+          *data = &frtof(app).smpdatslt;
           *len = 8;
           return 1;
         case DT_TXT: {
@@ -336,11 +332,11 @@ int frtredcol(inp* q, uint16_t col, uint8_t dattyp, uint8_t* outtyp, void** data
       }
       // An Integer is handed back as the 32-bit value its datatype promises.
       if (dattyp == DT_INT) {
-        sqlintslt = static_cast<int32_t>(d);
-        *data = &sqlintslt;
+        frtof(app).sqlintslt = static_cast<int32_t>(d);
+        *data = &frtof(app).sqlintslt;
         *len = 4;
       } else {
-        double& slt = dattyp == DT_DAT ? sqldatslt : sqlnumslt;
+        double& slt = dattyp == DT_DAT ? frtof(app).sqldatslt : frtof(app).sqlnumslt;
         slt = d;
         *data = &slt;
         *len = 8;

@@ -25,6 +25,7 @@
 
 struct appctx;
 struct datobj;
+struct frtsta;
 struct inp;
 struct rptses;
 
@@ -87,6 +88,9 @@ int chksqltyp(uint16_t typ);
 
 // ---- status and error reporting ----
 
+// The fetch layer's state (core/frtsta.h) in the context; the program's own for null.
+frtsta& frtof(appctx* app);
+
 // The status of the library's last call, mapped; mapdbssts maps a given status.
 int getdbssts(appctx* app);
 int mapdbssts(appctx* app, int16_t sts);
@@ -103,7 +107,7 @@ void dspdbsmsg(appctx* app, int type, const char* caption, unsigned id, const A&
 }
 // The library's call trace into "DATABASE.TRC" (once), and off.
 void opndbstrc(appctx* app);
-void clsdbstrc();
+void clsdbstrc(appctx* app);
 
 // ---- connections ----
 

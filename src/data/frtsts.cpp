@@ -8,33 +8,30 @@
 #include "base/winmsg.h"
 #include "base/winstr.h"
 #include "base/winutl3.h"
+#include "core/appctx.h"
 #include "data/frt.h"
 #include "ovlib/ovdb.h"
 #include "ovlib/ovlib.h"
 
 namespace {
 
-// The last mapped call: the library's error text (copied, since the library's own lasts
-// only until its next call) and the host database's error code.
-char dbserr[600];
-bool dbshaserr = false;
-win::LONG dbshst = 0;
-bool dbstrc = false;  // the library's call trace is on
-
 constexpr win::LONG HST_ESC1 = 4018, HST_ESC2 = 4507, HST_NOFILE = 30040;
 
-void keperr() {
+void keperr(frtsta& f) {
   const char* e = ov::geterr();
-  dbshaserr = e != nullptr;
-  cpystrz(dbserr, e ? e : "", sizeof dbserr);
+  f.dbshaserr = e != nullptr;
+  cpystrz(f.dbserr, e ? e : "", sizeof f.dbserr);
 }
 
 }  // namespace
 
+frtsta& frtof(appctx* app) { return (app ? app : getappctx())->frt; }
+
 int mapdbssts(appctx* app, int16_t sts) {
-  dbshaserr = false;
-  dbserr[0] = 0;
-  dbshst = 0;
+  frtsta& f = frtof(app);
+  f.dbshaserr = false;
+  f.dbserr[0] = 0;
+  f.dbshst = 0;
   switch (sts) {
     case ov::OVS_OK: return DBR_OK;
     case ov::OVS_INTR: {
@@ -51,18 +48,18 @@ int mapdbssts(appctx* app, int16_t sts) {
     case ov::OVS_NULL: return DBR_NULL;
     case ov::OVS_MORE: return DBR_MORE;
     case ov::OVS_HOST:
-      dbshst = ov::gethst();
-      if (dbshst == HST_ESC1 || dbshst == HST_ESC2) {
+      f.dbshst = ov::gethst();
+      if (f.dbshst == HST_ESC1 || f.dbshst == HST_ESC2) {
         if (trcflg & TRC_F) wrtlog(app, "Escape\n");
         return DBR_INTR;
       }
-      wrtlogf(app, "Host database error: %ld\n", dbshst);
+      wrtlogf(app, "Host database error: %ld\n", f.dbshst);
       break;
     default: break;
   }
-  keperr();
+  keperr(f);
   wrtlogf(app, "Database error: %d\n  ", static_cast<int>(sts));
-  wrtlog(app, dbserr);
+  wrtlog(app, f.dbserr);
   wrtlognl(app);
   return DBR_ERR;
 }
@@ -83,11 +80,12 @@ void dspdbsmsgv(appctx* app, int type, const char* caption, unsigned id, win::Fm
   cpystrz(fmt, lodresstr(app, id), sizeof fmt);
   win::wvsprintf(text, sizeof text, fmt, args);
   size_t n = std::strlen(text);
-  if (dbshaserr && n + std::strlen(dbserr) < sizeof text) {
-    std::strcat(text, dbserr);
+  const frtsta& f = frtof(app);
+  if (f.dbshaserr && n + std::strlen(f.dbserr) < sizeof text) {
+    std::strcat(text, f.dbserr);
     n = std::strlen(text);
   }
-  if (dbshst == HST_NOFILE) {
+  if (f.dbshst == HST_NOFILE) {
     const char* more = lodresstr(app, 1625);
     if (n + std::strlen(more) < sizeof text) std::strcat(text, more);
   }
@@ -95,12 +93,12 @@ void dspdbsmsgv(appctx* app, int type, const char* caption, unsigned id, win::Fm
 }
 
 void opndbstrc(appctx* app) {
-  if (dbstrc) return;
+  if (frtof(app).dbstrc) return;
   ov::dbtrcopn("DATABASE.TRC");
-  dbstrc = true;
+  frtof(app).dbstrc = true;
 }
 
-void clsdbstrc() {
+void clsdbstrc(appctx* app) {
   ov::dbtrccls();
-  dbstrc = false;
+  frtof(app).dbstrc = false;
 }

@@ -159,6 +159,7 @@ void savdbssrc(appctx* app, int idx) {
   wrtinistr(app, "DBSource", nam);
 }
 
+// Intentionally empty: the database layer's shutdown hook.
 void trmwindb(appctx*) {}
 
 char* makqrynam(appctx* app) {
@@ -184,9 +185,6 @@ constexpr int lgnedt[4] = {169, 171, 170, 409};
 constexpr int lgnlbl[4] = {405, 406, 407, 408};
 constexpr const char* lgnkey[4] = {"ServerName", "UserID", nullptr, "Dict"};
 
-// The type the login dialog was opened for, for the length of the dialog.
-uint16_t lgntyp;
-
 }  // namespace
 
 void getdlgstr(appctx* app, win::HWND dlg, int ctl, char** slot) {
@@ -201,14 +199,14 @@ win::LRESULT logdlgprc(win::HWND dlg, win::UINT msg, win::WPARAM wp, win::LPARAM
   switch (msg) {
     case win::WM_INITDIALOG: {
       ctrdlgwnd(dlg);
-      int i = fnddbsidx(app, lgntyp);
+      int i = fnddbsidx(app, frtof(app).lgntyp);
       if (i < 0) {
         win::EndDialog(dlg, 2);
         return win::TRUE;
       }
       const dbstyp& r = dbstbl[i];
       char cap[120];
-      fmtstr(cap, sizeof cap, lodresstr2(app, 4140), loddbsnam(app, lgntyp));
+      fmtstr(cap, sizeof cap, lodresstr2(app, 4140), loddbsnam(app, frtof(app).lgntyp));
       win::SetWindowText(dlg, cap);
       win::HWND focus = nullptr;
       for (int k = 0; k < 4; ++k) {
@@ -230,7 +228,7 @@ win::LRESULT logdlgprc(win::HWND dlg, win::UINT msg, win::WPARAM wp, win::LPARAM
     case win::WM_COMMAND:
       switch (win::LOWORD(static_cast<win::DWORD>(wp))) {
         case win::IDOK: {
-          int i = fnddbsidx(app, lgntyp);
+          int i = fnddbsidx(app, frtof(app).lgntyp);
           char* lgn[4] = {};
           for (int k = 0; k < 4; ++k) {
             if (i < 0 || !dbstbl[i].lblid[k]) continue;
@@ -240,7 +238,7 @@ win::LRESULT logdlgprc(win::HWND dlg, win::UINT msg, win::WPARAM wp, win::LPARAM
           if (i >= 0) {
             shobsy(app, 1);
             uint16_t h = 0;
-            if (condbs(app, lgntyp, lgn, &h)) setdbshdl(app, i, h);
+            if (condbs(app, frtof(app).lgntyp, lgn, &h)) setdbshdl(app, i, h);
             shobsy(app, 0);
           }
           for (char* t : lgn) fresiz(app, t);
@@ -260,6 +258,8 @@ int dsplogdlg(appctx* app, uint16_t typ) {
   int i = fnddbsidx(app, typ);
   if (i < 0) return 0;
   if (dbstbl[i].shrhdl) return 1;
+  // The dialog connects the type it was opened for.
+  uint16_t& lgntyp = frtof(app).lgntyp;
   uint16_t was = lgntyp;
   lgntyp = typ;
   // With no one to answer it (noboxes) the dialog ends as Cancel and no connection is made.
@@ -624,4 +624,5 @@ void getqrytxtopt(inp* q) {
   else q->hdrlin &= static_cast<uint16_t>(~1u);
 }
 
+// Intentionally empty: the index hook; callers ignore its 0.
 int prpqryidx(inp*) { return 0; }

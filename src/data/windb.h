@@ -124,6 +124,8 @@ int chksqlbas(appctx* app, uint16_t cod);
 int chkdbsown(appctx* app, uint16_t cod);
 // Writes the row's display name as the DBSource setting (not for the Bucket Table row).
 void savdbssrc(appctx* app, int idx);
+// The shutdown hook of the database layer, called by the frame as it closes, before the
+// shared connections are dropped: it does nothing.
 void trmwindb(appctx* app);
 
 // ---- the types' shared connections ----

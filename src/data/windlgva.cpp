@@ -15,8 +15,8 @@
 #include "data/windb.h"
 #include "data/winsql.h"
 #include "document/datobj.h"
-#include "engine/engutl.h"
 #include "document/docobj.h"
+#include "engine/engutl.h"
 
 namespace {
 

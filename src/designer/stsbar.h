@@ -4,9 +4,10 @@
 // the application context.
 #pragma once
 
+#include "base/windlg.h"
 #include "win16/forward.h"
 
-inline constexpr int GWLP_STSTXT = 0, GWLP_STSAPP = int(sizeof(void*));
+inline constexpr int GWLP_STSAPP = int(sizeof(void*));
 inline constexpr int STSBAREXTRA = 2 * int(sizeof(void*));
 
 win::LRESULT stsbarprc(win::HWND wnd, win::UINT msg, win::WPARAM wp, win::LPARAM lp);

@@ -14,16 +14,11 @@
 #include "document/qlwsct.h"
 #include "document/qlwtxt.h"
 #include "document/qlwtxtut.h"
-#include "output/txtedt.h"
 #include "output/wintxt.h"
 
 dspinf* credspinf(appctx* app, const dspinf* old, uint16_t cap) {
-  size_t siz = dspinfsiz(cap);
-  if (siz > 0xFFF0) {
-    dspnomem(app);
-    return nullptr;
-  }
-  auto* d = static_cast<dspinf*>(malsiz(app, static_cast<uint16_t>(siz)));
+  // Sized by its count of lines, past a 16-bit block when a text has that many.
+  auto* d = static_cast<dspinf*>(malary(app, 1, uint32_t(dspinfsiz(cap))));
   if (!d) return nullptr;
   if (old) {
     uint16_t n = old->lincnt < cap ? old->lincnt : cap;

@@ -30,8 +30,8 @@ bool samcol(const coldef* a, const coldef* b) {
   return true;
 }
 
-int addpair(uint16_t idx) {
-  redsta& r = gredsta;
+int addpair(appctx* app, uint16_t idx) {
+  redsta& r = app->red;
   if (r.pspcnt >= sizeof r.psp / sizeof r.psp[0]) return 0;
   r.psp[r.pspcnt++] = {r.pstord, idx};
   return 1;
@@ -64,18 +64,18 @@ int mrgpststy(appctx* app, uint16_t h) {
   for (uint16_t r = 1; r < h; ++r) {
     const coldef* old = ses->coldefs[r];
     if (!old || !samcol(old, sty)) continue;
-    if (!addpair(r)) return 0;
+    if (!addpair(app, r)) return 0;
     fresiz(app, sty);
     ses->coldefs[h] = nullptr;
     --ses->coldefcnt;
-    gredsta.cursty = r;
+    app->red.cursty = r;
     return 1;
   }
   if (h == MRGMAX) {
     dspmsg(app, MSG_EXCL, nullptr, 1797, static_cast<int>(MRGMAX));
     return 0;
   }
-  if (!addpair(h)) return 0;
+  if (!addpair(app, h)) return 0;
   for (uint16_t r = 1; r < h; ++r) {
     if (ses->coldefs[r] && std::strcmp(ses->coldefs[r]->nam, sty->nam) == 0) {
       fmtstr(sty->nam, sizeof sty->nam, lodresstr(app, 1188), static_cast<int>(h));

@@ -13,7 +13,6 @@
 #include "base/winmsr.h"
 #include "core/appctx.h"
 #include "core/rptses.h"
-#include "shell/mcrdef.h"
 #include "designer/winrul.h"
 #include "base/winprt.h"
 #include "base/winini.h"
@@ -41,8 +40,6 @@
 #include "win16/dosname.h"
 #include "win16/msgbox.h"
 #include "win16/window.h"
-
-redsta gredsta;
 
 namespace {
 
@@ -165,21 +162,21 @@ int redchr(appctx* app, int fd, redbuf* buf, uint8_t* c) {
   if (buf->pos >= buf->cnt) {
     if (fd < 0) return 0;
     off_t at = ::lseek(fd, 0, SEEK_CUR);
-    gredsta.filpos = at < 0 ? 0 : static_cast<int32_t>(at);
+    app->red.filpos = at < 0 ? 0 : static_cast<int32_t>(at);
     uint16_t want = buf->cnt ? buf->cnt : REDBUFSIZ;
     ssize_t got = ::read(fd, buf->byt, want);
-    if (got < 0) gredsta.rederr = 1;  // a read error ends the input as a failure
+    if (got < 0) app->red.rederr = 1;  // a read error ends the input as a failure
     if (got <= 0) {
       buf->cnt = buf->pos = 0;
       return 0;
     }
     buf->cnt = static_cast<uint16_t>(got);
     buf->pos = 0;
-    if (gredsta.filsiz > 0)
-      drwprgbar(app, static_cast<int>(int64_t(gredsta.filpos) * 100 / gredsta.filsiz));
-    if (gredsta.rered) {
+    if (app->red.filsiz > 0)
+      drwprgbar(app, static_cast<int>(int64_t(app->red.filpos) * 100 / app->red.filsiz));
+    if (app->red.rered) {
       buf->pos = static_cast<uint16_t>(buf->cnt - 1);
-      gredsta.rered = 0;
+      app->red.rered = 0;
     }
   }
   uint8_t b = static_cast<uint8_t>(buf->byt[buf->pos++]);
@@ -198,13 +195,13 @@ void putchr(appctx* app, int fd, redbuf* buf) {
   }
   // The byte lies at the end of the previous buffer: read that buffer again and go on at
   // its last byte.
-  if (gredsta.filpos < buf->cnt) {
+  if (app->red.filpos < buf->cnt) {
     dspasrt(app, "Backup file read", 3366, kmod);
     return;
   }
-  ::lseek(fd, gredsta.filpos - buf->cnt, SEEK_SET);
+  ::lseek(fd, app->red.filpos - buf->cnt, SEEK_SET);
   buf->pos = buf->cnt;
-  gredsta.rered = 1;
+  app->red.rered = 1;
 }
 
 // ---- text readers ----
@@ -270,13 +267,13 @@ int redgrp(appctx* app, int fd, redbuf* buf, char* out, uint32_t lim) {
 }
 
 void skpgrp(appctx* app, int fd, redbuf* buf) {
-  int32_t bgn = gredsta.dep;
+  int32_t bgn = app->red.dep;
   uint8_t c;
   bool esc;
-  while (gredsta.dep >= bgn && redesc(app, fd, buf, &c, &esc)) {
+  while (app->red.dep >= bgn && redesc(app, fd, buf, &c, &esc)) {
     if (esc) continue;
-    if (c == '{') ++gredsta.dep;
-    if (c == '}') --gredsta.dep;
+    if (c == '{') ++app->red.dep;
+    if (c == '}') --app->red.dep;
   }
 }
 
@@ -315,9 +312,9 @@ int redwrdtxt(appctx* app, int fd, redbuf* buf, bool known) {
   while (more) {
     int n = redpln(app, fd, buf, pc, REDTXTMAX, 0, &more);
     if (!n || !known) continue;
-    if (!gredsta.cursct && fd >= 0) {
+    if (!app->red.cursct && fd >= 0) {
       // Text outside any section: the file is not a report definition of this system.
-      if (gredsta.hasver) dspmsg(app, MSG_EXCL, nullptr, 1258, pc);
+      if (app->red.hasver) dspmsg(app, MSG_EXCL, nullptr, 1258, pc);
       return 0;
     }
     if (!typtxt(app, pc, app->curfnt)) return 0;
@@ -328,7 +325,7 @@ int redwrdtxt(appctx* app, int fd, redbuf* buf, bool known) {
 }  // namespace
 
 int prsrptrtf(appctx* app, int fd, redbuf* buf, int* badhdr) {
-  redsta& r = gredsta;
+  redsta& r = app->red;
   rptses* ses = app->wnd.actses;
   *badhdr = 0;
   r.rederr = 0;
@@ -379,10 +376,17 @@ int prsrptrtf(appctx* app, int fd, redbuf* buf, int* badhdr) {
 // ---- reading a file ----
 
 void frefactbl(appctx* app) {
-  for (auto& f : gredsta.facs) {
+  for (auto& f : app->red.facs) {
     fresiz(app, f.nam);
     f = {};
   }
+}
+
+void rstredsta(appctx* app) {
+  frefactbl(app);
+  redchn* chn = app->red.subchn;
+  app->red = redsta{};
+  app->red.subchn = chn;
 }
 
 namespace {
@@ -440,7 +444,7 @@ void setcmdprm(appctx* app, rptses* ses) {
 
 int lodrptfil(const char* filnam, rptses* ses, int qry, int keep) {
   appctx* app = ses->app;
-  redsta& r = gredsta;
+  redsta& r = app->red;
   ses->rptflg |= RSF_BUSY;
   app->rdgrpt = 1;
   ses->rptflg &= ~RSF_CTRCOL;
@@ -471,8 +475,7 @@ int lodrptfil(const char* filnam, rptses* ses, int qry, int keep) {
   app->curfnt = 1;
   ses->rptflg2 &= ~RSF2_RELOC;
 
-  frefactbl(app);
-  r = redsta{};
+  rstredsta(app);
   r.filsiz = getfilsiz(fd);
   setststxt(app, nullptr, 1);
   drwprgbar(app, 0);
@@ -636,15 +639,8 @@ rptses* fndrptses(appctx* app, const char* filnam) {
 
 namespace {
 
-// The sessions whose subreports are being opened, innermost first.
-struct subchn {
-  rptses* ses;
-  subchn* up;
-};
-subchn* gsubchn = nullptr;
-
-bool inchn(const rptses* ses) {
-  for (subchn* c = gsubchn; c; c = c->up)
+bool inchn(appctx* app, const rptses* ses) {
+  for (redchn* c = app->red.subchn; c; c = c->up)
     if (c->ses == ses) return true;
   return false;
 }
@@ -689,9 +685,9 @@ int opnsubrpt(appctx* app, const char* filnam) {
 
 int opnallsub(rptses* ses) {
   appctx* app = ses->app;
-  if (!app || !ses->docroot || inchn(ses)) return 1;
-  subchn me{ses, gsubchn};
-  gsubchn = &me;
+  if (!app || !ses->docroot || inchn(app, ses)) return 1;
+  redchn me{ses, app->red.subchn};
+  app->red.subchn = &me;
   rptses* act = app->wnd.actses;
   int ok = 1;
   for (docobj* s = ses->docroot->chd; s && ok; s = s->nxt) {
@@ -718,6 +714,6 @@ int opnallsub(rptses* ses) {
     }
   }
   app->wnd.actses = act;
-  gsubchn = me.up;
+  app->red.subchn = me.up;
   return ok;
 }

@@ -18,10 +18,13 @@
 // empties the session's document and forgets its file name, so nothing can save it over
 // the original.
 //
-// The reader keeps its state in one program-wide record: one report is read at a time.
+// The reader keeps its state in the application context (app->red, core/redsta.h): one
+// report is read at a time.
 #pragma once
 
 #include <cstdint>
+
+#include "core/redsta.h"
 
 struct appctx;
 struct rptses;
@@ -43,67 +46,14 @@ struct redbuf {
 };
 inline constexpr uint16_t REDBUFSIZ = 1024;
 
-inline constexpr int REDFACMAX = 60;  // faces of a report's font table
 inline constexpr int REDWRDSIZ = 258; // the tokenizer's word buffer
 inline constexpr int REDTXTMAX = 255; // a plain text piece
 
-// The reader state, one per program.
-struct redsta {
-  docobj* cursct = nullptr;    // current section
-  docobj* fstsct = nullptr;    // first section read (not the Background)
-  datobj* curvar = nullptr;    // current variable
-  docobj* fndobj = nullptr;    // object found by the last "v" or "varref"
-  varblk* curfld = nullptr;    // current field block
-  subblk* cursub = nullptr;    // current subreport block
-  mcrdef* curmcr = nullptr;    // current macro
-  char** dsctrg = nullptr;     // the description field the next "desc" fills
-  dattim* curstp = nullptr;    // the date stamp the date words fill
-
-  // Character format; the colour is the application's current colour.
-  uint16_t fac = 0;            // face number, 0-59
-  uint16_t siz = 0;            // points; 0 = none given yet
-  uint16_t sty = 0;            // 2 italic, 4 underline
-  uint16_t wgt = 400;
-  struct {
-    char* nam;                 // heap copy
-    uint8_t pitfam;
-  } facs[REDFACMAX] = {};
-
-  int32_t dep = 0;             // brace depth
-
-  // Tables.
-  uint16_t cursty = 0;         // current table style
-  uint16_t celcnt = 0;         // cell counter
-  uint16_t coldef = 0;         // columns defined; 0 = none
-  uint16_t rowend = 0;         // a row has just ended
-  uint16_t fstrow = 0;         // paste: the first row has not been entered yet
-
-  int16_t ver = 0;             // version; 0 when the file has none
-  int16_t subver = -1;         // sub-version; -1 when the file has none
-  uint16_t hasver = 0;         // the file has a version word
-  uint16_t demo = 0;
-
-  // Paste: table styles of the pasted text merged into the report's.
-  struct {
-    uint16_t ord, idx;         // style ordinal in the pasted text, style index in the report
-  } psp[52] = {};
-  uint16_t pspcnt = 0;
-  uint16_t pstord = 0;         // ordinal of the last pasted style
-  int32_t stydep = 0;          // depth at which the current style group ends
-  uint16_t instygrp = 0;
-
-  int32_t filsiz = 0;          // file size
-  int32_t filpos = 0;          // file position before the last buffer read
-  uint16_t rered = 0;          // the byte reader's re-read mark
-  uint16_t rederr = 0;         // the file could not be read
-  int lstkwd = -1;             // the last table entry found
-};
-extern redsta gredsta;
-
 // Sorts the control-word table; once, at start-up.
 void srtkwdtbl();
-// The table index of a control word, or -1 for an unknown word.
-int fndkwd(const char* word);
+// The table index of a control word, or -1 for an unknown word. The last entry found is
+// kept in the reader's state, and tried first.
+int fndkwd(appctx* app, const char* word);
 
 // Reads a report file into the session's document (plain or locked). With qry the report
 // query is run afterwards, else it is marked pending; with keep the view is not scrolled.
@@ -115,6 +65,9 @@ int lodrptfil(const char* filnam, rptses* ses, int qry, int keep);
 int prsrptrtf(appctx* app, int fd, redbuf* buf, int* badhdr);
 // Frees the face names the reader keeps for one read (lodrptfil does it around every file).
 void frefactbl(appctx* app);
+// Frees the face names and starts the reader's state afresh for a new read (of a file or a
+// pasted text); the chain of subreports being opened stays.
+void rstredsta(appctx* app);
 // Runs one control word; 0 stops the reading. *known is 0 for a word not in the table.
 int prcrtfkwd(appctx* app, int fd, const char* word, redbuf* buf, int32_t prm, int* known);
 

@@ -29,7 +29,6 @@
 #include "document/datobj.h"
 #include "document/qlwsct.h"
 #include "document/txtobj.h"
-#include "engine/engutl.h"
 
 namespace {
 
@@ -212,19 +211,18 @@ void srtkwdtbl() {
   std::sort(redkwd, redkwd + KWDCNT,
             [](const kwdent& a, const kwdent& b) { return std::strcmp(a.nam, b.nam) < 0; });
   kwdsrt = true;
-  gredsta.lstkwd = -1;
 }
 
-int fndkwd(const char* word) {
+int fndkwd(appctx* app, const char* word) {
   if (!kwdsrt) srtkwdtbl();
-  int l = gredsta.lstkwd;
+  int l = app->red.lstkwd;
   if (l >= 0 && std::strcmp(redkwd[l].nam, word) == 0) return redkwd[l].cod;
   int lo = 0, hi = KWDCNT - 1;
   while (lo <= hi) {
     int mid = (lo + hi) / 2;
     int r = std::strcmp(word, redkwd[mid].nam);
     if (r == 0) {
-      gredsta.lstkwd = mid;
+      app->red.lstkwd = mid;
       return redkwd[mid].cod;
     }
     if (r < 0)
@@ -238,7 +236,7 @@ int fndkwd(const char* word) {
 // ---- the dispatcher ----
 
 int prcrtfkwd(appctx* app, int fd, const char* word, redbuf* buf, int32_t prm, int* known) {
-  int cod = fndkwd(word);
+  int cod = fndkwd(app, word);
   if (cod < 0) {
     *known = 0;
     return 1;
@@ -246,7 +244,7 @@ int prcrtfkwd(appctx* app, int fd, const char* word, redbuf* buf, int32_t prm, i
   *known = 1;
   rptses* ses = app->wnd.actses;
   if (!ses) return 0;
-  kwctx k{app, fd, buf, ses, word, prm, (app->wnd.appflg & APF_PASTE) != 0, &gredsta};
+  kwctx k{app, fd, buf, ses, word, prm, (app->wnd.appflg & APF_PASTE) != 0, &app->red};
   const kwddef& d = kwdtbl[cod];
   return d.act(k, d.arg);
 }

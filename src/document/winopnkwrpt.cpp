@@ -15,7 +15,6 @@
 #include "document/datobj.h"
 #include "document/docobj.h"
 #include "engine/engllr.h"
-#include "engine/engutl.h"
 #include "shell/mcrdef.h"
 #include "win16/msgbox.h"
 

@@ -15,7 +15,6 @@
 #include "document/qlwsct.h"
 #include "document/txtobj.h"
 #include "engine/engllr.h"
-#include "engine/engutl.h"
 #include "output/txtedt.h"
 #include "win16/dc.h"
 

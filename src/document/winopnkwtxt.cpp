@@ -19,7 +19,6 @@
 #include "document/qlwtxt.h"
 #include "document/qlwtxtut.h"
 #include "document/txtobj.h"
-#include "engine/engutl.h"
 #include "output/txtedt.h"
 
 namespace {

@@ -21,11 +21,6 @@
 
 namespace {
 
-// The hexadecimal line buffer: lines of exactly 254 characters (127 bytes).
-constexpr uint16_t HEXLIN = 254;
-char hexbuf[HEXLIN];
-uint16_t hexcnt = 0;
-
 // The object's rectangle on the page; false when its top lies below the final part of the
 // page.
 bool plcgrf(const docobj* obj, const docobj* sct, const bckrpt* rpt, lngrct* out) {
@@ -54,29 +49,31 @@ int wrtmetdc(appctx* app, int fd, win::HDC mdc, const lngrct& r) {
 // drop one that follows a table row directly or sits in a positioned picture's paragraph,
 // which would run two pages together. After a table a one-point paragraph ends it first.
 int wrtpagbrk(appctx* app, int fd) {
-  return wrtstr(app, fd, chkrowlst() ? "\\pard\\plain\\fs2\\par\\page\r\n" : "\\pard\\page\r\n");
+  return wrtstr(app, fd, chkrowlst(app) ? "\\pard\\plain\\fs2\\par\\page\r\n" : "\\pard\\page\r\n");
 }
 
 int addhexlin(appctx* app, int fd, const char* txt, uint16_t len) {
+  wrtsta& w = app->wrt;
   int put = 0;
-  while (hexcnt + len > HEXLIN) {
-    uint16_t n = static_cast<uint16_t>(HEXLIN - hexcnt);
-    std::memcpy(hexbuf + hexcnt, txt, n);
+  while (w.hexcnt + len > RTFHEXLIN) {
+    uint16_t n = static_cast<uint16_t>(RTFHEXLIN - w.hexcnt);
+    std::memcpy(w.hex + w.hexcnt, txt, n);
     txt += n;
     len = static_cast<uint16_t>(len - n);
-    if (wrtfilbuf(app, fd, hexbuf, HEXLIN) < 0 || wrtfilbuf(app, fd, "\r\n", 2) < 0) return -1;
-    put += HEXLIN + 2;
-    hexcnt = 0;
+    if (wrtfilbuf(app, fd, w.hex, RTFHEXLIN) < 0 || wrtfilbuf(app, fd, "\r\n", 2) < 0) return -1;
+    put += RTFHEXLIN + 2;
+    w.hexcnt = 0;
   }
-  std::memcpy(hexbuf + hexcnt, txt, len);
-  hexcnt = static_cast<uint16_t>(hexcnt + len);
+  std::memcpy(w.hex + w.hexcnt, txt, len);
+  w.hexcnt = static_cast<uint16_t>(w.hexcnt + len);
   return put;
 }
 
 int flshexlin(appctx* app, int fd) {
-  uint16_t n = hexcnt;
-  hexcnt = 0;
-  if (n && wrtfilbuf(app, fd, hexbuf, n) < 0) return -1;
+  wrtsta& w = app->wrt;
+  uint16_t n = w.hexcnt;
+  w.hexcnt = 0;
+  if (n && wrtfilbuf(app, fd, w.hex, n) < 0) return -1;
   return n;
 }
 
@@ -95,7 +92,7 @@ int wrthexbyt(appctx* app, int fd, const uint8_t* bytes, uint32_t count) {
 
 int wrtmetpic(appctx* app, int fd, win::HGLOBAL bits, uint32_t words, int32_t btm, int32_t rgt,
               int32_t top, int32_t lft) {
-  hexcnt = 0;
+  app->wrt.hexcnt = 0;
   char hdr[200];
   win::wsprintf(hdr, "\\pvpg\\phpg\\posx%d\\posy%d{\\pict\\wmetafile8\\picw0\\pich0\\picwgoal%d\\pichgoal%d ",
                 static_cast<int16_t>(lft), static_cast<int16_t>(top), static_cast<int16_t>(rgt - lft),

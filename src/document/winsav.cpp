@@ -2,7 +2,6 @@
 // writers of each part of a kdf file.
 #include "document/winsav.h"
 
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -22,7 +21,6 @@
 #include "document/qlwsct.h"
 #include "document/txtobj.h"
 #include "document/winrtf.h"
-#include "output/bckrun.h"
 #include "output/drwobj.h"
 #include "shell/mcrdef.h"
 #include "shell/windde.h"
@@ -62,17 +60,6 @@ struct wout {
   // The result of a writer of a complete file: 1, or 0 after the failure message.
   int end() { return ok ? 1 : wrterr(app, fd); }
 };
-
-// The row-definition state: the session whose table styles were used last, whether a row
-// definition has been written, and its style.
-struct rowsta {
-  rptses* ses = nullptr;
-  int def = 0;
-  uint16_t sty = 0;
-};
-rowsta growsta;
-// The last text written ended inside a table row (closed by its "\row").
-bool growlast = false;
 
 // The state of the paragraphs of one text: a row is open, the next paragraph is the first
 // of a row after a row definition, the column of the last table paragraph, the last column
@@ -222,7 +209,8 @@ void wrtrowdef(wout& w, const coldef* cd, uint16_t sty) {
 // Before a row is closed: a row that ends before its last cell is reported (message 1285);
 // writing goes on.
 void chkcelcnt(appctx* app, const txtsta& ts) {
-  const coldef* cd = growsta.sty < COLDEFSLOTS ? ts.ses->coldefs[growsta.sty] : nullptr;
+  rowsta& row = app->wrt.row;
+  const coldef* cd = row.sty < COLDEFSLOTS ? ts.ses->coldefs[row.sty] : nullptr;
   if (!cd) return;
   if (ts.lstcol + 1 != cd->colcnt) dspmsg(app, MSG_STOP, nullptr, 1285, ts.lstcol, static_cast<int>(cd->colcnt));
 }
@@ -235,6 +223,7 @@ void clsrow(wout& w, txtsta& ts, const char* tail) {
 
 // The section writer's paragraphs of one text (steps 3 to 7 of the section contents).
 void wrtpghlst(wout& w, txtsta& ts, pgh* fst, int unl, int fld) {
+  rowsta& row = w.app->wrt.row;
   for (pgh* p = fst; p && w.ok; p = nxtpgh(p)) {
     pgh* q = nxtpgh(p);
     const coldef* cd = pghsty(ts.ses, p);
@@ -244,11 +233,11 @@ void wrtpghlst(wout& w, txtsta& ts, pgh* fst, int unl, int fld) {
       // A row definition is written when none is, or when the one written is of another
       // style (a text that begins with another style than the last text ended with); for
       // RTF readers before every row.
-      if (!growsta.def || growsta.sty != p->coldefidx || (ts.rtf && !ts.open)) {
+      if (!row.def || row.sty != p->coldefidx || (ts.rtf && !ts.open)) {
         if (ts.open) clsrow(w, ts, "\r\n\\pard ");
         wrtrowdef(w, cd, p->coldefidx);
-        growsta.sty = p->coldefidx;
-        growsta.def = 1;
+        row.sty = p->coldefidx;
+        row.def = 1;
         ts.fst = true;
       }
       if (ts.open && p->colidx < ts.prvcol) clsrow(w, ts, "\r\n\\pard ");
@@ -261,7 +250,7 @@ void wrtpghlst(wout& w, txtsta& ts, pgh* fst, int unl, int fld) {
       ts.open = true;
     } else {
       if (ts.open) clsrow(w, ts, "\r\n\\pard ");
-      growsta.def = 0;
+      row.def = 0;
     }
     wrtpghwrd(w, p);
     for (blk* b = p->fstblk; b && w.ok; b = nxtblk(b)) wrtblk(w, b, unl, fld);
@@ -282,10 +271,10 @@ void wrtpghlst(wout& w, txtsta& ts, pgh* fst, int unl, int fld) {
     } else if (q) {
       w.str("\\par");
     }
-    if (qd && q->coldefidx != growsta.sty) {
+    if (qd && q->coldefidx != row.sty) {
       if (ts.open) clsrow(w, ts, CRLF);
       ts.fst = true;
-      growsta.def = 0;
+      row.def = 0;
     }
   }
 }
@@ -432,21 +421,7 @@ bool plnwrd(const char* s) {
 
 int wrtfilbuf(appctx* app, int fd, const void* bytes, uint16_t count) {
   if (fd == WRTMEM) return wrtmemout(app, bytes, count) == count ? count : -1;
-  const auto* src = static_cast<const uint8_t*>(bytes);
-  uint8_t tmp[512];
-  uint16_t done = 0;
-  while (done < count) {
-    uint16_t n = static_cast<uint16_t>(std::min<int>(count - done, sizeof tmp));
-    const uint8_t* out = src + done;
-    if (app->wnd.appflg & APF_LOCKED) {
-      for (uint16_t i = 0; i < n; ++i) tmp[i] = tglchr(src[done + i]);
-      out = tmp;
-    }
-    ssize_t got = ::write(fd, out, n);
-    if (got != n) return -1;
-    done = static_cast<uint16_t>(done + n);
-  }
-  return count;
+  return wrtlckfil(app, fd, bytes, count);
 }
 
 int wrtstr(appctx* app, int fd, const char* txt) {
@@ -604,8 +579,8 @@ int wrtfilhdr(appctx* app, int fd, int full, int sav) {
     if (ses->rptflg2 & RSF2_IDXALWCRE) w.str("{\\*\\idxalwcre}");
   }
   w.fmt("%s\\sectd \\linex0 \\pard%s", CRLF, CRLF);
-  growsta = rowsta{};
-  growlast = false;
+  app->wrt.row = rowsta{};
+  app->wrt.rowlst = false;
   return w.end();
 }
 
@@ -790,13 +765,14 @@ int wrtscthdr(appctx* app, int fd, docobj* sct) {
 }
 
 int wrtsctcnt(appctx* app, int fd, docobj* sct, int unl, int fld, int sav, int nat, bckrpt* rpt) {
+  rowsta& row = app->wrt.row;
   const sctatr* a = sctrec(sct);
   txtsta ts;
   ts.ses = !sav && a && a->plcses ? a->plcses : actses(app);
   ts.rtf = !nat;
-  if (ts.ses != growsta.ses) {
-    growsta.ses = ts.ses;
-    growsta.def = 0;
+  if (ts.ses != row.ses) {
+    row.ses = ts.ses;
+    row.def = 0;
   }
   wout w(app, fd);
   for (docobj* c = sct->chd; c && w.ok; c = c->nxt) {
@@ -809,7 +785,7 @@ int wrtsctcnt(appctx* app, int fd, docobj* sct, int unl, int fld, int sav, int n
         ts.lstcol = -1;
         ts.ended = false;
         if (td) wrtpghlst(w, ts, td->fstpgh, unl, fld);
-        growlast = ts.open || ts.ended;
+        app->wrt.rowlst = ts.open || ts.ended;
         if (ts.open)
           clsrow(w, ts, "");
         else if (!sav && !ts.ended)
@@ -869,11 +845,12 @@ int wrtsctcnt(appctx* app, int fd, docobj* sct, int unl, int fld, int sav, int n
 
 int wrtrptend(appctx* app, int fd) { return wrtstr(app, fd, "}"); }
 
-int chkrowlst() { return growlast; }
+int chkrowlst(appctx* app) { return app->wrt.rowlst; }
 
 // ---- the range writer (clipboard copies) ----
 
 int wrtpghrng(appctx* app, int fd, txtsel* sel, pgh* fst, int fld, int tbl) {
+  rowsta& row = app->wrt.row;
   blk* bgnblk = nullptr;
   blk* endblk = nullptr;
   uint16_t bgnoff = 0, endoff = 0;
@@ -889,9 +866,9 @@ int wrtpghrng(appctx* app, int fd, txtsel* sel, pgh* fst, int fld, int tbl) {
   }
   if (!fst || !bgnblk) return 1;
   rptses* ses = actses(app);
-  if (ses != growsta.ses) {
-    growsta.ses = ses;
-    growsta.def = 0;
+  if (ses != row.ses) {
+    row.ses = ses;
+    row.def = 0;
   }
   txtsta ts;
   ts.ses = ses;
@@ -902,11 +879,11 @@ int wrtpghrng(appctx* app, int fd, txtsel* sel, pgh* fst, int fld, int tbl) {
     w.str("\\pard\\plain");
     if (p->flg & PGF_PAGBRK) w.fmt("\\page%s", CRLF);
     if (cd) {
-      if (!growsta.def || growsta.sty != p->coldefidx) {
+      if (!row.def || row.sty != p->coldefidx) {
         if (ts.open) clsrow(w, ts, CRLF);
         wrtrowdef(w, cd, p->coldefidx);
-        growsta.sty = p->coldefidx;
-        growsta.def = 1;
+        row.sty = p->coldefidx;
+        row.def = 1;
       }
       if (ts.open && p->colidx < ts.prvcol) clsrow(w, ts, "\r\n\\pard ");
       ts.prvcol = p->colidx;
@@ -914,7 +891,7 @@ int wrtpghrng(appctx* app, int fd, txtsel* sel, pgh* fst, int fld, int tbl) {
       ts.open = true;
     } else {
       if (ts.open) clsrow(w, ts, "\r\n\\pard ");
-      growsta.def = 0;
+      row.def = 0;
     }
     wrtpghwrd(w, p);
     blk* b = p == fst ? bgnblk : p->fstblk;
@@ -955,7 +932,7 @@ int wrtpghrng(appctx* app, int fd, txtsel* sel, pgh* fst, int fld, int tbl) {
     if (!q) break;
     if (cd && qd && q->coldefidx != p->coldefidx && ts.open) {
       clsrow(w, ts, CRLF);
-      growsta.def = 0;
+      row.def = 0;
     }
   }
   return w.ok;

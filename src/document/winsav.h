@@ -71,7 +71,7 @@ int chkcoldefuse(appctx* app, uint16_t sty);
 // ---- for the RTF export pieces ----
 
 // 1 when the last text written ended inside a table row.
-int chkrowlst();
+int chkrowlst(appctx* app);
 // A zero-terminated text as it stands (no escapes). 1/0.
 int wrtstr(appctx* app, int fd, const char* txt);
 // Message 1229 for a file target, the out-of-memory box for the memory target; 0.

@@ -25,6 +25,9 @@ constexpr const char* kmod = "eng";
 
 rptses* actses(const engctx* ctx) { return ctx->wnd ? ctx->wnd->actses : nullptr; }
 
+// The page composer the run of the context hands its instances to.
+const bckops& cmpof(const engctx* ctx) { return bckopsof(ctx->rpt ? ctx->rpt->run : nullptr); }
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -248,7 +251,7 @@ int prcist(engctx* ctx) {
       setsctflg(sct, SCF_RUN1, true);
       if (trcex()) wrtlogf(app, "bckoutsct begin ist=%x:%x\n", ptrseg(ist), ptroff(ist));
       int stop = 0;
-      int ok = bckoutsct(sct->sct, ist, ctx->rpt, &stop);
+      int ok = cmpof(ctx).outsct(sct->sct, ist, ctx->rpt, &stop);
       if (trcex()) wrtlogf(app, "bckoutsct end: poz=%d\n", stop);
       setsctflg(sct, SCF_RUN1, false);
       if (!ok) {
@@ -405,7 +408,7 @@ int engfilrun(wndsys* wnd, inp* qry, char** filspc, bckrpt* rpt, engctx** slot) 
         wrtlogf(app, "bckopn: filspc=%s\n", filspc && *filspc ? *filspc : "NULL");
         wrtlog(app, "bckopn begin\n");
       }
-      ok = bckopn(filspc, app);
+      ok = cmpof(ctx).opn(filspc, app);
       if (trcflg & TRC_E) wrtlog(app, "bckopn end\n");
       if (ok) ok = gensctcod(ctx);
     }
@@ -424,7 +427,7 @@ int engfilrun(wndsys* wnd, inp* qry, char** filspc, bckrpt* rpt, engctx** slot) 
       ok = 0;
     }
     if (trcflg & TRC_E) wrtlog(app, "bckcls\nbckcls begin\n");
-    if (!bckcls(ctx->filspc, ok == 0, ctx->rpt)) ok = 0;
+    if (!cmpof(ctx).cls(ctx->filspc, ok == 0, ctx->rpt)) ok = 0;
     if (trcflg & TRC_E) wrtlog(app, "bckcls end\n");
     ctx->flg |= CXF_CLS;
     if (!fvd(ctx)) ok = 0;
@@ -432,7 +435,7 @@ int engfilrun(wndsys* wnd, inp* qry, char** filspc, bckrpt* rpt, engctx** slot) 
     if (ok && !cancelled(ctx)) chklftovr(ctx);
   }
   if (!ctx->rpt || !(ctx->rpt->flg & BRF_SUB))
-    setrunbsy(app, 1, ctx->rpt && ctx->rpt->run && (ctx->rpt->run->flg & RUN_PRV));
+    cmpof(ctx).setbsy(app, 1, ctx->rpt && ctx->rpt->run && (ctx->rpt->run->flg & RUN_PRV));
   if (trcflg & TRC_E) {
     hepsts h = gethepsts();
     wrtlogf(app, "engfilrun end, ctx=%lx\nmal=%ld/%ld, fre=%ld/%ld\n", reinterpret_cast<uintptr_t>(ctx),

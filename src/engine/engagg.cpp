@@ -124,6 +124,9 @@ int varend(engctx* ctx, COD* rec, uint16_t cod, val* s, val* q, val* n) {
 
 int varfin(engctx* ctx, COD* rec, uint16_t cod, val* s, val* n) {
   if (!dvd(ctx, rec, s, n, s)) return 0;
+  // Of equal values Q * n and S * S differ by rounding alone, now and then below 0: no
+  // variance is negative.
+  if (s->itm.dbl < 0.0) s->itm.dbl = 0.0;
   if (isstd(cod)) s->itm.dbl = mthsqrt(s->itm.dbl);
   return 1;
 }
@@ -191,27 +194,17 @@ int prcpct(engctx* ctx, COD* rec) {
 int prcrnk(engctx* ctx, COD* rec) {
   appctx* app = ctx->app;
   VBL* res = rec->resvbl;
-  uint16_t n = 0;
-  for (val* v = res->vblvallst; isopen(v); v = v->vblvallst) {
-    if (n == 0xFFFF) {
-      dspnomem(app);
-      return 0;
-    }
-    ++n;
-  }
+  uint32_t n = 0;
+  for (val* v = res->vblvallst; isopen(v); v = v->vblvallst) ++n;
   if (n == 0) return 1;
-  if (n > 0xFFF0u / sizeof(void*)) {  // no 16-bit block holds the arrays
-    dspnomem(app);
-    return 0;
-  }
-  auto siz = static_cast<uint16_t>(n * sizeof(void*));
-  auto** keys = static_cast<void**>(malsiz(app, siz));
-  auto** vals = keys ? static_cast<void**>(malsiz(app, siz)) : nullptr;
+  // One key and one value per row, as many as there are rows.
+  auto** keys = static_cast<void**>(malary(app, n, sizeof(void*)));
+  auto** vals = keys ? static_cast<void**>(malary(app, n, sizeof(void*))) : nullptr;
   if (!vals) {
     if (keys) fresiz(app, keys);
     return 0;
   }
-  uint16_t m = 0;
+  uint32_t m = 0;
   uint8_t dattyp = DT_NUM;
   static const char empty[] = "";
   for (val* v = res->vblvallst; isopen(v); v = v->vblvallst) {
@@ -236,7 +229,7 @@ int prcrnk(engctx* ctx, COD* rec) {
     // are not needed after the sort; they keep the ranks until every comparison is made.
     intptr_t rnk = 0;
     const val* prv = nullptr;
-    for (int k = m - 1, pos = 1; k >= 0; --k, ++pos) {
+    for (int64_t k = int64_t(m) - 1, pos = 1; k >= 0; --k, ++pos) {
       auto* v = static_cast<val*>(vals[k]);
       if (v->typ != STR_VAL) {
         dspasrtf(app, "strtyp=%d", prv ? 3089 : 3080, kmod, v->typ);
@@ -252,7 +245,7 @@ int prcrnk(engctx* ctx, COD* rec) {
       keys[k] = reinterpret_cast<void*>(rnk);
       prv = v;
     }
-    for (int k = 0; k < m; ++k) {
+    for (uint32_t k = 0; k < m; ++k) {
       auto* v = static_cast<val*>(vals[k]);
       v->opd[0] = nullptr;
       if (!ok) continue;

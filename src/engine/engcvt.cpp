@@ -32,6 +32,15 @@ int32_t dbllng(double d) {
   return static_cast<int32_t>(d);
 }
 
+// A NaN is no number a picture can show: in its place goes the formatter's error text for
+// it with that picture (in the trace log too), and the run goes on.
+const char* nantxt(appctx* app, const char* cod) {
+  ov::fmtdbl(std::nan(""), cod);
+  chkcvtsts(app, nullptr);
+  const char* err = ov::geterr();
+  return err ? err : "";
+}
+
 // Releases the target's payload unless it is the source being converted.
 void relpay(engctx* ctx, const val* src, val* dst) {
   if (src != dst) frevaldat(ctx->app, dst);
@@ -330,6 +339,11 @@ int prcpic(engctx* ctx, const char* pic, const val* src, val* dst) {
       break;
     case DT_NUM:
     case DT_BKT:
+      if (std::isnan(s.dbl)) {
+        txt = nantxt(app, cod);
+        ok = true;
+        break;
+      }
       txt = fmtdblpic(app, s.dbl, cod);
       ok = chkcvtsts(app, &err) && txt;
       break;
@@ -372,6 +386,10 @@ int cvtnumstr(engctx* ctx, double num, const char* pic, char** out) {
   appctx* app = ctx->app;
   *out = nullptr;
   const char* cod = getfmtcod(app, pic);
+  if (std::isnan(num)) {
+    *out = dupstr(app, nantxt(app, cod));
+    return *out != nullptr;
+  }
   const char* txt = fmtdblpic(app, num, cod);
   const char* err = nullptr;
   if (!chkcvtsts(app, &err) || !txt) {

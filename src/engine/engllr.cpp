@@ -15,6 +15,7 @@
 #include "base/winstr.h"
 #include "base/winutl3.h"
 #include "core/appctx.h"
+#include "core/prssta.h"
 #include "core/rptses.h"
 #include "data/windb.h"
 #include "document/datobj.h"
@@ -26,7 +27,6 @@
 #include "document/crsdef.h"
 #include "shell/mcrfnc.h"
 
-prsctx gprsctx;
 
 namespace {
 
@@ -71,10 +71,12 @@ enum : int {
   C_STF = 179, C_HAF = 185,
 };
 
-prsctx& ctx() { return gprsctx; }
-appctx* app() { return gprsctx.app; }
-bool reading() { return gprsctx.app && gprsctx.app->rdgrpt; }
-rptses* actses() { return gprsctx.app ? gprsctx.app->wnd.actses : nullptr; }
+prsctx& ctx() { return prsof().ctx; }
+appctx* app() { return ctx().app; }
+bool reading() { return app() && app()->rdgrpt; }
+rptses* actses() { return app() ? app()->wnd.actses : nullptr; }
+// The field being compiled, when a field's formula is compiled.
+datobj* curfld() { return prsof().curfld; }
 bool trcp() { return (trcflg & TRC_P) != 0; }
 
 const char* vblnam(const datobj* v) { return v ? v->nam : ""; }
@@ -93,7 +95,7 @@ void intern(const char* tag, int line) { dspasrt(app(), tag, line, MODNAM); }
 
 // The text of the last shifted token, cut to the buffer.
 void toktxt(char* buf, size_t size) {
-  const prsstt& s = gprsstt;
+  const prsstt& s = prsof().stt;
   size_t n = s.lstbeg ? static_cast<size_t>(s.lstend - s.lstbeg) : 0;
   if (n >= size) n = size - 1;
   if (n) std::memcpy(buf, s.lstbeg, n);
@@ -227,8 +229,8 @@ int pshnum(double d) {
 
 // The message for a name that is not a report variable; ctx: the field being compiled.
 void msgundfld(const char* name) {
-  if (xprcurfld)
-    dspmsglog(app(), MSG_EXCL, nullptr, 1323, xprcurfld->nam, name);
+  if (curfld())
+    dspmsglog(app(), MSG_EXCL, nullptr, 1323, curfld()->nam, name);
   else
     dspmsg(app(), MSG_EXCL, nullptr, 1305, name);
 }
@@ -240,13 +242,14 @@ void trcundvar() {
 // ---- the semantic actions ----
 
 // Literals and references.
+// Intentionally empty: the formula action is only its trace line, which the dispatcher writes.
 int tDON() { return 0; }
 int tDBL() { return pshnum(tokdbl()); }
 int tINT() { return pshnum(tokdbl()); }
 int tNEGINT() { return pshnum(-tokdbl()); }
 
 int tSTR() {
-  const prsstt& s = gprsstt;
+  const prsstt& s = prsof().stt;
   const char* b = s.lstbeg;
   char q = *b;
   size_t len = static_cast<size_t>(s.lstend - b);  // with both quotes
@@ -352,13 +355,13 @@ int sctfld(bool mtxcol) {
   int lev = 0;
   if (!reading()) {
     if (mtxcol && !iscrscolnam(name)) {
-      dspmsg(app(), MSG_EXCL, nullptr, 1652, name, xprcurfld ? xprcurfld->nam : "");
+      dspmsg(app(), MSG_EXCL, nullptr, 1652, name, curfld() ? curfld()->nam : "");
       return 1;
     }
     lev = fndgrplev(app(), name);
     if (lev == 0) {
-      if (xprcurfld)
-        dspmsg(app(), MSG_EXCL, nullptr, 1604, name, xprcurfld->nam);
+      if (curfld())
+        dspmsg(app(), MSG_EXCL, nullptr, 1604, name, curfld()->nam);
       else
         dspmsg(app(), MSG_EXCL, nullptr, 1316, name);
       return 1;
@@ -983,7 +986,7 @@ int nulxpr(appctx* a, const char* text, datobj* own, xprnod** root, int32_t* err
   if (own) frevbldep(own);
   c.app = a;
   c.own = own;
-  c.msgvbl = own ? own : xprcurfld;
+  c.msgvbl = own ? own : curfld();
   c.dep = 0;
   c.lost = false;
   getchrcls(0);  // the class table, filled on the first parse

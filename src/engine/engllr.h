@@ -11,8 +11,8 @@
 // are remembered in the undvar list instead of refused, queries are remembered by name, and
 // no datatype check is made; every formula is parsed again in normal mode before a run.
 //
-// The semantic stack and the parse context are process-wide: one formula is parsed at a
-// time. After a successful nulxpr the root is the only node on the stack; the caller reads
+// The semantic stack and the parse context are the program context's parse record (prssta,
+// core/prssta.h): one formula is parsed at a time. After a successful nulxpr the root is the only node on the stack; the caller reads
 // the tree and then frees it with frexprstk (which also frees what a failed parse left).
 #pragma once
 
@@ -113,18 +113,6 @@ enum : uint16_t {
   DTS_PAGNUM = 0x0002,  // the formula uses PAGENUMBER
 };
 
-// The semantic stack and the parse context.
-inline constexpr int XPRSTKMAX = 100;
-struct prsctx {
-  appctx* app = nullptr;
-  xprnod* stk[XPRSTKMAX] = {};
-  int dep = 0;
-  datobj* msgvbl = nullptr;  // the variable whose name the messages show, or null
-  datobj* own = nullptr;     // the variable being defined, or null
-  undvar* undhed = nullptr;
-  bool lost = false;         // a node was dropped or a builder stopped in this parse
-};
-extern prsctx gprsctx;
 
 // Runs semantic action `act` (numbered from 1 as the generated tables number them); 0 when
 // it succeeded. Only the parse driver calls it.

@@ -14,6 +14,7 @@
 #include "base/winmsg.h"
 #include "base/winstr.h"
 #include "core/appctx.h"
+#include "core/prssta.h"
 #include "core/rptses.h"
 #include "document/crsdef.h"
 #include "document/docobj.h"
@@ -53,8 +54,7 @@ int trmof(const char* p, size_t n) {
 
 }  // namespace
 
-prsstt gprsstt;
-void (*prsredhook)(int prd) = nullptr;
+prssta& prsof() { return getappctx()->prs; }
 
 int chkrsvwrd(const char* name) {
   if (!name) return 0;
@@ -82,8 +82,7 @@ uint8_t getchrcls(unsigned char c) {
   return chrcls[c];
 }
 
-int scntok() {
-  prsstt& s = gprsstt;
+int scntok(prsstt& s) {
   for (;;) {
     char* p = s.cur;
     switch (cls(*p)) {
@@ -159,14 +158,12 @@ int scntok() {
   }
 }
 
-int fndtrm() {
-  prsstt& s = gprsstt;
+int fndtrm(const prsstt& s) {
   int t = trmof(s.tok, static_cast<size_t>(s.cur - s.tok));
   return t < 0 ? TOK_IDN : t;
 }
 
-int fndoprtrm(int kind) {
-  prsstt& s = gprsstt;
+int fndoprtrm(prsstt& s, int kind) {
   size_t n = static_cast<size_t>(s.cur - s.tok);
   if (n > trmnammax()) n = trmnammax();
   for (; n > 0; --n) {
@@ -179,17 +176,17 @@ int fndoprtrm(int kind) {
   return kind;  // no prefix is a terminal: <operator> or <punctuator>, shifted nowhere
 }
 
-int runlalr() {
-  prsstt& s = gprsstt;
+int runlalr(prssta& p) {
+  prsstt& s = p.stt;
   s.dep = 0;
   s.cst = 0;
   s.lstbeg = s.lstend = nullptr;
   for (;;) {
-    int kind = scntok();
+    int kind = scntok(s);
     if (kind < 0) return PRS_SYMBOL;
     int trm = kind;
-    if (kind == TOK_IDN) trm = fndtrm();
-    else if (kind == TOK_OPR || kind == TOK_PCT) trm = fndoprtrm(kind);
+    if (kind == TOK_IDN) trm = fndtrm(s);
+    else if (kind == TOK_OPR || kind == TOK_PCT) trm = fndoprtrm(s, kind);
 
     for (;;) {
       int st = s.cst;
@@ -220,7 +217,7 @@ int runlalr() {
         if (prd < 0) return PRS_SYNTAX;
       }
 
-      if (prsredhook) prsredhook(prd);
+      if (p.redhook) p.redhook(prd);
       if (prdact[prd] && runsemact(prdact[prd])) return PRS_ACTION;
       if (s.dep >= PRSSTKMAX) return PRS_LONG;
       s.stk[s.dep++] = static_cast<uint16_t>(st);
@@ -241,11 +238,12 @@ int runlalr() {
 }
 
 int prsfml(appctx* app, char* text, int32_t* erroff, int* rslcod) {
-  prsstt& s = gprsstt;
+  prssta& p = prsof();
+  prsstt& s = p.stt;
   if (!chrclsini) inichrcls();
   s.txt = s.cur = s.tok = text;
   *erroff = -1;
-  int code = runlalr();
+  int code = runlalr(p);
   *rslcod = code;
   switch (code) {
     case PRS_OK: return 1;

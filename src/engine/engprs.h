@@ -5,8 +5,9 @@
 // by build/mkprstbl); the driver walks them and calls the semantic action of each reduced
 // rule (engllr), which builds the parse tree and checks datatypes. A parse runs over a work
 // copy of the formula that ends with the end marker PRSEND; the scanner upper-cases
-// identifiers in that copy. The scanner and driver state is process-wide: one formula is
-// parsed at a time, and no action starts another parse.
+// identifiers in that copy. The scanner and driver state is the program context's parse
+// record (prssta, core/prssta.h): one formula is parsed at a time, and no action starts
+// another parse.
 //
 // This header includes nothing of the program, so build tools can read the terminal names.
 #pragma once
@@ -14,6 +15,8 @@
 #include <cstdint>
 
 struct appctx;
+struct prssta;
+struct prsstt;
 
 // The end marker of a work copy, in place of the terminating zero.
 inline constexpr char PRSEND = 0x1A;
@@ -54,8 +57,6 @@ enum : int {
   PRS_ACTION = 1304,  // a semantic action refused the formula (it showed its own message)
 };
 
-inline constexpr int PRSSTKMAX = 250;  // entries of the parse stack
-
 // The terminals: 0-7 are the pseudo-terminals of the token kinds, the others the texts the
 // scanner recognises (keywords in upper case), numbered as the grammar's tables use them.
 inline constexpr int TRMCNT = 118;
@@ -79,34 +80,25 @@ inline constexpr const char* trmnam[TRMCNT] = {
 // and the pseudo-terminal names alike), else 0. The name checks of report variables use it.
 int chkrsvwrd(const char* name);
 
-// The scanner and driver state. The semantic actions read the last shifted token.
-struct prsstt {
-  char* txt = nullptr;     // start of the work copy
-  char* cur = nullptr;     // the cursor
-  char* tok = nullptr;     // start of the current token
-  char* lstbeg = nullptr;  // the most recently shifted token: its start
-  char* lstend = nullptr;  //   and the cursor after it
-  uint16_t stk[PRSSTKMAX] = {};  // the states below the current one
-  int dep = 0;             // entries on the stack
-  int cst = 0;             // the current state
-};
-extern prsstt gprsstt;
+// The parse record of the program's context (getappctx): the scanner and driver state,
+// the semantic stack, the field being compiled.
+prssta& prsof();
 
 // Fills the class table; the first parse of the program run does it (nulxpr).
 void inichrcls();
 uint8_t getchrcls(unsigned char c);
 
-// The next token of the work copy: its kind; gprsstt.tok and .cur are left around it.
-int scntok();
+// The next token of the work copy: its kind; s.tok and s.cur are left around it.
+int scntok(prsstt& s);
 // The terminal of the identifier token just scanned.
-int fndtrm();
+int fndtrm(const prsstt& s);
 // The terminal of the operator or punctuator token just scanned (kind given): the longest
 // prefix that is a terminal name; the cursor moves behind that prefix. Without one the
 // cursor stays behind the whole run and the token is <operator> or <punctuator>.
-int fndoprtrm(int kind);
+int fndoprtrm(prsstt& s, int kind);
 
 // The driver: one parse of the work copy from the cursor on. A result code.
-int runlalr();
+int runlalr(prssta& p);
 
 // One parse of a prepared work copy (ending with PRSEND). Shows the message of a failure
 // (1300, 1302, 1303; a failing action has shown its own) and gives the result code and the
@@ -129,5 +121,3 @@ int fndgrplev(appctx* app, const char* name);
 struct engctx;
 int mngdattypnum(engctx* ctx, uint8_t a, uint8_t b, uint8_t* out);
 
-// For tests: called with the production number at every reduction.
-extern void (*prsredhook)(int prd);

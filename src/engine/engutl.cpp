@@ -574,7 +574,7 @@ void trnstp(double* x, double stp) {
 // ---------------------------------------------------------------------------------------
 // Sorting
 
-void srtptr(engctx* ctx, void** keys, void** items, uint16_t n, uint8_t dattyp) {
+void srtptr(engctx* ctx, void** keys, void** items, uint32_t n, uint8_t dattyp) {
   auto gtr = [dattyp](const void* a, const void* b) {
     switch (dattyp) {
       case DT_INT: return *static_cast<const int32_t*>(a) > *static_cast<const int32_t*>(b);
@@ -592,9 +592,9 @@ void srtptr(engctx* ctx, void** keys, void** items, uint16_t n, uint8_t dattyp) 
       dspasrtf(ctx->app, "%s%d", 2074, kmod, "srtptr", dattyp);
       return;
   }
-  for (int g = n / 2; g > 0; g /= 2)
-    for (int i = g; i < n; ++i)
-      for (int j = i - g; j >= 0 && gtr(keys[j], keys[j + g]); j -= g) {
+  for (int64_t g = n / 2; g > 0; g /= 2)
+    for (int64_t i = g; i < int64_t(n); ++i)
+      for (int64_t j = i - g; j >= 0 && gtr(keys[j], keys[j + g]); j -= g) {
         std::swap(keys[j], keys[j + g]);
         std::swap(items[j], items[j + g]);
       }

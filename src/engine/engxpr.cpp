@@ -11,8 +11,6 @@
 #include "engine/engllr.h"
 #include "engine/engxprhlp.h"
 
-datobj* xprcurfld = nullptr;
-
 namespace {
 
 // The field's variable: the placement's, else the one the definition points at.
@@ -34,7 +32,7 @@ int chkcir2(engctx* ctx, datobj* cur, datobj* sav, int lim, int cnt, int dep) {
       return 0;
     }
     if (ref == sav) {
-      dspmsglog(app, MSG_EXCL, nullptr, 1342, curnam(), cur->nam);
+      dspmsglog(app, MSG_EXCL, nullptr, 1342, curnam(ctx), cur->nam);
       return 0;
     }
     if (!chkcir2(ctx, ref, cnt == 0 ? ref : sav, lim2, cnt2, dep + 1)) return 0;
@@ -96,13 +94,14 @@ int undepend(engctx* ctx, datobj* fld, varblk* ref) {
 int gca(engctx* ctx, datobj* fld, varblk* ref, engsct* sct) {
   appctx* app = ctx->app;
   VBL* vbl = fldvbl(fld, ref);
-  datobj* savfld = xprcurfld;
+  datobj*& curfld = app->prs.curfld;
+  datobj* savfld = curfld;
   COD* savass = ctx->curass;
-  xprcurfld = fld;
+  curfld = fld;
   ctx->xfail = false;
   auto done = [&](int r) {
     ctx->curass = savass;
-    xprcurfld = savfld;
+    curfld = savfld;
     return r;
   };
   if (!chkcir(ctx, fld)) return done(0);

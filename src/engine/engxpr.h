@@ -21,9 +21,9 @@ struct VBL;
 struct COD;
 struct xprnod;
 
-// The field definition being compiled: set while a field's formula is compiled, null
-// otherwise. Every message of the compiler and of the formula parser names that field.
-extern datobj* xprcurfld;
+// The field definition being compiled is the parse record's curfld (core/prssta.h): set
+// while a field's formula is compiled, null otherwise. Every message of the compiler and of
+// the formula parser names that field.
 
 // Compiles one field for a placement (or none) in a section (or none: the section where the
 // formula's value is complete). 1 also when the field has to wait; 0 after a reported

@@ -39,7 +39,7 @@ int lnkhdrsum(engctx* ctx, VBL* res, int n, VBL* const* opd, engsct* s, COD** ou
   }
   appcodsct(s, c);
   sethdrflg(ctx, RSF_SUMHDR);
-  if (trcflg & TRC_P) wrtlogf(ctx->app, "Hdrsum for %s\n", curnam());
+  if (trcflg & TRC_P) wrtlogf(ctx->app, "Hdrsum for %s\n", curnam(ctx));
   if (out) *out = c;
   return ctx->xfail ? 0 : 1;
 }

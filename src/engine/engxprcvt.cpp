@@ -178,7 +178,7 @@ int cvtdig(engctx* ctx, xprnod* n, VBL** slot) {
     return 0;
   }
   if (d < -15 || d > 15) {
-    dspmsglog(ctx->app, MSG_EXCL, nullptr, 1614, -15, 15, curnam());
+    dspmsglog(ctx->app, MSG_EXCL, nullptr, 1614, -15, 15, curnam(ctx));
     return 0;
   }
   VBL* l;
@@ -239,11 +239,11 @@ int cvtgen(engctx* ctx, engsct** req, xprnod* n, const gendef& g, VBL** slot) {
     if (*req && ispag(*req) && udf) {
       if ((opd[i]->flg & VBF_NOPAG) || opd[i]->knd == VK_USR) {
         sctname sn(ctx, *req);
-        dspmsglog(app, MSG_EXCL, nullptr, 1330, curnam(), sn.txt);
+        dspmsglog(app, MSG_EXCL, nullptr, 1330, curnam(ctx), sn.txt);
         return 0;
       }
       if (opd[i]->sctdon && !ispag(opd[i]->sctdon) && bef(ctx, ctx->bdy, opd[i]->sctdon)) {
-        dspmsglog(app, MSG_EXCL, nullptr, 1650, curnam());
+        dspmsglog(app, MSG_EXCL, nullptr, 1650, curnam(ctx));
         return 0;
       }
       opd[i]->flg |= VBF_PAGOPD;
@@ -372,12 +372,12 @@ int cvtcnt(engctx* ctx, engsct** req, xprnod* n, VBL** slot) {
     if (!plccod(ctx, p, COD_RUNNINGCOUNT, CDF_ALL, t)) return 0;
     t->sctdon = lstsib(ctx, p);
     if (isnstsct(f, *req)) {
-      dspmsglog(app, MSG_EXCL, nullptr, 1328, curnam());
+      dspmsglog(app, MSG_EXCL, nullptr, 1328, curnam(ctx));
       return 0;
     }
   }
   if (isnstsct(s, c)) {
-    dspmsglog(app, MSG_EXCL, nullptr, 1327, getcodnam(app, cod), curnam());
+    dspmsglog(app, MSG_EXCL, nullptr, 1327, getcodnam(app, cod), curnam(ctx));
     return 0;
   }
   uint16_t flg = CDF_CHG;
@@ -389,7 +389,10 @@ int cvtcnt(engctx* ctx, engsct** req, xprnod* n, VBL** slot) {
   t->flg |= VBF_NOPAG;
   if (run && !derrptend(ctx, t)) return 0;
   *slot = t;
-  return endstp(ctx, req, none, t, nullptr);
+  // A count's value starts where its reset runs (a running count's where each counted
+  // instance starts): a header that shows it links the value of its own group, not the
+  // next group's.
+  return endstp(ctx, req, none, t, run ? p : s);
 }
 
 bool isvarfam(uint8_t op) { return op == OP_VAR || op == OP_VARP || op == OP_STD || op == OP_STDP; }
@@ -470,7 +473,7 @@ int cvtagg(engctx* ctx, engsct** req, xprnod* n, VBL** slot) {
   if (ctx->xfail) return 0;
   if (isnstsct(f, asct)) {
     sctname fn(ctx, f), an(ctx, asct);
-    dspmsglog(app, MSG_EXCL, nullptr, 1313, curnam(), fn.txt, an.txt);
+    dspmsglog(app, MSG_EXCL, nullptr, 1313, curnam(ctx), fn.txt, an.txt);
     return 0;
   }
   COD* rst = plccod(ctx, s, COD_NOP, CDF_ALL, t, 4);
@@ -492,12 +495,12 @@ int cvtagg(engctx* ctx, engsct** req, xprnod* n, VBL** slot) {
     p = fstsib(ctx, *req);
     if (isnstsct(p, e->sctdon)) {
       sctname en(ctx, e->sctdon);
-      dspmsglog(app, MSG_EXCL, nullptr, 1325, curnam(), en.txt);
+      dspmsglog(app, MSG_EXCL, nullptr, 1325, curnam(ctx), en.txt);
       return 0;
     }
     if (!isnstsct(*req, g)) {
       sctname gn(ctx, g);
-      dspmsglog(app, MSG_EXCL, nullptr, 1326, curnam(), gn.txt);
+      dspmsglog(app, MSG_EXCL, nullptr, 1326, curnam(ctx), gn.txt);
       return 0;
     }
     rst->cod = COD_CLEAR;
@@ -565,7 +568,7 @@ int cvtpct(engctx* ctx, engsct** req, xprnod* n, VBL** slot) {
   bool pct = n->op == OP_PCT;
   uint16_t cod = pct ? COD_PERCENTOFTOTAL : COD_RANK;
   sethdrflg(ctx, pct ? RSF_PCTTOT : RSF_RANK);
-  if (trcflg & TRC_E) wrtlogf(app, pct ? "Pct for %s\n" : "Rnk for %s\n", curnam());
+  if (trcflg & TRC_E) wrtlogf(app, pct ? "Pct for %s\n" : "Rnk for %s\n", curnam(ctx));
   if (!chkpagsct(ctx, *req)) return 0;
   VBL* t;
   if (!crevbltmp(ctx, &t, DT_NUM, nullptr)) return 0;
@@ -595,7 +598,7 @@ int cvtpct(engctx* ctx, engsct** req, xprnod* n, VBL** slot) {
   sctname rn(ctx, *req);
   if (isnstsct(e->sctdon, g) || isprmlit(e)) {
     if (!isnstsct(*req, g)) {
-      dspmsglog(app, MSG_EXCL, nullptr, 1322, getcodnam(app, cod), curnam(), rn.txt);
+      dspmsglog(app, MSG_EXCL, nullptr, 1322, getcodnam(app, cod), curnam(ctx), rn.txt);
       return 0;
     }
     if (!isnstsct(*req, e->sctdon) || isprmlit(e)) {
@@ -612,11 +615,11 @@ int cvtpct(engctx* ctx, engsct** req, xprnod* n, VBL** slot) {
       return endstp(ctx, req, false, t, nullptr);
     }
     sctname en(ctx, e->sctdon);
-    dspmsglog(app, MSG_EXCL, nullptr, 1321, getcodnam(app, cod), curnam(), rn.txt, en.txt);
+    dspmsglog(app, MSG_EXCL, nullptr, 1321, getcodnam(app, cod), curnam(ctx), rn.txt, en.txt);
     return 0;
   }
   sctname gn(ctx, g), en(ctx, e->sctdon);
-  dspmsglog(app, MSG_EXCL, nullptr, 1321, getcodnam(app, cod), curnam(), gn.txt, en.txt);
+  dspmsglog(app, MSG_EXCL, nullptr, 1321, getcodnam(app, cod), curnam(ctx), gn.txt, en.txt);
   return 0;
 }
 
@@ -753,7 +756,7 @@ int cvtbkt(engctx* ctx, engsct** req, xprnod* n, VBL** slot) {
   if (ctx->xfail) return 0;
   if (!isnstsct(isc, bl)) {
     sctname bn(ctx, bl), in(ctx, isc);
-    dspmsglog(app, MSG_EXCL, nullptr, 1902, curnam(), bn.txt, in.txt);
+    dspmsglog(app, MSG_EXCL, nullptr, 1902, curnam(ctx), bn.txt, in.txt);
     return 0;
   }
   up.plc(bf, bgn);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/appctx.h"
+#include "core/prssta.h"
 #include "core/rptses.h"
 #include "document/datobj.h"
 #include "engine/engutl.h"
@@ -16,7 +17,11 @@ namespace {
 
 inline constexpr const char* kmod = "engxpr";
 
-inline const char* curnam() { return xprcurfld ? xprcurfld->nam : ""; }
+// The name of the field being compiled, for messages.
+inline const char* curnam(const engctx* ctx) {
+  const datobj* f = ctx->app->prs.curfld;
+  return f ? f->nam : "";
+}
 
 inline rptses* actses(const engctx* ctx) { return ctx->wnd ? ctx->wnd->actses : nullptr; }
 

@@ -2,6 +2,7 @@
 // the windows restored, and the completion event posted to the client.
 #include "base/windlg.h"
 #include "base/winmsg.h"
+#include "base/winmsr.h"
 #include "base/winprt.h"
 #include "core/appctx.h"
 #include "core/rptses.h"
@@ -12,7 +13,6 @@
 #include "output/txtedt.h"
 #include "output/winrun.h"
 #include "shell/winntf.h"
-#include "win16/window.h"
 #include "win16/wsprintf.h"
 
 int bckcls(char** filspc, int failed, bckrpt* rpt) {
@@ -28,7 +28,7 @@ int bckcls(char** filspc, int failed, bckrpt* rpt) {
   }
   if (rpt->flg & BRF_SUB) return 1;
   bool prv = run->flg & RUN_PRV;
-  if (prv && !x && app->wnd.clsbtn) win::SetWindowText(app->wnd.clsbtn, lodresstr(app, 1189));
+  if (prv && !x) clstxt(app);
   bool can = run->sts & RST_CAN;
   // Composition stops past the last page of a printer or export range: the run has done
   // what was asked of it.
@@ -56,16 +56,16 @@ int bckcls(char** filspc, int failed, bckrpt* rpt) {
     if (!run->prvwnd)
       frepaglst(app, run);
     else
-      win::InvalidateRect(run->prvwnd, nullptr, win::TRUE);
+      invrctwnd(app, run->prvwnd, nullptr, 1);
   }
   if (failed && !(run->flg & (RUN_PRV | RUN_PRT | RUN_FIL | RUN_MEM)) && run->outfil) clsexp(app, run, run->expfmt);
   ses->vwflg[0] = static_cast<uint16_t>(run->savvwflg);
   ses->vwflg[1] = static_cast<uint16_t>(run->savvwflg >> 16);
   if (!prv) {
-    if (run->abrdlg) win::DestroyWindow(run->abrdlg);
+    clsprtabr(run->abrdlg);
     run->abrdlg = nullptr;
     run->abrprc = nullptr;
-    if (app->wnd.actses && app->wnd.actses->vwwnd) win::InvalidateRect(app->wnd.actses->vwwnd, nullptr, win::TRUE);
+    if (app->wnd.actses && app->wnd.actses->vwwnd) invrctwnd(app, app->wnd.actses->vwwnd, nullptr, 1);
   }
   setpagcmd(app, 0, 1);
   if (prv && !failed && !can) {

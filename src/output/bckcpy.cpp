@@ -421,6 +421,11 @@ docobj* cresctcpy(bckrpt* rpt, docobj* sct, sctist* ist, uint16_t* lblcol, int* 
       run->lblcol = 0;
       return lst;
     }
+    // The row stays open, and may stay so to the end of its page (the data end, another
+    // section closes it): its display lines take in the label just added, so that the page's
+    // outputs draw and write every label it holds.
+    int32_t btm;
+    if (!laysctcpy(app, lst, &btm)) *sts = 0;
     return nullptr;
   }
   docobj* row = cresctout(run, ses, sct, 1, ist, nullptr, 1);

@@ -3,8 +3,10 @@
 // (repeated in horizontal slices when wide table styles do not fit across), the page
 // number, and freeing the composed page.
 #include "base/hep.h"
+#include "base/windlg.h"
 #include "base/winlog.h"
 #include "base/winmsg.h"
+#include "base/winmsr.h"
 #include "core/appctx.h"
 #include "core/rptses.h"
 #include "document/coldef.h"
@@ -18,7 +20,6 @@
 #include "output/bckout.h"
 #include "output/bckrun.h"
 #include "output/winrun.h"
-#include "win16/window.h"
 
 namespace {
 
@@ -32,10 +33,6 @@ docobj* fndsctof(appctx* app, rptses* ses, uint8_t knd) {
   docobj* s = fndsct(app, knd, 0);
   app->wnd.actses = was;
   return s;
-}
-
-void clstxt(appctx* app) {
-  if (app->wnd.clsbtn) win::SetWindowText(app->wnd.clsbtn, lodresstr(app, 1189));
 }
 
 }  // namespace
@@ -107,7 +104,7 @@ int outpag(bckrpt* rpt, int last) {
     if (last) {
       setpagcmd(app, 0, 1);
       if (run->sts & RST_LAST) {
-        if (run->prvwnd) win::UpdateWindow(run->prvwnd);
+        updwnd(run->prvwnd);
         run->sts &= ~RST_LAST;
       }
     } else if (!(run->sts & RST_LAST)) {

@@ -1,11 +1,12 @@
 // Export output: the export file or memory output opened and closed, and the tab-separated
-// text writer.
+// text writer with its own byte writer (RTF goes through the report writer's pieces).
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstring>
 
 #include "base/winmsg.h"
+#include "base/winutl3.h"
 #include "core/appctx.h"
 #include "document/txtobj.h"
 #include "document/docobj.h"
@@ -13,14 +14,20 @@
 #include "document/winsav.h"
 #include "output/bckout.h"
 #include "output/bckrun.h"
+#include "shell/windde.h"
 #include "shell/winntf.h"
 #include "win16/dosname.h"
 #include "win16/wsprintf.h"
 
 namespace {
 
+// The text export's writer: the bytes go to the export file, in locked form while report
+// files are locked, or (handle -1) to the end of the memory output block. 1, or 0 after
+// message 1229 when fewer bytes were written or appended.
 int wrt(appctx* app, int fd, const char* s, uint16_t n) {
-  if (!n || wrtfilbuf(app, fd, s, n) == n) return 1;
+  if (!n) return 1;
+  int got = fd == WRTMEM ? (wrtmemout(app, s, n) == n ? n : -1) : wrtlckfil(app, fd, s, n);
+  if (got == n) return 1;
   dspmsg(app, MSG_STOP, nullptr, 1229);
   return 0;
 }
@@ -35,6 +42,7 @@ const char* txtpghsep(const pgh* p, const pgh* nxt) {
   return "\r\n";
 }
 
+// Intentionally empty: the text export has no header and no trailer.
 int wrttxthdr(appctx*, int) { return 1; }
 void wrttxtend(appctx*, int) {}
 

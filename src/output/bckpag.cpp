@@ -7,6 +7,7 @@
 #include "base/windlg.h"
 #include "base/winlog.h"
 #include "base/winmsg.h"
+#include "base/winprt.h"
 #include "core/appctx.h"
 #include "core/rptses.h"
 #include "document/docobj.h"
@@ -19,11 +20,6 @@
 #include "output/bckrun.h"
 #include "output/winrun.h"
 #include "output/wintxt.h"
-#include "win16/accel.h"
-#include "win16/dialog.h"
-#include "win16/mdi.h"
-#include "win16/message.h"
-#include "win16/window.h"
 
 namespace {
 
@@ -59,6 +55,13 @@ void setrct(docobj* o, int32_t top) {
   int32_t h = o->rct.btm - o->rct.top;
   o->rct.top = top;
   o->rct.btm = top + h;
+}
+
+// A forced break found in a copy that is not split at it this time stays with the copy, to
+// end the page where the copy goes.
+void kepbrk(docobj* cpy, int brk) {
+  dspinf* dsp = cpydsp(cpy);
+  if (brk > 0 && dsp && brk <= dsp->lincnt && dsp->lin[brk - 1].pgh) dsp->lin[brk - 1].pgh->flg |= PGF_PAGBRK;
 }
 
 void drwobj(bckrpt* rpt, docobj* obj) {
@@ -101,7 +104,7 @@ void shwprtmsg(bckrpt* rpt, docobj* sct) {
   varblk* v = sctrec(sct)->prtmsg;
   if ((run->flg & RUN_PRV) || !v || !v->val) return;
   setststxt(appof(rpt), v->val->txt, 1);
-  if (run->abrdlg) win::SetDlgItemText(run->abrdlg, 204, v->val->txt);
+  setprtabrtxt(run->abrdlg, v->val->txt);
 }
 
 // Cuts the copy's text at display line n: the copy keeps the lines before it.
@@ -460,6 +463,7 @@ docobj* putscton_pag(bckrpt* rpt, docobj* cpy, sctist* ist, uint16_t lblcol, int
       place = true;
     } else {
       if ((rpt->flg & BRF_SUB) && (rpt->nxt || (rpt->prv && rpt->prv != run->stkhed))) {
+        kepbrk(cpy, brk);
         *pagful = 1;
         *sts = 1;
         if (rpt->prv == run->stkhed) rpt->flg |= BRF_PHDPND;
@@ -474,6 +478,7 @@ docobj* putscton_pag(bckrpt* rpt, docobj* cpy, sctist* ist, uint16_t lblcol, int
           return cnt;
         }
       }
+      kepbrk(cpy, brk);
       if (rpt->flg & BRF_FRESH) {
         trnsctcpy(app, run->pagnum, lim, cpy);
         sa->flg &= ~(SCF_KEPNXT | SCF_RPTBRK);
@@ -488,13 +493,20 @@ docobj* putscton_pag(bckrpt* rpt, docobj* cpy, sctist* ist, uint16_t lblcol, int
           }
         }
         int32_t h = cpy->rct.btm - rpt->y;
+        uint16_t opn = run->lblcol;
         if (!newpagkep(rpt, cpy)) {
           *sts = 0;
           return cpy;
         }
-        if (h > lim) {
+        // A label row begun by this copy goes on at the top of the new page: the finished
+        // page closed only the rows it holds.
+        if (lblcol > 1) run->lblcol = opn;
+        // Taller than the room under the new page's header and above its footer, it is
+        // truncated on its next call; with a forced break, it is split there on the new page.
+        bool big = h > lim - rpt->y;
+        if (big || brk >= 0) {
           setrct(cpy, rpt->y);
-          rpt->flg |= BRF_FRESH;
+          if (big) rpt->flg |= BRF_FRESH;
           *sts = 1;
           return cpy;
         }
@@ -524,7 +536,7 @@ docobj* putscton_pag(bckrpt* rpt, docobj* cpy, sctist* ist, uint16_t lblcol, int
     rpt->blkcnt = 0;
   }
   if (k == SCT_GHD || k == SCT_GFT) rpt->blkcnt = 0;
-  if (sa->flg & SCF_PAGBRK) rpt->y = lim;
+  if ((sa->flg & SCF_PAGBRK) && !pagsct(k)) rpt->y = lim;
   if (!(rpt->flg & BRF_SUB) && run->lstpag && run->pagcnt > run->lstpag) {
     *sts = 0;
     return nullptr;
@@ -573,20 +585,11 @@ void pmprunmsg(bckrpt* rpt) {
   if (run->flg & RUN_PRV) return;
   appctx* app = appof(rpt);
   for (;;) {
-    win::MSG msg;
-    if (win::PeekMessage(&msg, nullptr, 0, 0, win::PM_REMOVE)) {
-      if (msg.message == win::WM_SYSCOMMAND && (msg.wParam & 0xFFF0) == win::SC_CLOSE) {
-        run->sts |= RST_CAN;
-        run->sts &= ~RST_OUT;
-        win::PostMessage(msg.hwnd, msg.message, msg.wParam, msg.lParam);
-        return;
-      }
-      if (!(run->abrdlg && win::IsDialogMessage(run->abrdlg, &msg)) &&
-          !(app->wnd.mdiclt && win::TranslateMDISysAccel(app->wnd.mdiclt, &msg)) &&
-          !(app->acl && app->wnd.frmwnd && win::TranslateAccelerator(app->wnd.frmwnd, app->acl, &msg))) {
-        win::TranslateMessage(&msg);
-        win::DispatchMessage(&msg);
-      }
+    if (pmprunstp(app, run->abrdlg) == 2) {
+      // The close is carried out after the run has ended.
+      run->sts |= RST_CAN;
+      run->sts &= ~RST_OUT;
+      return;
     }
     if (!(run->flg & RUN_HOLD) || (run->sts & RST_CAN)) return;
   }
@@ -598,8 +601,11 @@ int plcsctist(bckrpt* rpt, docobj* sct, sctist* ist, int* pagful) {
   appctx* app = appof(rpt);
   *pagful = 0;
   sctatr* sa = sctrec(sct);
+  uint8_t k = objsub(sct);
   if (chksctemp(app, sct, 1)) {
-    if (sa->flg & SCF_PAGBRK) {
+    // A hidden section's page break still ends the page; a page section's means nothing (a
+    // page footer that ended its page would end it again, without end).
+    if ((sa->flg & SCF_PAGBRK) && !pagsct(k)) {
       rpt->y = run->btmlim;
       if (!endpag(rpt, 0, !(rpt->flg & BRF_RPLPF))) return 0;
     }
@@ -609,7 +615,6 @@ int plcsctist(bckrpt* rpt, docobj* sct, sctist* ist, int* pagful) {
   sa->plcrpt = rpt;
   sa->plcses = ses;
   shwprtmsg(rpt, sct);
-  uint8_t k = objsub(sct);
   if (run->lblcol && !(sa->flg & SCF_LBL) && !pagsct(k)) {
     // Any other section closes the open label row: it goes below the row.
     if (docobj* row = fndlstobj(rpt)) rpt->y = row->rct.btm;
@@ -682,11 +687,7 @@ int bckopn(char** filspc, appctx* app) {
 
 void setrunbsy(appctx* app, int leave, int preview) {
   shobsy(app, leave ? 0 : 1);
-  if (!preview) return;
-  if (leave && app->wnd.tolbar) {
-    win::MSG m;
-    while (win::PeekMessage(&m, app->wnd.tolbar, win::WM_MOUSEFIRST, win::WM_MOUSELAST, win::PM_REMOVE))
-      win::DispatchMessage(&m);
-  }
-  if (app->wnd.clsbtn) win::EnableWindow(app->wnd.clsbtn, leave);
+  if (preview) settolrun(app, leave);
 }
+
+const bckops bckprgops = {bckopn, bckoutsct, bckcls, setrunbsy};

@@ -13,7 +13,7 @@
 #include "shell/winntf.h"
 #include "win16/dc.h"
 #include "win16/printer.h"
-#include "win16/window.h"
+#include "win16/rect.h"
 
 namespace {
 

@@ -13,23 +13,12 @@
 #include "output/twpcrd.h"
 #include "output/wintxt.h"
 #include "output/winrun.h"
-#include "win16/accel.h"
-#include "win16/controls.h"
 #include "win16/dc.h"
-#include "win16/mdi.h"
-#include "win16/message.h"
-#include "win16/window.h"
 #include "win16/wsprintf.h"
 
 namespace {
 
 constexpr int32_t SCRSTP = 360;  // the preview scrolls in steps of a quarter inch
-
-bool isclose(const win::MSG& m, win::HWND prv) {
-  if ((m.message == win::WM_SYSCOMMAND || m.message == win::WM_COMMAND) && (m.wParam & 0xFFF0) == win::SC_CLOSE)
-    return true;
-  return m.message == win::WM_CLOSE && prv && m.hwnd == prv;
-}
 
 }  // namespace
 
@@ -43,21 +32,14 @@ void bckprvpag(bckrpt* rpt, int last) {
   setststxt(app, txt, 1);
   setrunbsy(app, 1, 1);
   while (run->sts & RST_OUT) {
-    win::MSG msg;
-    if (!win::PeekMessage(&msg, nullptr, 0, 0, win::PM_REMOVE)) {
+    int got = pmpprvstp(app, run->prvwnd);
+    if (!got) {
       if (!(run->flg & RUN_HOLD)) run->sts &= ~RST_OUT;
-      continue;
-    }
-    if (isclose(msg, run->prvwnd)) {
+    } else if (got == 2) {
       // The close is carried out after the run has ended.
       run->sts = static_cast<uint16_t>((run->sts & ~RST_OUT) | RST_CAN);
-      win::PostMessage(msg.hwnd, msg.message, msg.wParam, msg.lParam);
       break;
     }
-    if (app->wnd.mdiclt && win::TranslateMDISysAccel(app->wnd.mdiclt, &msg)) continue;
-    if (app->wnd.frmwnd && app->acl && win::TranslateAccelerator(app->wnd.frmwnd, app->acl, &msg)) continue;
-    win::TranslateMessage(&msg);
-    win::DispatchMessage(&msg);
   }
   setrunbsy(app, 0, 1);
   if (!last) {
@@ -78,12 +60,9 @@ void scrprvpag(bckrpt* rpt, int32_t bottom) {
   ps->scrorgy += n * SCRSTP;
   ps->scredgy += n * SCRSTP;
   ps->vrtpos = static_cast<uint16_t>(ps->vrtpos + n);
-  if (run->prvwnd) {
-    // The preview paints the page from the run record: the whole client area is drawn
-    // again at the new origin.
-    win::InvalidateRect(run->prvwnd, nullptr, win::TRUE);
-    win::SetScrollPos(run->prvwnd, win::SB_VERT, ps->vrtpos, win::TRUE);
-  }
+  // The preview paints the page from the run record: the whole client area is drawn again
+  // at the new origin.
+  shwvrtpos(run->prvwnd, ps->vrtpos);
 }
 
 void drwplcobj(bckrpt* rpt, docobj* obj) {

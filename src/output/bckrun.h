@@ -3,10 +3,13 @@
 // the run driver; the output record of one report within a run, in which the engine keeps
 // its run context while it is suspended; and the page composer's entry points.
 //
-// The engine hands every section instance to the page composer through bckoutsct, between
-// bckopn and bckcls; the composer outputs each page the moment it is full. The page composer
-// lives in the files src/output/bck*.cpp; every other part of the program reaches it only
-// through the calls declared here.
+// The engine hands every section instance to the page composer through its outsct step,
+// between opn and cls; the composer outputs each page the moment it is full. The engine and
+// the run driver reach the composer through the run's bckops record (bckopsof), so a test
+// can run the engine into a composer of its own; a run that names none, as every run that
+// run start makes, uses the program's page composer, which lives in the files
+// src/output/bck*.cpp. Every other part of the program reaches it only through the calls
+// declared here.
 #pragma once
 
 #include <cstdint>
@@ -44,6 +47,16 @@ enum : uint16_t {
 // expfmt: the export format.
 inline constexpr uint16_t EXP_RTF = 0, EXP_TXT = 1;
 
+// The page composer's steps that the engine and the run driver call, in their order: open
+// a report's output, place each section of an instance, close the output; the busy state
+// of the run around them.
+struct bckops {
+  int (*opn)(char** filspc, appctx* app);
+  int (*outsct)(docobj* sct, sctist* ist, bckrpt* rpt, int* stop);
+  int (*cls)(char** filspc, int failed, bckrpt* rpt);
+  void (*setbsy)(appctx* app, int leave, int preview);
+};
+
 struct bckrun {
   uint16_t flg = 0;             // runflg
   docobj* paghed = nullptr;     // the composed page
@@ -72,6 +85,7 @@ struct bckrun {
   int32_t colwid = 0;
   uint16_t colgtr = 0;
   uint16_t collft = 0;
+  const bckops* ops = nullptr;  // the page composer; null: the program's (bckprgops)
 };
 
 // Output-record flags.
@@ -106,7 +120,13 @@ struct bckrpt : typrec {
   int32_t bgny = 0;             // y at which a subreport's output started
 };
 
-// ---- the page composer's entry points, called by the run engine ----
+// ---- the page composer's entry points ----
+
+// The program's page composer: bckopn, bckoutsct, bckcls and setrunbsy.
+extern const bckops bckprgops;
+// The page composer of a run: its own, else the program's.
+inline const bckops& bckopsof(const bckrun* run) { return run && run->ops ? *run->ops : bckprgops; }
+
 
 // An empty step of opening a report's output: 1.
 int bckopn(char** filspc, appctx* app);

@@ -176,7 +176,7 @@ void shwpagsts(bckrpt* rpt, int printing) {
   setststxt(app, txt, 1);
   if (run->abrdlg) {
     if (char* semi = std::strchr(txt, ';')) *semi = 0;
-    win::SetDlgItemText(run->abrdlg, 204, txt);
+    setprtabrtxt(run->abrdlg, txt);
   }
 }
 

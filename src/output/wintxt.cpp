@@ -32,6 +32,10 @@ uint16_t ext(win::HDC hdc, const char* s, uint16_t n) {
 
 // Replaces the structure by one with 10 more lines.
 bool grwdspinf(appctx* app, dspinf** dsp) {
+  if ((*dsp)->maxlincnt > 0xFFFF - 10) {  // the line count is 16 bits
+    dspnomem(app);
+    return false;
+  }
   dspinf* nw = credspinf(app, *dsp, static_cast<uint16_t>((*dsp)->maxlincnt + 10));
   if (!nw) return false;
   if (app->edt.dsp == *dsp) app->edt.dsp = nw;
@@ -549,6 +553,7 @@ void selelmfnt(appctx* app, win::HDC hdc, const blk* b, int prt) {
   }
 }
 
+// Intentionally empty: the hook before another block's font is selected.
 void rlselmfnt(appctx*, win::HDC, const blk*) {}
 
 void setlinjst(appctx*, win::HDC hdc, const dspinf* dsp, uint16_t lin, int prt) {

@@ -44,6 +44,7 @@ void rellaydc(appctx* app, win::HDC hdc);
 
 // Fonts and justification of blocks.
 void selelmfnt(appctx* app, win::HDC hdc, const blk* b, int prt);
+// The hook run before another block's font is selected: it does nothing.
 void rlselmfnt(appctx* app, win::HDC hdc, const blk* b);
 void setlinjst(appctx* app, win::HDC hdc, const dspinf* dsp, uint16_t lin, int prt);
 // The width of a field (its variable's name when names are shown, else its first value,

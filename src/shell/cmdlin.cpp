@@ -2,9 +2,12 @@
 //
 // A switch is '-' and a letter (any case), or '/' and a letter alone ("/QL" too): any
 // longer argument that begins with '/' is a path, so "/home/ann/sales.kdf" names a report.
-// A switch that takes a value takes the next argument, and is ignored when there is none. After /X the plain arguments up to the
-// next switch are the report's parameter values; any other plain argument names the report
-// file (the last one wins). /M stops the parsing: the macro file is all that is done.
+// A switch that takes a value takes the next argument, and is ignored when there is none.
+// After /X the plain arguments up to the next switch are the report's parameter values; any
+// other plain argument names the report file (the last one wins). /M stops the parsing: the macro file is all that is done.
+// An options file (/F) gives one switch or one parameter value a line. Both read their
+// letters through one table (which take a value, which a file may give) and act on them in
+// one function, aplswt.
 #include "shell/cmdlin.h"
 
 #include <cstring>
@@ -38,8 +41,29 @@ int16_t number(const char* text) {
   return v;
 }
 
-// The switches that take a value.
-bool takesval(char sw) { return sw && std::strchr("ABDFIMORSTZ", sw) != nullptr; }
+// Where a switch was read: the command line gives its value as the next argument, an
+// options file as the text after the line's first blank.
+enum class from { cmdlin, optfil };
+
+// The switch letters: whether one takes a value, and whether an options file may give it
+// (the others are the command line's alone). Any other letter is ignored.
+struct swtdef {
+  char ltr;
+  bool val;
+  bool optfil;
+};
+constexpr swtdef kswitches[] = {
+    {'A', true, false}, {'B', true, false}, {'D', true, true},   {'F', true, false},
+    {'I', true, true},  {'M', true, false}, {'N', false, false}, {'O', true, false},
+    {'P', false, true}, {'Q', false, true}, {'R', true, true},   {'S', true, false},
+    {'T', true, true},  {'V', false, true}, {'X', false, true},   {'Z', true, false},
+};
+
+const swtdef* fndswt(char sw) {
+  for (const swtdef& d : kswitches)
+    if (d.ltr == sw) return &d;
+  return nullptr;
+}
 
 bool isletter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
@@ -54,6 +78,90 @@ bool isswitch(const char* a, const char* end) {
 }
 
 bool isswitch(const char* a) { return a && isswitch(a, a + std::strlen(a)); }
+
+// What a switch asks of its reader beyond its own effect.
+enum : unsigned {
+  SWR_VAL = 1,   // the value was taken (the command line skips that argument)
+  SWR_XARG = 2,  // the plain arguments that follow are parameter values
+  SWR_STOP = 4,  // nothing more is read
+};
+
+// Acts on the switch `arg` (its letter is arg[1]) with its value `val`, null when there is
+// none; a switch that takes a value is ignored without one. On the command line `val` is the
+// next argument, which /P takes as its count when it is a single digit.
+unsigned aplswt(appctx* app, const char* arg, char* val, from src) {
+  char sw = win::AnsiUpperChar(arg[1]);
+  const swtdef* d = fndswt(sw);
+  bool file = src == from::optfil;
+  if (!d || (file && !d->optfil) || (d->val && !val)) return 0;
+  unsigned r = d->val ? unsigned(SWR_VAL) : 0u;
+  switch (sw) {
+    case 'A':
+      cvtstrlng(val, &app->alcnum);
+      break;
+    case 'B':
+      rundbgcmd(app, unsigned(uint16_t(number(val))));
+      break;
+    case 'D':
+      settrcflg(app, val);
+      break;
+    case 'F':
+      rdoptfil(app, val);
+      break;
+    case 'I':
+      selprtnam(app, val, nullptr);
+      break;
+    case 'Z':
+      setprtsiz(app, number(val));
+      break;
+    case 'M':
+      app->cmdflg |= CMF_MACRO;
+      app->cmdfil = val;
+      app->cmdflg &= ~(CMF_VIEW | CMF_TEXT | CMF_RTF | CMF_PRINT | CMF_FILE);
+      return r | SWR_STOP;
+    case 'N':
+      app->alcrep = 1;
+      break;
+    case 'O':
+      setprtori(app, number(val) == 1 ? 1 : 0);
+      break;
+    case 'P':
+      app->cmdflg |= CMF_PRINT;
+      // A single digit after /P is a count: the program stays open after the print unless
+      // it is 1. A longer argument ("2024.kdf") is not a count. An options file has no count.
+      if (!file && val && val[0] >= '0' && val[0] <= '9' && !val[1]) {
+        r |= SWR_VAL;
+        int n = val[0] - '0';
+        if (n != 1) {
+          app->stycnt = int16_t(n - 1);
+          app->stydc = creprtdc(app);
+        }
+      }
+      break;
+    case 'Q':
+      // /QL only on the command line; an options file's /QL is /Q.
+      if (!file && win::AnsiUpperChar(arg[2]) == 'L') app->cmdflg |= CMF_QL;
+      else app->cmdflg |= CMF_QUIET;
+      break;
+    case 'R':
+    case 'T':
+      app->cmdflg |= sw == 'R' ? CMF_RTF : CMF_TEXT;
+      app->cmdfil = file ? dupstr(app, val) : val;  // the file's text is freed after reading
+      break;
+    case 'S':
+      setprtsrc(app, number(val));
+      break;
+    case 'V':
+      app->cmdflg |= CMF_VIEW;
+      break;
+    case 'X':
+      r |= SWR_XARG;
+      break;
+    default:
+      break;
+  }
+  return r;
+}
 
 }  // namespace
 
@@ -72,80 +180,11 @@ void prscmdlin(appctx* app) {
       }
       continue;
     }
-    xarg = false;
-    char sw = win::AnsiUpperChar(a[1]);
-    char* val = i + 1 < argc ? const_cast<char*>(win::GetProgramArg(i + 1)) : nullptr;
-    // The switches that take a value; without one they are ignored.
-    bool takes = takesval(sw);
-    if (takes && !val) continue;
-    if (takes) ++i;
-    switch (sw) {
-      case 'A':
-        cvtstrlng(val, &app->alcnum);
-        break;
-      case 'B':
-        rundbgcmd(app, unsigned(uint16_t(number(val))));
-        break;
-      case 'D':
-        settrcflg(app, val);
-        break;
-      case 'F':
-        rdoptfil(app, val);
-        break;
-      case 'I':
-        selprtnam(app, val, nullptr);
-        break;
-      case 'Z':
-        setprtsiz(app, number(val));
-        break;
-      case 'M':
-        app->cmdflg |= CMF_MACRO;
-        app->cmdfil = val;
-        app->cmdflg &= ~(CMF_VIEW | CMF_TEXT | CMF_RTF | CMF_PRINT | CMF_FILE);
-        return;
-      case 'N':
-        app->alcrep = 1;
-        break;
-      case 'O':
-        setprtori(app, number(val) == 1 ? 1 : 0);
-        break;
-      case 'P':
-        app->cmdflg |= CMF_PRINT;
-        // A single digit after /P is a count: the program stays open after the print unless
-        // it is 1. A longer argument ("2024.kdf") is not a count.
-        if (val && val[0] >= '0' && val[0] <= '9' && !val[1]) {
-          ++i;
-          int d = val[0] - '0';
-          if (d != 1) {
-            app->stycnt = int16_t(d - 1);
-            app->stydc = creprtdc(app);
-          }
-        }
-        break;
-      case 'Q':
-        if (win::AnsiUpperChar(a[2]) == 'L') app->cmdflg |= CMF_QL;
-        else app->cmdflg |= CMF_QUIET;
-        break;
-      case 'R':
-        app->cmdflg |= CMF_RTF;
-        app->cmdfil = val;
-        break;
-      case 'S':
-        setprtsrc(app, number(val));
-        break;
-      case 'T':
-        app->cmdflg |= CMF_TEXT;
-        app->cmdfil = val;
-        break;
-      case 'V':
-        app->cmdflg |= CMF_VIEW;
-        break;
-      case 'X':
-        xarg = true;
-        break;
-      default:
-        break;
-    }
+    char* next = i + 1 < argc ? const_cast<char*>(win::GetProgramArg(i + 1)) : nullptr;
+    unsigned r = aplswt(app, a, next, from::cmdlin);
+    if (r & SWR_STOP) return;
+    if (r & SWR_VAL) ++i;
+    xarg = r & SWR_XARG;  // any other switch ends the parameter values
   }
 }
 
@@ -165,37 +204,8 @@ void rdoptfil(appctx* app, const char* name) {
       continue;
     }
     if (isswitch(line, line + std::strcspn(line, " "))) {
-      xarg = false;
       char* blank = std::strchr(line, ' ');
-      char* val = blank ? blank + 1 : nullptr;
-      switch (win::AnsiUpperChar(line[1])) {
-        case 'D':
-          if (val) settrcflg(app, val);
-          break;
-        case 'I':
-          if (val) selprtnam(app, val, nullptr);
-          break;
-        case 'P':
-          app->cmdflg |= CMF_PRINT;
-          break;
-        case 'Q':
-          app->cmdflg |= CMF_QUIET;
-          break;
-        case 'R':
-        case 'T':
-          if (!val) break;
-          app->cmdflg |= win::AnsiUpperChar(line[1]) == 'R' ? CMF_RTF : CMF_TEXT;
-          app->cmdfil = dupstr(app, val);
-          break;
-        case 'V':
-          app->cmdflg |= CMF_VIEW;
-          break;
-        case 'X':
-          xarg = true;
-          break;
-        default:
-          break;
-      }
+      xarg = aplswt(app, line, blank ? blank + 1 : nullptr, from::optfil) & SWR_XARG;
     } else if (xarg) {
       if (char* copy = dupstr(app, line)) addxarg(app, copy);
     }
@@ -211,7 +221,8 @@ int cmdlinbat() {
     if (!isswitch(a)) continue;
     char sw = win::AnsiUpperChar(a[1]);
     if (sw == 'M') return 0;
-    bool takes = takesval(sw);
+    const swtdef* d = fndswt(sw);
+    bool takes = d && d->val;
     if (takes && i + 1 >= argc) continue;
     if (sw == 'P' || sw == 'R' || sw == 'T') return 1;
     if (takes) ++i;

@@ -168,8 +168,7 @@ void pstrtf(appctx* app, rptses* ses, win::HGLOBAL h) {
   ses->rptflg |= RSF_NOUPD;
   shobsy(app, 1);
   // A read of its own: the reader's state and face names start afresh and go with it.
-  frefactbl(app);
-  gredsta = redsta{};
+  rstredsta(app);
   int bad = 0;
   prsrptrtf(app, -1, &buf, &bad);
   frefactbl(app);

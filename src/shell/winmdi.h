@@ -1,6 +1,7 @@
 // The program's windows: the window classes, the frame (the MDI frame with its menu bar,
 // tool bar, status bar and MDI client), the frame's private messages, the active session
-// that follows the active MDI child, and the run driver the frame calls for a run.
+// that follows the active MDI child (winmdi.cpp), and the report and preview windows
+// (winmdirpt.cpp). The run driver the frame calls for a run is shell/winmdirun.h.
 //
 // Window long 0 of every program window holds a pointer: the application context for the
 // frame, the tool bar and the status bar; a report session for the report, preview, query
@@ -12,8 +13,6 @@
 #include "core/appctx.h"
 #include "win16/forward.h"
 
-struct bckrpt;
-struct bckrun;
 struct mcrdef;
 struct rptses;
 
@@ -70,6 +69,14 @@ void setrptsesact(appctx* app);
 void setactfoc(appctx* app);
 // The hidden holder window of a macro editor, or 0.
 win::HWND cremcrwnd(appctx* app, mcrdef* mcr);
+// The session in a window's long 0 when it is a valid record, else null.
+rptses* wndses(win::HWND wnd);
+// The active MDI child, or 0.
+win::HWND mdiact(appctx* app);
+// Cancels a session's run: the engine stops at its next step, a waiting preview goes on.
+void cnlses(rptses* ses);
+// A window trace line (TRC_Y) whose format takes the session's segment and offset.
+void trcses(appctx* app, const char* fmt, const rptses* ses);
 
 // ---- report and preview windows ----
 
@@ -107,13 +114,3 @@ struct dfrcmd {
 dfrcmd* adddfrcmd(appctx* app, win::HWND wnd, win::UINT msg, win::WPARAM wp, win::LPARAM lp);
 // Posts every deferred command in order and frees the queue.
 void pstdfrcmd(appctx* app);
-
-// ---- the run driver ----
-
-// Runs the report of the output record inside the frame's run message: the engine over the
-// main report, the reports it pauses for, the clean-up of a failed run, and the end of the
-// program after a batch run (nonzero exit code when the run failed). Only the frame's
-// handling of WM_RUNRPT calls it.
-int runrptdrv(appctx* app, bckrpt* main);
-// Appends an output record to the run's report stack.
-void pshrunstk(appctx* app, bckrun* run, bckrpt* rpt);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <cstring>
 
 #include "base/winutl3.h"
@@ -46,6 +48,25 @@ TEST(Strings, BoundedCopyAndAppend) {
   EXPECT_EQ(std::memcmp(n, "abc\0\0", 5), 0);
   cpystrn(n, "abcdefg", 5);
   EXPECT_EQ(std::memcmp(n, "abcde", 5), 0);  // no terminator when the source is long
+}
+
+// A text reads as a number in decimals only: digits, a sign, a point and an exponent, up
+// to the first character that cannot go on; the C library's other forms read as 0.
+TEST(Strings, ATextReadsAsADecimalNumberOnly) {
+  const struct {
+    const char* text;
+    double dbl;
+  } cases[] = {
+      {"0x1A", 0},       {"nan", 0},       {"-inf", 0},     {"infinity", 0},   {"+.5", 0.5},
+      {"5.", 5},         {"1e", 1},        {"1e+", 1},      {"2E-1x", 0.2},    {"\t\n -7.25", -7.25},
+      {"1,5", 1},        {".", 0},         {"-", 0},        {". 5", 0},        {"007.50", 7.5},
+      {"1e999", HUGE_VAL}, {"-1e999", -HUGE_VAL}, {"0.1e-999", 0}, {"12e00000000000000002", 1200},
+  };
+  for (const auto& c : cases) {
+    double d = -9;
+    EXPECT_EQ(cvtstrdbl(c.text, &d), 1);
+    EXPECT_DOUBLE_EQ(d, c.dbl) << c.text;
+  }
 }
 
 TEST(Strings, ComparisonsConversionsAndSearches) {

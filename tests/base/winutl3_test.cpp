@@ -69,6 +69,32 @@ TEST(GuardedHeap, WritePastTheEndIsCaughtAndBlockKept) {
   EXPECT_EQ(liveblocks(), before - 1);
 }
 
+// An internal array sized by its count passes the 16-bit blocks; it is guarded and freed
+// like any block, and never resized.
+TEST(GuardedHeap, ArraysSizedByTheirCountPassSixtyFourKilobytes) {
+  TestApp t;
+  unsigned before = liveblocks();
+  const uint32_t n = 20000;
+  auto** a = static_cast<void**>(malary(t.app(), n, sizeof(void*)));
+  ASSERT_TRUE(a);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(a) % 8, 0u);
+  for (uint32_t i = 0; i < n; ++i) ASSERT_EQ(a[i], nullptr) << i;
+  a[n - 1] = a;
+  EXPECT_EQ(relsiz(t.app(), a, 16), nullptr);
+  ASSERT_EQ(t.boxes().size(), 1u);
+  EXPECT_NE(t.boxes()[0].text.find("(winutl3: 1001 relsiz)"), std::string::npos);
+  reinterpret_cast<char*>(a + n)[0] ^= 1;  // the guard behind the data
+  fresiz(t.app(), a);
+  ASSERT_EQ(t.boxes().size(), 2u);
+  EXPECT_NE(t.boxes()[1].text.find("(winutl3: 998 fresiz)"), std::string::npos);
+  fresiz(t.app(), t.app()->lstres);  // the stop text kept for the client
+  t.app()->lstres = nullptr;
+  EXPECT_EQ(liveblocks(), before + 1) << "a damaged block is kept";
+  reinterpret_cast<char*>(a + n)[0] ^= 1;
+  fresiz(t.app(), a);
+  EXPECT_EQ(liveblocks(), before);
+}
+
 TEST(GuardedHeap, ResizeKeepsDataAndZeroFillsGrowth) {
   TestApp t;
   auto* p = static_cast<char*>(malsiz(t.app(), 5));
@@ -102,7 +128,7 @@ TEST(GuardedHeap, ForcedFailureByNumberAndFromNumberOn) {
     std::string got;
     std::vector<void*> blocks;
     for (int i = 0; i < 6; ++i) {
-      void* p = malsiz(t.app(), 16);
+      void* p = i % 2 ? malary(t.app(), 4, 4) : malsiz(t.app(), 16);  // arrays count alike
       got += p ? 's' : 'f';
       if (p) blocks.push_back(p);
     }

@@ -37,7 +37,7 @@ class Data : public kaldotest::AppTest {
     ses->dattal = nullptr;
     freqrycol(ses);
     rstdbstbl(app);
-    clsdbstrc();
+    clsdbstrc(app);
     fresiz(app, app->lstres);
     app->lstres = nullptr;
   }

@@ -95,7 +95,7 @@ TEST_F(Frt, ALoginReachesPostgreSQLThroughODBC) {
   EXPECT_EQ(rows(q), (std::vector<std::string>{"postgres|postgres"}));
   frtcls(q);
   clslog(app);
-  clsdbstrc();
+  clsdbstrc(app);
   std::string log = slurp("KALDOR0.log") + slurp("DATABASE.TRC");
   EXPECT_NE(log.find("conn(DRV=OVORA;SRVR=postgres;UID=postgres;PWD=********)"), std::string::npos) << log;
   EXPECT_EQ(log.find("p;w}"), std::string::npos) << log;
@@ -110,7 +110,7 @@ TEST_F(Frt, LibraryTraceNeverHoldsThePassword) {
   EXPECT_EQ(rows(q).size(), 3u);
   frtcls(q);
   login(53, db, "bob", "s3cret");  // a new connection while the trace is on
-  clsdbstrc();
+  clsdbstrc(app);
   std::string trc = slurp("DATABASE.TRC");
   EXPECT_NE(trc.find("select name from people"), std::string::npos) << trc;
   EXPECT_EQ(trc.find("s3cret"), std::string::npos) << trc;

@@ -6,13 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "data/datfix.h"
 #include "document/winopn.h"
 #include "output/rptrun.h"
 #include "support/rptwnd.h"
+#include "support/smpdat.h"
 #include "win16/controls.h"
 #include "win16/dialog.h"
 #include "win16/msgbox.h"
@@ -111,18 +111,18 @@ TEST_F(Windlgva, AFieldBindsToTheColumnOfItsOwnTable) {
 
 namespace {
 
-// A report file whose query runs on the sample database (examples/mksampledb.sh): reached
-// as the maker's own SQLite type with its login answered in the dialog, and as the dBASE
-// and text files that examples/mksampledata.sh writes from it, which need no login.
+// A report file whose query runs on the sample database (examples/mksampledb.sh), here named
+// office.db: reached as the maker's own SQLite type with its login answered in the dialog,
+// and as the dBASE and text files that examples/mksampledata.sh writes from it (in office/),
+// which need no login.
 class OfficeReport : public datfix::Data {
  protected:
-  static void SetUpTestSuite() {
-    std::string src = KALDO_SOURCE_DIR "/examples/";
-    std::string env = "SQLITE2DBF=" KALDO_BINARY_DIR "/tools/sqlite2dbf/sqlite2dbf ";
-    ASSERT_EQ(std::system((src + "mksampledb.sh office.db >/dev/null").c_str()), 0);
-    ASSERT_EQ(std::system((env + src + "mksampledata.sh office.db office >/dev/null").c_str()), 0);
+  void SetUp() override {
+    kaldotest::mksmpdat();
+    std::filesystem::rename("sample.db", "office.db");
+    std::filesystem::rename("data", "office");
+    kaldotest::opnrptwnd(t_);
   }
-  void SetUp() override { kaldotest::opnrptwnd(t_); }
   void TearDown() override {
     kaldotest::clsrptwnd(t_);
     datfix::Data::TearDown();

@@ -19,7 +19,6 @@ class ClpTest : public DocTest {
     app()->fnttbl[1].pts = 10;
     app()->fntcnt = 2;
     ses()->coldefcnt = 1;
-    gredsta = redsta{};
   }
   void TearDown() override {
     clrsel(app());
@@ -68,24 +67,24 @@ TEST_F(ClpTest, APastedStyleIsMergedIntoTheReportsStyles) {
     SCOPED_TRACE(c.what);
     style("table1", {2000, 3000});
     style("table2", {1000, 1000, 1000});
-    gredsta.pstord = 7;
+    app()->red.pstord = 7;
     uint16_t h = style(c.nam, c.wids, c.flg);
     ses()->coldefs[1]->col[0].flg |= CDF_SEL;  // a column selected in the designer still matches
     ASSERT_EQ(mrgpststy(app(), h), 1);
-    ASSERT_EQ(gredsta.pspcnt, 1);
-    EXPECT_EQ(gredsta.psp[0].ord, 7);
-    EXPECT_EQ(gredsta.psp[0].idx, c.idx);
+    ASSERT_EQ(app()->red.pspcnt, 1);
+    EXPECT_EQ(app()->red.psp[0].ord, 7);
+    EXPECT_EQ(app()->red.psp[0].idx, c.idx);
     if (c.after) {
       EXPECT_EQ(ses()->coldefcnt, 4);
       EXPECT_STREQ(ses()->coldefs[3]->nam, c.after);
     } else {
       EXPECT_EQ(ses()->coldefcnt, 3);
       EXPECT_EQ(ses()->coldefs[3], nullptr);
-      EXPECT_EQ(gredsta.cursty, c.idx);
+      EXPECT_EQ(app()->red.cursty, c.idx);
     }
     for (coldef*& cd : ses()->coldefs) fresiz(app(), cd), cd = nullptr;
     ses()->coldefcnt = 1;
-    gredsta = redsta{};
+    rstredsta(app());
   }
 }
 

@@ -24,7 +24,6 @@ class ReaderInput : public ::testing::Test {
   int fd_ = -1;
   char filbuf_[REDBUFSIZ];
 
-  void SetUp() override { gredsta = redsta{}; }
   void TearDown() override {
     if (fd_ >= 0) ::close(fd_);
     app->wnd.appflg &= ~APF_LOCKED;
@@ -61,9 +60,9 @@ TEST_F(ReaderInput, EveryTableWordIsFoundWithItsCode) {
   srtkwdtbl();
   const char* some[][2] = {{"f", "0"}, {"BDY", "29"}, {"qlwprmnam", "147"}, {"no_shores", "97"},
                            {"cf", "78"}, {"row", "52"}, {"netprm2", "75"}};
-  for (auto& w : some) EXPECT_EQ(fndkwd(w[0]), std::stoi(w[1])) << w[0];
-  EXPECT_EQ(fndkwd("f"), 0) << "a repeated word comes from the one-entry cache";
-  for (const char* w : {"bdy", "rtf1", "qlwvar", "", "zzz", "a"}) EXPECT_EQ(fndkwd(w), -1) << w;
+  for (auto& w : some) EXPECT_EQ(fndkwd(app, w[0]), std::stoi(w[1])) << w[0];
+  EXPECT_EQ(fndkwd(app, "f"), 0) << "a repeated word comes from the one-entry cache";
+  for (const char* w : {"bdy", "rtf1", "qlwvar", "", "zzz", "a"}) EXPECT_EQ(fndkwd(app, w), -1) << w;
 }
 
 TEST_F(ReaderInput, TokenizerCutsNameParameterAndDelimiter) {
@@ -185,10 +184,10 @@ TEST_F(ReaderInput, TextReaders) {
   EXPECT_EQ(redgrp(app, -1, mem("abcde}"), out, 5), 0) << "longer than the length";
   EXPECT_EQ(redgrp(app, -1, mem("abc"), out, 257), 0) << "the input ends inside the group";
 
-  gredsta.dep = 3;
+  app->red.dep = 3;
   b = mem("x{y\\}}z}after");
   skpgrp(app, -1, b);
-  EXPECT_EQ(gredsta.dep, 2);
+  EXPECT_EQ(app->red.dep, 2);
   EXPECT_EQ(rest(b), "after");
 
   b = mem("OFFICE  AGENT x}tail");

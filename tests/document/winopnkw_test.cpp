@@ -45,7 +45,7 @@ TEST_F(Words, LastCellDoesNotAdvanceTheCounterOutsidePaste) {
                  "{\\*\\qlwsct {\\BDY240 }\\pard\\plain{\\*\\qlwcoldef1}\\intbl {\\f0\\fs20 a}\\cell" +
                  "\\pard\\plain\\intbl {\\f0\\fs20 b}\\cell}"),
             1);
-  EXPECT_EQ(gredsta.celcnt, 1);
+  EXPECT_EQ(app()->red.celcnt, 1);
   EXPECT_NE(scts().find("pgh sty=1 col=1 aln=0x0: [Helv 10]'b'"), std::string::npos) << scts();
 }
 

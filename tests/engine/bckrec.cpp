@@ -84,15 +84,17 @@ std::string bckrec::str() const {
 
 }  // namespace kaldotest
 
-using kaldotest::grec;
+namespace kaldotest {
 
-int bckopn(char** filspc, appctx* app) {
+namespace {
+
+int recopn(char** filspc, appctx* app) {
   ++grec.opn;
-  kaldotest::lstist = nullptr;
+  lstist = nullptr;
   return 1;
 }
 
-int bckoutsct(docobj* sct, sctist* ist, bckrpt* rpt, int* stop) {
+int recoutsct(docobj* sct, sctist* ist, bckrpt* rpt, int* stop) {
   ++grec.cnt;
   hepsts h = gethepsts();
   if (h.livblk + h.livglb > grec.peakblk) grec.peakblk = h.livblk + h.livglb;
@@ -104,37 +106,34 @@ int bckoutsct(docobj* sct, sctist* ist, bckrpt* rpt, int* stop) {
   bool pag = grec.pagsiz > 0;
   if (pag && (grec.cnt - 1) % grec.pagsiz == 0) {
     if (rpt && rpt->run) rpt->run->pagnum = static_cast<uint16_t>((grec.cnt - 1) / grec.pagsiz + 1);
-    kaldotest::pagsct(rpt, ist, true);
+    pagsct(rpt, ist, true);
   }
   if (!grec.cntonly) {
-    kaldotest::recsct r = kaldotest::recsection(sct);
+    recsct r = recsection(sct);
     r.row = ist ? ist->rownum : -1;
     grec.out.push_back(std::move(r));
   }
-  kaldotest::lstist = ist;
+  lstist = ist;
   if (pag && grec.cnt % grec.pagsiz == 0) {
-    kaldotest::pagsct(rpt, ist, false);
-    kaldotest::lstist = nullptr;
+    pagsct(rpt, ist, false);
+    lstist = nullptr;
   }
   if (grec.stopat == grec.cnt) *stop = 1;
   return 1;
 }
 
-int bckcls(char** filspc, int failed, bckrpt* rpt) {
+int reccls(char** filspc, int failed, bckrpt* rpt) {
   ++grec.cls;
-  if (grec.pagsiz > 0 && kaldotest::lstist) kaldotest::pagsct(rpt, kaldotest::lstist, false);
-  kaldotest::lstist = nullptr;
+  if (grec.pagsiz > 0 && lstist) pagsct(rpt, lstist, false);
+  lstist = nullptr;
   grec.failed = failed;
   return 1;
 }
 
-void setrunbsy(appctx* app, int leave, int preview) { grec.busy += leave ? -1 : 1; }
+void recbsy(appctx* app, int leave, int preview) { grec.busy += leave ? -1 : 1; }
 
-// Run start's calls into the composer and the export, for programs that link the recorder.
-void frepaglst(appctx*, bckrun* run) {
-  if (run) run->paghed = nullptr;
-}
-int opnexp(appctx*, bckrun* run, uint16_t, uint16_t, const char*) {
-  run->outfil = -1;
-  return 1;
-}
+}  // namespace
+
+const bckops recops = {recopn, recoutsct, reccls, recbsy};
+
+}  // namespace kaldotest

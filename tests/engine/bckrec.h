@@ -1,5 +1,6 @@
-// A recording page composer for the engine's tests and benchmarks. It stands where the
-// program's page composer would (bckopn, bckoutsct, bckcls, setrunbsy) and keeps, for every
+// A recording page composer for the engine's tests and benchmarks. A run whose composer it
+// is (bckrun::ops = &recops) hands it what the program's page composer would get (the
+// opening, every placement, the closing, the busy state), and it keeps, for every
 // section instance placed, the section and the texts its fields show; switched to counting
 // only it keeps nothing but the count. It can compute the page sections for pages of a given
 // number of instances, stop the engine after a placement (as the composer does when
@@ -9,6 +10,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "output/bckrun.h"
 
 struct docobj;
 
@@ -47,6 +50,9 @@ struct bckrec {
 };
 
 bckrec& gbckrec();
+
+// The recording composer's steps, for a run's ops.
+extern const bckops recops;
 
 // The fields of a section as the composer finds them after the engine stored its texts.
 recsct recsection(docobj* sct);

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "engfix.h"
@@ -78,6 +81,23 @@ TEST_F(Run, GroupTotalsInHeadersAndFooters) {
   EXPECT_NE(ses()->rptflg & RSF_SUMHDR, 0);
 }
 
+// Equal values deviate by nothing: rounding never leaves a variance below 0, so no root
+// of a negative number fails the run.
+TEST_F(Run, DeviationsOfEqualValuesAreZero) {
+  cols({DT_NUM});
+  for (int i = 0; i < 5; ++i) row({0.7});
+  col("X", DT_NUM, 1);
+  fml("Sd", "STDEV(X, REPORT)");
+  fml("Sp", "STDEVP(X, REPORT)");
+  fml("Vr", "VAR(X, REPORT)");
+  fml("Vp", "VARP(X, REPORT)");
+  sct(SCT_BDY, {"X"});
+  sct(SCT_RFT, {"Sd", "Sp", "Vr", "Vp"});
+  ASSERT_EQ(run(), 1) << out();
+  EXPECT_EQ(out(), "B X=0.7\nB X=0.7\nB X=0.7\nB X=0.7\nB X=0.7\nRF Sd=0 Sp=0 Vr=0 Vp=0\n");
+  EXPECT_TRUE(boxes().empty());
+}
+
 TEST_F(Run, NoRowsOutputsNothing) {
   cols({DT_NUM});
   col("Amount", DT_NUM, 1);
@@ -141,6 +161,28 @@ TEST_F(Run, PercentOfTotalAndRankWithTies) {
             "B Nam=e X=10 Pct=10 Rnk=4\n");
   EXPECT_NE(ses()->rptflg & RSF_PCTTOT, 0);
   EXPECT_NE(ses()->rptflg & RSF_RANK, 0);
+}
+
+// RANK holds a value per row for as many rows as there are, past the 16-bit blocks that
+// once bounded it (16,380 rows with 4-byte pointers, 8,190 with 8-byte ones).
+TEST_F(Run, RankOverTwentyThousandRows) {
+  const int rows = 20000;
+  cols({DT_NUM});
+  for (int i = 0; i < rows; ++i) row({double((i * 7919) % rows)});  // every value once, shuffled
+  col("X", DT_NUM, 1);
+  fml("Rnk", "RANK(X, REPORT)");
+  sct(SCT_BDY, {"X", "Rnk"});
+  ASSERT_EQ(run(), 1);
+  std::string o = out();
+  size_t lines = 0, wrong = 0;
+  for (size_t at = 0, nl; (nl = o.find('\n', at)) != std::string::npos; at = nl + 1, ++lines) {
+    int x = -1, rnk = -1;
+    std::sscanf(o.c_str() + at, "B X=%d Rnk=%d", &x, &rnk);
+    if (rnk != rows - x) ++wrong;  // the largest ranks 1
+  }
+  EXPECT_EQ(lines, size_t(rows));
+  EXPECT_EQ(wrong, 0u);
+  EXPECT_TRUE(boxes().empty()) << boxes()[0].text;
 }
 
 TEST_F(Run, PercentOfAGroupTotal) {
@@ -410,4 +452,28 @@ TEST_F(Run, TheMessageQueueIsHandledAfterTheFirstRowsAndEveryTenth) {
   EXPECT_EQ(handled, want);
   win::DestroyWindow(w);
   while (win::PeekMessage(&m, nullptr, 0, 0, win::PM_REMOVE)) win::DispatchMessage(&m);
+}
+
+TEST_F(Run, CountsInHeadersShowTheirOwnGroup) {
+  // A count shown in its group's header is complete only at the group's end; the header of
+  // the next group shows that group's count, never a value already released.
+  cols({DT_TXT, DT_TXT, DT_NUM});
+  for (auto r : {std::tuple<const char*, const char*, int>{"East", "Adams", 1}, {"East", "Adams", 2},
+                 {"East", "Baker", 3}, {"North", "Cole", 4}, {"West", "Dunn", 5}, {"West", "Evans", 6}})
+    row({std::get<0>(r), std::get<1>(r), std::get<2>(r)});
+  col("Off", DT_TXT, 1);
+  col("Agt", DT_TXT, 2);
+  col("X", DT_NUM, 3);
+  fml("N1", "COUNT(1)");
+  fml("N2", "COUNT(2)");
+  fml("R2", "RUNNINGCOUNT(1, 2)");
+  fml("S1", "SUM(X, 1)");
+  sct(SCT_GHD, {"Off", "N1", "S1"}, 1, {"Off"});
+  sct(SCT_GHD, {"Agt", "N2", "R2"}, 2, {"Agt"});
+  sct(SCT_BDY, {"X"});
+  ASSERT_EQ(run(), 1) << out();
+  EXPECT_EQ(out(),
+            "GH1 Off=East N1=3 S1=6\nGH2 Agt=Adams N2=2 R2=1\nB X=1\nB X=2\nGH2 Agt=Baker N2=1 R2=2\nB X=3\n"
+            "GH1 Off=North N1=1 S1=4\nGH2 Agt=Cole N2=1 R2=1\nB X=4\n"
+            "GH1 Off=West N1=2 S1=11\nGH2 Agt=Dunn N2=1 R2=1\nB X=5\nGH2 Agt=Evans N2=1 R2=2\nB X=6\n");
 }

@@ -84,6 +84,10 @@ TEST_F(Cvt, EveryDatatypeIntoEveryOther) {
       {mktxt("T "), "I 0", "N 0", "T T ", "B 0", "fail"},
       {mktxt("True"), "I 0", "N 0", "T True", "B 0", "fail"},
       {mktxt("1/5/94"), "I 1", "N 1", "T 1/5/94", "B 0", "D 2449358"},
+      // Decimals only: no hexadecimal, "nan" or "inf".
+      {mktxt("0x1A"), "I 0", "N 0", "T 0x1A", "B 0", "fail"},
+      {mktxt("nan"), "I 0", "N 0", "T nan", "B 0", "fail"},
+      {mktxt("-inf"), "I 0", "N 0", "T -inf", "B 0", "fail"},
       {mknum(12.9), "I 12", "N 12.9", "T 12.9", "B 1", "D 12.9"},
       {mknum(-12.9), "I -12", "N -12.9", "T -12.9", "B 1", "D -12.9"},
       {mknum(0), "I 0", "N 0", "T 0", "B 0", "D 0"},
@@ -190,8 +194,11 @@ TEST_F(Cvt, UserPicturesFormatByDatatype) {
       {mkdat((13 * 60 + 7 + 9.25 / 60.0) / 1440.0), "h:mm:ss.ssss AM/PM", "1:07:09.2500 PM"},
       {mktxt("as it is"), "0.00", "as it is"},  // a Text is not formatted
       {mknum(2.5), "", "2.5"},                  // no picture: the plain conversion
+      // No number: the formatter's error text stands in its place, and the run goes on.
+      {mknum(std::nan("")), "#,##0.00", "The value nan cannot be shown with the picture '#,##0.00'."},
   };
   for (const auto& c : cases) EXPECT_EQ(pic(c.src, c.pic), c.want) << c.pic;
+  EXPECT_EQ(cvt(mknum(std::nan("")), DT_TXT), "T The value nan cannot be shown with the picture ''.");
   EXPECT_TRUE(boxes().empty());
 
   val* n = mk(DT_TXT);

@@ -305,12 +305,12 @@ TEST(Checks, MessagesNameTheFunctionTheFieldAndTheDatatype) {
   EXPECT_EQ(r.t.boxes()[0].text, "The first parameter of the Sum function in field '' cannot have a Text datatype");
   r.t.boxes().clear();
   // While the compiler compiles a field, that field names the messages.
-  xprcurfld = r.m;
+  app->prs.curfld = r.m;
   nulxpr(app, "T - U + NOPE", nullptr, &root, &off, &code);
   frexprstk();
   nulxpr(app, "NOPE", nullptr, &root, &off, &code);
   frexprstk();
-  xprcurfld = nullptr;
+  app->prs.curfld = nullptr;
   ASSERT_EQ(r.t.boxes().size(), 2u);
   EXPECT_EQ(r.t.boxes()[0].text, "The first parameter of the Subtract function in field 'M' cannot have a Text datatype");
   EXPECT_EQ(r.t.boxes()[1].text, "Computed field 'M' references undefined field 'NOPE'");
@@ -516,10 +516,10 @@ TEST(Sections, GroupNumbersAndBreakFields) {
   int code;
   nulxpr(r.t.app(), "SUM(N, 3)", nullptr, &root, &off, &code);
   frexprstk();
-  xprcurfld = r.m;
+  r.t.app()->prs.curfld = r.m;
   nulxpr(r.t.app(), "SUM(N, N)", nullptr, &root, &off, &code);
   frexprstk();
-  xprcurfld = nullptr;
+  r.t.app()->prs.curfld = nullptr;
   ASSERT_EQ(r.t.boxes().size(), 2u);
   EXPECT_EQ(r.t.boxes()[0].text, "3 is an invalid group break number.  There are only 2 group breaks.");
   EXPECT_EQ(r.t.boxes()[1].text, "'N' is not a group break field. Used to defined the 'M' field.");

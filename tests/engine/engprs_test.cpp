@@ -9,6 +9,7 @@
 
 #include "base/hep.h"
 #include "core/appctx.h"
+#include "core/prssta.h"
 #include "engine/engllr.h"
 #include "support/testapp.h"
 #include "support/xprfix.h"
@@ -30,15 +31,15 @@ std::string scan(const char* text) {
   std::string w = text;
   w += PRSEND;
   getchrcls(0);
-  prsstt& s = gprsstt;
+  prsstt s;
   s.txt = s.cur = w.data();
   std::string out;
   for (;;) {
-    int kind = scntok();
+    int kind = scntok(s);
     if (kind < 0) return out + (out.empty() ? "" : " ") + "ERR" + std::to_string(kind) + "@" +
                          std::to_string(s.tok - s.txt);
     if (kind == TOK_END) return out;
-    int trm = kind == TOK_IDN ? fndtrm() : kind == TOK_OPR || kind == TOK_PCT ? fndoprtrm(kind) : kind;
+    int trm = kind == TOK_IDN ? fndtrm(s) : kind == TOK_OPR || kind == TOK_PCT ? fndoprtrm(s, kind) : kind;
     std::string txt(s.tok, s.cur);
     static const char* const kindnam[] = {"oth", "id", "opr", "pct", "num", "int", "str"};
     if (!out.empty()) out += " ";
@@ -205,13 +206,12 @@ TEST(Tables, EveryProductionIsReduced) {
       "LOOKUP(1, Q, 2) + LOOKUP(1, Q, 2, 't') + SQL(Q, 1) + SQL(Q, 1, 't')",
   };
   reduced.clear();
-  prsredhook = record;
+  t.app()->prs.redhook = record;
   for (const char* text : formulas) {
     auto r = parse(t, text);
     EXPECT_EQ(r.code, PRS_OK) << text;
     if (r.ok) reduced.insert(0);
   }
-  prsredhook = nullptr;
   for (int p = 0; p < PRSPRDCNT; ++p) EXPECT_TRUE(reduced.count(p)) << "never reduced: " << p << " " << prdtxt[p];
 }
 

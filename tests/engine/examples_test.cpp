@@ -2,7 +2,8 @@
 // program reads it, its query run on the dBASE files, and run through the engine into the
 // recording page composer. The instances placed are checked against the same data read
 // straight from the sample database: the listing's groups and totals, every label, every
-// letter's fields and the crosstab's cells.
+// letter's fields and the crosstab's cells; and a report of the tests' fixtures over the same
+// data, with summaries shown in every header.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -107,14 +108,17 @@ class Sample : public RptFile {
 
   // Reads the sample report with its query run and runs it: the placed sections.
   // pagsiz: placements per page, with the page sections computed around each page.
-  const std::vector<recsct>& run(const char* file, int pagsiz = 0) {
+  const std::vector<recsct>& run(const char* file, int pagsiz = 0) { return runpath(example(file), pagsiz); }
+  const std::vector<recsct>& runpath(const std::string& path, int pagsiz = 0) {
+    const char* file = path.c_str();
     gbckrec().pagsiz = pagsiz;
-    EXPECT_EQ(lodrptfil(example(file).c_str(), ses(), 1, 0), 1) << file;
+    EXPECT_EQ(lodrptfil(file, ses(), 1, 0), 1) << file;
     EXPECT_TRUE(boxes().empty()) << file << ": " << (boxes().empty() ? "" : boxes()[0].text);
     // Run start's group check: header and footer of a level break on the same fields, and
     // the query's order suits the breaks.
     EXPECT_EQ(chkgrpdef(app()), 1) << file << (boxes().empty() ? "" : ": " + boxes()[0].text);
     bckrun r;
+    r.ops = &recops;
     bckrpt o;
     o.run = &r;
     o.ses = ses();
@@ -290,6 +294,85 @@ TEST_F(Sample, CrosstabSumsEachOfficesSalesByPropertyType) {
     EXPECT_EQ(fld(gf[i], "TOTAL"), num(totals[i][1], 0)) << office;
   }
   EXPECT_EQ(fld(out.back(), "ALLPRICE"), num(all[0][0], 0));
+}
+
+// Two group levels whose headers show the count, sum and average of their group (values
+// complete only at the group's end), running counts per level, the rank within the inner
+// group and each agent's share of the office: every group shows its own totals.
+TEST_F(Sample, SummariesInEveryHeaderShowTheirOwnGroup) {
+  const auto& out = runpath(fixture("header_summaries.kdf"));
+  const char* from = " from agents a, sales s where s.agent_id = a.agent_id ";
+  table all = rows("select count(*), sum(sale_price), avg(sale_price) from sales");
+  table offices = rows((std::string("select a.office, count(*), sum(s.sale_price), avg(s.sale_price)") + from +
+                        "group by a.office order by a.office")
+                           .c_str());
+  table agents = rows((std::string("select a.office, a.last_name, count(*), sum(s.sale_price), avg(s.sale_price), "
+                                   "sum(s.sale_price) / (select sum(t.sale_price) from agents b, sales t "
+                                   "where t.agent_id = b.agent_id and b.office = a.office)") +
+                       from + "group by a.office, a.last_name order by a.office, a.last_name")
+                          .c_str());
+  table sales = rows((std::string("select a.office, a.last_name, s.sale_price, rank() over (partition by a.office, "
+                                  "a.last_name order by s.sale_price desc)") +
+                      from + "order by a.office, a.last_name")
+                         .c_str());
+  ASSERT_EQ(offices.size(), 3u);
+  ASSERT_EQ(agents.size(), 12u);
+  auto share = [](const std::string& v) {
+    char t[16];
+    std::snprintf(t, sizeof t, "%.4f", std::stod(v));
+    return std::string(t);
+  };
+  // The fields shown, and a group's name, count, sum and average as SQL gives them.
+  auto shown = [](const recsct& sct, std::initializer_list<const char*> names) {
+    std::string t;
+    for (const char* n : names) t += (t.empty() ? "" : " ") + fld(sct, n);
+    return t;
+  };
+  auto group = [](const std::vector<std::string>& r, size_t at) {
+    return r[at] + " " + r[at + 1] + " " + num(r[at + 2], 2) + " " + num(r[at + 3], 2);
+  };
+  auto rh = of(out, "RH"), rf = of(out, "RF");
+  ASSERT_EQ(rh.size(), 1u);
+  ASSERT_EQ(rf.size(), 1u);
+  EXPECT_EQ("all " + shown(rh[0], {"RPTCNT", "RPTSUM", "RPTAVG"}), group({"all", all[0][0], all[0][1], all[0][2]}, 0));
+  EXPECT_EQ(fld(rf[0], "RPTSUM"), num(all[0][1], 2));
+  auto gh1 = of(out, "GH1"), gf1 = of(out, "GF1");
+  ASSERT_EQ(gh1.size(), offices.size());
+  ASSERT_EQ(gf1.size(), offices.size());
+  for (size_t i = 0; i < offices.size(); ++i) {
+    EXPECT_EQ(shown(gh1[i], {"OFFICE", "OFFCNT", "OFFSUM", "OFFAVG"}), group(offices[i], 0));
+    EXPECT_EQ(fld(gf1[i], "OFFSUM"), num(offices[i][2], 2)) << offices[i][0];
+  }
+  auto gh2 = of(out, "GH2"), gf2 = of(out, "GF2");
+  ASSERT_EQ(gh2.size(), agents.size());
+  ASSERT_EQ(gf2.size(), agents.size());
+  for (size_t i = 0; i < agents.size(); ++i) {
+    const auto& a = agents[i];
+    EXPECT_EQ(shown(gh2[i], {"AGENT", "AGTCNT", "AGTSUM", "AGTAVG"}), group(a, 1));
+    EXPECT_EQ(shown(gf2[i], {"AGTSUM", "AGTPCT"}), num(a[3], 2) + " " + share(a[5])) << a[1];
+  }
+  // The sales of one agent: running counts in report order, and each price with its rank
+  // (sales of one day may come in either order).
+  auto b = of(out, "B");
+  ASSERT_EQ(b.size(), sales.size());
+  size_t at = 0;
+  int inoffice = 0;
+  for (size_t i = 0; i < agents.size(); ++i) {
+    const auto& a = agents[i];
+    if (i == 0 || a[0] != agents[i - 1][0]) inoffice = 0;
+    std::vector<std::string> got, want;
+    for (int k = 1; k <= std::stoi(a[2]); ++k, ++at) {
+      ASSERT_LT(at, b.size());
+      EXPECT_EQ(fld(b[at], "RUNOFF") + "/" + fld(b[at], "RUNAGT"), std::to_string(++inoffice) + "/" + std::to_string(k))
+          << a[1];
+      got.push_back(fld(b[at], "PRICE") + " " + fld(b[at], "AGTRNK"));
+      want.push_back(num(sales[at][2], 2) + " " + sales[at][3]);
+      EXPECT_EQ(sales[at][1], a[1]);
+    }
+    std::sort(got.begin(), got.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(got, want) << a[1];
+  }
 }
 
 }  // namespace

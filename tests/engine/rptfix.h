@@ -196,6 +196,7 @@ class RptTest : public ::testing::Test {
     inp* q = s->rptqry;
     q->bktid = tbl_;
     run_ = bckrun();
+    run_.ops = &recops;
     rpt_ = bckrpt();
     rpt_.run = &run_;
     rpt_.ses = s;

@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The report reader sets the session's busy flag together with the reading flag.
   app->rdgrpt = mode & 1;
   if (mode & 1) r.t.ses()->rptflg |= RSF_BUSY;
-  xprcurfld = (mode & 4) ? r.cmp : nullptr;
+  app->prs.curfld = (mode & 4) ? r.cmp : nullptr;
   trcflg = (mode & 8) ? TRC_P : 0;
   int32_t off;
   int code;
@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   frevbldep(r.own);
   freundvar();
-  xprcurfld = nullptr;
+  app->prs.curfld = nullptr;
   if (trcflg) clslog(app);
   rsttrcflg();
   r.t.boxes().clear();

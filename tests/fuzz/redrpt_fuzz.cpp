@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     { std::ofstream("redrpt_fuzz.kdf", std::ios::binary) << text; }
     lodrptfil("redrpt_fuzz.kdf", w.t.ses(), 0, 0);
   } else {
-    gredsta = redsta{};
+    rstredsta(app);
     redbuf buf;
     buf.byt = text.data();
     buf.cnt = static_cast<uint16_t>(text.size());

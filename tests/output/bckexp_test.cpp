@@ -4,25 +4,17 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "document/docfix.h"
 #include "document/winsav.h"
 #include "output/bckout.h"
 #include "output/bckrun.h"
 #include "shell/windde.h"
+#include "support/files.h"
 #include "win16/gmem.h"
 
 namespace kaldotest {
 namespace {
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // One paragraph of a page object: its text, table style and column.
 struct para {
@@ -124,6 +116,22 @@ TEST_F(Export, PagesAreSeparatedByOneFormFeedAndTheFileEndsWithoutOne) {
   clsexp(app(), &run, EXP_TXT);
   EXPECT_EQ(run.outfil, 0);
   EXPECT_EQ(slurp(path), "a\tb\r\n\fc\td\r\n");
+  EXPECT_TRUE(boxes().empty());
+}
+
+TEST_F(Export, WhileReportFilesAreLockedATextFileIsWrittenLockedAndTheMemoryOutputStaysPlain) {
+  std::string path = (std::filesystem::current_path() / "locked.txt").string();
+  docobj* p = page({{"ab"}});
+  app()->wnd.appflg |= APF_LOCKED;
+  bckrun run;
+  ASSERT_EQ(opnexp(app(), &run, RUN_FIL, EXP_TXT, path.c_str()), 1);
+  EXPECT_EQ(wrttxtsct(app(), run.outfil, p), 1);
+  EXPECT_EQ(wrttxtpag(app(), run.outfil), 1);
+  clsexp(app(), &run, EXP_TXT);
+  // "ab\r\n\f", each byte in locked form.
+  EXPECT_EQ(slurp(path), "\x3B\x38\x57\x50\x56");
+  EXPECT_EQ(text(p), "ab\r\n");
+  app()->wnd.appflg &= ~APF_LOCKED;
   EXPECT_TRUE(boxes().empty());
 }
 

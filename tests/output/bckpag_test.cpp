@@ -40,6 +40,37 @@ TEST_F(Pag, PageBreakAfterASectionEvenWhenItPrintsNothing) {
             "4: RF@1000-2000\n");
 }
 
+// The page sections are placed by the page itself: their page-break flag means nothing, blank
+// or not (a blank page footer that ended its own page would never stop).
+TEST_F(Pag, PageSectionsIgnoreThePageBreakFlag) {
+  struct {
+    uint8_t knd;
+    bool blank;
+    const char* want;
+  } cases[] = {
+      {SCT_PFT, true, "1: B@1000-5000\n2: B@1000-5000\n3: B@1000-5000\n"},
+      {SCT_PFT, false, "1: B@1000-5000 PF@8500-9000\n2: B@1000-5000 PF@8500-9000\n3: B@1000-5000 PF@8500-9000\n"},
+      {SCT_PHD, true, "1: B@1000-5000 B@5000-9000\n2: B@1000-5000\n"},
+      {SCT_PHD, false, "1: PH@1000-1500 B@1500-5500\n2: PH@1000-1500 B@1500-5500\n3: PH@1000-1500 B@1500-5500\n"},
+      {SCT_BCK, true, "1: B@1000-5000 B@5000-9000\n2: B@1000-5000\n"},
+  };
+  for (const auto& c : cases) {
+    gpags().clear();
+    docobj* ps = sct(c.knd, 500, SCF_PAGBRK, {c.blank ? " " : "x"});
+    if (c.blank) txt(ps)->fstpgh->flg |= PGF_NOBLK;
+    docobj* b = sct(SCT_BDY, 4000, SCF_KEPTGR);
+    start();
+    EXPECT_EQ(out(b, 3), 1);
+    finish();
+    EXPECT_EQ(pages(), c.want) << objtxt(ps, 0, 0) << (c.blank ? " blank" : "");
+    frepaglst(app(), &run_);
+    fresiz(app(), rpt_);
+    rpt_ = nullptr;
+    freobjtre(app(), ps, 0);
+    freobjtre(app(), b, 0);
+  }
+}
+
 TEST_F(Pag, KeepWithNextTakesTheChainToTheNewPage) {
   struct {
     uint16_t ghflg;
@@ -100,31 +131,77 @@ TEST_F(Pag, ATextTallerThanTheSpaceLeftSplitsAtTheLastLineThatFits) {
 }
 
 TEST_F(Pag, AForcedPageBreakInsideTheTextEndsThePage) {
-  docobj* b = sct(SCT_BDY, 200, SCF_TXTHGT | SCF_KEPTGR, {"a", "b", "c"}, 1, 1000);
-  txt(b)->fstpgh->flg |= PGF_PAGBRK;
-  glines = true;
-  start();
-  EXPECT_EQ(out(b), 1);
-  finish();
-  EXPECT_EQ(pages(), "1: B@1000-9000/1\n2: B@1000-3000/2\n") << "the break clears keep-together for that copy";
-  EXPECT_TRUE(txt(b)->fstpgh->flg & PGF_PAGBRK) << "the report itself is unchanged";
+  // Three lines of 1000 twips with a break after the first, below a section of the height
+  // given: the break clears keep-together for that copy; where not even the first line fits,
+  // the copy moves to the next page and the break ends that page.
+  struct {
+    int32_t above;
+    const char* want;
+  } cases[] = {
+      {0, "1: B@1000-9000/1\n2: B@1000-3000/2\n"},
+      {4000, "1: RH@1000-5000/1 B@5000-9000/1\n2: B@1000-3000/2\n"},
+      {7500, "1: RH@1000-8500/1\n2: B@1000-9000/1\n3: B@1000-3000/2\n"},
+  };
+  for (const auto& c : cases) {
+    gpags().clear();
+    docobj* rh = c.above ? sct(SCT_RHD, c.above, SCF_KEPTGR) : nullptr;
+    docobj* b = sct(SCT_BDY, 200, SCF_TXTHGT | SCF_KEPTGR, {"a", "b", "c"}, 1, 1000);
+    txt(b)->fstpgh->flg |= PGF_PAGBRK;
+    glines = true;
+    start();
+    if (rh) EXPECT_EQ(out(rh), 1);
+    EXPECT_EQ(out(b), 1);
+    finish();
+    EXPECT_EQ(pages(), c.want) << c.above;
+    EXPECT_TRUE(txt(b)->fstpgh->flg & PGF_PAGBRK) << "the report itself is unchanged";
+    frepaglst(app(), &run_);
+    fresiz(app(), rpt_);
+    rpt_ = nullptr;
+    if (rh) freobjtre(app(), rh, 0);
+    freobjtre(app(), b, 0);
+  }
 }
 
 TEST_F(Pag, ASectionTallerThanAPageIsTruncatedOnAFreshPage) {
-  docobj* b = sct(SCT_BDY, 2000, SCF_KEPTGR);
-  docobj* big = sct(SCT_BDY, 200, SCF_KEPTGR | SCF_TXTHGT, {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}, 1, 1000);
-  glines = true;
-  start();
-  out(b);
-  EXPECT_EQ(out(big), 1);
-  out(b);
-  finish();
-  EXPECT_EQ(pages(),
-            "1: B@1000-3000/1\n"
-            "2: B@1000-9000/8\n"
-            "3: B@1000-3000/1\n");
-  ASSERT_EQ(boxes().size(), 1u);
-  EXPECT_EQ(boxes()[0].text, "Page 2 contains an output row larger than the page size.  The row data has been truncated.");
+  // Ten lines of 1000 twips, keep-together, after a section of 2000: taller than the page's
+  // body, or than the room the page header or the page footer leaves it.
+  struct {
+    int32_t phd, pft;
+    int lines;
+    const char* want;
+  } cases[] = {
+      {0, 0, 10, "1: B@1000-3000/1\n2: B@1000-9000/8\n3: B@1000-3000/1\n"},
+      {500, 0, 8,
+       "1: PH@1000-1500/1 B@1500-3500/1\n2: PH@1000-1500/1 B@1500-9000/7\n3: PH@1000-1500/1 B@1500-3500/1\n"},
+      {0, 500, 8,
+       "1: B@1000-3000/1 PF@8500-9000/1\n2: B@1000-8500/7 PF@8500-9000/1\n3: B@1000-3000/1 PF@8500-9000/1\n"},
+  };
+  const char* const text[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
+  for (const auto& c : cases) {
+    gpags().clear();
+    boxes().clear();
+    docobj* ph = c.phd ? sct(SCT_PHD, c.phd) : nullptr;
+    docobj* pf = c.pft ? sct(SCT_PFT, c.pft) : nullptr;
+    docobj* b = sct(SCT_BDY, 2000, SCF_KEPTGR);
+    docobj* big = sct(SCT_BDY, 200, SCF_KEPTGR | SCF_TXTHGT, {}, 1, 1000);
+    for (int i = 0; i < c.lines; ++i) addpgh(big, {text[i]})->linspc = 1000;
+    glines = true;
+    start();
+    out(b);
+    EXPECT_EQ(out(big), 1);
+    out(b);
+    finish();
+    EXPECT_EQ(pages(), c.want) << c.phd << "/" << c.pft;
+    EXPECT_EQ(boxes().size(), 1u) << c.phd << "/" << c.pft;
+    if (!boxes().empty())
+      EXPECT_EQ(boxes()[0].text,
+                "Page 2 contains an output row larger than the page size.  The row data has been truncated.");
+    frepaglst(app(), &run_);
+    fresiz(app(), rpt_);
+    rpt_ = nullptr;
+    for (docobj* s : {ph, pf, b, big})
+      if (s) freobjtre(app(), s, 0);
+  }
 }
 
 TEST_F(Pag, SnakingColumnsFillDownThenAcrossThenANewPage) {

@@ -3,9 +3,9 @@
 // PDF's pages, their size and their text; and the failures that end a run with an error.
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "base/winprt.h"
 #include "data/frt.h"
@@ -14,6 +14,7 @@
 #include "output/bckrun.h"
 #include "output/winrun.h"
 #include "rptrun.h"
+#include "support/files.h"
 #include "support/smpdat.h"
 #include "support/pdf.h"
 #include "win16/profile.h"
@@ -25,13 +26,6 @@ std::vector<std::string> gevents;
 int32_t recntf(uint16_t type, intptr_t, const char* text, uint16_t) {
   gevents.push_back(std::string(type == 1 ? "error: " : "") + text);
   return 1;
-}
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 class Golden : public RptFile {
@@ -76,26 +70,6 @@ class Golden : public RptFile {
 };
 
 bool haslo() { return !runcmd("command -v soffice 2>/dev/null").empty(); }
-
-// The words of one row of a page, each on the line of the first and right of the one before
-// it; empty (after a failure) when one is missing.
-std::vector<const pdfword*> rowwords(const std::vector<pdfword>& words, int page, const std::vector<std::string>& row) {
-  std::vector<const pdfword*> got;
-  for (const std::string& t : row) {
-    auto it = std::find_if(words.begin(), words.end(), [&](const pdfword& w) {
-      return w.page == page && w.text == t && (got.empty() || std::abs(w.ymin - got[0]->ymin) < 1);
-    });
-    if (it == words.end()) {
-      ADD_FAILURE() << t << " on page " << page;
-      return {};
-    }
-    if (!got.empty()) {
-      EXPECT_GT(it->xmin, got.back()->xmin) << t;
-    }
-    got.push_back(&*it);
-  }
-  return got;
-}
 
 // The agents of each office on a page of their own, with the office totals and the total of
 // all; the names carry Windows-1252 letters.
@@ -156,6 +130,30 @@ TEST_F(Golden, PrintedToPdfEachPageHoldsItsText) {
   for (const pdfword& w : words) {
     EXPECT_TRUE(w.page != 1 || w.text != "Lopez") << "Lakeside begins on page 2";
   }
+}
+
+// Labels three across in two groups of 8 and 2: the group header closes a row of two, the end
+// of the data a row of two; every label is output by every destination.
+TEST_F(Golden, EveryLabelOfARowLeftOpenIsOutput) {
+  const std::vector<std::string> names = {"Garcia", "Miller", "Schmidt", "Zimmer", "Carter",
+                                          "Ibsen",  "O'Brien", "Ulrich", "Fischer", "Lopez"};
+  ASSERT_EQ(run("label_rows.kdf", RUN_FIL, EXP_TXT, path("labels.txt")), 1);
+  EXPECT_EQ(slurp("labels.txt"),
+            "State IL\r\nGarcia\tMiller\tSchmidt\r\nZimmer\tCarter\tIbsen\r\nO'Brien\tUlrich\r\n"
+            "State WY\r\nFischer\tLopez\r\n");
+  frerunrec(app(), ses());
+  emptydoc();
+  ASSERT_EQ(run("label_rows.kdf", RUN_FIL, EXP_RTF, path("labels.rtf")), 1);
+  std::string rtf = slurp("labels.rtf");
+  for (const std::string& n : names) EXPECT_NE(rtf.find(n), std::string::npos) << n << " in the RTF export";
+  frerunrec(app(), ses());
+  emptydoc();
+  std::strcpy(rptnam_, "C:\\REPORTS\\LABELS.KDF");
+  ASSERT_EQ(run("label_rows.kdf", RUN_PRT, EXP_RTF, ""), 1);
+  std::vector<pdfword> words = pdfwords("LABELS.pdf");
+  for (const std::string& n : names)
+    EXPECT_EQ(std::count_if(words.begin(), words.end(), [&](const pdfword& w) { return w.text == n; }), 1)
+        << n << " printed";
 }
 
 // The sample listing's table rows as LibreOffice lays out its RTF export: the grand total's

@@ -3,6 +3,9 @@
 #include "document/docfix.h"
 #include "document/qlwtxtut.h"
 
+#include <string>
+#include <vector>
+
 namespace kaldotest {
 namespace {
 
@@ -15,16 +18,19 @@ class Layout : public DocTest {
   // A Body section whose text is the paragraphs given, each a text in Courier (120 twips a
   // character), laid out on a text width of `wid` twips.
   docobj* body(std::initializer_list<const char*> pghs, int32_t wid, uint16_t aln = 0) {
+    return body(std::vector<std::string>(pghs.begin(), pghs.end()), wid, aln);
+  }
+  docobj* body(const std::vector<std::string>& pghs, int32_t wid, uint16_t aln = 0) {
     ses()->rgtedg = static_cast<uint16_t>(ses()->lftmrg + wid);
     docobj* s = newsection(SCT_BDY);
     EXPECT_TRUE(s);
     pgh* p = txt(s)->fstpgh;
     bool first = true;
-    for (const char* t : pghs) {
+    for (const std::string& t : pghs) {
       if (!first) prctxtchr(app(), nullptr, 13, 0);
       first = false;
       app()->edt.inspos.blk->par->aln = aln;
-      for (const char* c = t; *c; ++c) prctxtchr(app(), nullptr, static_cast<uint8_t>(*c), 0);
+      for (char c : t) prctxtchr(app(), nullptr, static_cast<uint8_t>(c), 0);
     }
     (void)p;
     EXPECT_EQ(updobjtxt(app(), s), 1);
@@ -70,6 +76,20 @@ TEST_F(Layout, LinesBreakAfterWholeWordsThatFit) {
   }
   EXPECT_EQ(txt(s)->fstpgh->lincnt, 4);
   EXPECT_EQ(s->rct.btm - s->rct.top, 4 * 225) << "the section grew with its text";
+}
+
+// A text holds as many display lines as it has, past the 16-bit block that once bounded
+// them (about 1,489 lines of 44 bytes, 1,023 of 64); each paragraph's text block stays small.
+TEST_F(Layout, FiveThousandShortParagraphsAreFiveThousandLines) {
+  std::vector<std::string> pghs;
+  for (int i = 0; i < 5000; ++i) pghs.push_back("line " + std::to_string(i));
+  docobj* s = body(pghs, 3000);
+  const dspinf* d = lines(s);
+  ASSERT_EQ(d->lincnt, 5000);
+  EXPECT_EQ(lintxt(d->lin[4999]), "line 4999");
+  EXPECT_EQ(d->lin[4999].y, 4999 * 225);
+  EXPECT_EQ(s->rct.btm - s->rct.top, 5000 * 225);
+  EXPECT_TRUE(boxes().empty()) << boxes()[0].text;
 }
 
 TEST_F(Layout, AnEmptyParagraphIsOneLineOfItsFontsHeight) {

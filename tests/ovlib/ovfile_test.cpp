@@ -13,6 +13,7 @@
 #include "ovlib/ovdb.h"
 #include "ovlib/ovlib.h"
 #include "ovtest.h"
+#include "support/files.h"
 
 namespace {
 
@@ -187,19 +188,69 @@ TEST(DataFiles, IndexFilesOrderTheirTable) {
           "select * from t");
   HDBC h = dbcon("DRV=OVDBF");
   ASSERT_NE(h, 0);
-  std::filesystem::create_directories("IDX");
-  EXPECT_EQ(rows(h, "create index C:\\IDX\\BYNAME.NDX on C:\\DATA\\T.DBF(NAME)"), "");
-  EXPECT_TRUE(std::filesystem::exists("IDX/BYNAME.NDX"));
+  EXPECT_EQ(rows(h, "create index C:\\DATA\\BYNAME.NDX on C:\\DATA\\T.DBF(NAME)"), "");
+  EXPECT_TRUE(std::filesystem::exists("DATA/BYNAME.NDX"));
   EXPECT_EQ(rows(h, "create index /CITY on C:\\DATA\\T.DBF(CITY)"), "");
   EXPECT_TRUE(std::filesystem::exists("DATA/T.mdx"));
-  EXPECT_EQ(rows(h, "select NAME from C:\\DATA\\T.DBF(C:\\IDX\\BYNAME.NDX)"), "a / b / c");
-  EXPECT_EQ(rows(h, "select NAME from C:\\DATA\\T.DBF(C:\\IDX\\BYNAME.NDX,C:\\DATA\\T.mdx/CITY )"), "c / a / b");
+  EXPECT_EQ(rows(h, "select NAME from C:\\DATA\\T.DBF(C:\\DATA\\BYNAME.NDX)"), "a / b / c");
+  EXPECT_EQ(rows(h, "select NAME from C:\\DATA\\T.DBF(C:\\DATA\\BYNAME.NDX,C:\\DATA\\T.mdx/CITY )"), "c / a / b");
   EXPECT_EQ(rows(h, "select NAME from C:\\DATA\\T.DBF(C:\\DATA\\T.mdx/USE ) order by NAME desc"), "c / b / a");
   // A statement's own order wins; index files that are missing or not ours fail.
-  EXPECT_EQ(rows(h, "select NAME from C:\\DATA\\T.DBF(C:\\IDX\\BYNAME.NDX) order by CITY"), "c / a / b");
+  EXPECT_EQ(rows(h, "select NAME from C:\\DATA\\T.DBF(C:\\DATA\\BYNAME.NDX) order by CITY"), "c / a / b");
   EXPECT_EQ(rows(h, "select NAME from C:\\DATA\\T.DBF(C:\\IDX\\NONE.NDX)"),
             "<failed: The index file C:\\IDX\\NONE.NDX cannot be read: it is missing or is not an index made here.>");
-  EXPECT_EQ(rows(h, "create index C:\\IDX\\BAD.NDX on C:\\DATA\\T.DBF(NOSUCH)"), "<failed: no such column: NOSUCH>");
+  EXPECT_EQ(rows(h, "create index C:\\DATA\\BAD.NDX on C:\\DATA\\T.DBF(NOSUCH)"), "<failed: no such column: NOSUCH>");
+  dbdis(h);
+}
+
+// Every entry of a folder, sorted.
+std::vector<std::string> entries(const std::string& dir) {
+  std::vector<std::string> r;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) r.push_back(e.path().filename().string());
+  std::sort(r.begin(), r.end());
+  return r;
+}
+
+TEST(DataFiles, AStatementMakesIndexFilesOnlyBesideTheirTableAndOverNoOtherFile) {
+  makedbf("DATA/T.DBF", "CREATE TABLE t (name VARCHAR(10)); INSERT INTO t VALUES ('b'); INSERT INTO t VALUES ('a');",
+          "select * from t");
+  writefile("victim.txt", "keep me\n");
+  writefile("DATA/OLD.NDX", "keep me too\n");
+  std::filesystem::create_symlink("../victim.txt", "DATA/LINK.NDX");
+  std::filesystem::create_directories("IDX");
+  HDBC h = dbcon("DRV=OVDBF");
+  ASSERT_NE(h, 0);
+  const struct {
+    const char* index;
+    const char* failure;
+  } refused[] = {
+      {"C:\\IDX\\ELSE.NDX", "The index file C:\\IDX\\ELSE.NDX is not in the folder of its table."},
+      {"C:\\DATA\\..\\UP.NDX", "The index file C:\\DATA\\..\\UP.NDX is not in the folder of its table."},
+      {"C:\\DATA\\.profile", "The index file C:\\DATA\\.profile is not named as an index (.NDX, .MDX or .NTX)."},
+      {"C:\\DATA\\T.DBF", "The index file C:\\DATA\\T.DBF is not named as an index (.NDX, .MDX or .NTX)."},
+      {"C:\\DATA\\OLD.NDX", "The index file C:\\DATA\\OLD.NDX is not an index made here; it is left as it is."},
+      {"C:\\DATA\\LINK.NDX", "The index file C:\\DATA\\LINK.NDX is not an index made here; it is left as it is."},
+  };
+  std::vector<std::string> before = entries("DATA");
+  for (const auto& c : refused)
+    EXPECT_EQ(rows(h, std::string("create index ") + c.index + " on C:\\DATA\\T.DBF(NAME)"),
+              std::string("<failed: ") + c.failure + ">")
+        << c.index;
+  EXPECT_EQ(entries("DATA"), before);
+  EXPECT_TRUE(entries("IDX").empty());
+  EXPECT_FALSE(std::filesystem::exists("UP.NDX"));
+  EXPECT_EQ(kaldotest::slurp("victim.txt"), "keep me\n");
+  EXPECT_EQ(kaldotest::slurp("DATA/OLD.NDX"), "keep me too\n");
+  // A line break of the expression stays inside its line, and the index still orders.
+  EXPECT_EQ(rows(h, "create index C:\\DATA\\NL.NDX on C:\\DATA\\T.DBF(NAME ||\r\n'%0A')"), "");
+  EXPECT_EQ(kaldotest::slurp("DATA/NL.NDX"), "KALDORUN INDEX\nTABLE=C:\\DATA\\T.DBF\nEXPR=NAME ||%0D%0A'%250A'\n");
+  EXPECT_EQ(rows(h, "select NAME from C:\\DATA\\T.DBF(C:\\DATA\\NL.NDX)"), "a / b");
+  // A failed creation over an index of ours leaves it as it was, and nothing of its own.
+  std::string nl = kaldotest::slurp("DATA/NL.NDX");
+  before = entries("DATA");
+  EXPECT_EQ(rows(h, "create index C:\\DATA\\NL.NDX on C:\\DATA\\T.DBF(NOSUCH)"), "<failed: no such column: NOSUCH>");
+  EXPECT_EQ(kaldotest::slurp("DATA/NL.NDX"), nl);
+  EXPECT_EQ(entries("DATA"), before);
   dbdis(h);
 }
 

@@ -142,6 +142,18 @@ TEST(Cmdlin, TheOptionsFileSetsWhatItMayAndCannotNameTheReport) {
   EXPECT_EQ(p.alcnum, 0);      // /A is not read from the file
   fresiz(app, app->cmdfil);
   EXPECT_TRUE(t.boxes().empty());
+  // The command line's own forms do nothing in a file: /QL is /Q, /P has no count, /M and
+  // /N are ignored.
+  {
+    std::ofstream f("opts.txt");
+    f << "/QL\n/P 3\n/M m.mcr\n/N\n";
+  }
+  kaldotest::TestApp w;
+  p = parse(w, {"/F", "opts.txt"});
+  EXPECT_EQ(p.flg, CMF_QUIET | CMF_PRINT);
+  EXPECT_EQ(p.cmdfil, "");
+  EXPECT_EQ(p.alcrep, 0);
+  EXPECT_EQ(p.stay, 0);
   // A file that cannot be read is said, and the command line goes on.
   kaldotest::TestApp u;
   p = parse(u, {"/F", "missing.txt", "/V"});

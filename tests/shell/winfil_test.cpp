@@ -15,6 +15,7 @@
 #include "document/rptfix.h"
 #include "document/winsav.h"
 #include "shell/windde.h"
+#include "support/files.h"
 #include "support/runprog.h"
 #include "engine/engbkt.h"
 #include "win16/controls.h"
@@ -33,11 +34,6 @@ std::vector<std::string> gevents;
 int32_t recevt(uint16_t type, intptr_t, const char* text, uint16_t) {
   if (type == NTF_EVT) gevents.emplace_back(text);
   return 1;
-}
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
 }
 
 class SavTest : public DocTest {

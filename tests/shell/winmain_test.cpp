@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -379,6 +380,22 @@ TEST(CommandLine, AParagraphThatBeginsWithASubreportRunsToItsEnd) {
     EXPECT_EQ(r.err, "") << sub;
     EXPECT_NE(readfile("main.txt").find("Bob lives in Boston"), std::string::npos) << sub;
   }
+}
+
+// Numbers are read and written with a decimal point whatever the user's locale: under a
+// German locale too, a formula's 1.5 is one and a half, and so is a data file's.
+TEST(CommandLine, NumbersKeepTheirDecimalPointInAnyLocale) {
+  std::string dir = std::filesystem::current_path().string();
+  std::filesystem::create_directory("locales");
+  ASSERT_EQ(std::system(("localedef -i de_DE -f UTF-8 '" + dir + "/locales/de_DE.UTF-8' >/dev/null 2>&1").c_str()), 0)
+      << "the locales package gives the locale's sources";
+  wrtpeople("people.kdf", {.fml = "CITY * 1.5"});
+  std::ofstream("people.csv", std::ios::binary) << "NAME,CITY\r\nAnn,1.5\r\nBob,2.5\r\n";
+  auto r = spawnprog({"/T", dir + "/people.txt", dir + "/people.kdf"},
+                     {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LOCPATH=" + dir + "/locales",
+                      "LC_ALL=de_DE.UTF-8"});
+  EXPECT_EQ(r.code, EXIT_OK) << r.err;
+  EXPECT_EQ(readfile("people.txt"), "Ann lives in 1.52.25\r\nBob lives in 2.53.75\r\n");
 }
 
 TEST(CommandLine, AReportAloneIsPreviewedAndTheProgramStays) {

@@ -2,10 +2,12 @@
 // a Unix socket, named to the process through CUPS_SERVER, stopped (and its files removed)
 // when the object goes. cups-pdf runs only for root; elsewhere, or without cupsd and
 // cups-pdf installed, ok() is false and the test skips. The CUPS library keeps the server
-// it first talked to, so the object must be made before anything in the process asks CUPS
-// (every test runs in its own process under CTest).
+// (and its open connection) it first talked to: the object tells it of the new server when
+// it starts and of the default one when it goes, so tests that talked to CUPS before, or
+// ran a server of their own, leave nothing behind for the next test of the same process.
 #pragma once
 
+#include <cups/cups.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -65,14 +67,18 @@ class CupsServer {
       return;
     }
     setenv("CUPS_SERVER", sock_.c_str(), 1);
+    cupsSetServer(sock_.c_str());
     ok_ = true;
   }
   ~CupsServer() {
+    if (ok_) {
+      unsetenv("CUPS_SERVER");
+      cupsSetServer(nullptr);  // back to the default server, read afresh on next use
+    }
     if (pid_ > 0) {
       ::kill(pid_, SIGTERM);
       ::waitpid(pid_, nullptr, 0);
     }
-    if (ok_) unsetenv("CUPS_SERVER");
     std::error_code ec;
     if (!conf_.empty()) std::filesystem::remove(conf_, ec);
     if (!root_.empty()) std::filesystem::remove_all(root_, ec);

@@ -1,5 +1,7 @@
 // The main function of every test program: each process gets its own settings folder,
-// runtime folder and working folder, so tests run in parallel without meeting.
+// runtime folder and working folder, so tests run in parallel without meeting; and each
+// test of a process runs in a new, empty working folder of its own, so no test finds the
+// files an earlier one left, whatever the order they run in.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -7,7 +9,11 @@
 #include <filesystem>
 #include <string>
 
+#include "support/workdir.h"
+
 namespace {
+
+std::filesystem::path gshared;  // the process's working folder
 
 std::filesystem::path maketemp() {
   std::string tmpl = (std::filesystem::temp_directory_path() / "kaldotest.XXXXXX").string();
@@ -25,7 +31,8 @@ class TempFolders : public ::testing::Environment {
     setenv("KALDO_HOME", (root_ / "home").c_str(), 1);
     setenv("XDG_RUNTIME_DIR", (root_ / "run").c_str(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    std::filesystem::current_path(root_ / "work");
+    gshared = root_ / "work";
+    std::filesystem::current_path(gshared);
   }
   void TearDown() override {
     std::error_code ec;
@@ -37,7 +44,23 @@ class TempFolders : public ::testing::Environment {
   std::filesystem::path root_;
 };
 
+// Each test in a folder of the process's working folder, t1, t2, ... in the order they run:
+// short names, as the paths the program keeps are of limited length.
+class TestFolder : public ::testing::EmptyTestEventListener {
+  void OnTestStart(const ::testing::TestInfo&) override {
+    std::filesystem::path dir = gshared / ("t" + std::to_string(++count_));
+    std::filesystem::create_directory(dir);
+    std::filesystem::current_path(dir);
+  }
+  void OnTestEnd(const ::testing::TestInfo&) override { std::filesystem::current_path(gshared); }
+  unsigned count_ = 0;
+};
+
 }  // namespace
+
+namespace kaldotest {
+const std::filesystem::path& shareddir() { return gshared; }
+}  // namespace kaldotest
 
 // The sanitizers' options for every test program (read before main runs).
 extern "C" const char* __lsan_default_options() {
@@ -48,5 +71,6 @@ extern "C" const char* __ubsan_default_options() { return "print_stacktrace=1"; 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   ::testing::AddGlobalTestEnvironment(new TempFolders);
+  ::testing::UnitTest::GetInstance()->listeners().Append(new TestFolder);
   return RUN_ALL_TESTS();
 }

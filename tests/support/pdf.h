@@ -1,8 +1,14 @@
-// Reading PDF files back in tests through poppler's pdfinfo and pdftotext.
+// Reading PDF files back in tests through poppler's pdfinfo and pdftotext, and finding the
+// words of a row.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -40,6 +46,23 @@ struct pdfword {
   double xmin, ymin, xmax, ymax;
   int page;
 };
+// A word's text with the markup's entities ("&apos;", "&amp;", ...) read back.
+inline std::string pdfunesc(const std::string& t) {
+  static const char* const ents[][2] = {{"&amp;", "&"}, {"&apos;", "'"}, {"&quot;", "\""}, {"&lt;", "<"}, {"&gt;", ">"}};
+  std::string out;
+  for (size_t i = 0; i < t.size();) {
+    bool hit = false;
+    for (const auto& e : ents)
+      if (t.compare(i, std::strlen(e[0]), e[0]) == 0) {
+        out += e[1];
+        i += std::strlen(e[0]);
+        hit = true;
+        break;
+      }
+    if (!hit) out += t[i++];
+  }
+  return out;
+}
 inline std::vector<pdfword> pdfwords(const std::string& file) {
   std::string html = runcmd("pdftotext -bbox '" + file + "' - 2>/dev/null");
   std::vector<pdfword> out;
@@ -55,12 +78,33 @@ inline std::vector<pdfword> pdfwords(const std::string& file) {
     if (tag.rfind("<page", 0) == 0) ++page;
     if (tag.rfind("<word", 0) == 0) {
       size_t close = html.find("</word>", e);
-      out.push_back({html.substr(e + 1, close - e - 1), attr(tag, "xMin"), attr(tag, "yMin"),
+      out.push_back({pdfunesc(html.substr(e + 1, close - e - 1)), attr(tag, "xMin"), attr(tag, "yMin"),
                      attr(tag, "xMax"), attr(tag, "yMax"), page});
     }
     i = e + 1;
   }
   return out;
+}
+
+// The words of one row of a page, each on the line of the first and right of the one before
+// it; empty (after a failure) when one is missing.
+inline std::vector<const pdfword*> rowwords(const std::vector<pdfword>& words, int page,
+                                            const std::vector<std::string>& row) {
+  std::vector<const pdfword*> got;
+  for (const std::string& t : row) {
+    auto it = std::find_if(words.begin(), words.end(), [&](const pdfword& w) {
+      return w.page == page && w.text == t && (got.empty() || std::abs(w.ymin - got[0]->ymin) < 1);
+    });
+    if (it == words.end()) {
+      ADD_FAILURE() << t << " on page " << page;
+      return {};
+    }
+    if (!got.empty()) {
+      EXPECT_GT(it->xmin, got.back()->xmin) << t;
+    }
+    got.push_back(&*it);
+  }
+  return got;
 }
 
 }  // namespace kaldotest

@@ -202,5 +202,12 @@ TEST(Message, QtInputBecomesMessagesOfTheRightWindow) {
   QApplication::sendEvent(cw, &press);
   drain();
   EXPECT_TRUE(only(WM_LBUTTONDOWN).empty());
+  // The button and Shift come up again: the key state is the process's, and the next test
+  // must not start with them held.
+  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 6), cw->mapToGlobal(QPointF(5, 6)), Qt::LeftButton,
+                      Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(cw, &release);
+  EXPECT_GE(GetKeyState(VK_SHIFT), 0);
+  EXPECT_GE(GetKeyState(VK_LBUTTON), 0);
   DestroyWindow(a);
 }

@@ -1,10 +1,22 @@
 #include "recorder.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 
 namespace wintest {
 
 namespace {
+
+// Every test starts with an empty log and no answers, whatever the test before it left.
+class ResetEachTest : public ::testing::EmptyTestEventListener {
+  void OnTestStart(const ::testing::TestInfo&) override { reset(); }
+};
+const bool listening = [] {
+  ::testing::UnitTest::GetInstance()->listeners().Append(new ResetEachTest);
+  return true;
+}();
+
 win::LRESULT proc(win::HWND w, win::UINT msg, win::WPARAM wp, win::LPARAM lp) {
   log().push_back({w, msg, wp, lp});
   auto it = answers().find(msg);

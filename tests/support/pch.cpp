@@ -1,0 +1,1 @@
+// The unit that builds the test units' precompiled header (tests/CMakeLists.txt).
