@@ -8,6 +8,8 @@
 
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QSocketNotifier>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -90,6 +92,35 @@ void askfirst(const std::string& sock) {
 }
 
 }  // namespace
+
+namespace {
+
+int termpipe[2] = {-1, -1};
+HWND termwnd = nullptr;
+
+void onterm(int) {
+  std::signal(SIGTERM, SIG_DFL);  // a second one ends the process
+  char b = 1;
+  if (::write(termpipe[1], &b, 1) < 0) {
+  }
+}
+
+}  // namespace
+
+void EndSessionOnTerm(HWND wnd) {
+  termwnd = wnd;
+  if (termpipe[0] >= 0) return;
+  if (::pipe2(termpipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  qtstart();
+  auto* n = new QSocketNotifier(termpipe[0], QSocketNotifier::Read);  // for the whole run
+  QObject::connect(n, &QSocketNotifier::activated, [] {
+    char b;
+    while (::read(termpipe[0], &b, 1) > 0) {
+    }
+    if (wndp(termwnd)) postinput(termwnd, WM_ENDSESSION, TRUE, 0);
+  });
+  std::signal(SIGTERM, onterm);
+}
 
 void SetProgramArgs(int argc, const char* const* argv) {
   args.clear();

@@ -30,6 +30,11 @@ BOOL ClaimSingleInstance(const char* name, const char* cls);
 // Gives the claim up (the copy is ending); the next start becomes the first copy.
 void ReleaseSingleInstance();
 
+// From now on SIGTERM asks the program to end the way the end of a session does: the window
+// gets WM_ENDSESSION with wParam TRUE from the message queue (a second SIGTERM ends the
+// process at once).
+void EndSessionOnTerm(HWND wnd);
+
 // FALSE when the program runs without a display of its own: no DISPLAY or WAYLAND_DISPLAY
 // and no platform chosen by the caller, so the platform draws offscreen and no one can
 // answer a window. A caller that chose a platform (QT_QPA_PLATFORM, as the tests do) has a

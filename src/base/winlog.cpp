@@ -1,6 +1,10 @@
 // The trace log, the trace letters and the diagnostic commands.
 #include "base/winlog.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -25,8 +29,14 @@ bool opnlog(appctx* app) {
   if (app->trclog) return true;
   char name[32];
   win::wsprintf(name, "KALDOR%d.log", app->trclognum);
-  app->trclog = std::fopen(name, "w");
-  if (!app->trclog) return false;
+  // Only the user reads the log: it may hold what the program was asked to do.
+  int fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd >= 0) ::fchmod(fd, 0600);
+  app->trclog = fd >= 0 ? ::fdopen(fd, "w") : nullptr;
+  if (!app->trclog) {
+    if (fd >= 0) ::close(fd);
+    return false;
+  }
   app->trclen = 0;
   app->trccut = 0;
   app->trcend = '\n';

@@ -17,13 +17,18 @@
 #include "base/winstr.h"
 #include "base/winutl3.h"
 #include "core/appctx.h"
+#include "data/windb.h"
+#include "designer/mapfld.h"
 #include "designer/tolbar.h"
 #include "document/docobj.h"
 #include "document/winopn.h"
+#include "engine/engbkt.h"
 #include "engine/engutl.h"
 #include "output/bckrun.h"
 #include "output/winrun.h"
 #include "shell/cmdlin.h"
+#include "shell/wincdl.h"
+#include "shell/windde.h"
 #include "shell/rptsesfn.h"
 #include "shell/winfil.h"
 #include "shell/winmdi.h"
@@ -94,6 +99,14 @@ void cleanup(appctx* app, win::HGLOBAL blk) {
   win::GlobalFree(blk);
 }
 
+// The dialogs the lower layers ask through hooks: the data sources of a new query and the
+// question about unmapped report fields.
+void reghooks() {
+  qrysrchook.dbsfil = getdbsfil;
+  qrysrchook.bkttbl = [](inp* q) { return getbktsrc(q, 1); };
+  badmaphook = badmapdlg;
+}
+
 }  // namespace
 
 int WinMain(win::HINSTANCE inst, win::HINSTANCE, const char*, int show) {
@@ -109,8 +122,10 @@ int WinMain(win::HINSTANCE inst, win::HINSTANCE, const char*, int show) {
   cpybtnlst(app);
   app->hinst = inst;
   // Without a display no one can answer a box or a dialog: each gives its default answer.
-  if (!win::HasDisplay()) app->wnd.appflg |= APF_NOMSG;
+  // The state lasts for the whole run; APF_NOMSG is left to the requests that set it.
+  if (!win::HasDisplay()) app->nodsp = 1;
   app->asrtfail = cnlrun;
+  reghooks();
 
   // A batch command line that never reaches its run (start-up ran out of memory) fails.
   int code = cmdlinbat() ? EXIT_FAIL : EXIT_OK;
@@ -122,7 +137,8 @@ int WinMain(win::HINSTANCE inst, win::HINSTANCE, const char*, int show) {
     win::BringWindowToTop(other);
     if (cmdlinbat()) code = EXIT_HANDED;
   } else if (!win::ClaimSingleInstance("kaldorun", "QLWRunFrame")) {
-    if (cmdlinbat()) code = EXIT_HANDED;
+    // With no display the first copy is the automation server: a second start ends.
+    if (cmdlinbat() || app->nodsp) code = EXIT_HANDED;
   } else if (win::SetMessageQueue(12) && regwndcls(app, inst)) {
     lodnomemtxt(app);
     memrsv = malsiz(app, MEMRSVSIZ);
@@ -170,6 +186,8 @@ int iniins(appctx* app, int show) {
     if (win::IsWindow(w.frmwnd)) win::DestroyWindow(w.frmwnd);
     return 0;
   }
+  // The DDE server; a batch run with no display serves no one and starts none.
+  if (!(app->nodsp && (app->cmdflg & (CMF_PRINT | CMF_RTF | CMF_TEXT)))) strddesrv(app, app->hinst);
   app->acl = win::LoadAccelerators(app->hinst, "iniacl");
   if (app->cmdflg & (CMF_PRINT | CMF_RTF | CMF_TEXT | CMF_MACRO)) show = win::SW_SHOWMINNOACTIVE;
   else if (show != win::SW_SHOWMINNOACTIVE && lodinimax(app)) show = win::SW_SHOWMAXIMIZED;
@@ -186,6 +204,7 @@ void cmdlinwrk(appctx* app) {
   uint16_t& f = app->cmdflg;
   const uint16_t batch = CMF_PRINT | CMF_RTF | CMF_TEXT;
   bool isbat = f & batch;
+  if (f & CMF_FILE) app->cmdrpt = 1;
   rptses* ses = app->wnd.actses;
   if ((f & CMF_FILE) && ses && ses->rptfil) {
     // The open makes a report window with a session of its own; the first session keeps
@@ -207,10 +226,23 @@ void cmdlinwrk(appctx* app) {
       return;
     }
   }
-  if (!win::HasDisplay() && !(f & batch)) {
-    // Without a display no one could use a window: only a batch run has a meaning.
-    std::fprintf(stderr, "kaldorun: no display (DISPLAY or WAYLAND_DISPLAY is not set): only /P, /R and /T run\n");
-    endbat(app, EXIT_NODSP);
+  if (app->nodsp && !(f & batch)) {
+    if (app->cmdrpt || (f & CMF_MACRO)) {
+      // Without a display no one could use a window: only a batch run has a meaning.
+      std::fprintf(stderr,
+                   "kaldorun: no display (DISPLAY or WAYLAND_DISPLAY is not set): only /P, /R and /T run, or the "
+                   "automation server when no report is named\n");
+      endbat(app, EXIT_NODSP);
+      return;
+    }
+    // The automation server: clients drive it over DDE until one ends it ([FILE.EXIT]) or
+    // SIGTERM does.
+    if (!app->dde) {
+      std::fprintf(stderr, "kaldorun: another copy serves the automation name KALDORUN\n");
+      endbat(app, EXIT_HANDED);
+      return;
+    }
+    win::EndSessionOnTerm(app->wnd.frmwnd);
     return;
   }
   if (!(f & (batch | CMF_VIEW))) return;

@@ -27,6 +27,7 @@
 #include "output/txtedt.h"
 #include "ovlib/ovdb.h"
 #include "shell/wincmd.h"
+#include "shell/windde.h"
 #include "shell/winmdirun.h"
 #include "shell/winntf.h"
 #include "win16/clipboard.h"
@@ -125,6 +126,7 @@ int dstfrmwnd(appctx* app, win::HWND wnd) {
     t->lnt = 0;
   }
   pstevttxt(app, "KALDO.Close", 0);
+  endddesrv(app);
   savinimax(app, wnd);
   frefrmres(app, win::GetMenu(wnd));
   dstclsicn(app);
@@ -165,6 +167,9 @@ void clsall(appctx* app) {
   }
   win::SendMessage(w.mdiclt, win::WM_SETREDRAW, win::TRUE, 0);
   win::InvalidateRect(w.mdiclt, nullptr, win::TRUE);
+  // The DDE report topic follows the report that is active now.
+  if (w.actses && w.actses->rptfil && win::IsWindow(w.actses->rptwnd)) setddetpc(app, w.actses->rptfil);
+  else frememout(app, 1);
 }
 
 // Status-bar help for the highlighted menu item.
@@ -444,6 +449,17 @@ int prcfrmmsg(appctx* app, win::HWND wnd, win::UINT msg, win::WPARAM wp, win::LP
       w.clthgt = win::HIWORD(win::DWORD(lp));
       if (wp == win::SIZE_MINIMIZED) return 0;
       updfrmlay(app);
+      return 1;
+    case win::WM_ENDSESSION:
+      // The system ends the program (SIGTERM of a server with no display): once the run
+      // that is active has ended, or now.
+      if (!wp) return 1;
+      if (w.appflg & APF_RUN) {
+        cnlrun(app);
+        w.appflg |= APF_CLSRUN;
+      } else {
+        clsfrmwnd(app);
+      }
       return 1;
     case win::WM_CLOSE:
     case win::WM_QUERYENDSESSION:

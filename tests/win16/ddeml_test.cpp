@@ -84,7 +84,7 @@ TEST(Ddeml, AConversationFromConnectToItsEnd) {
     EXPECT_EQ(ask(c, DDEOP_ADVSTART, {"EVT"}).op, DDEOP_ACK);
     // The push comes before the answer of the execute that posted it, and is acknowledged.
     EXPECT_EQ(ask(c, DDEOP_EXECUTE, {"[post]"}, &pushes).op, DDEOP_ACK);
-    EXPECT_EQ(ask(c, DDEOP_REQUEST, {"acked", "CF_TEXT"}).str[1], "yes");
+    EXPECT_EQ(ask(c, DDEOP_REQUEST, {"acked", "CF_TEXT"}).str[1], std::string("yes\0", 4));
     EXPECT_EQ(ask(c, DDEOP_ADVSTOP, {"evt"}).op, DDEOP_ACK);
     EXPECT_EQ(ask(c, DDEOP_ADVSTOP, {"evt"}).op, DDEOP_NOTPROCESSED);
     // The server ends the conversation: TERMINATE, then the connection closes.
