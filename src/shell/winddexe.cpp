@@ -405,7 +405,7 @@ int rdfilenew(rdr& r) {
   char* typ = r.arg(DLM_LST, 0, true);
   char* sty = r.arg(DLM_LST, 0, true);
   char* lbl = cutlst(r.arg(DLM_LST, 0, false));
-  char* nam = cutlst(r.arg(DLM_LST, 1, false));
+  char* nam = cutlst(r.arg(DLM_LST, 0, false));  // a file name keeps its case
   char* sql = r.raw(DLM_SQL, 1, false);
   if (r.bad) return 0;
   return newrptdde(r.app, num16(typ), num16(sty), num16(lbl), nam, sql);

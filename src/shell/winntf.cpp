@@ -55,6 +55,8 @@ void pstsctevt(appctx* app, docobj* sct, int flag) {
     return;
   }
   if (flag != 1) return;
+  // The text was kept in the report's own section; the printer hands over the page's copy.
+  if (docobj* own = fndsct(app, uint8_t(knd), sa->lvl); own && own->dat) sa = sctrec(own);
   char evt[200];
   int n = win::wsprintfn(evt, sizeof evt, "Section.Complete.%s", sctevtnam[knd]);
   if (knd == SCT_GHD || knd == SCT_GFT) n += win::wsprintfn(evt + n, sizeof evt - n, ".%d", int(sa->lvl));

@@ -1,15 +1,11 @@
 #include "support/runprog.h"
 
-#include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <iterator>
-
 #include "resources/resources.h"
+#include "support/files.h"
+#include "support/procrun.h"
 #include "support/testapp.h"
 #include "win16/dialog.h"
 #include "shell/winmain.h"
@@ -89,60 +85,19 @@ const std::vector<std::string> nodisplay = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QP
 
 procrun spawnprog(const std::vector<std::string>& args, const std::vector<std::string>& env) {
   procrun r;
-  std::string exe = KALDO_BINARY_DIR "/src/kaldorun";
-  std::vector<std::string> argv = {exe};
-  argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<char*> av;
-  for (std::string& a : argv) av.push_back(a.data());
-  av.push_back(nullptr);
+  // stdout and stderr go to files: a pipe could fill while this copy waits.
+  char dir[] = "/tmp/kaldoerr.XXXXXX";
+  if (!mkdtemp(dir)) return r;
+  std::string tag = std::string(dir) + "/prog";
   // The sanitizers are told about the system libraries' leaks as the test programs are.
-  std::vector<std::string> ev;
-  auto removed = [&](const std::string& e) {
-    for (const std::string& c : env)
-      if (c.find('=') == std::string::npos && e.rfind(c + "=", 0) == 0) return true;
-    return false;
-  };
-  for (char** e = environ; *e; ++e)
-    if (!removed(*e)) ev.push_back(*e);
+  std::vector<std::string> ev = env;
   ev.push_back("LSAN_OPTIONS=suppressions=" KALDO_SOURCE_DIR "/tests/lsan.supp:print_suppressions=0");
-  for (const std::string& c : env)
-    if (c.find('=') != std::string::npos) ev.push_back(c);
-  std::vector<char*> ep;
-  for (std::string& e : ev) ep.push_back(e.data());
-  ep.push_back(nullptr);
-  // stderr goes to a file: a pipe could fill while this copy waits.
-  char errname[] = "/tmp/kaldoerr.XXXXXX";
-  int errfd = mkstemp(errname);
-  if (errfd < 0) return r;
-  posix_spawn_file_actions_t acts;
-  posix_spawn_file_actions_init(&acts);
-  posix_spawn_file_actions_adddup2(&acts, errfd, 2);
-  pid_t pid;
-  int spawned = posix_spawn(&pid, exe.c_str(), &acts, nullptr, av.data(), ep.data());
-  posix_spawn_file_actions_destroy(&acts);
-  close(errfd);
-  if (spawned == 0) {
-    int status = 0;
-    bool done = false;
-    for (int i = 0; i < 2000 && !done; ++i) {
-      if (waitpid(pid, &status, WNOHANG) == pid) {
-        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -3;
-        done = true;
-      } else {
-        pump();
-        usleep(10000);
-      }
-    }
-    if (!done) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-    }
-  } else {
-    r.code = -2;
-  }
-  std::ifstream f(errname, std::ios::binary);
-  r.err.assign(std::istreambuf_iterator<char>(f), {});
-  unlink(errname);
+  proc p = startproc(KALDO_BINARY_DIR "/src/kaldorun", args, ev, tag);
+  r.code = p.pid < 0 ? -2 : waitproc(p, 20, pump);
+  r.err = slurp(p.err);
+  unlink(p.out.c_str());
+  unlink(p.err.c_str());
+  rmdir(dir);
   return r;
 }
 

@@ -2,20 +2,13 @@
 // KALDORUN that this test serves in its own message loop: exit codes, the bytes a request
 // writes, the error text of a failed command, the lines of listen, refused arguments.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "support/ddesrv.h"
-
-extern char** environ;
+#include "support/files.h"
+#include "support/procrun.h"
 
 using kaldotest::ddesrv;
 using kaldotest::serveuntil;
@@ -28,46 +21,25 @@ struct toolrun {
   std::string out, err;
 };
 
-std::string slurpfile(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), {});
+constexpr const char* EXE = KALDO_BINARY_DIR "/src/kaldodde";
+
+// kaldodde with the arguments; this thread serves while it runs.
+kaldotest::proc start(const std::vector<std::string>& args, const std::string& tag) {
+  return kaldotest::startproc(EXE, args, {}, tag);
 }
 
-// Starts kaldodde with the arguments, its output into files; this thread serves meanwhile.
-pid_t start(const std::vector<std::string>& args, const std::string& tag) {
-  std::string exe = KALDO_BINARY_DIR "/src/kaldodde";
-  std::vector<std::string> argv = {exe};
-  argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<char*> av;
-  for (std::string& a : argv) av.push_back(a.data());
-  av.push_back(nullptr);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 1, (tag + ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&fa, 2, (tag + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, exe.c_str(), &fa, nullptr, av.data(), environ) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&fa);
-  return pid;
-}
-
-toolrun finish(pid_t pid, const std::string& tag) {
+toolrun finish(kaldotest::proc& p) {
   toolrun r;
-  int status = 0;
-  bool ended = false;
-  serveuntil([&] { return ended = waitpid(pid, &status, WNOHANG) == pid; }, 20);
-  if (!ended) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-  } else {
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -3;
-  }
-  r.out = slurpfile(tag + ".out");
-  r.err = slurpfile(tag + ".err");
+  r.code = kaldotest::waitproc(p, 20, kaldotest::ddepump);
+  r.out = kaldotest::slurp(p.out);
+  r.err = kaldotest::slurp(p.err);
   return r;
 }
 
-toolrun run(const std::vector<std::string>& args) { return finish(start(args, "tool"), "tool"); }
+toolrun run(const std::vector<std::string>& args) {
+  kaldotest::proc p = start(args, "tool");
+  return finish(p);
+}
 
 }  // namespace
 
@@ -164,14 +136,14 @@ TEST(Kaldodde, ListenPrintsEachPushOnALineUntilTheServerEnds) {
     if (type == win::XTYP_ADVREQ) return ddesrv::data(events[next]);
     return std::nullopt;
   };
-  pid_t pid = start({"listen"}, "listen");
+  kaldotest::proc listen = start({"listen"}, "listen");
   serveuntil([&] { return s.count("ADVSTART KALDOEVENTS") == 1; });
   for (next = 0; next < events.size(); ++next) {
     s.post("KALDOEVENTS");
     serveuntil([&] { return s.count("ADVACK KALDOEVENTS") == next + 1; });  // each push is acknowledged
   }
   win::DdeDisconnect(conv);
-  toolrun r = finish(pid, "listen");
+  toolrun r = finish(listen);
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(r.out, "KALDOEVENTS\tReport.Opened\nKALDOEVENTS\tSection.Complete.Body;line  break\nKALDOEVENTS\tReport.Complete\n");
 }
