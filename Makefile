@@ -1,5 +1,6 @@
-# Front door. `make test`: set-up, build and every test (normal and sanitizer builds, and the
-# fuzz targets for a bounded time).
+# `make test`: set-up, build and every test (normal and sanitizer builds, and the fuzz targets
+# for a bounded time). On a machine without make, scripts/test.sh installs it first and runs
+# this; scripts/sample.sh builds the program alone and runs the sample report.
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
@@ -10,8 +11,10 @@ all: build
 setup:
 	./scripts/setup.sh
 
+# The tests and benchmarks are switched on by name: scripts/sample.sh builds into the same
+# folder with both off.
 build: setup
-	cmake -S . -B build -G Ninja $(CMAKE_FLAGS)
+	cmake -S . -B build -G Ninja -DKALDO_TESTS=ON -DKALDO_BENCH=ON $(CMAKE_FLAGS)
 	cmake --build build -j $(JOBS)
 
 build-asan: setup

@@ -52,6 +52,10 @@ function(kaldo_src_folder name)
   target_compile_options(kaldo_${name} PRIVATE ${KALDO_WARNINGS})
   target_link_libraries(kaldo_${name} PUBLIC kaldo_platform ${ARG_LIBS})
   set_property(GLOBAL APPEND PROPERTY KALDO_SRC_OBJECTS kaldo_${name})
+  # The string table and the texts' names (src/resources), which any unit may include.
+  if(TARGET kaldo_strids)
+    add_dependencies(kaldo_${name} kaldo_strids)
+  endif()
 endfunction()
 
 # Test units do little work of their own but include the test framework: they compile

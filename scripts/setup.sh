@@ -1,20 +1,44 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the tests and the sample run need.
+# Installs the Debian 12 packages the project needs, make and the compilers included, so
+# that it runs first on a bare machine (as root, or as a user who may use sudo).
+#
+#   scripts/setup.sh            everything: the program, the tests, the benchmarks, the fuzz build
+#   scripts/setup.sh program    only what building the program and running the sample needs
+#
 # Idempotent: runs apt-get update and install only when a package is missing.
 set -euo pipefail
 
-packages=(
-  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
-  libgtest-dev libgmock-dev googletest libbenchmark-dev bison
+# Building kaldorun and sqlite2dbf, making the sample data and running the sample reports.
+program=(
+  build-essential cmake ninja-build pkg-config bison
   qt6-base-dev libgl1-mesa-dev
-  libsqlite3-dev sqlite3 unixodbc-dev unixodbc libsqliteodbc odbc-postgresql postgresql
-  mariadb-server odbc-mariadb
+  libsqlite3-dev sqlite3 unixodbc-dev unixodbc
   liblua5.4-dev libfreexl-dev pxlib-dev
-  fonts-liberation2 fontconfig libfontconfig-dev poppler-utils
+  fonts-liberation2 fontconfig libfontconfig-dev
+)
+# The tests (real ODBC drivers with PostgreSQL and MariaDB servers, CUPS with its PDF
+# printer and its library for the tests' own CUPS server, LibreOffice to open RTF exports,
+# poppler to read PDF files, the locales the locale tests switch to), the benchmarks and
+# the fuzz build's clang.
+tests=(
+  clang libclang-rt-14-dev
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  libsqliteodbc odbc-postgresql postgresql
+  mariadb-server odbc-mariadb
+  poppler-utils
   cups printer-driver-cups-pdf libcups2-dev
   libreoffice-writer-nogui
   locales
 )
+
+case "${1:-all}" in
+  all) packages=("${program[@]}" "${tests[@]}") ;;
+  program) packages=("${program[@]}") ;;
+  *)
+    echo "usage: scripts/setup.sh [program]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
@@ -25,8 +49,11 @@ done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 echo "setup: installing ${missing[*]}"
-sudo=""
-if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
-export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -q
-$sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+asroot=()
+if [ "$(id -u)" -ne 0 ]; then
+  command -v sudo >/dev/null || { echo "setup: not root and no sudo: run scripts/setup.sh as root" >&2; exit 1; }
+  asroot=(sudo)
+fi
+# Through env, since sudo drops the caller's environment.
+"${asroot[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
+"${asroot[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"

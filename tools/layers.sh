@@ -40,7 +40,7 @@ engine/enggen.h       data                the check of a parameter'"'"'s value b
 engine/engllr.h       document            the formula parser and the formulas'"'"' links, which the reader builds
 engine/engprs.h       base                the name checks refuse the formula language'"'"'s reserved words
 engine/engutl.h       data,document       the engine'"'"'s value records, datatypes and structure types
-output/bckrun.h       base,document,engine  the run record: the abort dialog stops it, the RTF export writes for it, the engine hands it instances
+output/bckrun.h       base,document,engine  the run record: the abort dialog stops it, the RTF export writes for it, the engine hands instances to its composer
 output/drwobj.h       base,document       the colour table, the drag feedback and the object painter
 output/picimp.h       document            picture-filter entries and pictures, which the document frees
 output/twpcrd.h       base,document       twips coordinates on their way to GDI: scroll origin and clipping

@@ -4,6 +4,8 @@
 // checks handles, rewrites SQL through the connection's back end, matches placeholders
 // with their values, keeps the cells of the current row and cuts texts into pieces, so
 // the back ends only run SQL and read rows.
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -231,6 +233,14 @@ int16_t dbdis(HDBC dbc) {
   cons.erase(dbc);
   ok();
   return 0;
+}
+
+bool dbreads(const char* path) {
+  struct stat st;
+  if (!path || stat(path, &st) != 0) return false;
+  for (const auto& [h, c] : cons)
+    if (c.be && c.be->reads(st.st_dev, st.st_ino)) return true;
+  return false;
 }
 
 HCUR dbexe(HDBC dbc, const char* sql, const ovprm* prm, int nprm) { return execute(dbc, sql, prm, nprm, false); }

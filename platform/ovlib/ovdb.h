@@ -84,6 +84,11 @@ HDBC dbcon(const char* constr);
 // Ordinal 3: disconnects, closing its open cursors; 0 when disconnected.
 int16_t dbdis(HDBC dbc);
 
+// Not an ordinal: whether a connection reads the file at `path` (a path of this system, any
+// link followed): a database file, a data file loaded from it, a memo or index file. An
+// output must never go there.
+bool dbreads(const char* path);
+
 // Ordinal 5: runs SQL text with the values of its placeholders; a cursor over its result
 // (a statement without one gives a cursor with no columns), 0 on failure. One connection
 // serves any number of open cursors.

@@ -8,6 +8,8 @@
 // dbfail and return false or null.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -73,6 +75,9 @@ class dbconn {
   virtual std::unique_ptr<dbcur> tables(const char* qual, const char* owner, const char* table) = 0;
   // Turns the program's SQL into this back end's; false after dbfail.
   virtual bool rewrite(const char* sql, sqlout* out) = 0;
+  // Whether the connection reads the file of that device and inode: its database file, a
+  // data file it loaded, with its memo and index files.
+  virtual bool reads(dev_t, ino_t) const { return false; }
 };
 
 // The back ends' connect calls; null after dbfail. `keys` are the connect string's keys.

@@ -14,7 +14,11 @@
 //   Paradox      the table with its field types, memos from the .MB file beside it
 //                (ovpdx.h); a file whose header disagrees with it is refused.
 // A loaded table is reused while its file keeps its size and time; it is loaded again when
-// they change. The loaded table takes the name the program qualifies its columns with:
+// they change. A file that changes while it loads (its size, time or identity, or its memo
+// file's), and a dBASE file whose length disagrees with the records its header counts, fail
+// the query: their rows are neither the old nor the new content. A report's statements on the private database may only read it: an
+// authorizer refuses attaching, writing, pragmas that set and loading extensions, so no
+// statement makes a file anywhere. The loaded table takes the name the program qualifies its columns with:
 // the file name without folder and extension, or the alias written after the options.
 // Texts of the files are Windows-1252 (a text file that is valid UTF-8 is read as UTF-8; a
 // Paradox file names its code page); dates are stored as ISO text like every date of the
@@ -146,9 +150,18 @@ void uniquenames(std::vector<loadcol>* cols) {
 // The most columns a loaded table may have (SQLite's own limit).
 constexpr size_t MAXCOLS = 2000;
 
+// The information pragmas a report's SQL may ask (with no value: a pragma with one sets it).
+bool readpragma(const char* name) {
+  static const char* const names[] = {"table_info", "table_xinfo", "index_list", "index_info", "index_xinfo",
+                                      "table_list"};
+  for (const char* n : names)
+    if (name && sqlite3_stricmp(name, n) == 0) return true;
+  return false;
+}
+
 class filedb : public sqlitedb, public sqltblhook {
  public:
-  filedb(sqlite3* db, fkind k) : sqlitedb(db), fk_(k) {}
+  filedb(sqlite3* db, fkind k) : sqlitedb(db), fk_(k) { sqlite3_set_authorizer(db_, guard, this); }
 
   bool rewrite(const char* sql, sqlout* out) override {
     if (iprefix(trimws(sql), "create index")) {
@@ -171,7 +184,13 @@ class filedb : public sqlitedb, public sqltblhook {
       if (!creidx(trimws(sql).substr(12))) return nullptr;
       return sqlitedb::exec("SELECT 1 WHERE 0", {}) ? nocols() : nullptr;
     }
-    return sqlitedb::exec(sql, prm);
+    // A report's SQL only reads: the loading and the index code above are the only writers.
+    guard_ = true;
+    denied_ = read_ = false;
+    std::unique_ptr<dbcur> cur = sqlitedb::exec(sql, prm);
+    guard_ = false;
+    if (!cur && denied_) refuse();
+    return cur;
   }
 
   std::unique_ptr<dbcur> tables(const char*, const char*, const char*) override {
@@ -182,11 +201,44 @@ class filedb : public sqlitedb, public sqltblhook {
 
   bool table(std::string_view item, std::string* sql, std::string* order) override;
 
+  bool reads(dev_t dev, ino_t ino) const override {
+    auto same = [&](const std::string& path) {
+      struct stat st;
+      return !path.empty() && stat(path.c_str(), &st) == 0 && st.st_dev == dev && st.st_ino == ino;
+    };
+    for (const auto& [key, l] : cache_)
+      if (same(key.substr(0, key.find('\n'))) || same(memopath(key.substr(0, key.find('\n'))))) return true;
+    for (const std::string& path : idxread_)
+      if (same(path)) return true;
+    return false;
+  }
+
+ protected:
+  bool allowed(sqlite3_stmt* st) override {
+    if (!guard_ || (read_ && sqlite3_stmt_readonly(st))) return true;
+    refuse();
+    return false;
+  }
+
  private:
   struct loaded {
     std::string table;
     long long mtime = 0, size = 0, memotime = 0;
   };
+
+  // The authorizer of a report's statements: selects that read, with their functions, and
+  // the information pragmas; no attaching, writing, setting pragmas or loading extensions.
+  static int guard(void* self, int op, const char* a, const char* b, const char*, const char*) {
+    auto* me = static_cast<filedb*>(self);
+    if (!me->guard_) return SQLITE_OK;
+    bool ok = op == SQLITE_SELECT || op == SQLITE_READ || op == SQLITE_RECURSIVE ||
+              (op == SQLITE_FUNCTION && !(b && sqlite3_stricmp(b, "load_extension") == 0)) ||
+              (op == SQLITE_PRAGMA && !b && readpragma(a));
+    if (op == SQLITE_SELECT || op == SQLITE_PRAGMA) me->read_ = me->read_ || ok;
+    if (!ok) me->denied_ = true;
+    return ok ? SQLITE_OK : SQLITE_DENY;
+  }
+  void refuse() { dbfail(OVS_BADSQL, 0, "A query on data files may only read them: this statement does not run."); }
 
   std::unique_ptr<dbcur> nocols() {
     struct none : dbcur {
@@ -216,6 +268,10 @@ class filedb : public sqlitedb, public sqltblhook {
   fkind fk_;
   std::map<std::string, loaded> cache_;
   int ntbl_ = 0;
+  bool guard_ = false;   // a report's statement is being prepared
+  bool denied_ = false;  // the authorizer refused a part of it
+  bool read_ = false;    // it is a select or an information pragma
+  std::set<std::string> idxread_;  // the index files read
 };
 
 bool filedb::find(const std::string& name, std::string* path) {
@@ -337,6 +393,15 @@ bool filedb::load(const std::string& path, const std::string& opts, std::string*
               : fk_ == fkind::dbf ? loaddbf(path, *table)
               : fk_ == fkind::xls ? loadxls(path, *table)
                                   : loadpdx(path, *table);
+  // A file written while it was read gave rows of neither its old nor its new content.
+  struct stat after, mafter {};
+  if (good && (!isfile(path, &after) || after.st_ino != sb.st_ino || after.st_size != sb.st_size ||
+               after.st_mtim.tv_sec != sb.st_mtim.tv_sec || after.st_mtim.tv_nsec != sb.st_mtim.tv_nsec ||
+               (memotime && (!isfile(memo, &mafter) || mafter.st_size != mb.st_size ||
+                             (long long)mafter.st_mtim.tv_sec * 1000000000 + mafter.st_mtim.tv_nsec != memotime)))) {
+    dbfail(OVS_NOFILE, 0, "The data file " + win::fromutf8(path) + " changed while it was read.");
+    good = false;
+  }
   if (!good) {
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_exec(db_, ("DROP TABLE IF EXISTS " + qid(*table)).c_str(), nullptr, nullptr, nullptr);
@@ -609,6 +674,12 @@ bool filedb::loaddbf(const std::string& path, const std::string& table) {
   }
   if (flds.empty() || off > rlen)
     return dbfail(OVS_NOFILE, 0, "The dBASE file " + name + " has no valid field list."), false;
+  // The records the header counts fill the file, which may end with one end-of-file byte.
+  struct stat fs;
+  long long need = (long long)hlen + (long long)nrec * rlen;
+  std::string miscount = "The dBASE file " + name + " does not hold the " + std::to_string(nrec) + " records its header counts.";
+  if (stat(path.c_str(), &fs) != 0 || fs.st_size < need || fs.st_size >= need + std::max<long long>(rlen, 2))
+    return dbfail(OVS_NOFILE, 0, miscount), false;
   uniquenames(&cols);
   // Memo texts live in the .dbt file beside the table.
   std::ifstream memo;
@@ -631,10 +702,12 @@ bool filedb::loaddbf(const std::string& path, const std::string& table) {
   uint32_t seen = 0;
   return fill(table, cols, [&](std::vector<std::string>* vals, bool* more) {
     while (true) {
-      if (seen >= nrec || !in.read(rec.data(), rlen) || rec[0] == 0x1A) {
+      if (seen >= nrec) {
         *more = false;
         return true;
       }
+      if (!in.read(rec.data(), rlen)) return dbfail(OVS_NOFILE, 0, "The data file " + name + " changed while it was read."), false;
+      if (rec[0] == 0x1A) return dbfail(OVS_NOFILE, 0, miscount), false;
       seen++;
       if (rec[0] != '*') break;  // deleted records are left out
     }
@@ -886,6 +959,7 @@ bool filedb::idxorder(const std::string& spec, std::string* order) {
     }
     std::string p = win::dosname(ent);
     idxfile ix;
+    idxread_.insert(p);
     if (!readidx(p, &ix)) {
       dbfail(OVS_NOFILE, 0, "The index file " + ent + " cannot be read: it is missing or is not an index made here.");
       return false;

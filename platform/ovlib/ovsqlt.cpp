@@ -153,6 +153,12 @@ void decltype2col(const char* decl, dbcolinf* c) {
 
 sqlitedb::~sqlitedb() { sqlite3_close_v2(db_); }
 
+bool sqlitedb::reads(dev_t dev, ino_t ino) const {
+  const char* file = sqlite3_db_filename(db_, "main");
+  struct stat st;
+  return file && *file && stat(file, &st) == 0 && st.st_dev == dev && st.st_ino == ino;
+}
+
 void sqlitedb::fail(int rc) {
   int ext = sqlite3_extended_errcode(db_);
   std::string msg = win::fromutf8(sqlite3_errmsg(db_));
@@ -198,6 +204,7 @@ std::unique_ptr<dbcur> sqlitedb::exec(const std::string& sql, const std::vector<
       dbfail(OVS_BADSQL, 0, "The SQL text holds more than one statement; one runs at a time.");
       return nullptr;
     }
+  if (!allowed(st)) return nullptr;
   for (size_t i = 0; i < prm.size(); i++) {
     const ovprm& p = prm[i];
     int k = int(i) + 1;

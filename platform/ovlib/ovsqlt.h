@@ -28,6 +28,7 @@ class sqlitedb : public dbconn {
   std::unique_ptr<dbcur> exec(const std::string& sql, const std::vector<ovprm>& prm) override;
   std::unique_ptr<dbcur> tables(const char* qual, const char* owner, const char* table) override;
   bool rewrite(const char* sql, sqlout* out) override;
+  bool reads(dev_t dev, ino_t ino) const override;
 
   sqlite3* db() const { return db_; }
   // Runs SQL of our own (no result); false after dbfail.
@@ -36,6 +37,9 @@ class sqlitedb : public dbconn {
   void fail(int rc);
 
  protected:
+  // Asked of every statement exec prepares, before it runs: false (after dbfail) refuses it.
+  virtual bool allowed(sqlite3_stmt*) { return true; }
+
   sqlite3* db_;
 };
 

@@ -25,6 +25,7 @@ namespace win {
 namespace {
 
 std::vector<std::string>& args = *new std::vector<std::string>;  // for the whole run
+std::vector<bool>& exact = *new std::vector<bool>;              // each held exactly
 
 struct Claim {
   int lockfd = -1;
@@ -124,8 +125,14 @@ void EndSessionOnTerm(HWND wnd) {
 
 void SetProgramArgs(int argc, const char* const* argv) {
   args.clear();
-  for (int i = 0; i < argc && argv && argv[i]; ++i) args.push_back(fromutf8(argv[i]));
+  exact.clear();
+  for (int i = 0; i < argc && argv && argv[i]; ++i) {
+    args.push_back(fromutf8(argv[i]));
+    exact.push_back(toutf8(args.back()) == argv[i]);
+  }
 }
+
+BOOL IsProgramArgExact(int index) { return index >= 0 && size_t(index) < exact.size() && exact[index]; }
 
 int GetProgramArgCount() { return int(args.size()); }
 

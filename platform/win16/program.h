@@ -18,6 +18,9 @@ void SetProgramArgs(int argc, const char* const* argv);
 // program. Null past the end.
 int GetProgramArgCount();
 const char* GetProgramArg(int index);
+// FALSE when the argument is not held exactly: it had characters that Windows-1252 has not,
+// or was no valid UTF-8, and those became '?'. Such an argument names no file.
+BOOL IsProgramArgExact(int index);
 
 // The version of the Windows the program runs on: 3.10 (major in the low byte, minor in the
 // high byte of the low word), the release whose behaviour this platform gives.

@@ -1,6 +1,8 @@
 // Printers over Qt print support.
 #include "win16/prtjob.h"
 
+#include <unistd.h>
+
 #include <QPrinterInfo>
 
 #include <cstdio>
@@ -102,11 +104,18 @@ bool prtjob::start(const prtsetup& s, std::string_view title) {
   if (!printer_) return false;
   printer_->setDocName(QString::fromStdString(toutf8(title)));
   if (s.pdf) {
-    file_ = pdfoutput(s, title);
-    printer_->setOutputFileName(QString::fromStdString(file_));
+    // The PDF is written beside its file and takes its place only when the job ends well.
+    if (!OpenNewFile(pdfoutput(s, title), &out_, true)) {
+      printer_.reset();
+      return false;
+    }
+    ::close(out_.fd);  // Qt writes it by name
+    out_.fd = -1;
+    printer_->setOutputFileName(QString::fromStdString(out_.tmp.empty() ? out_.path : out_.tmp));
   }
   if (!painter_.begin(printer_.get())) {
     printer_.reset();
+    DiscardNewFile(&out_);
     return false;
   }
   return true;
@@ -118,6 +127,9 @@ bool prtjob::finish() {
   if (!active()) return false;
   bool ok = painter_.end();
   printer_.reset();
+  if (!ok) DiscardNewFile(&out_);
+  else if (!out_.path.empty()) ok = CommitNewFile(&out_);
+  out_ = NewFile{};
   return ok;
 }
 
@@ -126,7 +138,8 @@ void prtjob::abort() {
   printer_->abort();
   if (painter_.isActive()) painter_.end();
   printer_.reset();
-  if (!file_.empty()) std::remove(file_.c_str());
+  DiscardNewFile(&out_);
+  out_ = NewFile{};
 }
 
 }  // namespace win

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "win16/newfile.h"
 #include "win16/printer.h"
 
 namespace win {
@@ -58,16 +59,16 @@ class prtjob {
   bool start(const prtsetup& s, std::string_view title);
   QPainter* painter() { return &painter_; }
   bool newpage();
-  // Ends the document: the PDF file is complete, the CUPS job sent.
+  // Ends the document: the PDF file is complete and in its place, the CUPS job sent.
   bool finish();
-  // Drops the document: nothing is printed, a PDF file begun is removed.
+  // Drops the document: nothing is printed; a PDF file that was there stays as it was.
   void abort();
   bool active() const { return printer_ != nullptr; }
 
  private:
   std::unique_ptr<QPrinter> printer_;
   QPainter painter_;
-  std::string file_;
+  NewFile out_;  // the PDF file being written
 };
 
 }  // namespace win

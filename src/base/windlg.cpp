@@ -70,7 +70,7 @@ win::HFONT stsfnt(appctx* app) {
 int rundlg(appctx* app, const char* tmpl, win::DLGPROC proc, win::LPARAM param, uint16_t hlpid) {
   if (noboxes(app)) return win::IDCANCEL;
   rptses* ses = app->wnd.actses;
-  setststxt(app, lodresstr(app, 1367), 1);
+  setststxt(app, lodresstr(app, S_DLGHLP), 1);
   app->hlpid = hlpid;
   win::HACCEL acl = app->acl;
   app->acl = nullptr;  // the loop passes every key to the dialog
@@ -241,7 +241,7 @@ void settolrun(appctx* app, int leave) {
 }
 
 void clstxt(appctx* app) {
-  if (app->wnd.clsbtn) win::SetWindowText(app->wnd.clsbtn, lodresstr(app, 1189));
+  if (app->wnd.clsbtn) win::SetWindowText(app->wnd.clsbtn, lodresstr(app, S_CLS));
 }
 
 void dsphlp(appctx* app, win::UINT cmd, int32_t id) {

@@ -17,7 +17,7 @@ struct rptses;
 inline constexpr int GWLP_STSTXT = 0;  // the status bar's window long of its text
 
 // Runs the dialog of the program's resources by template name, owned by the MDI client,
-// with the help id and text 1367 on the status bar; 2 (Cancel) at once while message
+// with the help id and text S_DLGHLP on the status bar; 2 (Cancel) at once while message
 // boxes and dialogs are suppressed. The dialog's result.
 int rundlg(appctx* app, const char* tmpl, win::DLGPROC proc, win::LPARAM param, uint16_t hlpid);
 // The busy cursor: show 1 adds a level (the hourglass), show 0 takes one away; the cursor
@@ -42,7 +42,7 @@ int pmpprvstp(appctx* app, win::HWND prv);
 // the run is busy (leave 0); when the run leaves it (1), the clicks the bar got meanwhile
 // are handled first.
 void settolrun(appctx* app, int leave);
-// The tool bar's Close button says "Close" (1189) again, after a run.
+// The tool bar's Close button says "Close" (S_CLS) again, after a run.
 void clstxt(appctx* app);
 // Help on "kaldo.hlp": the command with the id + 10000 (HELP_QUIT and HELP_INDEX ignore
 // it), when the frame window exists.

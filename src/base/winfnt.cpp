@@ -70,7 +70,7 @@ uint16_t fndcrefnt(appctx* app, const char* face, uint16_t pts, uint16_t flg, ui
   if (app->fntcnt >= FNTMAX) {
     if (!(app->wnd.appflg & APF_FNTMSG)) {
       app->wnd.appflg |= APF_FNTMSG;
-      dspmsg(app, MSG_STOP, nullptr, 1029);
+      dspmsg(app, MSG_STOP, nullptr, S_FNTMAX);
     }
     return 0;
   }
@@ -90,7 +90,7 @@ uint16_t fndcrefnt(appctx* app, const char* face, uint16_t pts, uint16_t flg, ui
   cpystrz(lf.lfFaceName, face, sizeof lf.lfFaceName);
   win::HFONT hf = win::CreateFontIndirect(&lf);
   if (!hf) {
-    dspmsg(app, MSG_EXCL, nullptr, 1256);
+    dspmsg(app, MSG_EXCL, nullptr, S_MEMFNT);
     if (ses) ses->vwmod = savmod;
     return app->curfnt;
   }
@@ -215,7 +215,7 @@ void dellogfnt(appctx* app, int all) {
         dspasrt(app, "Invalid GDI Object during dellogfnt", f.line, "winfnt");
         return;
       }
-      if (!win::DeleteObject(f.h)) dspmsg(app, MSG_EXCL, nullptr, 1287, i, e.reqfac, e.pts);
+      if (!win::DeleteObject(f.h)) dspmsg(app, MSG_EXCL, nullptr, S_DELFNT, i, e.reqfac, e.pts);
     }
     e = fntent{};
     --app->fntcnt;
@@ -289,7 +289,7 @@ void dlgfmtchr(appctx* app) {
   if (noboxes(app)) return;  // the dialog ends as Cancel
   rptses* ses = app->wnd.actses;
   app->hlpid = 400;
-  setststxt(app, lodresstr(app, 1367), 1);
+  setststxt(app, lodresstr(app, S_DLGHLP), 1);
   // From the selection's common format, else from the typing font.
   char face[LF_FACESIZE] = "";
   int32_t pts = 0, wgt = FW_NORMAL;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -24,17 +25,40 @@ const struct {
 } letters[] = {{'P', TRC_P}, {'L', TRC_L}, {'E', TRC_E}, {'F', TRC_F}, {'S', TRC_S},
                {'H', TRC_H}, {'X', TRC_X}, {'Y', TRC_Y}, {'O', TRC_O}};
 
+// The log's file, opened for writing, created with mode 0600 and never through a link: the
+// lowest number no file has yet when the context asks for a free one (which it then holds
+// for its reopenings), else its own number, emptied. -1 when it cannot be opened.
+int opnlogfil(appctx* app) {
+  char name[32];
+  constexpr int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC;
+  if (!app->trcfre) {
+    win::wsprintf(name, "KALDOR%d.log", app->trclognum);
+    return ::open(name, flags | O_TRUNC, 0600);
+  }
+  for (int n = app->trclognum; n <= 0xFFFF; ++n) {
+    win::wsprintf(name, "KALDOR%d.log", n);
+    int fd = ::open(name, flags | O_EXCL, 0600);
+    if (fd >= 0) {
+      app->trclognum = uint16_t(n);
+      app->trcfre = 0;
+      return fd;
+    }
+    if (errno != EEXIST) break;
+  }
+  return -1;
+}
+
 // Opens the log on first use; false when it cannot be opened (nothing is reported).
 bool opnlog(appctx* app) {
   if (app->trclog) return true;
-  char name[32];
-  win::wsprintf(name, "KALDOR%d.log", app->trclognum);
-  // Only the user reads the log: it may hold what the program was asked to do.
-  int fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd >= 0) ::fchmod(fd, 0600);
-  app->trclog = fd >= 0 ? ::fdopen(fd, "w") : nullptr;
+  int fd = opnlogfil(app);
+  if (fd < 0) return false;
+  // Only the user reads the log, also one an earlier run left: it may hold what the program
+  // was asked to do.
+  ::fchmod(fd, 0600);
+  app->trclog = ::fdopen(fd, "w");
   if (!app->trclog) {
-    if (fd >= 0) ::close(fd);
+    ::close(fd);
     return false;
   }
   app->trclen = 0;

@@ -2,10 +2,13 @@
 //
 // The log "KALDOR%d.log" (formed with the context's log number, 0) lives in the current
 // folder; it is opened for writing on the first line written, so each start (and each
-// reopening after the log was closed) begins an empty file. The writers never test the
-// trace letters: callers test their area's bit of trcflg before they build a trace line,
-// while messages logged through dspmsglog reach the log whatever the letters. A log that
-// cannot be opened is skipped silently and tried again on the next write. A log stops at
+// reopening after the log was closed) begins an empty file. A run that must not meet
+// another in the folder (a batch run with no display: the context's `trcfre`) takes
+// instead the lowest number no log has yet, creating that file, and keeps it. The file is
+// made with mode 0600 and never opened through a link. The writers never test the trace
+// letters: callers test their area's bit of trcflg before they build a trace line, while
+// messages logged through dspmsglog reach the log whatever the letters. A log that cannot
+// be opened is skipped silently and tried again on the next write. A log stops at
 // TRCLOGMAX bytes, its last line saying so: a run that loops cannot fill the disk.
 #pragma once
 

@@ -50,12 +50,12 @@ struct boxbtn {
 };
 // The button slots of each button set (style bits 0-3); sets above 5 are set 0.
 const boxbtn btnsets[6][4] = {
-    {{1731, win::IDOK}, {1733, 8}},
-    {{1731, win::IDOK}, {1732, win::IDCANCEL}, {1733, 8}},
-    {{1737, win::IDABORT}, {1736, win::IDRETRY}, {1738, win::IDIGNORE}, {1733, 8}},
-    {{1734, win::IDYES}, {1735, win::IDNO}, {1732, win::IDCANCEL}, {1733, 8}},
-    {{1734, win::IDYES}, {1735, win::IDNO}, {1733, 8}},
-    {{1736, win::IDRETRY}, {1732, win::IDCANCEL}, {1733, 8}},
+    {{S_BTNOK, win::IDOK}, {S_BTNHLP, 8}},
+    {{S_BTNOK, win::IDOK}, {S_BTNCAN, win::IDCANCEL}, {S_BTNHLP, 8}},
+    {{S_BTNABT, win::IDABORT}, {S_BTNRTY, win::IDRETRY}, {S_BTNIGN, win::IDIGNORE}, {S_BTNHLP, 8}},
+    {{S_BTNYES, win::IDYES}, {S_BTNNO, win::IDNO}, {S_BTNCAN, win::IDCANCEL}, {S_BTNHLP, 8}},
+    {{S_BTNYES, win::IDYES}, {S_BTNNO, win::IDNO}, {S_BTNHLP, 8}},
+    {{S_BTNRTY, win::IDRETRY}, {S_BTNCAN, win::IDCANCEL}, {S_BTNHLP, 8}},
 };
 const int slotx[4] = {4, 44, 82, 120};
 const char* const iconnames[4] = {"hand", "quest", "exclaim", "aster"};
@@ -148,7 +148,7 @@ int dspmsgtxt(appctx* app, int type, const char* caption, const char* text) {
   const typinf& ti = typtbl[type];
   // Stop messages reach the client even when the box is skipped.
   if (type == MSG_STOP) psterrtxt(app, text);
-  const char* cap = caption ? caption : lodresstr(app, 522);
+  const char* cap = caption ? caption : lodresstr(app, S_APPNAM);
   char capbuf[256];
   cpystrz(capbuf, cap, sizeof capbuf);
   bool skip = ((app->cmdflg & CMF_QUIET) && type != MSG_YNC) || noboxes(app);
@@ -156,7 +156,7 @@ int dspmsgtxt(appctx* app, int type, const char* caption, const char* text) {
     wrtskpbox(text);
     return ti.dflt;
   }
-  char* hint = dupstr(app, lodresstr(app, 1368));
+  char* hint = dupstr(app, lodresstr(app, S_MSGHLP));
   if (win::IsWindow(app->wnd.stsbar) && hint) setststxt(app, hint, 1);
   if (app->wnd.appflg & APF_WIN310) win::MessageBeep(ti.beep);
   win::HWND owner = win::IsWindow(app->wnd.frmwnd) ? app->wnd.frmwnd : nullptr;
@@ -247,7 +247,7 @@ int msgboxdlg(appctx* app, win::HWND owner, const char* text, const char* captio
   return answer;
 }
 
-void dspnotimp(appctx* app) { dspmsg(app, MSG_EXCL, nullptr, 1319, "???"); }
+void dspnotimp(appctx* app) { dspmsg(app, MSG_EXCL, nullptr, S_NOTIMP, "???"); }
 
 namespace {
 
@@ -273,7 +273,7 @@ bool cntasrt(appctx* app, const char* module, int line) {
 void dspasrt(appctx* app, const char* tag, int line, const char* module) {
   char t[256];
   cpystrz(t, tag ? tag : "", sizeof t);
-  dspmsglog(app, MSG_STOP, "System Error", 512, module, line, t);
+  dspmsglog(app, MSG_STOP, "System Error", S_INTERR, module, line, t);
   if (!cntasrt(app, module, line)) return;
   wrtlogf(app, "Internal error %s: %d came %d times: the run fails.\n", module ? module : "", line, int(ASRTMAX));
   std::fprintf(stderr, "kaldorun: internal error %s: %d came %d times: the run fails\n", module ? module : "", line,

@@ -1,6 +1,7 @@
 // String-table texts, message boxes and internal errors.
 //
-// Every user-visible text is a string-table text addressed by number. Messages are shown
+// Every user-visible text is a string-table text addressed by number, which a call names by
+// its constant in core/strids.h (S_OPNFIL: "Unable to open file %s."). Messages are shown
 // through one layer that knows five message types, the quiet (/Q) and suppressed modes and
 // their default answers. Internal errors go through the "System Error" box, which names the
 // source module and line; the program goes on and the caller decides what to do.
@@ -8,6 +9,7 @@
 
 #include <cstdint>
 
+#include "core/strids.h"
 #include "win16/forward.h"
 #include "win16/wsprintf.h"
 

@@ -333,7 +333,7 @@ int chkmsr(appctx* app, win::HWND dlg, int item, T v, T low, T high, int show, i
     char lo[64], hi[64];
     fmttwp(app, static_cast<int32_t>(low), 2, lo);
     fmttwp(app, static_cast<int32_t>(high), 2, hi);
-    badvalue(app, dlg, item, 1182, lo, hi);
+    badvalue(app, dlg, item, S_MSRRNG, lo, hi);
   }
   return 0;
 }
@@ -368,7 +368,7 @@ int getdlgint(appctx* app, win::HWND dlg, int item, uint16_t low, uint16_t high,
     *out = v;
     return 1;
   }
-  if (show) badvalue(app, dlg, item, 1176, low, high);
+  if (show) badvalue(app, dlg, item, S_VALRNG, low, high);
   return 0;
 }
 

@@ -69,7 +69,7 @@ int getprtnam(appctx* app, char* drv, char* dev, char* port) {
   char line[80];
   win::GetProfileString("windows", "device", "", line, sizeof line);
   if (!line[0]) {
-    if (!(app->wnd.appflg & APF_NOPRT)) dspmsg(app, MSG_EXCL, nullptr, 1020);
+    if (!(app->wnd.appflg & APF_NOPRT)) dspmsg(app, MSG_EXCL, nullptr, S_NOPRT);
     app->wnd.appflg |= APF_NOPRT;
     return 0;
   }
@@ -188,7 +188,7 @@ win::HDC creprt(appctx* app, bool ic) {
     app->wnd.appflg &= ~APF_NOPRT;
     if (!ic) settolbtn(app, 31, 0);
   } else {
-    if (!(app->wnd.appflg & APF_NOPRT)) dspmsg(app, MSG_EXCL, nullptr, 1020);
+    if (!(app->wnd.appflg & APF_NOPRT)) dspmsg(app, MSG_EXCL, nullptr, S_NOPRT);
     app->wnd.appflg |= APF_NOPRT;
     if (!ic) settolbtn(app, 31, 2);
     dc = win::CreateDC("DISPLAY", nullptr, nullptr, nullptr);
@@ -283,7 +283,7 @@ win::HDC begprtjob(appctx* app, win::HDC dc) {
   win::Escape(dc, win::SETABORTPROC, 0, reinterpret_cast<const void*>(job.abtprc), nullptr);
   job.aborted = 0;
   char title[64], rpt[14];
-  cpystrz(title, lodresstr(app, 522), sizeof title);
+  cpystrz(title, lodresstr(app, S_APPNAM), sizeof title);
   catstrz(title, ": ", sizeof title);
   getrpttit(rpt, 13, app->wnd.actses);
   catstrz(title, rpt, sizeof title);
@@ -292,16 +292,19 @@ win::HDC begprtjob(appctx* app, win::HDC dc) {
   return dc;
 }
 
-void endprtjob(appctx* app) {
+int endprtjob(appctx* app, int drop) {
   prtjob& job = app->job;
   // A start the printer refused still holds its context: it is deleted all the same.
-  if (!job.started && !job.aborted) return;
-  if (job.started && !job.aborted) win::Escape(job.dc, win::ENDDOC, 0, nullptr, nullptr);
+  if (!job.started && !job.aborted) return 1;
+  int ok = 1;
+  // A dropped job gets no ENDDOC: deleting its context drops it.
+  if (job.started && !job.aborted && !drop) ok = win::Escape(job.dc, win::ENDDOC, 0, nullptr, nullptr) > 0;
   job.abtprc = nullptr;
   if (job.dc) win::DeleteDC(job.dc);
   job.dc = nullptr;
   job.started = 0;
   job.aborted = 0;
+  return ok;
 }
 
 win::BOOL prtabtprc(win::HDC, int) {

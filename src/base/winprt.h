@@ -52,9 +52,11 @@ void updpagoff(appctx* app, win::HDC dc);
 // Orientation of the active session: 1 landscape, else portrait; 1 when it changed.
 int setprtori(appctx* app, int ori);
 
-// The print job: starts once on the printing context (returned); ends it if it started.
+// The print job: starts once on the printing context (returned); ends it if it started,
+// or with `drop` (its run failed) drops it: nothing is printed, a PDF file keeps its old
+// content. 0 when the printer could not end the job.
 win::HDC begprtjob(appctx* app, win::HDC dc);
-void endprtjob(appctx* app);
+int endprtjob(appctx* app, int drop = 0);
 // The job's abort procedure: keeps the program answering while it prints; 0 once the run
 // is cancelled.
 win::BOOL prtabtprc(win::HDC dc, int code);

@@ -164,7 +164,7 @@ void fresiz(appctx* app, void* block) {
 void dbghook() {}
 
 void lodnomemtxt(appctx* app) {
-  static const unsigned ids[4] = {1006, 1383, 1381, 1382};
+  static const unsigned ids[4] = {S_NOMEM, S_SUMHDR, S_PCTUSD, S_RNKUSD};
   for (int i = 0; i < 4; ++i) {
     const char* t = lodresstr(app, ids[i]);
     nomemtxt[i][0] = 0;
@@ -241,14 +241,14 @@ int chkidnam(appctx* app, char* name, int show, int reserved) {
   trmspc(name);
   if (isidentifier(name)) {
     if (reserved && chkrsvwrd(name)) {
-      if (show) dspmsg(app, 0, nullptr, 1366, name);
+      if (show) dspmsg(app, MSG_EXCL, nullptr, S_RSVWRD, name);
       return 0;
     }
     return 1;
   }
-  for (unsigned id : {1770u, 1771u, 1772u})
+  for (unsigned id : {S_FLDDAT, S_FLDPAG, S_PRMNAM})
     if (cmpstri(name, lodresstr(app, id)) == 0) return 1;
-  if (show) dspmsg(app, 0, nullptr, 1324, name);
+  if (show) dspmsg(app, MSG_EXCL, nullptr, S_BADNAM, name);
   return 0;
 }
 
@@ -272,7 +272,7 @@ void nxtdatnam(appctx* app, char* out) {
   }
   do {
     ++ses->datnamcnt;
-    win::wsprintfn(out, 32, lodresstr(app, 1725), ses->datnamcnt);
+    win::wsprintfn(out, 32, lodresstr(app, S_FLDNUM), ses->datnamcnt);
   } while (fnddatobj(app, out));
 }
 
@@ -295,8 +295,8 @@ namespace {
 constexpr struct {
   unsigned id;
   const char* cod;
-} knamed[7] = {{1400, "GF"}, {1401, "GC"}, {1413, "GD"}, {1414, "GL"},
-               {1415, "GT"}, {1416, "GDT"}, {1417, "GLT"}};
+} knamed[7] = {{S_PICGEN, "GF"}, {S_PICCUR, "GC"}, {S_PICSD, "GD"},  {S_PICLD, "GL"},
+               {S_PICTIM, "GT"}, {S_PICSDT, "GDT"}, {S_PICLDT, "GLT"}};
 
 const char* namedcode(unsigned id) {
   for (const auto& n : knamed)
@@ -336,7 +336,7 @@ fmtpic* addfmtnod(appctx* app, const char* text, fmtpic** list) {
 void lodfmtpic(appctx* app) {
   if (app->fmtblt) return;
   // The list ends at "~"; a missing text ends it too.
-  for (unsigned id = 1400; id < 1500; ++id) {
+  for (unsigned id = S_PICGEN; id < S_PICGEN + 100; ++id) {
     const char* text = lodresstr2(app, id);
     if (!text[0] || cmpstr(text, "~") == 0) break;
     fmtpic* node = addfmtnod(app, text, &app->fmtblt);
@@ -383,7 +383,7 @@ const char* getdatcol(appctx* app, const char* name) {
 void getsctcap(appctx* app, docobj* sct, char* cap, char* txt, int lng) {
   uint8_t knd = objsub(sct);
   if (cap) {
-    cpystrz(cap, lodresstr(app, lng ? 100u + knd : knd), SCTCAPSIZ);
+    cpystrz(cap, lodresstr(app, (lng ? S_SCTBCK : S_SCTSHT) + knd), SCTCAPSIZ);
     if (knd == SCT_GHD || knd == SCT_GFT) {
       char nam[SCTCAPSIZ];
       cpystrz(nam, cap, sizeof nam);

@@ -37,7 +37,7 @@ T* malobj(appctx* app) {
   return static_cast<T*>(malsiz(app, static_cast<uint16_t>(sizeof(T))));
 }
 
-// The out-of-memory texts (1006 and the causes 1383, 1381, 1382), filled at start-up.
+// The out-of-memory texts (S_NOMEM and the causes S_SUMHDR, S_PCTUSD, S_RNKUSD), filled at start-up.
 inline constexpr int NOMEMTXT = 0, NOMEMSUMHDR = 1, NOMEMPCT = 2, NOMEMRANK = 3;
 extern char nomemtxt[4][256];
 // The 2048-byte reserve block, taken at start-up, given back at the first out-of-memory box.
@@ -64,7 +64,7 @@ void nxtdatnam(appctx* app, char* out);
 // variable list; null for a null name or no match.
 docobj* fnddatobj(appctx* app, const char* name);
 
-// Display pictures: the built-in list (texts 1400 up to the text "~"), seven of them named
+// Display pictures: the built-in list (texts S_PICGEN up to the text "~"), seven of them named
 // with the short codes report files store, and the pictures added while the program runs.
 struct fmtpic {
   fmtpic* nxt;

@@ -70,6 +70,7 @@ enum : uint16_t {
   CMF_DDEOPN = 0x0040, // a DDE client is opening a report
   CMF_MACRO = 0x0080,  // /M
   CMF_QL = 0x0200,     // /QL
+  CMF_REFUSED = 0x0400,  // the command line named what the program cannot take: none of it is done
 };
 
 // The program's exit codes: a batch run (/P, /R, /T) ends with 0 only when its report
@@ -239,9 +240,16 @@ struct txtedt {
 
 struct appctx {
   uint16_t trclognum = 0;  // the number in the trace-log name "KALDOR%d.log"
+  uint16_t trcfre = 0;     // 1: the log's next opening takes the lowest number no file has
   wndsys wnd;
   uint16_t cmdflg = 0;
+  // 1: a batch run of the command line with no display (winmain). It is a copy of its own,
+  // and the login dialog is answered by its default button with the values it shows.
+  uint16_t nodspbat = 0;
   char* cmdfil = nullptr;  // the file of /R, /T or /M
+  // The printer switches /O, /Z and /S (-1 when not given): they act on the first session as
+  // they are read, and again on the report the command line opens.
+  int16_t cmdori = -1, cmdsiz = -1, cmdsrc = -1;
   win::HINSTANCE hinst = nullptr;
   uint16_t hlpid = 0;   // help id of the current dialog, message or menu item
   uint16_t hlpmod = 0;  // 1 after F1 on a menu item: the next command shows help
@@ -336,7 +344,8 @@ struct appctx {
   txtedt edt;
   uint16_t rdgrpt = 0;        // 1 while a report file is read
 
-  // The /X arguments of the command line: values of the report parameters, in order.
+  // The /X arguments of the command line: values of the report parameters, in order (heap
+  // copies, in an array sized by the count; cmdlin: addxarg, frexarg).
   uint16_t xargcnt = 0;
   char** xarglst = nullptr;
   lst tmpfil;                 // temporary files this process made (namnod records)

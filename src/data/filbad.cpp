@@ -39,7 +39,7 @@ win::LRESULT filbaddlg(win::HWND dlg, win::UINT msg, win::WPARAM wp, win::LPARAM
           char nam[FILBADLEN];
           win::GetDlgItemText(dlg, EDTNAM, nam, FILBADLEN);
           if (!chktblfil(prm ? prm->qry : nullptr, nam)) {
-            dspmsg(app, MSG_EXCL, nullptr, 521);
+            dspmsg(app, MSG_EXCL, nullptr, S_BADFILNAM);
             win::SetFocus(win::GetDlgItem(dlg, EDTNAM));
             return win::TRUE;
           }
@@ -58,7 +58,8 @@ win::LRESULT filbaddlg(win::HWND dlg, win::UINT msg, win::WPARAM wp, win::LPARAM
           }
           char nam[FILBADLEN];
           win::GetDlgItemText(dlg, EDTNAM, nam, FILBADLEN);
-          if (const char* got = getopnfil(app, nam, ext, prm ? prm->flt : nullptr, nullptr, nullptr, 0, 1764, nullptr, 966))
+          if (const char* got =
+                  getopnfil(app, nam, ext, prm ? prm->flt : nullptr, nullptr, nullptr, 0, S_FNDFIL, nullptr, 966))
             win::SetDlgItemText(dlg, EDTNAM, got);
           return win::TRUE;
         }

@@ -1,6 +1,6 @@
 // The dialog that asks for a data file or report file that is not where its report says
 // ("DB_FILBAD", help id 966): edit 506 holds the name and takes the new one; OK accepts
-// it only when the file exists (chktblfil on the given query), else message 521 and the
+// it only when the file exists (chktblfil on the given query), else message S_BADFILNAM and the
 // dialog stays; an accepted name marks the active report changed.
 #pragma once
 

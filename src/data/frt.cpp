@@ -59,7 +59,7 @@ int redtxtcol(inp* q, uint16_t col, char** out, uint16_t* len, uint16_t* nul) {
     }
     if (r != DBR_OK && r != DBR_MORE) {
       fresiz(app, txt);
-      dspdbsmsg(app, MSG_EXCL, nullptr, 1309, static_cast<int>(col), q->rowcnt);
+      dspdbsmsg(app, MSG_EXCL, nullptr, S_DBSCOL, static_cast<int>(col), q->rowcnt);
       wrtlog(app, "read txt column\n");
       return 0;
     }
@@ -70,7 +70,7 @@ int redtxtcol(inp* q, uint16_t col, char** out, uint16_t* len, uint16_t* nul) {
     if (n < 0) n = 0;
     if (tot + static_cast<uint32_t>(n) > MAXTXT) {
       fresiz(app, txt);
-      dspmsglog(app, MSG_EXCL, nullptr, 1312, q->rowcnt, static_cast<int>(col), static_cast<win::LONG>(MAXTXT));
+      dspmsglog(app, MSG_EXCL, nullptr, S_TXTLNG, q->rowcnt, static_cast<int>(col), static_cast<win::LONG>(MAXTXT));
       return 0;
     }
     auto* t = static_cast<char*>(malsiz(app, static_cast<uint16_t>(tot + n + 1)));
@@ -99,7 +99,7 @@ void trccol(appctx* app, const char* nam, uint16_t col, uint8_t dattyp, uint16_t
 }
 
 int colerr(appctx* app, uint16_t col, const char* item) {
-  dspdbsmsg(app, MSG_EXCL, nullptr, 1311, static_cast<int>(col));
+  dspdbsmsg(app, MSG_EXCL, nullptr, S_DBSDEF, static_cast<int>(col));
   wrtlogf(app, "Read col %d %s\n", static_cast<int>(col), item);
   return 0;
 }
@@ -185,7 +185,7 @@ int frtnumcol(inp* q, uint16_t* cnt) {
       if (!libtyp(q)) return badtyp(q);
       if (!hascur(q)) return 0;
       int16_t n = ov::dbncol(q->cur);
-      if (chkdbssts(q->app, "Read # cols\n", 1308) != DBR_OK) return 0;
+      if (chkdbssts(q->app, "Read # cols\n", S_DBSEXE) != DBR_OK) return 0;
       *cnt = static_cast<uint16_t>(n < 0 ? 0 : n);
       return 1;
     }
@@ -238,7 +238,7 @@ int frtred(inp* q) {
         case DBR_OK: ++q->rowcnt; return 1;
         case DBR_INTR: return 0;
         default:
-          dspdbsmsg(app, MSG_EXCL, nullptr, 1306, q->rowcnt + 1);
+          dspdbsmsg(app, MSG_EXCL, nullptr, S_DBSRED, q->rowcnt + 1);
           return 0;
       }
     }
@@ -326,7 +326,7 @@ int frtredcol(inp* q, uint16_t col, uint8_t dattyp, uint8_t* outtyp, void** data
           break;
         case DBR_EOD: return -1;
         default:
-          dspdbsmsg(app, MSG_EXCL, nullptr, 1309, static_cast<int>(col), q->rowcnt);
+          dspdbsmsg(app, MSG_EXCL, nullptr, S_DBSCOL, static_cast<int>(col), q->rowcnt);
           wrtlog(app, dattyp == DT_DAT ? "read date column\n" : "read dbl column\n");
           return 0;
       }
@@ -426,7 +426,7 @@ int fto(inp* q, char** nam) {
     if (h && (getdbssts(app) != DBR_OK || !c)) {
       if (c) ov::dbcls(c);
       c = 0;
-      dspdbsmsg(app, MSG_EXCL, nullptr, 1308);
+      dspdbsmsg(app, MSG_EXCL, nullptr, S_DBSEXE);
     }
     if (!c) {
       reldbscur(app, q->dbstyp);

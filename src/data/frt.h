@@ -21,6 +21,7 @@
 #include <cstdint>
 
 #include "base/lst.h"
+#include "core/strids.h"
 #include "win16/wsprintf.h"
 
 struct appctx;
@@ -97,7 +98,7 @@ int mapdbssts(appctx* app, int16_t sts);
 // getdbssts; any result but 1 writes the trace text and shows the message.
 int chkdbssts(appctx* app, const char* trc, unsigned msgid);
 // The database message builder: the message text, with the library's error text (and
-// after host code 30040 text 1625) appended when they fit in 600 characters, shown
+// after host code 30040 text S_FILRES) appended when they fit in 600 characters, shown
 // through the logging box.
 void dspdbsmsgv(appctx* app, int type, const char* caption, unsigned id, win::FmtArgs args);
 template <class... A>
@@ -118,12 +119,12 @@ int frtopn(rptses* ses, inp* q);
 // given), unlinks it from the session's list and frees it.
 int frtdis(rptses* ses, inp* q, con* c);
 // Builds the type's connect string from the four login texts (absent: the key is left
-// out) and connects; the handle goes to *hdl. 0 after message 1307 (1678 for Oracle's
+// out) and connects; the handle goes to *hdl. 0 after message S_DBSDRV (S_ORAMEM for Oracle's
 // memory failure).
 int condbs(appctx* app, uint16_t typ, char* const lgn[4], uint16_t* hdl);
 // 1 when the query has a connection record with a handle.
 int chkqrycon(inp* q);
-// The library handle of the query's connection, 0 after message 1307 when the connection
+// The library handle of the query's connection, 0 after message S_DBSDRV when the connection
 // it referred to was dropped (the record is then cleared and the query loses it, so that
 // its next opening connects anew).
 uint16_t gethdl(inp* q);
@@ -149,7 +150,7 @@ int fndsqlplc(inp* q, const char* txt, uint16_t* pos, uint16_t* len, char** val 
 int rpv(inp* q, const char* nam, char** val, int* own, datobj** prm = nullptr);
 // A Text parameter's value standing for a table: the quoted name (a new heap text) of an
 // existing data file (data-file types) or of a table the connection's catalog lists; null
-// after message 2901.
+// after message S_PRMTBL.
 char* qtetblprm(inp* q, const char* val);
 // 1 when the query's hand-written SQL names the variable in a placeholder.
 int fndsqlprm(inp* q, const datobj* var);

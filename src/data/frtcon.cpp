@@ -90,7 +90,7 @@ int mkconstr(appctx* app, uint16_t typ, char* const lgn[4], char** str, char** m
     dspasrt(app, "Invalid database type", 0, kmod);
     return 0;
   }
-  const char* pfx = lodresstr2(app, 1672);
+  const char* pfx = lodresstr2(app, S_OVPFX);
   char head[24];
   fmtstr(head, sizeof head, "DRV=%s%s", *pfx ? pfx : "OV", dbstbl[i].drv);
   uint32_t n = std::strlen(head) + 1, m = n;
@@ -125,10 +125,10 @@ int mkconstr(appctx* app, uint16_t typ, char* const lgn[4], char** str, char** m
 }
 
 // Connects with a ready connect string (steps 2 to 4 of a connect): the handle, or 0
-// after message 1307 (1678 for Oracle's memory failure).
+// after message S_DBSDRV (S_ORAMEM for Oracle's memory failure).
 int conwith(appctx* app, uint16_t typ, const char* str, const char* msk, uint16_t* hdl) {
   if (trcflg & TRC_F) wrtlogf(app, "conn(%s)\n", msk);
-  setststxt(app, lodresstr(app, 1933), 1);
+  setststxt(app, lodresstr(app, S_CONBEG), 1);
   shobsy(app, 1);
   ov::HDBC h = ov::dbcon(str);
   shobsy(app, 0);
@@ -139,9 +139,9 @@ int conwith(appctx* app, uint16_t typ, const char* str, const char* msk, uint16_
   }
   getdbssts(app);
   if (ov::gethst() == 3112 && (typ == 8 || typ == 27)) {
-    dspdbsmsg(app, MSG_EXCL, nullptr, 1678);
+    dspdbsmsg(app, MSG_EXCL, nullptr, S_ORAMEM);
   } else {
-    dspdbsmsg(app, MSG_EXCL, nullptr, 1307);
+    dspdbsmsg(app, MSG_EXCL, nullptr, S_DBSDRV);
     wrtlog(app, msk);
     wrtlognl(app);
   }
@@ -331,7 +331,7 @@ uint16_t gethdl(inp* q) {
   // The connection was dropped (or never made): the query fails, and forgets the record so
   // that its next opening connects anew.
   mapdbssts(app, ov::OVS_OK);
-  dspdbsmsg(app, MSG_EXCL, nullptr, 1307);
+  dspdbsmsg(app, MSG_EXCL, nullptr, S_DBSDRV);
   if (c) clrcon(app, c);
   q->cnn = nullptr;
   return 0;

@@ -85,7 +85,7 @@ int bndprmval(appctx* app, uint16_t typ, const char* val, sqlprms* out) {
     case DT_DAT: {
       double d;
       if (!wctd(app, val, SQLDATPIC, &d)) {
-        dspmsglog(app, MSG_EXCL, nullptr, 1385, val);
+        dspmsglog(app, MSG_EXCL, nullptr, S_SHTDAT, val);
         return 0;
       }
       return addsqlprm(app, out, DT_DAT, nullptr, d);
@@ -155,7 +155,7 @@ bool catlists(inp* q, const char* nam) {
 
 const char* getprmpfx(appctx* app) {
   rptses* ses = app->wnd.actses;
-  return ses && ses->prmnam ? ses->prmnam : lodresstr2(app, 1772);
+  return ses && ses->prmnam ? ses->prmnam : lodresstr2(app, S_PRMNAM);
 }
 
 int chksqltyp(uint16_t typ) { return typ != DBS_SMP && typ != DBS_NONE && typ != DBS_BKT; }
@@ -236,7 +236,7 @@ char* qtetblprm(inp* q, const char* val) {
     }
   }
   if (!ok) {
-    dspmsglog(app, MSG_EXCL, nullptr, 2901, val ? val : "");
+    dspmsglog(app, MSG_EXCL, nullptr, S_PRMTBL, val ? val : "");
     return nullptr;
   }
   return b.take();
@@ -256,7 +256,7 @@ int rpv(inp* q, const char* nam, char** val, int* own, datobj** out) {
     if (d && (d->stsflg & DSF_PRM) && cmpstri(d->nam, nam) == 0) prm = d;
   }
   if (!prm) {
-    dspmsglog(app, MSG_EXCL, nullptr, 1387, nam);
+    dspmsglog(app, MSG_EXCL, nullptr, S_UNDPRM, nam);
     return 0;
   }
   if (!chkprmval(app, prm)) return 0;
@@ -408,7 +408,7 @@ char* sbsprm(inp* q, char* txt, sqlprms* out) {
         if (!value(k, l, &v, nullptr, &own)) return fail();
         bool ok = safeinq(v, c);
         if (ok) b.add(v);
-        else dspmsglog(app, MSG_EXCL, nullptr, 2902, v);
+        else dspmsglog(app, MSG_EXCL, nullptr, S_PRMQTE, v);
         if (own) fresiz(app, v);
         if (!ok) return fail();
         any = true;
@@ -431,7 +431,7 @@ char* sbsprm(inp* q, char* txt, sqlprms* out) {
       int ok;
       if (tblpos) {
         char* t = prm->typ == DT_TXT ? qtetblprm(q, v) : nullptr;
-        if (prm->typ != DT_TXT) dspmsglog(app, MSG_EXCL, nullptr, 2901, v);
+        if (prm->typ != DT_TXT) dspmsglog(app, MSG_EXCL, nullptr, S_PRMTBL, v);
         ok = t != nullptr;
         if (t) b.add(t);
         fresiz(app, t);
@@ -561,7 +561,7 @@ int ExecSQL(inp* q) {
   if (q->cur && r == DBR_OK) return done(1);
   if (q->cur) ov::dbcls(q->cur);
   q->cur = 0;
-  dspdbsmsg(app, MSG_EXCL, nullptr, 1308);
+  dspdbsmsg(app, MSG_EXCL, nullptr, S_DBSEXE);
   wrtlog(app, "query error: ");
   wrtlog(app, x);
   wrtlognl(app);
@@ -579,7 +579,7 @@ int runsqlrow(inp* q, const char* sql) {
   ov::HCUR c = h ? ov::dbexe1(h, sql) : 0;
   if (h && (getdbssts(app) != DBR_OK || !c)) {
     if (c) ov::dbcls(c);
-    dspdbsmsg(app, MSG_EXCL, nullptr, 1308);
+    dspdbsmsg(app, MSG_EXCL, nullptr, S_DBSEXE);
     c = 0;
   }
   if (!c) {
@@ -601,7 +601,7 @@ int fmtdbsnam(inp* q, char* nam) {
   if (!h) return 0;
   ov::dbfmtnam(h, nam, 1);
   if (getdbssts(app) != DBR_OK) {
-    dspdbsmsg(app, MSG_EXCL, nullptr, 1308);
+    dspdbsmsg(app, MSG_EXCL, nullptr, S_DBSEXE);
     return 0;
   }
   return 1;

@@ -86,7 +86,7 @@ void dspdbsmsgv(appctx* app, int type, const char* caption, unsigned id, win::Fm
     n = std::strlen(text);
   }
   if (f.dbshst == HST_NOFILE) {
-    const char* more = lodresstr(app, 1625);
+    const char* more = lodresstr(app, S_FILRES);
     if (n + std::strlen(more) < sizeof text) std::strcat(text, more);
   }
   dsptxtlog(app, type, caption, id, text);

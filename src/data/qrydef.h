@@ -14,7 +14,7 @@ struct qrytbl;
 struct qrycnd : typrec {
   char* dsptxt = nullptr;  // the line shown in the condition dialog
   char* coltxt = nullptr;  // table, a point and column, or a parameter name
-  uint16_t opr = 0;        // operator: string id 800-809
+  uint16_t opr = 0;        // operator: its text, S_OPREQ to S_OPNOTNUL
   char* val = nullptr;     // a literal or the name of a report parameter
   uint16_t flg = 0;        // low four bits the value kind (2 parameter); next four: joined by "or"
 };

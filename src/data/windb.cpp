@@ -29,10 +29,6 @@ namespace {
 
 constexpr const char* kmod = "windb";
 
-// Login labels.
-constexpr uint16_t L_SRV = 1362, L_FIL = 1363, L_UID = 1388, L_PWD = 1389, L_DCT = 1390,
-                   L_DBS = 1661, L_APP = 1671;
-
 // Names of every code ever written into report files: code, name text. Ends with code 0.
 struct dbsnam {
   uint16_t cod, namid;
@@ -56,23 +52,23 @@ const dbstyp& rowof(appctx* app, uint16_t cod) {
 dbstyp dbstbl[] = {
     // cod namid lgn fil ext fltid labels qte maxcur opncur shrhdl own lnt drv
     {15, 1810, 0, 1, "dta", 1759, {0, 0, 0, 0}, 1, 255, 0, 0, 0, 0, "BTR"},
-    {52, 1921, 1, 0, nullptr, 0, {L_DBS, L_UID, L_PWD, 0}, 0, 1, 0, 0, 1, 0, "VLM"},
-    {53, 1924, 1, 0, nullptr, 0, {L_DBS, L_UID, L_PWD, 0}, 0, 255, 0, 0, 1, 0, "VLP"},
-    {51, 1922, 1, 0, nullptr, 0, {L_DBS, L_UID, L_PWD, 0}, 0, 255, 0, 0, 1, 0, "TRX"},
-    {6, 1816, 1, 0, nullptr, 0, {L_SRV, L_UID, L_PWD, L_APP}, 0, 255, 0, 0, 0, 0, "DB2"},
+    {52, 1921, 1, 0, nullptr, 0, {S_LBLDBS, S_LBLUID, S_LBLPWD, 0}, 0, 1, 0, 0, 1, 0, "VLM"},
+    {53, 1924, 1, 0, nullptr, 0, {S_LBLDBS, S_LBLUID, S_LBLPWD, 0}, 0, 255, 0, 0, 1, 0, "VLP"},
+    {51, 1922, 1, 0, nullptr, 0, {S_LBLDBS, S_LBLUID, S_LBLPWD, 0}, 0, 255, 0, 0, 1, 0, "TRX"},
+    {6, 1816, 1, 0, nullptr, 0, {S_LBLSRV, S_LBLUID, S_LBLPWD, S_LBLAPP}, 0, 255, 0, 0, 0, 0, "DB2"},
     {3, 1817, 0, 1, "dbf", 1760, {0, 0, 0, 0}, 1, 255, 0, 0, 0, 0, "DBF"},
     {5, 1820, 0, 1, "xls", 1761, {0, 0, 0, 0}, 1, 255, 0, 0, 0, 0, "XLS"},
-    {20, 1818, 1, 0, nullptr, 0, {L_DBS, 0, 0, 0}, 0, 255, 0, 0, 0, 0, "INF"},
-    {18, 1819, 1, 0, nullptr, 0, {L_SRV, L_UID, 0, L_DBS}, 0, 255, 0, 0, 0, 0, "ING"},
-    {7, 1821, 1, 0, nullptr, 0, {L_FIL, L_UID, L_PWD, L_DCT}, 0, 255, 0, 0, 0, 0, "XQL"},
-    {8, 1822, 1, 0, nullptr, 0, {L_SRV, L_UID, L_PWD, 0}, 0, 255, 0, 0, 0, 0, "ORA"},
-    {27, 1674, 1, 0, nullptr, 0, {L_SRV, L_UID, L_PWD, 0}, 0, 255, 0, 0, 0, 0, "OR"},
-    {9, 1670, 1, 0, nullptr, 0, {L_DBS, L_UID, L_PWD, 0}, 0, 255, 0, 0, 0, 0, "EE"},
+    {20, 1818, 1, 0, nullptr, 0, {S_LBLDBS, 0, 0, 0}, 0, 255, 0, 0, 0, 0, "INF"},
+    {18, 1819, 1, 0, nullptr, 0, {S_LBLSRV, S_LBLUID, 0, S_LBLDBS}, 0, 255, 0, 0, 0, 0, "ING"},
+    {7, 1821, 1, 0, nullptr, 0, {S_LBLFIL, S_LBLUID, S_LBLPWD, S_LBLDCT}, 0, 255, 0, 0, 0, 0, "XQL"},
+    {8, 1822, 1, 0, nullptr, 0, {S_LBLSRV, S_LBLUID, S_LBLPWD, 0}, 0, 255, 0, 0, 0, 0, "ORA"},
+    {27, 1674, 1, 0, nullptr, 0, {S_LBLSRV, S_LBLUID, S_LBLPWD, 0}, 0, 255, 0, 0, 0, 0, "OR"},
+    {9, 1670, 1, 0, nullptr, 0, {S_LBLDBS, S_LBLUID, S_LBLPWD, 0}, 0, 255, 0, 0, 0, 0, "EE"},
     {10, 1823, 0, 1, "db", 1762, {0, 0, 0, 0}, 1, 255, 0, 0, 0, 0, "PDX"},
-    {16, 1826, 1, 0, nullptr, 0, {L_FIL, L_UID, L_PWD, 0}, 0, 255, 0, 0, 0, 0, "GUP"},
-    {4, 1825, 1, 0, nullptr, 0, {L_SRV, L_UID, L_PWD, 0}, 0, 255, 0, 0, 0, 0, "SS"},
+    {16, 1826, 1, 0, nullptr, 0, {S_LBLFIL, S_LBLUID, S_LBLPWD, 0}, 0, 255, 0, 0, 0, 0, "GUP"},
+    {4, 1825, 1, 0, nullptr, 0, {S_LBLSRV, S_LBLUID, S_LBLPWD, 0}, 0, 255, 0, 0, 0, 0, "SS"},
     {2, 1827, 0, 1, "csv", 1763, {0, 0, 0, 0}, 1, 255, 0, 0, 0, 0, "TXT"},
-    {17, 1828, 1, 0, nullptr, 0, {L_SRV, L_UID, L_PWD, 0}, 0, 255, 0, 0, 0, 0, "XDB"},
+    {17, 1828, 1, 0, nullptr, 0, {S_LBLSRV, S_LBLUID, S_LBLPWD, 0}, 0, 255, 0, 0, 0, 0, "XDB"},
     {50, 1829, 0, 0, nullptr, 0, {0, 0, 0, 0}, 0, 255, 0, 0, 0, 0, nullptr},
     {39, 1830, 0, 0, nullptr, 0, {0, 0, 0, 0}, 0, 255, 0, 0, 0, 0, nullptr},
     {0, 0, 0, 0, nullptr, 0, {0, 0, 0, 0}, 0, 0, 0, 0, 0, 0, nullptr},
@@ -134,7 +130,7 @@ int rsvdbscur(appctx* app, uint16_t cod) {
     return 1;
   }
   if (char* nam = getdbsnam(app, cod)) {
-    dspmsglog(app, MSG_EXCL, nullptr, 1918, nam, static_cast<int>(r.maxcur));
+    dspmsglog(app, MSG_EXCL, nullptr, S_CURMAX, nam, static_cast<int>(r.maxcur));
     fresiz(app, nam);
   }
   return 0;
@@ -167,7 +163,7 @@ void trmwindb(appctx*) {}
 char* makqrynam(appctx* app) {
   rptses* ses = app->wnd.actses;
   char base[40], nam[48];
-  cpystrz(base, lodresstr(app, 1360), sizeof base);
+  cpystrz(base, lodresstr(app, S_QRYNAM), sizeof base);
   for (unsigned n = 1;; ++n) {
     fmtstr(nam, sizeof nam, "%s%u", base, n);
     bool used = false;
@@ -196,6 +192,42 @@ void getdlgstr(appctx* app, win::HWND dlg, int ctl, char** slot) {
   *slot = dupstr(app, buf);
 }
 
+namespace {
+
+// What login field k of type row r shows when the dialog opens: the value of its settings
+// key (up to 100 characters), empty for the password and for a field the type does not use.
+void lgnshw(appctx* app, const dbstyp& r, int k, char* val, int size) {
+  val[0] = 0;
+  if (r.lblid[k] && lgnkey[k]) getinistr(app, lgnkey[k], val, size, "");
+}
+
+// OK's connection: under the busy cursor, `condbs` with the four texts (absent for fields
+// the type does not use), the handle made the type's shared one.
+void lgncon(appctx* app, int i, char* const lgn[4]) {
+  shobsy(app, 1);
+  uint16_t h = 0;
+  if (condbs(app, dbstbl[i].cod, lgn, &h)) setdbshdl(app, i, h);
+  shobsy(app, 0);
+}
+
+// A batch run with no display answers the dialog by its default button, OK, with the values
+// it shows: the remembered fields, and no password, so that the connection takes the one
+// the platform's drivers keep for it, if any. Remembered values are written back unchanged,
+// so nothing is written.
+void dftlgn(appctx* app, int i) {
+  char* lgn[4] = {};
+  for (int k = 0; k < 4; ++k) {
+    if (!dbstbl[i].lblid[k] || !lgnkey[k]) continue;
+    char val[101];
+    lgnshw(app, dbstbl[i], k, val, sizeof val);
+    lgn[k] = dupstr(app, val);
+  }
+  lgncon(app, i, lgn);
+  for (char* t : lgn) fresiz(app, t);
+}
+
+}  // namespace
+
 win::LRESULT logdlgprc(win::HWND dlg, win::UINT msg, win::WPARAM wp, win::LPARAM lp) {
   appctx* app = getappctx();
   switch (msg) {
@@ -208,15 +240,14 @@ win::LRESULT logdlgprc(win::HWND dlg, win::UINT msg, win::WPARAM wp, win::LPARAM
       }
       const dbstyp& r = dbstbl[i];
       char cap[120];
-      fmtstr(cap, sizeof cap, lodresstr2(app, 4140), loddbsnam(app, frtof(app).lgntyp));
+      fmtstr(cap, sizeof cap, lodresstr2(app, S_LGNCAP), loddbsnam(app, frtof(app).lgntyp));
       win::SetWindowText(dlg, cap);
       win::HWND focus = nullptr;
       for (int k = 0; k < 4; ++k) {
-        char val[101] = "";
-        bool used = r.lblid[k] != 0;
-        if (used && lgnkey[k]) getinistr(app, lgnkey[k], val, sizeof val, "");
+        char val[101];
+        lgnshw(app, r, k, val, sizeof val);
         win::SetDlgItemText(dlg, lgnedt[k], val);
-        if (!used) {
+        if (!r.lblid[k]) {
           win::EnableWindow(win::GetDlgItem(dlg, lgnedt[k]), win::FALSE);
           win::EnableWindow(win::GetDlgItem(dlg, lgnlbl[k]), win::FALSE);
           continue;
@@ -237,12 +268,7 @@ win::LRESULT logdlgprc(win::HWND dlg, win::UINT msg, win::WPARAM wp, win::LPARAM
             getdlgstr(app, dlg, lgnedt[k], &lgn[k]);
             if (lgnkey[k] && lgn[k]) wrtinistr(app, lgnkey[k], lgn[k]);
           }
-          if (i >= 0) {
-            shobsy(app, 1);
-            uint16_t h = 0;
-            if (condbs(app, frtof(app).lgntyp, lgn, &h)) setdbshdl(app, i, h);
-            shobsy(app, 0);
-          }
+          if (i >= 0) lgncon(app, i, lgn);
           for (char* t : lgn) fresiz(app, t);
           win::EndDialog(dlg, 1);
           return win::TRUE;
@@ -260,13 +286,19 @@ int dsplogdlg(appctx* app, uint16_t typ) {
   int i = fnddbsidx(app, typ);
   if (i < 0) return 0;
   if (dbstbl[i].shrhdl) return 1;
+  // A batch run with no display answers it as OK with the values it shows; a failed
+  // connect's box (with the driver's reason) goes to stderr as every skipped box does.
+  if (app->nodspbat) {
+    dftlgn(app, i);
+    return dbstbl[i].shrhdl != 0;
+  }
   // The dialog connects the type it was opened for.
   uint16_t& lgntyp = frtof(app).lgntyp;
   uint16_t was = lgntyp;
   lgntyp = typ;
-  // With no one to answer it (noboxes) the dialog ends as Cancel and no connection is made.
-  // A batch run that answers it as OK with the values it shows does so here, before rundlg.
-  rundlg(app, dbstbl[i].lblid[2] == L_PWD ? "LOGPWD" : "LOG", logdlgprc, 0, 951);
+  // With no one else to answer it (noboxes: an automation request) the dialog ends as
+  // Cancel and no connection is made.
+  rundlg(app, dbstbl[i].lblid[2] == S_LBLPWD ? "LOGPWD" : "LOG", logdlgprc, 0, 951);
   lgntyp = was;
   return dbstbl[i].shrhdl != 0;
 }
@@ -297,7 +329,7 @@ win::LRESULT srvdlg(win::HWND dlg, win::UINT msg, win::WPARAM wp, win::LPARAM lp
   switch (msg) {
     case win::WM_INITDIALOG:
       ctrdlgwnd(dlg);
-      win::SetWindowText(dlg, lodresstr(app, dis ? 4138 : 4139));
+      win::SetWindowText(dlg, lodresstr(app, dis ? S_DBSDIS : S_DBSCON));
       filtyplst(app, dlg, 644, 1, dis);
       return win::TRUE;
     case win::WM_COMMAND: {
@@ -344,7 +376,7 @@ void consrvcmd(appctx* app, int dis) {
   int r = rundlg(app, "CONSRVTYP", dis ? dissrvdlgprc : consrvdlgprc, 0, static_cast<uint16_t>(dis ? 304 : 303));
   if (dis || r == 2) return;
   pmpmsg(app);
-  setststxt(app, lodresstr(app, 1934), 1);
+  setststxt(app, lodresstr(app, S_CONEND), 1);
 }
 
 int chkqrylgn(inp* qry) {
@@ -417,7 +449,7 @@ int chkqrynam(rptses* ses, win::HWND dlg, const char* nam) {
   for (inp* q = ses->qryhed; q; q = q->nxt) {
     if (q == ses->curqry || !q->nam || cmpstri(q->nam, nam) != 0) continue;
     if (dlg) win::EnableWindow(dlg, win::FALSE);
-    dspmsg(ses->app, MSG_EXCL, nullptr, 1792, nam);
+    dspmsg(ses->app, MSG_EXCL, nullptr, S_QRYDUP, nam);
     if (dlg) win::EnableWindow(dlg, win::TRUE);
     return 0;
   }

@@ -154,7 +154,7 @@ int disdbshdl(appctx* app, uint16_t hdl);
 // A heap copy of "QUERY" and the first number from 1 that no query of the active session
 // uses as its name (compared ignoring case); null when memory runs out.
 char* makqrynam(appctx* app);
-// 1 when no query of the session but its current one has the name; else message 1792
+// 1 when no query of the session but its current one has the name; else message S_QRYDUP
 // (with the dialog disabled meanwhile) and 0.
 int chkqrynam(rptses* ses, win::HWND dlg, const char* nam);
 // A new query of the same owner with a copy of the name and the contents; 0 on failure.

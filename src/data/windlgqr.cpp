@@ -62,10 +62,11 @@ int chksrtfld(appctx* app, int prv, int* plc, crsdef* crs, const char* nam, cons
       if (i > *plc) *plc = i;
       return 1;
     }
-    r = nam ? dspmsg(app, MSG_YESNO, nullptr, 1372, nam, colnam, i, prv)
-            : dspmsg(app, MSG_YESNO, nullptr, 1659, colnam, i, prv);
+    r = nam ? dspmsg(app, MSG_YESNO, nullptr, S_SRTAFT, nam, colnam, i, prv)
+            : dspmsg(app, MSG_YESNO, nullptr, S_CRSAFT, colnam, i, prv);
   } else {
-    r = nam ? dspmsg(app, MSG_YESNO, nullptr, 1371, nam, colnam) : dspmsg(app, MSG_YESNO, nullptr, 1658, colnam);
+    r = nam ? dspmsg(app, MSG_YESNO, nullptr, S_SRTINS, nam, colnam)
+            : dspmsg(app, MSG_YESNO, nullptr, S_CRSSRT, colnam);
   }
   if (r != win::IDYES) return 1;
   *asked = 1;
@@ -110,7 +111,7 @@ int chkgrplvl(appctx* app, uint8_t knd) {
   if (!ses || !ses->docroot) return 1;
   uint8_t oth = knd == SCT_GHD ? SCT_GFT : SCT_GHD;
   char nam[40], othnam[40];
-  std::strncpy(nam, lodresstr(app, knd + 100u), sizeof nam - 1);
+  std::strncpy(nam, lodresstr(app, S_SCTBCK + knd), sizeof nam - 1);
   nam[sizeof nam - 1] = 0;
   for (docobj* s = ses->docroot->chd; s; s = s->nxt) {
     if (objsub(s) != knd) continue;
@@ -119,25 +120,25 @@ int chkgrplvl(appctx* app, uint8_t knd) {
       docobj* f = fndsct(app, knd, uint16_t(l));
       if (!f) f = fndsct(app, oth, uint16_t(l));
       if (!f) {
-        dspmsg(app, MSG_STOP, nullptr, 1268, static_cast<const char*>(nam), int(a->lvl), l);
+        dspmsg(app, MSG_STOP, nullptr, S_GRPLVL, static_cast<const char*>(nam), int(a->lvl), l);
         return 0;
       }
       if (cmpbrklst(sctrec(f)->grpvbllst, a->grpvbllst)) {
-        std::strncpy(othnam, lodresstr(app, objsub(f) + 100u), sizeof othnam - 1);
+        std::strncpy(othnam, lodresstr(app, S_SCTBCK + objsub(f)), sizeof othnam - 1);
         othnam[sizeof othnam - 1] = 0;
-        dspmsg(app, MSG_STOP, nullptr, 1272, static_cast<const char*>(nam), int(a->lvl),
+        dspmsg(app, MSG_STOP, nullptr, S_GRPSAM, static_cast<const char*>(nam), int(a->lvl),
                static_cast<const char*>(othnam), l);
         return 0;
       }
     }
     for (docobj* t = ses->docroot->chd; t; t = t->nxt)
       if (t != s && objsub(t) == knd && sctrec(t)->lvl == a->lvl) {
-        dspmsg(app, MSG_STOP, nullptr, 1270, int(a->lvl), static_cast<const char*>(nam));
+        dspmsg(app, MSG_STOP, nullptr, S_GRPTWO, int(a->lvl), static_cast<const char*>(nam));
         return 0;
       }
     docobj* o = fndsct(app, oth, a->lvl);
     if (o && !cmpbrklst(sctrec(o)->grpvbllst, a->grpvbllst)) {
-      dspmsg(app, MSG_STOP, nullptr, 1269, int(a->lvl));
+      dspmsg(app, MSG_STOP, nullptr, S_GRPBRK, int(a->lvl));
       return 0;
     }
   }
@@ -167,7 +168,7 @@ int addgrpsrt(inp* q, const char* varnam) {
   }
   datobj* d = datrec(o);
   if (d->colnum == 0) {
-    dspmsglog(app, MSG_EXCL, nullptr, 1608, d->nam);
+    dspmsglog(app, MSG_EXCL, nullptr, S_BRKBLK, d->nam);
     return 1;
   }
   qrycol* c = getselcol(q, d->colnum);

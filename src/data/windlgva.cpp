@@ -108,7 +108,7 @@ char* mkfldnam(appctx* app, uint16_t* cnt, const char* colnam, const char* tblna
   rptses* ses = app->wnd.actses;
   char nam[40];
   for (;; ++*cnt) {
-    win::wsprintf(nam, lodresstr(app, 1725), *cnt);
+    win::wsprintf(nam, lodresstr(app, S_FLDNUM), *cnt);
     bool used = false;
     for (uint16_t i = 0; i < ses->qrycolcnt && !used; ++i)
       used = ses->qrycol[i].nam && cmpstri(ses->qrycol[i].nam, nam) == 0;
@@ -316,7 +316,7 @@ int qcqt(appctx* app) {
   if (!q) return 0;
   bool opened = q->cur == 0;  // the cursor this opens is closed again
   if (q->dbstyp != DBS_NONE && q->sql && *q->sql) {
-    setststxt(app, lodresstr(app, 1234), 1);
+    setststxt(app, lodresstr(app, S_QRYFLD), 1);
     int ok = redqrycol(app, ses, q);
     setststxt(app, nullptr, 1);
     if (!ok) {

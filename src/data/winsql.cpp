@@ -58,7 +58,7 @@ bool plain(const char* s) {
 char* qteref(appctx* app, const char* nam) {
   if (plain(nam)) return dupstr(app, nam);
   if (std::strchr(nam, '`') || !*nam) {
-    dspmsglog(app, MSG_EXCL, nullptr, 2901, nam);
+    dspmsglog(app, MSG_EXCL, nullptr, S_PRMTBL, nam);
     return nullptr;
   }
   sqlbuf b;
@@ -220,7 +220,7 @@ bool putfrom(gen& g) {
         // An index path from a parameter stays inside its parentheses: an index file
         // that exists, with no character that could end the options.
         if (fromprm && (std::strpbrk(idx, "()'\"`") || !*idx)) {
-          dspmsglog(app, MSG_EXCL, nullptr, 2901, idx);
+          dspmsglog(app, MSG_EXCL, nullptr, S_PRMTBL, idx);
           fresiz(app, idx);
           return false;
         }
@@ -556,7 +556,7 @@ int chkcndprm(appctx* app, const qrycnd* cnd) {
   return fnddatobj(app, cnd->val) != nullptr;
 }
 
-int chknulopr(uint16_t opr) { return opr == 808 || opr == 809; }
+int chknulopr(uint16_t opr) { return opr == S_OPNUL || opr == S_OPNOTNUL; }
 
 int chkselsql(const char* txt) {
   if (!txt) return 0;
@@ -612,7 +612,7 @@ int prnqryref(inp* q) {
     typrec* nxt = r->nxt;
     auto* o = static_cast<qryord*>(r);
     if (!o->col || !chklstmem(&q->tbllst, o->col->tbl)) {
-      if (o->colnam && o->tblnam) dspmsg(app, MSG_EXCL, nullptr, 1183, o->colnam, o->tblnam);
+      if (o->colnam && o->tblnam) dspmsg(app, MSG_EXCL, nullptr, S_SRTNOFLD, o->colnam, o->tblnam);
       dellstnod(&q->srtlst, o);
       frerec(app, o);
     }
@@ -664,7 +664,7 @@ const char* gettblprm(appctx* app, const char* nam, int* isprm) {
   if (isprm) *isprm = 1;
   docobj* o = fnddatobj(app, nam);
   if (!o) {
-    dspmsg(app, MSG_EXCL, nullptr, 1673, nam);
+    dspmsg(app, MSG_EXCL, nullptr, S_DELPRM, nam);
     return nullptr;
   }
   datobj* p = datrec(o);

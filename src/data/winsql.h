@@ -51,7 +51,7 @@ char* qtesqlnam(const char* nam, inp* q);
 int redtblcol(inp* q, qrytbl* tbl);
 // 1 when the condition can be written: no value, no parameter, or an existing parameter.
 int chkcndprm(appctx* app, const qrycnd* cnd);
-// 1 for the operators 808 "IS NULL" and 809 "IS NOT NULL".
+// 1 for the operators S_OPNUL "IS NULL" and S_OPNOTNUL "IS NOT NULL".
 int chknulopr(uint16_t opr);
 // True when the name begins with the active report's parameter-name prefix (any case): a
 // table or index named by a parameter.
@@ -63,14 +63,14 @@ int chkselsql(const char* txt);
 // A column reference (a new heap text): qualified with the short table name when the query
 // has more than one table; qualify mode 1 is the SQL form, 0 the dialogs' display form.
 char* makcolref(inp* q, const qrycol* col, int mode);
-// Drops the selected columns, sort entries (message 1183) and links whose table is gone.
+// Drops the selected columns, sort entries (message S_SRTNOFLD) and links whose table is gone.
 int prnqryref(inp* q);
 int chklnkful(const qrylnk* lnk);
 // An owner-qualified name with its table part in double quotes (exact names on TARN),
 // written into the 100-byte buffer; else the name itself.
 const char* qteownnam(inp* q, const char* nam, char* buf);
 // The table name behind a parameter: the name itself when it is none (*isprm 0), else the
-// parameter's Text value (asked for when needed); null after message 1673 or a cancel.
+// parameter's Text value (asked for when needed); null after message S_DELPRM or a cancel.
 const char* gettblprm(appctx* app, const char* nam, int* isprm = nullptr);
 // A condition's column text with a parameter's table resolved (a new heap text), or null.
 char* getcndcol(appctx* app, inp* q, const char* coltxt);

@@ -76,7 +76,7 @@ int cpycoldef(rptses* ses, uint16_t slot, uint16_t src, const char* nam) {
 int splcol(appctx* app, uint16_t sty, int32_t x, int insfst) {
   rptses* ses = app->wnd.actses;
   if (sty >= COLDEFSLOTS) {
-    dspmsg(app, MSG_EXCL, nullptr, 1627);
+    dspmsg(app, MSG_EXCL, nullptr, S_STYFUL);
     return 0;
   }
   ses->rptflg |= RSF_CHANGED;
@@ -193,7 +193,7 @@ int delcol(appctx* app, uint16_t sty, uint16_t col) {
   coldef* cd = sty < COLDEFSLOTS ? ses->coldefs[sty] : nullptr;
   if (!cd) return 0;
   if (cd->colcnt == 2) {
-    dspmsg(app, MSG_EXCL, nullptr, 1294);
+    dspmsg(app, MSG_EXCL, nullptr, S_COLMIN);
     return 0;
   }
   if (col >= cd->colcnt) {

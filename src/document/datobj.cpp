@@ -11,6 +11,7 @@
 #include "base/winutl3.h"
 #include "core/appctx.h"
 #include "core/rptses.h"
+#include "core/strids.h"
 #include "data/filbad.h"
 #include "document/txtobj.h"
 #include "output/picimp.h"
@@ -116,7 +117,7 @@ docobj* lodpicobj(appctx* app, docobj* par, const lngrct& rct, const char* filna
   if (!picfilexs(app, nam)) {
     uint16_t len = 0;
     char* flt = nullptr;
-    for (unsigned id = 1752; id <= 1758; ++id) {
+    for (unsigned id = S_BMPFLT; id <= S_ALLFLT; ++id) {
       flt = makfilflt(app, flt, id, &len);
       if (!flt) break;
     }

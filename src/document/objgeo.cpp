@@ -277,7 +277,7 @@ int crecoldef(appctx* app, uint16_t slot, uint16_t n, uint16_t wid, uint16_t gtr
     wid = static_cast<uint16_t>(spc / n);
     if (wid <= 360) {
       if (strict) {
-        dspmsg(app, MSG_EXCL, nullptr, 1211);
+        dspmsg(app, MSG_EXCL, nullptr, S_MRGCOL);
         return 0;
       }
       wid = 180;

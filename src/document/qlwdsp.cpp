@@ -75,7 +75,7 @@ uint16_t getlinoff(appctx* app, const dspinf* dsp, const txtpos* pos) {
     lc = dsp->lin[++i].lnchr;
   }
   if (dsp->lin[i].pgh == b->par) return i;
-  wrtlogln(app, lodresstr(app, 1213));
+  wrtlogln(app, lodresstr(app, S_DSPMIS));
   return 0;
 }
 
@@ -235,7 +235,7 @@ uint16_t getwrdwid(appctx* app, win::HDC hdc, txtpos* pos, int16_t lin) {
       if (!movtxtpos(app, hdc, pos, 1)) {
         dmpacttxt(app);
         char t[256];
-        cpystrz(t, lodresstr(app, 1257), sizeof t);
+        cpystrz(t, lodresstr(app, S_VARREF), sizeof t);
         dspasrt(app, t, 1285, "qlwtxt");
         return 0;
       }

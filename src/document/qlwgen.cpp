@@ -80,7 +80,7 @@ struct restxt {
 // The name of the generated table style: "TABLE" and its index.
 struct stynam {
   char buf[40];
-  explicit stynam(appctx* app) { fmtstr(buf, sizeof buf, restxt(app, 1188).buf, int(GEN_STY)); }
+  explicit stynam(appctx* app) { fmtstr(buf, sizeof buf, restxt(app, S_TBLSTY).buf, int(GEN_STY)); }
   operator const char*() const { return buf; }
 };
 
@@ -132,14 +132,14 @@ int32_t mkpghpft(appctx* app) {
   edit(app, fndsct(app, SCT_PFT, 1));
   align(app, ALN_CTR);
   typtxt(app, "\r", FNT_BASE);
-  insfld(app, restxt(app, 1771), nullptr, 0, FNT_BASE);
+  insfld(app, restxt(app, S_FLDPAG), nullptr, 0, FNT_BASE);
   edit(app, fndsct(app, SCT_PHD, 1));
   align(app, ALN_CTR);
   int32_t w = 0;
   static constexpr struct {
     unsigned id;
     uint16_t fnt;
-  } kttl[] = {{517, FNT_TTL}, {518, FNT_SUB}, {519, FNT_TTL}};
+  } kttl[] = {{S_GENTIT, FNT_TTL}, {S_GENSUB, FNT_SUB}, {S_GENRPT, FNT_TTL}};
   for (const auto& t : kttl) {
     restxt s(app, t.id);
     typtxt(app, s, t.fnt);
@@ -194,17 +194,17 @@ void letter(appctx* app) {
   sctrec(bdy)->flg |= SCF_PAGBRK;
   edit(app, bdy);
   align(app, ALN_RGT);
-  insfld(app, restxt(app, 1770), restxt(app, 1423), 0, FNT_BASE);
+  insfld(app, restxt(app, S_FLDDAT), restxt(app, S_PICWEKDAT), 0, FNT_BASE);
   typtxt(app, "\r\r", FNT_BASE);
   align(app, ALN_LFT);
-  // Field names are string-table texts 1780-1786; 0 stands for a text piece.
+  // Field names are string-table texts; 0 stands for a text piece.
   static constexpr struct {
     unsigned fld;
     const char* txt;
   } kltr[] = {
-      {1780, nullptr}, {0, " "},   {1781, nullptr}, {0, " "},    {1782, nullptr}, {0, "\r"},
-      {1783, nullptr}, {0, "\r"},  {1784, nullptr}, {0, ", "},   {1785, nullptr}, {0, "  "},
-      {1786, nullptr}, {0, "\r\r"}, {0, nullptr},   {1780, nullptr}, {0, " "},    {1782, nullptr},
+      {S_LTRTIT, nullptr}, {0, " "},    {S_LTRFST, nullptr}, {0, " "},    {S_LTRLST, nullptr}, {0, "\r"},
+      {S_LTRADR, nullptr}, {0, "\r"},   {S_LTRCTY, nullptr}, {0, ", "},   {S_LTRSTA, nullptr}, {0, "  "},
+      {S_LTRZIP, nullptr}, {0, "\r\r"}, {0, nullptr},        {S_LTRTIT, nullptr}, {0, " "},  {S_LTRLST, nullptr},
       {0, ":\r\r"},
   };
   for (const auto& p : kltr) {
@@ -213,9 +213,9 @@ void letter(appctx* app) {
     else if (p.txt)
       typtxt(app, p.txt, FNT_BASE);
     else
-      typres(app, 1787, FNT_BASE);  // "Dear "
+      typres(app, S_LTRDEAR, FNT_BASE);
   }
-  typres(app, 1611, FNT_BASE);
+  typres(app, S_LTRTXT, FNT_BASE);
   updallsct(app);
   invsctara(app, nullptr);
 }
@@ -259,7 +259,7 @@ void columnar(appctx* app, const std::vector<datobj*>& v, int32_t u) {
       fit = fitcols(app, v, u, &all);
     }
     if (fit < 2) {
-      dspmsg(app, MSG_EXCL, nullptr, 1613, fit, n);
+      dspmsg(app, MSG_EXCL, nullptr, S_PAGCOL, fit, n);
       return;
     }
     cnt = std::min(n, fit);
@@ -348,7 +348,7 @@ void crosstab(appctx* app, int32_t u) {
   typtxt(app, "\r", FNT_BASE);
   const char* c = cd->colfld ? cd->colfld : "";
   docobj* cvar = fnddatobj(app, c);
-  restxt total(app, 1742);
+  restxt total(app, S_TOTAL);
   char lbl[40], fml[300];
 
   // The report header: the column labels, repeated on every page.
@@ -598,7 +598,7 @@ void setlbllay(appctx* app, double top, double lft, int across, int down, double
     p->flg |= PGF_NOBLK;
     p->aln = 0x100;
   }
-  typres(app, 1609, FNT_BASE);
+  typres(app, S_LBLTXT, FNT_BASE);
   if (coldef* cd = a > 1 ? ses->coldefs[GEN_STY] : nullptr) {
     for (uint16_t i = 0; i < cd->colcnt; ++i) cd->col[i] = {i * (w + g), w, uint16_t(g), cd->col[i].flg};
   }
@@ -617,7 +617,7 @@ int mkdftrpt(appctx* app, uint16_t sty, int fil, const char* lbl) {
   if (!ses) return 0;
   uint16_t noupd = ses->rptflg & RSF_NOUPD;
   ses->rptflg |= RSF_NOUPD;
-  setststxt(app, restxt(app, 1275), 0);
+  setststxt(app, restxt(app, S_CRERPT), 0);
   shobsy(app, 1);
   auto end = [&](int r) {
     ses->rptflg = static_cast<uint16_t>((ses->rptflg & ~RSF_NOUPD) | noupd);
@@ -626,8 +626,8 @@ int mkdftrpt(appctx* app, uint16_t sty, int fil, const char* lbl) {
     return r;
   };
 
-  credatobj(app, restxt(app, 1770), 0, nullptr, "SystemDate()", 0, 0, TYP_DAT, nullptr);
-  credatobj(app, restxt(app, 1771), 0, nullptr, "PageNumber()", 0, 0, TYP_NUM, nullptr);
+  credatobj(app, restxt(app, S_FLDDAT), 0, nullptr, "SystemDate()", 0, 0, TYP_DAT, nullptr);
+  credatobj(app, restxt(app, S_FLDPAG), 0, nullptr, "PageNumber()", 0, 0, TYP_NUM, nullptr);
   setfntidx(app, FNT_BASE, 0);
   std::vector<datobj*> v;
   if (sty != RPT_BLANK) v = colvars(app);
@@ -638,7 +638,7 @@ int mkdftrpt(appctx* app, uint16_t sty, int fil, const char* lbl) {
   int32_t u = chrunit(app);
 
   if (n > MAXFLD) {
-    dspmsg(app, MSG_EXCL, nullptr, 1288, n);
+    dspmsg(app, MSG_EXCL, nullptr, S_FLDMAX, n);
   } else {
     switch (sty) {
       case RPT_BLANK: {

@@ -233,9 +233,9 @@ int32_t calscthgt(appctx* app, docobj* sct) {
       hgt = lim;
       if (!chkrdgrpt(app)) {
         char nam[64], txt2[64];
-        cpystrz(nam, lodresstr(app, 100u + knd), sizeof nam);
+        cpystrz(nam, lodresstr(app, S_SCTBCK + knd), sizeof nam);
         cvttwptxt(app, lim, txt2, 2);
-        dspmsg(app, MSG_EXCL, nullptr, 1198, nam, txt2);
+        dspmsg(app, MSG_EXCL, nullptr, S_SCTHGT, nam, txt2);
       }
     }
   }

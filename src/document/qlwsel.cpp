@@ -444,7 +444,7 @@ void setpghfmt(appctx* app, const fmtop& o, pgh* p) {
 // it, in font fnt and colour clr. The new block, or null (after the message).
 txtblk* splblk(appctx* app, txtblk* t, uint16_t n, uint16_t fnt, uint16_t clr) {
   if (n > t->len) {
-    dspmsg(app, MSG_STOP, nullptr, 1291);
+    dspmsg(app, MSG_STOP, nullptr, S_NEGBLK);
     return nullptr;
   }
   uint16_t mov = static_cast<uint16_t>(t->len - n);
@@ -452,7 +452,7 @@ txtblk* splblk(appctx* app, txtblk* t, uint16_t n, uint16_t fnt, uint16_t clr) {
   txtpos at{t, n};
   if (!nb || !movblktxt(app, t, nb, &at)) {
     if (nb) delblk(app, nb);
-    dspmsg(app, MSG_EXCL, nullptr, 1290);
+    dspmsg(app, MSG_EXCL, nullptr, S_MEMSETFNT);
     return nullptr;
   }
   nb->fntidx = fnt;
@@ -499,7 +499,7 @@ void setrngfmt(appctx* app, const fmtop& o, docobj* txt) {
       blk* n = getnxtblk(b);
       if (!n) {
         // The range runs past the end of the text.
-        const char* tag = lodresstr(app, 1289);
+        const char* tag = lodresstr(app, S_SELEND);
         wrtlogf(app, "*** %s\n", tag);
         dmptxt(app, td->fstpgh);
         wrtlogf(app, "Selection begin: %x:%x %d   end: %x:%x %d\n", 0, 0, static_cast<int>(r->bgn.off), 0, 0,

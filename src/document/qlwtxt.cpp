@@ -247,7 +247,7 @@ void rsttxtpos(appctx* app) {
 int inschr(appctx* app, txtpos* pos, char c, int* flg) {
   blk* b = pos->blk;
   if (issubblk(b)) {
-    dspmsg(app, MSG_EXCL, nullptr, 1702);
+    dspmsg(app, MSG_EXCL, nullptr, S_SUBPAR);
     return 0;
   }
   if (isvarblk(b)) {

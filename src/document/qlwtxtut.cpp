@@ -312,12 +312,12 @@ varblk* insrefblk(appctx* app, datobj* var, uint16_t fmtnum, const char* pic, ui
   txtpos& ip = app->edt.inspos;
   if (!ip.blk) return nullptr;
   if (issubblk(ip.blk)) {
-    dspmsg(app, MSG_EXCL, nullptr, 1702);
+    dspmsg(app, MSG_EXCL, nullptr, S_SUBPAR);
     return nullptr;
   }
   auto* f = static_cast<varblk*>(malsiz(app, sizeof(varblk)));
   if (!f) {
-    dspmsg(app, MSG_EXCL, nullptr, 1276);
+    dspmsg(app, MSG_EXCL, nullptr, S_MEMFLD);
     return nullptr;
   }
   f->typ = STR_VARBLK;
@@ -343,7 +343,7 @@ varblk* insrefblk(appctx* app, datobj* var, uint16_t fmtnum, const char* pic, ui
     if (!rest || !movblktxt(app, t, rest, &ip)) {
       if (rest) delblk(app, rest);
       fresiz(app, f);
-      dspmsg(app, MSG_EXCL, nullptr, 1276);
+      dspmsg(app, MSG_EXCL, nullptr, S_MEMFLD);
       return nullptr;
     }
     inslst(t, f);
@@ -369,12 +369,12 @@ subblk* inssubrpt(appctx* app, const char* filnam, int rdsp) {
   docobj* sct = ses->edtobj;
   uint8_t k = sct ? objsub(sct) : SCT_BCK;
   if (k == SCT_BCK || k == SCT_PHD || k == SCT_PFT) {
-    dspmsg(app, MSG_EXCL, nullptr, 1705);
+    dspmsg(app, MSG_EXCL, nullptr, S_SUBSCT);
     return nullptr;
   }
   pgh* p = ses->curpgh;
   if (!p) return nullptr;
-  if (!chkcelemp(p) && !chkrdgrpt(app)) dspmsg(app, MSG_EXCL, nullptr, 1707, filnam);
+  if (!chkcelemp(p) && !chkrdgrpt(app)) dspmsg(app, MSG_EXCL, nullptr, S_SUBCEL, filnam);
   clrselins(app);
   setchg(app);
   if (!chkpghemp(p)) {
@@ -418,7 +418,7 @@ int inspghlst(appctx* app, const clpelm* elm) {
   pgh* cur = ses->curpgh;
   if (!cur) return 0;
   if (cur->coldefidx && !(elm->flg & CLP_INCEL)) {
-    dspmsg(app, MSG_EXCL, nullptr, 1293);
+    dspmsg(app, MSG_EXCL, nullptr, S_PSTCEL);
     return 0;
   }
   uint16_t noupd = ses->rptflg & RSF_NOUPD;
@@ -499,7 +499,7 @@ void typpgh(appctx* app, const pgh* src) {
       if (docobj* v = fnddatobj(app, nam)) {
         insrefblk(app, datrec(v), f->fmtnum, f->pic, f->fldflg, 0);
       } else {
-        dspmsg(app, MSG_EXCL, nullptr, 1292, nam);
+        dspmsg(app, MSG_EXCL, nullptr, S_NOFLDNAM, nam);
         typtxt(app, nam, app->curfnt);
       }
     } else if (issubblk(b)) {

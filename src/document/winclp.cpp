@@ -72,13 +72,13 @@ int mrgpststy(appctx* app, uint16_t h) {
     return 1;
   }
   if (h == MRGMAX) {
-    dspmsg(app, MSG_EXCL, nullptr, 1797, static_cast<int>(MRGMAX));
+    dspmsg(app, MSG_EXCL, nullptr, S_STYMAX, static_cast<int>(MRGMAX));
     return 0;
   }
   if (!addpair(app, h)) return 0;
   for (uint16_t r = 1; r < h; ++r) {
     if (ses->coldefs[r] && std::strcmp(ses->coldefs[r]->nam, sty->nam) == 0) {
-      fmtstr(sty->nam, sizeof sty->nam, lodresstr(app, 1188), static_cast<int>(h));
+      fmtstr(sty->nam, sizeof sty->nam, lodresstr(app, S_TBLSTY), static_cast<int>(h));
       break;
     }
   }

@@ -21,6 +21,6 @@ int wrtclptxt(appctx* app);
 // At the end of a pasted style group: merges the style just read (index h of the active
 // session) into the report's styles under the reader's current pasted ordinal: a style
 // with the same columns stands for it and the pasted one goes; otherwise it stays,
-// renamed "TABLE<h>" when its name is taken. 0, after message 1797, when the report
+// renamed "TABLE<h>" when its name is taken. 0, after message S_STYMAX, when the report
 // already has 50 styles, and 0 when the pairs of the paste are used up.
 int mrgpststy(appctx* app, uint16_t h);

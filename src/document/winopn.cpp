@@ -4,6 +4,7 @@
 #include "document/winopn.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -296,7 +297,12 @@ int redwrd(appctx* app, int fd, redbuf* buf, char* out, uint16_t size) {
 }
 
 int redbad(appctx* app, const char* word, const char* what, int32_t val) {
-  wrtlogf(app, "Report file: \\%s: %s (%ld)\n", word, what, static_cast<long>(val));
+  char line[300];
+  fmtstr(line, sizeof line, "Report file: \\%s: %s (%ld)", word, what, static_cast<long>(val));
+  wrtlogln(app, line);
+  // The box that follows says only that the file did not open: where no one reads the log
+  // at once, the reason goes to stderr with the boxes' texts.
+  if (noboxes(app)) wrtskpbox(line);
   return 0;
 }
 
@@ -314,7 +320,7 @@ int redwrdtxt(appctx* app, int fd, redbuf* buf, bool known) {
     if (!n || !known) continue;
     if (!app->red.cursct && fd >= 0) {
       // Text outside any section: the file is not a report definition of this system.
-      if (app->red.hasver) dspmsg(app, MSG_EXCL, nullptr, 1258, pc);
+      if (app->red.hasver) dspmsg(app, MSG_EXCL, nullptr, S_UNXTXT, pc);
       return 0;
     }
     if (!typtxt(app, pc, app->curfnt)) return 0;
@@ -428,7 +434,7 @@ void setcolpos(rptses* ses) {
 void setcmdprm(appctx* app, rptses* ses) {
   for (uint16_t i = 0; i < app->xargcnt; ++i) {
     char nam[64];
-    fmtstr(nam, sizeof nam, "%s%d", ses->prmnam ? ses->prmnam : lodresstr(app, 1772), i + 1);
+    fmtstr(nam, sizeof nam, "%s%d", ses->prmnam ? ses->prmnam : lodresstr(app, S_PRMNAM), i + 1);
     docobj* o = fnddatobj(app, nam);
     datobj* var = o ? datrec(o) : nullptr;
     if (!var || !(var->stsflg & DSF_PRM) || !app->xarglst[i]) continue;
@@ -454,7 +460,7 @@ int lodrptfil(const char* filnam, rptses* ses, int qry, int keep) {
   };
   int fd = ::open(win::dosname(filnam ? filnam : "").c_str(), O_RDONLY);
   if (fd < 0) {
-    dspmsg(app, MSG_EXCL, nullptr, 1228, filnam ? filnam : "");
+    dspmsg(app, MSG_EXCL, nullptr, S_OPNFIL, filnam ? filnam : "");
     endbusy();
     return 0;
   }
@@ -530,7 +536,7 @@ int lodrptfil(const char* filnam, rptses* ses, int qry, int keep) {
     endbusy();
     rstrdg();
     freundvar();
-    dspmsg(app, MSG_EXCL, nullptr, bad ? 1607 : 1228, filnam ? filnam : "");
+    dspmsg(app, MSG_EXCL, nullptr, bad ? S_BADRPT : S_OPNFIL, filnam ? filnam : "");
     // Nothing of the half-read document is left, and no file name: no Save can write it
     // over the original.
     clrrptdoc(app, 1);
@@ -563,7 +569,7 @@ int runrptqry(appctx* app, int chk) {
   inp* q = ses ? ses->rptqry : nullptr;
   if (!q) return 1;  // a report without a query has nothing to ask
   prpqryidx(q);
-  setststxt(app, lodresstr(app, 1234), 0);
+  setststxt(app, lodresstr(app, S_QRYFLD), 0);
   // The query is connected before its SQL is made again: the names in it are written the
   // way its database wants them, which the connection tells.
   int ok = frtopn(ses, q);
@@ -635,6 +641,21 @@ rptses* fndrptses(appctx* app, const char* filnam) {
   return nullptr;
 }
 
+bool isopnrpt(appctx* app, const char* path) {
+  struct stat tg;
+  if (!path || !app->wnd.mdiclt || ::stat(path, &tg) != 0) return false;
+  for (win::HWND w = win::GetWindow(app->wnd.mdiclt, win::GW_CHILD); w; w = win::GetWindow(w, win::GW_HWNDNEXT)) {
+    char cls[32];
+    if (!win::GetClassName(w, cls, sizeof cls) || cmpstr(cls, "QLWReport") != 0) continue;
+    auto* ses = reinterpret_cast<rptses*>(win::GetWindowLongPtr(w, 0));
+    struct stat st;
+    if (ses && ses->rptfil && ::stat(win::dosname(ses->rptfil).c_str(), &st) == 0 && st.st_dev == tg.st_dev &&
+        st.st_ino == tg.st_ino)
+      return true;
+  }
+  return false;
+}
+
 // ---- subreports ----
 
 namespace {
@@ -653,7 +674,7 @@ int fndsubfil(appctx* app, subblk* sb) {
   char nam[FILBADLEN];
   cpystrz(nam, sb->filnam ? sb->filnam : "", FILBADLEN);
   uint16_t len = 0;
-  char* flt = makfilflt(app, nullptr, 1748, &len);
+  char* flt = makfilflt(app, nullptr, S_RPTFLT, &len);
   filbadprm prm{nam, 0, flt, nullptr};
   int r = rundlg(app, "DB_FILBAD", filbaddlg, reinterpret_cast<win::LPARAM>(&prm), 966);
   fresiz(app, flt);

@@ -14,7 +14,7 @@
 //
 // Report files are outside input. Every number and length taken from a file is checked
 // before it sizes or indexes anything; a violation stops the read, which is then reported
-// with message 1228, and lodrptfil leaves no half-read document behind: a failed read
+// with message S_OPNFIL, and lodrptfil leaves no half-read document behind: a failed read
 // empties the session's document and forgets its file name, so nothing can save it over
 // the original.
 //
@@ -73,6 +73,9 @@ int prcrtfkwd(appctx* app, int fd, const char* word, redbuf* buf, int32_t prm, i
 
 // The session of the open report window that holds the file, or null.
 rptses* fndrptses(appctx* app, const char* filnam);
+// Whether the file at `path` (a path of this system, links followed) is the file of an open
+// report or subreport.
+bool isopnrpt(appctx* app, const char* path);
 // Opens a subreport file in a report window of its own; the active session stays active
 // with its scroll positions and insertion point. opnrptfil's result.
 int opnsubrpt(appctx* app, const char* filnam);

@@ -73,7 +73,7 @@ int inptypword(kwctx& k, uint16_t) {
   // that had none: such a file must read back.
   if (k.prm < 0 || k.prm > 0xFFFF || (typ != DBS_SMP && fnddbsidx(k.app, typ) < 0)) {
     char* nam = getdbsnam(k.app, typ);
-    dspmsg(k.app, MSG_STOP, nullptr, 1623, nam ? nam : "");
+    dspmsg(k.app, MSG_STOP, nullptr, S_NOTSUP, nam ? nam : "");
     fresiz(k.app, nam);
     return 0;
   }
@@ -289,7 +289,7 @@ int qrycndword(kwctx& k, uint16_t) {
   char* f[16] = {};
   int n = spltab(txt, f, 16);
   if (n < 2) return 1;
-  int32_t opr = 800, knd = 0;
+  int32_t opr = S_OPREQ, knd = 0;
   int vi;  // the field of the value
   if (k.red->subver >= 0) {
     if (n > 2) rednums(f[2], &opr, 1);
@@ -303,7 +303,7 @@ int qrycndword(kwctx& k, uint16_t) {
       if (op[0]) catstrz(op, " ", sizeof op);
       catstrz(op, f[i], sizeof op);
     }
-    for (unsigned id = 800; id <= 809; ++id)
+    for (unsigned id = S_OPREQ; id <= S_OPNOTNUL; ++id)
       if (cmpstr(lodresstr(k.app, id), op) == 0) opr = static_cast<int32_t>(id);
     if (i < n) rednums(f[i], &knd, 1);
     vi = i + 1;
@@ -372,7 +372,7 @@ int bktnamword(kwctx& k, uint16_t) {
   if (!f || !sql) {
     frerec(k.app, f);
     fresiz(k.app, sql);
-    dspmsg(k.app, MSG_EXCL, nullptr, 1276);
+    dspmsg(k.app, MSG_EXCL, nullptr, S_MEMFLD);
     return 1;
   }
   frerec(k.app, q->bktsrc);

@@ -63,7 +63,7 @@ int paghgtword(kwctx& k, uint16_t) {
 
 int lndscpword(kwctx& k, uint16_t) {
   // 0 also when it was landscape already.
-  if (!setprtori(k.app, 1) && !k.ses->lndscp) dspmsg(k.app, MSG_EXCL, nullptr, 2000);
+  if (!setprtori(k.app, 1) && !k.ses->lndscp) dspmsg(k.app, MSG_EXCL, nullptr, S_LNDSCP);
   return 1;
 }
 
@@ -125,7 +125,7 @@ int verword(kwctx& k, uint16_t) {
   redsta& r = *k.red;
   r.ver = static_cast<int16_t>(k.prm > INT16_MAX ? INT16_MAX : k.prm);
   r.hasver = 1;
-  if (k.prm > 3 && dspmsg(k.app, MSG_OKCAN, nullptr, 1708, static_cast<long>(k.prm), 3) != win::IDOK) return 0;
+  if (k.prm > 3 && dspmsg(k.app, MSG_OKCAN, nullptr, S_RPTVER, static_cast<long>(k.prm), 3) != win::IDOK) return 0;
   return 1;
 }
 
@@ -204,7 +204,7 @@ void prsfml(kwctx& k, datobj* var) {
   int cod;
   if (!prsxpr(k.app, var->fml, var, &off, &cod)) {
     frevbldep(var);
-    dspmsg(k.app, MSG_EXCL, nullptr, 1233, var->nam);
+    dspmsg(k.app, MSG_EXCL, nullptr, S_BADFML, var->nam);
   }
 }
 

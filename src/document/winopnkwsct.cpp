@@ -129,7 +129,7 @@ int prtmsgword(kwctx& k, uint16_t) {
   if (!var) return 1;
   varblk* f = crefld(k, var);
   if (!f) {
-    dspmsg(k.app, MSG_EXCL, nullptr, 1276);
+    dspmsg(k.app, MSG_EXCL, nullptr, S_MEMFLD);
     return 1;
   }
   frerec(k.app, sa->prtmsg);

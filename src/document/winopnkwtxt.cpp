@@ -255,7 +255,7 @@ int rowword(kwctx& k, uint16_t) {
   coldef* cd = getsty(k, r.cursty);
   if (!p || !cd) return 1;
   if (p->colidx + 1 < cd->colcnt) {
-    dspmsg(k.app, MSG_STOP, nullptr, 1284);
+    dspmsg(k.app, MSG_STOP, nullptr, S_PSTTBL);
     return 0;
   }
   r.celcnt = 0;

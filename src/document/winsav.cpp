@@ -206,13 +206,13 @@ void wrtrowdef(wout& w, const coldef* cd, uint16_t sty) {
   w.fmt("%s{\\*\\qlwcoldef%d}%s", CRLF, static_cast<int>(sty), CRLF);
 }
 
-// Before a row is closed: a row that ends before its last cell is reported (message 1285);
+// Before a row is closed: a row that ends before its last cell is reported (message S_ROWDIR);
 // writing goes on.
 void chkcelcnt(appctx* app, const txtsta& ts) {
   rowsta& row = app->wrt.row;
   const coldef* cd = row.sty < COLDEFSLOTS ? ts.ses->coldefs[row.sty] : nullptr;
   if (!cd) return;
-  if (ts.lstcol + 1 != cd->colcnt) dspmsg(app, MSG_STOP, nullptr, 1285, ts.lstcol, static_cast<int>(cd->colcnt));
+  if (ts.lstcol + 1 != cd->colcnt) dspmsg(app, MSG_STOP, nullptr, S_ROWDIR, ts.lstcol, static_cast<int>(cd->colcnt));
 }
 
 void clsrow(wout& w, txtsta& ts, const char* tail) {
@@ -452,7 +452,7 @@ int wrterr(appctx* app, int fd) {
   if (fd == WRTMEM)
     dspnomem(app);
   else
-    dspmsg(app, MSG_STOP, nullptr, 1229);
+    dspmsg(app, MSG_STOP, nullptr, S_WRTFIL);
   return 0;
 }
 

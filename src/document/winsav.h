@@ -11,7 +11,7 @@
 // texts, names, formulas, SQL, file names) is written escaped, so no value can end a group
 // or start a control word; the reader resolves the escapes.
 //
-// The writers of a complete file return 0 after message 1229 when a file write fails (for
+// The writers of a complete file return 0 after message S_WRTFIL when a file write fails (for
 // the memory target after the out-of-memory box); wrtpghrng, wrtpagbrk and wrtrptend return
 // 0 without a message. The writer's face table (appctx.wrtfnt) lives from the header to
 // frewrtfnt; the row-definition state (which table style's row definition was written last)
@@ -74,5 +74,5 @@ int chkcoldefuse(appctx* app, uint16_t sty);
 int chkrowlst(appctx* app);
 // A zero-terminated text as it stands (no escapes). 1/0.
 int wrtstr(appctx* app, int fd, const char* txt);
-// Message 1229 for a file target, the out-of-memory box for the memory target; 0.
+// Message S_WRTFIL for a file target, the out-of-memory box for the memory target; 0.
 int wrterr(appctx* app, int fd);

@@ -157,12 +157,14 @@ int cvtrun(engctx* ctx, engsct** req, xprnod* n, VBL** slot) {
   if (none && !creengsct(ctx, pag ? SK_PAGHDR : SK_BDY, 0, req)) return 0;
   COD* c = mkcod(ctx, pag ? COD_PAGENUMBER : COD_RUNNINGDATETIME, CDF_CHG, 0);
   if (!c) return 0;
+  unplaced up(ctx);
+  up.add(c);
   VBL* r = nullptr;
   uint8_t t = pag ? DT_NUM : DT_DAT;
   if (!setcodres(ctx, *req, c, &r, t)) return 0;
   if (pag) r->flg |= VBF_PAGNUM;
   r->dattyp = r->outdattyp = t;
-  appcodsct(*req, c);
+  up.plc(*req, c);
   r->allsct = *req;
   *slot = r;
   return endstp(ctx, req, false, r, nullptr);

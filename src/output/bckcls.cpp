@@ -33,9 +33,12 @@ int bckcls(char** filspc, int failed, bckrpt* rpt) {
   // Composition stops past the last page of a printer or export range: the run has done
   // what was asked of it.
   if (failed && !can && run->lstpag && run->pagcnt > run->lstpag) failed = 0;
+  // 0 is returned only when the close itself fails: the last page, the print job's end or
+  // the export's taking its place.
+  int closed = 1;
   if (!failed && !can) {
     int ftr = (run->sts & RST_SCT) && !(rpt->flg & BRF_RPLPF);
-    if (!endpag(rpt, 1, ftr)) failed = 1;
+    if (!endpag(rpt, 1, ftr)) failed = 1, closed = 0;
   }
   can = run->sts & RST_CAN;
   if (!prv) ses->pagoff = 0;
@@ -47,18 +50,20 @@ int bckcls(char** filspc, int failed, bckrpt* rpt) {
     rsttxtpos(app);
     setcurpgh(app, 1);
   }
+  // A failed or cancelled run leaves no output that looks complete: the print job is dropped
+  // (a PDF file that was there stays as it was), and so is the export.
   if (run->flg & RUN_PRT) {
-    endprtjob(app);
+    if (!endprtjob(app, failed || can)) failed = 1, closed = 0;
     if (!run->prvwnd) frepaglst(app, run);
   }
   if (run->flg & (RUN_FIL | RUN_MEM)) {
-    clsexp(app, run, run->expfmt);
+    if (!clsexp(app, run, run->expfmt, failed || can)) failed = 1, closed = 0;
     if (!run->prvwnd)
       frepaglst(app, run);
     else
       invrctwnd(app, run->prvwnd, nullptr, 1);
   }
-  if (failed && !(run->flg & (RUN_PRV | RUN_PRT | RUN_FIL | RUN_MEM)) && run->outfil) clsexp(app, run, run->expfmt);
+  if (failed && !(run->flg & (RUN_PRV | RUN_PRT | RUN_FIL | RUN_MEM)) && run->outfil) clsexp(app, run, run->expfmt, 1);
   ses->vwflg[0] = static_cast<uint16_t>(run->savvwflg);
   ses->vwflg[1] = static_cast<uint16_t>(run->savvwflg >> 16);
   if (!prv) {
@@ -78,5 +83,5 @@ int bckcls(char** filspc, int failed, bckrpt* rpt) {
   run->prvwnd = nullptr;
   app->wnd.appflg &= ~APF_RUN;
   if (!(run->sts & RST_SILENT)) pstevttxt(app, !failed && !can ? "Report.Complete" : "Report.Complete.Error", 0);
-  return 1;
+  return closed;
 }

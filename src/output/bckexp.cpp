@@ -4,22 +4,29 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <string>
 
 #include "base/winmsg.h"
+#include "base/winstr.h"
 #include "base/winutl3.h"
 #include "core/appctx.h"
 #include "document/txtobj.h"
 #include "document/docobj.h"
+#include "document/winopn.h"
 #include "document/winrtf.h"
 #include "document/winsav.h"
+#include "ovlib/ovdb.h"
 #include "output/bckout.h"
 #include "output/bckrun.h"
 #include "shell/windde.h"
 #include "shell/winntf.h"
 #include "win16/dosname.h"
+#include "win16/newfile.h"
 #include "win16/wsprintf.h"
 
 namespace {
+
+
 
 // The text export's writer: the bytes go to the export file, in locked form while report
 // files are locked, or (handle -1) to the end of the memory output block. 1, or 0 after
@@ -75,12 +82,28 @@ int wrttxtpag(appctx* app, int fd) { return wrt(app, fd, "\f", 1); }
 
 int opnexp(appctx* app, bckrun* run, uint16_t runflg, uint16_t expfmt, const char* filnam) {
   if ((runflg & RUN_FIL) && filnam) {
-    int fd = ::open(win::dosname(filnam).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    std::string path = win::dosname(filnam);
+    // What the run reads is never written over: the report itself, a subreport, a data file.
+    bool input = isopnrpt(app, path.c_str()) || ov::dbreads(path.c_str());
+    // The export is written beside its file and takes its place when the run ends well.
+    win::NewFile nf;
+    int fd = -1;
+    if (!input && win::OpenNewFile(path, &nf, true)) {
+      run->exppth = dupstr(app, nf.path.c_str());
+      run->exptmp = nf.tmp.empty() ? nullptr : dupstr(app, nf.tmp.c_str());
+      if (run->exppth && (nf.tmp.empty() || run->exptmp)) {
+        fd = nf.fd;
+      } else {
+        win::DiscardNewFile(&nf);
+        frexpnam(app, run);
+      }
+    }
     if (fd < 0) {
       // The box is an exclamation, but the client must learn why its run fails.
-      dspmsg(app, MSG_EXCL, nullptr, 1228, filnam);
+      unsigned id = input ? S_EXPINP : 1228;
+      dspmsg(app, MSG_EXCL, nullptr, id, filnam);
       char txt[600];
-      win::wsprintf(txt, lodresstr(app, 1228), filnam);
+      win::wsprintf(txt, lodresstr(app, id), filnam);
       psterrtxt(app, txt);
       run->outfil = 0;
       return 0;
@@ -97,13 +120,30 @@ int opnexp(appctx* app, bckrun* run, uint16_t runflg, uint16_t expfmt, const cha
   return ok;
 }
 
-void clsexp(appctx* app, bckrun* run, uint16_t expfmt) {
-  if (!run || !run->outfil) return;
+int clsexp(appctx* app, bckrun* run, uint16_t expfmt, int drop) {
+  if (!run || !run->outfil) return 1;
   if (expfmt == EXP_TXT)
     wrttxtend(app, run->outfil);
   else
     wrtrptend(app, run->outfil);
   frewrtfnt(app);  // the face table lives from the header to the end of the export
-  if (run->outfil > 0) ::close(run->outfil);
+  int ok = 1;
+  if (run->outfil > 0) {
+    win::NewFile nf{run->outfil, run->exppth ? run->exppth : "", run->exptmp ? run->exptmp : ""};
+    if (drop) {
+      win::DiscardNewFile(&nf);
+    } else if (!win::CommitNewFile(&nf)) {
+      dspmsg(app, MSG_STOP, nullptr, 1229);
+      ok = 0;
+    }
+  }
+  frexpnam(app, run);
   run->outfil = 0;
+  return ok;
+}
+
+void frexpnam(appctx* app, bckrun* run) {
+  fresiz(app, run->exppth);
+  fresiz(app, run->exptmp);
+  run->exppth = run->exptmp = nullptr;
 }

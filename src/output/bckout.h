@@ -44,8 +44,13 @@ int bckprtpag(bckrpt* rpt);
 // writes the header. 1, or 0 when the file cannot be created (message 1228, also posted to
 // the client) or the header fails.
 int opnexp(appctx* app, bckrun* run, uint16_t runflg, uint16_t expfmt, const char* filnam);
-// Writes the trailer and closes a real file; the handle becomes 0.
-void clsexp(appctx* app, bckrun* run, uint16_t expfmt);
+// Writes the trailer and closes a real file; the handle becomes 0. The file, written beside
+// its target, takes the target's place; with `drop` (the run failed or was cancelled) it is
+// deleted and the target stays as it was. 0 (after message 1229) when it cannot be put in
+// its place.
+int clsexp(appctx* app, bckrun* run, uint16_t expfmt, int drop = 0);
+// Frees the export's file names in the run record.
+void frexpnam(appctx* app, bckrun* run);
 // The text export's header and trailer: none.
 int wrttxthdr(appctx* app, int fd);
 void wrttxtend(appctx* app, int fd);

@@ -68,6 +68,8 @@ struct bckrun {
   win::DLGPROC abrprc = nullptr;  // the print-abort dialog's procedure
   win::HWND abrdlg = nullptr;   // the print-abort dialog
   int16_t outfil = 0;           // export file: a handle, -1 the memory output, 0 closed
+  char* exppth = nullptr;       // the export's file (a path of this system), while it is open
+  char* exptmp = nullptr;       // the file written in its place until the run's end; null: written directly
   uint16_t expfmt = EXP_RTF;
   uint32_t fstpag = 0, lstpag = 0;  // page range of printer and export output (0: no limit)
   uint32_t pagnum = 0;          // the number printed on the current page
@@ -134,7 +136,9 @@ int bckopn(char** filspc, appctx* app);
 // cancel; *stop set when the run driver must run other outputs before this report goes on.
 int bckoutsct(docobj* sct, sctist* ist, bckrpt* rpt, int* stop);
 // Closes a report's output; for the main report it ends the run and posts the completion
-// event ("Report.Complete", "Report.Complete.Error" when failed or cancelled).
+// event ("Report.Complete", "Report.Complete.Error" when failed or cancelled). 0 when the
+// close itself fails (the last page, the end of the print job, the export's taking its
+// place): the run has failed then.
 int bckcls(char** filspc, int failed, bckrpt* rpt);
 // Enters (leave 0) or leaves (leave 1) the busy state of a run.
 void setrunbsy(appctx* app, int leave, int preview);

@@ -10,7 +10,11 @@
 // one function, aplswt.
 #include "shell/cmdlin.h"
 
+#include <climits>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "base/winlog.h"
 #include "base/winmsg.h"
@@ -20,18 +24,63 @@
 #include "core/appctx.h"
 #include "core/rptses.h"
 #include "win16/ansi.h"
+#include "win16/dosname.h"
 #include "win16/program.h"
+#include "win16/wsprintf.h"
 
 namespace {
 
-// Appends a parameter value; when the list cannot grow the value is dropped.
-void addxarg(appctx* app, char* arg) {
-  uint16_t n = app->xargcnt;
-  auto size = uint16_t((n + 1) * sizeof(char*));
-  auto** lst = static_cast<char**>(n ? relsiz(app, app->xarglst, size) : malsiz(app, size));
-  if (!lst) return;
-  lst[n] = arg;
-  app->xarglst = lst;
+// The most parameter values: the list's count is 16 bits wide.
+constexpr uint32_t XARGMAX = 0xFFFF;
+
+
+// Refuses the command line with the text of `id` (about `arg`): the box, and in a batch run
+// the reason on stderr as well, also when the box is shown; instance set-up then does none
+// of the command line's work.
+template <class A>
+void refuse(appctx* app, unsigned id, const A& arg) {
+  if (app->cmdflg & CMF_REFUSED) return;
+  app->cmdflg |= CMF_REFUSED;
+  char txt[600];
+  win::wsprintfn(txt, sizeof txt, lodresstr(app, id), arg);
+  bool shown = !noboxes(app) && !(app->cmdflg & CMF_QUIET);
+  dspmsgtxt(app, MSG_EXCL, nullptr, txt);
+  if (shown && (cmdlinbat() || (app->cmdflg & (CMF_PRINT | CMF_RTF | CMF_TEXT)))) wrtskpbox(txt);
+}
+
+// A file name the program can use as given: a path of at most PATH_MAX - 1 bytes, held
+// exactly (`index`: the program argument it comes from, -1 for a line of an options file).
+bool chkfilnam(appctx* app, const char* name, int index) {
+  if (win::toutf8(name).size() > PATH_MAX - 1) {
+    refuse(app, S_NAMLNG, PATH_MAX - 1);
+    return false;
+  }
+  if (index >= 0 && !win::IsProgramArgExact(index)) {
+    refuse(app, S_NAMCHR, name);
+    return false;
+  }
+  return true;
+}
+
+// Appends a copy of a parameter value; when the list cannot grow the value is dropped. The
+// list is an array sized by the count: room for 16 values, then twice as many each time it
+// is full.
+void addxarg(appctx* app, const char* arg) {
+  uint32_t n = app->xargcnt;
+  if (n >= XARGMAX) {
+    refuse(app, S_XARGMAX, XARGMAX);
+    return;
+  }
+  if (n == 0 || (n >= 16 && (n & (n - 1)) == 0)) {
+    auto** lst = static_cast<char**>(malary(app, n ? 2 * n : 16, sizeof(char*)));
+    if (!lst) return;
+    if (n) std::memcpy(lst, app->xarglst, n * sizeof(char*));
+    fresiz(app, app->xarglst);
+    app->xarglst = lst;
+  }
+  char* copy = dupstr(app, arg);
+  if (!copy) return;
+  app->xarglst[n] = copy;
   app->xargcnt = uint16_t(n + 1);
 }
 
@@ -51,12 +100,13 @@ struct swtdef {
   char ltr;
   bool val;
   bool optfil;
+  bool file;  // the value names a file
 };
 constexpr swtdef kswitches[] = {
-    {'A', true, false}, {'B', true, false}, {'D', true, true},   {'F', true, false},
-    {'I', true, true},  {'M', true, false}, {'N', false, false}, {'O', true, false},
-    {'P', false, true}, {'Q', false, true}, {'R', true, true},   {'S', true, false},
-    {'T', true, true},  {'V', false, true}, {'X', false, true},   {'Z', true, false},
+    {'A', true, false, false}, {'B', true, false, false}, {'D', true, true, false},   {'F', true, false, true},
+    {'I', true, true, false},  {'M', true, false, true},  {'N', false, false, false}, {'O', true, false, false},
+    {'P', false, true, false}, {'Q', false, true, false}, {'R', true, true, true},    {'S', true, false, false},
+    {'T', true, true, true},   {'V', false, true, false}, {'X', false, true, false},  {'Z', true, false, false},
 };
 
 const swtdef* fndswt(char sw) {
@@ -88,13 +138,15 @@ enum : unsigned {
 
 // Acts on the switch `arg` (its letter is arg[1]) with its value `val`, null when there is
 // none; a switch that takes a value is ignored without one. On the command line `val` is the
-// next argument, which /P takes as its count when it is a single digit.
-unsigned aplswt(appctx* app, const char* arg, char* val, from src) {
+// next argument (the program argument `validx`), which /P takes as its count when it is a
+// single digit. A file name the program cannot take refuses the command line.
+unsigned aplswt(appctx* app, const char* arg, char* val, from src, int validx) {
   char sw = win::AnsiUpperChar(arg[1]);
   const swtdef* d = fndswt(sw);
   bool file = src == from::optfil;
   if (!d || (file && !d->optfil) || (d->val && !val)) return 0;
   unsigned r = d->val ? unsigned(SWR_VAL) : 0u;
+  if (d->file && !chkfilnam(app, val, file ? -1 : validx)) return r;
   switch (sw) {
     case 'A':
       cvtstrlng(val, &app->alcnum);
@@ -112,7 +164,8 @@ unsigned aplswt(appctx* app, const char* arg, char* val, from src) {
       selprtnam(app, val, nullptr);
       break;
     case 'Z':
-      setprtsiz(app, number(val));
+      app->cmdsiz = number(val);
+      setprtsiz(app, app->cmdsiz);
       break;
     case 'M':
       app->cmdflg |= CMF_MACRO;
@@ -123,7 +176,8 @@ unsigned aplswt(appctx* app, const char* arg, char* val, from src) {
       app->alcrep = 1;
       break;
     case 'O':
-      setprtori(app, number(val) == 1 ? 1 : 0);
+      app->cmdori = number(val) == 1 ? 1 : 0;
+      setprtori(app, app->cmdori);
       break;
     case 'P':
       app->cmdflg |= CMF_PRINT;
@@ -149,7 +203,8 @@ unsigned aplswt(appctx* app, const char* arg, char* val, from src) {
       app->cmdfil = file ? dupstr(app, val) : val;  // the file's text is freed after reading
       break;
     case 'S':
-      setprtsrc(app, number(val));
+      app->cmdsrc = number(val);
+      setprtsrc(app, app->cmdsrc);
       break;
     case 'V':
       app->cmdflg |= CMF_VIEW;
@@ -173,7 +228,7 @@ void prscmdlin(appctx* app) {
     if (!isswitch(a)) {
       if (xarg) {
         addxarg(app, a);
-      } else if (rptses* ses = app->wnd.actses) {
+      } else if (rptses* ses = app->wnd.actses; ses && chkfilnam(app, a, i)) {
         fresiz(app, ses->rptfil);
         ses->rptfil = dupstr(app, a);
         app->cmdflg |= CMF_FILE;
@@ -181,7 +236,7 @@ void prscmdlin(appctx* app) {
       continue;
     }
     char* next = i + 1 < argc ? const_cast<char*>(win::GetProgramArg(i + 1)) : nullptr;
-    unsigned r = aplswt(app, a, next, from::cmdlin);
+    unsigned r = aplswt(app, a, next, from::cmdlin, i + 1);
     if (r & SWR_STOP) return;
     if (r & SWR_VAL) ++i;
     xarg = r & SWR_XARG;  // any other switch ends the parameter values
@@ -205,27 +260,63 @@ void rdoptfil(appctx* app, const char* name) {
     }
     if (isswitch(line, line + std::strcspn(line, " "))) {
       char* blank = std::strchr(line, ' ');
-      xarg = aplswt(app, line, blank ? blank + 1 : nullptr, from::optfil) & SWR_XARG;
+      xarg = aplswt(app, line, blank ? blank + 1 : nullptr, from::optfil, -1) & SWR_XARG;
     } else if (xarg) {
-      if (char* copy = dupstr(app, line)) addxarg(app, copy);
+      addxarg(app, line);
     }
     line = next;
   }
   fresiz(app, txt);
 }
 
+void aplcmdprt(appctx* app) {
+  if (app->cmdori >= 0) setprtori(app, app->cmdori);
+  if (app->cmdsiz >= 0) setprtsiz(app, app->cmdsiz);
+  if (app->cmdsrc >= 0) setprtsrc(app, app->cmdsrc);
+}
+
+void frexarg(appctx* app) {
+  for (uint16_t i = 0; i < app->xargcnt; ++i) fresiz(app, app->xarglst[i]);
+  fresiz(app, app->xarglst);
+  app->xarglst = nullptr;
+  app->xargcnt = 0;
+}
+
+namespace {
+
+// Whether an options file asks for a batch run: a line /P, or /R or /T with its file (what
+// rdoptfil reads as one).
+bool optfilbat(const char* name) {
+  std::ifstream in(win::dosname(name), std::ios::binary);
+  std::string txt((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const char* p = txt.c_str(); *p;) {
+    std::string line(p, std::strcspn(p, "\r\n"));
+    p += line.size();
+    if (*p) ++p;
+    const char* a = line.c_str();
+    if (!isswitch(a, a + std::strcspn(a, " "))) continue;
+    char sw = win::AnsiUpperChar(a[1]);
+    if (sw == 'P' || ((sw == 'R' || sw == 'T') && std::strchr(a, ' '))) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 int cmdlinbat() {
   int argc = win::GetProgramArgCount();
+  bool bat = false;
   for (int i = 1; i < argc; ++i) {
     const char* a = win::GetProgramArg(i);
     if (!isswitch(a)) continue;
     char sw = win::AnsiUpperChar(a[1]);
-    if (sw == 'M') return 0;
+    if (sw == 'M') return 0;  // the macro file is all that is done
     const swtdef* d = fndswt(sw);
     bool takes = d && d->val;
     if (takes && i + 1 >= argc) continue;
-    if (sw == 'P' || sw == 'R' || sw == 'T') return 1;
+    if (sw == 'P' || sw == 'R' || sw == 'T') bat = true;
+    if (sw == 'F' && optfilbat(win::GetProgramArg(i + 1))) bat = true;
     if (takes) ++i;
   }
-  return 0;
+  return bat ? 1 : 0;
 }

@@ -11,6 +11,12 @@ struct appctx;
 void prscmdlin(appctx* app);
 // Reads an options file: one switch or one extra argument a line.
 void rdoptfil(appctx* app, const char* name);
-// 1 when the command line asks for a batch run (/P, /R or /T before any /M), read without
-// acting on anything: a second copy that hands over drops it.
+// The printer switches of the command line once more, on the active session: the report
+// the command line opened prints as they say, whatever orientation its file keeps.
+void aplcmdprt(appctx* app);
+// Frees the parameter values and their list.
+void frexarg(appctx* app);
+// 1 when the command line asks for a batch run (/P, /R or /T, on the command line or in
+// its /F options file, and no /M), read without acting on anything, before set-up: with no
+// display such a run is a copy of its own, and a second copy that hands over drops it.
 int cmdlinbat();

@@ -42,7 +42,8 @@ int inirptses(appctx* app, rptses* ses) {
   ses->rgtedg = uint16_t(ses->pagwid - ses->rgtedg);  // the settings give the margin
   ses->hrzrng = uint16_t(ses->pagwid / 360);
   ses->dochgt = ses->paghgtl;
-  ses->hdevmod = app->hdevmod ? cpydevmod(app->hdevmod, &ses->lndscp) : nullptr;
+  // The first session has its device mode already when the printer switches made it.
+  if (!ses->hdevmod) ses->hdevmod = app->hdevmod ? cpydevmod(app->hdevmod, &ses->lndscp) : nullptr;
   docobj* root = alcobj(app, OBJ_PAG);
   if (!root) return 0;
   ses->docroot = ses->sctpar = root;

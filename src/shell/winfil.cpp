@@ -36,6 +36,7 @@
 #include "win16/ansi.h"
 #include "win16/controls.h"
 #include "win16/dosname.h"
+#include "win16/newfile.h"
 #include "win16/mdi.h"
 #include "win16/message.h"
 #include "win16/window.h"
@@ -277,27 +278,19 @@ int savrpt(const char* file, rptses* ses) {
   getdattim(&ses->revstp);
   if (ses->crtstp.yea == 0) ses->crtstp = ses->revstp;
 
-  std::string path = win::dosname(file);
-  size_t leaf = path.find_last_of('/');
-  std::string dir = leaf == std::string::npos ? "." : path.substr(0, leaf == 0 ? 1 : leaf);
-  std::string base = leaf == std::string::npos ? path : path.substr(leaf + 1);
-  std::string tmp = dir + "/." + base + ".XXXXXX";
-  int fd = ::mkstemp(tmp.data());
-  if (fd < 0) {
+  // The report is written whole beside its file, which it replaces only then.
+  win::NewFile nf;
+  if (!win::OpenNewFile(win::dosname(file), &nf, false)) {
     dspmsg(app, MSG_EXCL, nullptr, 1228, file);
     app->wnd.actses = act;
     return 0;
   }
+  const std::string& path = nf.path;
   struct stat old;
   bool had = ::stat(path.c_str(), &old) == 0;
-  mode_t um = ::umask(0);
-  ::umask(um);
-  ::fchmod(fd, had ? (old.st_mode & 07777) : (0666 & ~um));
   shwsts(app, 1274, file);
 
-  int ok = wrtrpt(app, fd, ses);
-  if (ok && ::fsync(fd) != 0) ok = wrterr(app, fd);
-  if (::close(fd) != 0 && ok) ok = wrterr(app, fd);
+  int ok = wrtrpt(app, nf.fd, ses);
   frewrtfnt(app);
   if (ok && had && (app->appopt & APO_BACKUP)) {
     std::string bak = bakname(path);
@@ -306,8 +299,8 @@ int savrpt(const char* file, rptses* ses) {
     ::unlink(bak.c_str());
     if (!cpyfil(path, bak)) dspmsg(app, MSG_EXCL, nullptr, 1273, file);
   }
-  if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) ok = wrterr(app, fd);
-  if (!ok) ::unlink(tmp.c_str());
+  if (!ok) win::DiscardNewFile(&nf);
+  else if (!win::CommitNewFile(&nf)) ok = wrterr(app, 0);  // a file's error, not memory
   setststxt(app, nullptr, 0);
   app->wnd.actses = act;
   if (!ok) return 0;

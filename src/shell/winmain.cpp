@@ -5,9 +5,13 @@
 // the frame's destruction posts WM_QUIT, the loop ends and the clean-up runs.
 #include "shell/winmain.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "base/winfnt.h"
 #include "base/winini.h"
@@ -33,7 +37,9 @@
 #include "shell/winfil.h"
 #include "shell/winmdi.h"
 #include "win16/accel.h"
+#include "win16/ansi.h"
 #include "win16/dc.h"
+#include "win16/dosname.h"
 #include "win16/gmem.h"
 #include "win16/mdi.h"
 #include "win16/menu.h"
@@ -81,7 +87,7 @@ void cleanup(appctx* app, win::HGLOBAL blk) {
   unrwndcls(app);
   frefrmres(app, nullptr);  // when set-up ended before the frame was made
   if (app->stydc) win::DeleteDC(app->stydc);
-  fresiz(app, app->xarglst);
+  frexarg(app);
   frefstses(app);
   fresiz(app, app->toltbl2);
   app->toltbl = app->toltbl2 = nullptr;
@@ -97,6 +103,28 @@ void cleanup(appctx* app, win::HGLOBAL blk) {
   gappctx = nullptr;
   win::GlobalUnlock(blk);
   win::GlobalFree(blk);
+}
+
+// One copy per user and display: a second start brings the first to the front; true when
+// another copy runs.
+bool othcpy(appctx* app) {
+  if (win::HWND other = win::FindWindow("QLWRunFrame", nullptr)) {
+    app->wnd.frmwnd = other;
+    win::BringWindowToTop(other);
+    return true;
+  }
+  return !win::ClaimSingleInstance("kaldorun", "QLWRunFrame");
+}
+
+// Why a batch run's report did not open, on stderr: a file that is not there says so; for
+// any other reason the boxes of the open said why.
+void sayrptbad(const char* name) {
+  struct stat st;
+  std::string path = win::dosname(name);
+  bool missing = ::stat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
+  std::string shown = win::toutf8(name);
+  if (missing) std::fprintf(stderr, "kaldorun: there is no report file %s\n", shown.c_str());
+  else std::fprintf(stderr, "kaldorun: the report %s did not open\n", shown.c_str());
 }
 
 // The dialogs the lower layers ask through hooks: the data sources of a new query and the
@@ -127,18 +155,26 @@ int WinMain(win::HINSTANCE inst, win::HINSTANCE, const char*, int show) {
   app->asrtfail = cnlrun;
   reghooks();
 
+  bool bat = cmdlinbat();
+  // A batch run with no display is a copy of its own, so any number of them run side by
+  // side: it takes no single-copy lock and its trace log a number no other run holds.
+  if (!win::HasDisplay() && bat) {
+    app->nodspbat = 1;
+    app->trcfre = 1;
+  }
+
   // A batch command line that never reaches its run (start-up ran out of memory) fails.
-  int code = cmdlinbat() ? EXIT_FAIL : EXIT_OK;
-  // One copy per user and display: a second start brings the first to the front and ends.
-  // A batch command line it drops ends with a failure, so that no script waits for output
-  // that never comes.
-  if (win::HWND other = win::FindWindow("QLWRunFrame", nullptr)) {
-    app->wnd.frmwnd = other;
-    win::BringWindowToTop(other);
-    if (cmdlinbat()) code = EXIT_HANDED;
-  } else if (!win::ClaimSingleInstance("kaldorun", "QLWRunFrame")) {
-    // With no display the first copy is the automation server: a second start ends.
-    if (cmdlinbat() || app->nodsp) code = EXIT_HANDED;
+  int code = bat ? EXIT_FAIL : EXIT_OK;
+  if (!app->nodspbat && othcpy(app)) {
+    // A batch command line the running copy never sees ends with a failure that says so,
+    // so that no script waits for output that never comes. With no display the first copy
+    // is the automation server: a second start ends too.
+    code = bat || app->nodsp ? EXIT_HANDED : EXIT_OK;
+    if (bat)
+      std::fprintf(stderr, "kaldorun: another copy of the program runs on this display; it came to the front and "
+                           "this batch command line was dropped\n");
+    else if (app->nodsp)
+      std::fprintf(stderr, "kaldorun: another copy of the program runs with no display; this one ends\n");
   } else if (win::SetMessageQueue(12) && regwndcls(app, inst)) {
     lodnomemtxt(app);
     memrsv = malsiz(app, MEMRSVSIZ);
@@ -187,7 +223,7 @@ int iniins(appctx* app, int show) {
     return 0;
   }
   // The DDE server; a batch run with no display serves no one and starts none.
-  if (!(app->nodsp && (app->cmdflg & (CMF_PRINT | CMF_RTF | CMF_TEXT)))) strddesrv(app, app->hinst);
+  if (!app->nodspbat) strddesrv(app, app->hinst);
   app->acl = win::LoadAccelerators(app->hinst, "iniacl");
   if (app->cmdflg & (CMF_PRINT | CMF_RTF | CMF_TEXT | CMF_MACRO)) show = win::SW_SHOWMINNOACTIVE;
   else if (show != win::SW_SHOWMINNOACTIVE && lodinimax(app)) show = win::SW_SHOWMAXIMIZED;
@@ -206,20 +242,32 @@ void cmdlinwrk(appctx* app) {
   bool isbat = f & batch;
   if (f & CMF_FILE) app->cmdrpt = 1;
   rptses* ses = app->wnd.actses;
+  if (f & CMF_REFUSED) {
+    // The reason was given as the command line was read: none of its work is done.
+    if (ses) {
+      fresiz(app, ses->rptfil);
+      ses->rptfil = nullptr;
+    }
+    frexarg(app);
+    f &= ~(batch | CMF_VIEW | CMF_FILE | CMF_MACRO);
+    if (isbat || cmdlinbat()) {
+      endbat(app, EXIT_FAIL);
+      return;
+    }
+  }
   if ((f & CMF_FILE) && ses && ses->rptfil) {
     // The open makes a report window with a session of its own; the first session keeps
     // the command line's name no longer.
     char* name = ses->rptfil;
     ses->rptfil = nullptr;
     int ok = opnrptfil(app, name, 1, 0);
+    if (ok) aplcmdprt(app);
     if (!ok) {
       f &= ~(batch | CMF_VIEW);
-      if (isbat) std::fprintf(stderr, "kaldorun: the report %s did not open\n", name);
+      if (isbat) sayrptbad(name);
     }
     fresiz(app, name);
-    fresiz(app, app->xarglst);
-    app->xarglst = nullptr;
-    app->xargcnt = 0;
+    frexarg(app);
     f &= ~CMF_FILE;
     if (!ok && isbat) {
       endbat(app, EXIT_FAIL);

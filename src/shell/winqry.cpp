@@ -45,7 +45,7 @@ qryrow* redrow(appctx* app, inp* q, int32_t n) {
   qryrow* row = mkrow(app);
   if (!row) return nullptr;
   for (uint16_t col = 1; col <= q->rowcol; ++col) {
-    uint8_t typ = q->rowtyp ? q->rowtyp[col - 1] : DT_TXT, got = typ;
+    uint8_t typ = q->rowtyp ? q->rowtyp[col - 1] : uint8_t(DT_TXT), got = typ;
     void* data = nullptr;
     uint16_t len = 0, nul = 0;
     int k = frtredcol(q, col, typ, &got, &data, &len, &nul);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "base/winmsg.h"
 #include "document/docfix.h"
@@ -66,6 +67,38 @@ TEST(TraceLog, UnbufferedOnlyWhenLettersAreSetAtOpening) {
   clslog(t.app());
 }
 
+// The log is private and never written through a link a folder holds under its name. A
+// run that asks for a free number (a batch run with no display) takes the lowest one no
+// file or link has, and keeps it when the log is opened again.
+TEST(TraceLog, NeverWritesThroughALinkAndAFreeNumberStaysTheRunsOwn) {
+  namespace fs = std::filesystem;
+  TestApp t;
+  std::ofstream("other.txt") << "keep";
+  fs::remove("KALDOR0.log");
+  fs::create_symlink("other.txt", "KALDOR0.log");
+  wrtlog(t.app(), "line");
+  clslog(t.app());
+  EXPECT_EQ(kaldotest::slurp("other.txt"), "keep");
+  fs::remove("KALDOR0.log");
+
+  std::ofstream("KALDOR0.log") << "another run's";
+  fs::create_symlink("nowhere.txt", "KALDOR1.log");  // even a dangling link counts as taken
+  fs::remove("KALDOR2.log");
+  t.app()->trcfre = 1;
+  wrtlog(t.app(), "first");
+  clslog(t.app());
+  EXPECT_EQ(t.app()->trclognum, 2);
+  wrtlog(t.app(), "second");  // reopened: its own file, emptied
+  clslog(t.app());
+  EXPECT_EQ(kaldotest::slurp("KALDOR2.log"), "second");
+  EXPECT_EQ(kaldotest::slurp("KALDOR0.log"), "another run's");
+  EXPECT_FALSE(fs::exists("nowhere.txt"));
+  EXPECT_FALSE(fs::exists("KALDOR3.log"));
+  EXPECT_EQ(fs::status("KALDOR2.log").permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  for (const char* f : {"KALDOR0.log", "KALDOR1.log", "KALDOR2.log"}) fs::remove(f);
+  t.app()->trclognum = 0;
+}
+
 // However long a run loops, its log stops at 16 MB with a last line that says so; a log
 // opened again starts over.
 TEST(TraceLog, StopsAt16MBWithALineSayingSo) {
@@ -91,7 +124,7 @@ TEST(TraceLog, StopsAt16MBWithALineSayingSo) {
 TEST(TraceLog, LoggedMessageCreatesTheLogWhateverTheLetters) {
   TestApp t;
   t.app()->cmdflg |= CMF_QUIET;
-  dspmsglog(t.app(), MSG_EXCL, nullptr, 1319, "two\nlines");
+  dspmsglog(t.app(), MSG_EXCL, nullptr, S_NOTIMP, "two\nlines");
   clslog(t.app());
   EXPECT_EQ(ondisk(), "The two\nlines feature has not been implemented yet.\n");
 }

@@ -99,13 +99,13 @@ TEST(MessageBoxes, EachTypeShowsItsButtonsAndIconAndGivesTheAnswer) {
   for (const auto& c : cases) {
     t.boxes().clear();
     t.answer(c.answer);
-    EXPECT_EQ(dspmsg(t.app(), c.type, nullptr, 1319, "Export"), c.answer) << c.type;
+    EXPECT_EQ(dspmsg(t.app(), c.type, nullptr, S_NOTIMP, "Export"), c.answer) << c.type;
     ASSERT_EQ(t.boxes().size(), 1u) << c.type;
     const auto& b = t.boxes()[0];
     EXPECT_EQ(b.style, c.style) << c.type;  // the first button has the focus
     EXPECT_EQ(b.caption, "KALDO");
     EXPECT_EQ(b.text, "The Export feature has not been implemented yet.");
-    EXPECT_EQ(b.id, 1319u);  // the help id while the box is up
+    EXPECT_EQ(b.id, S_NOTIMP);  // the help id while the box is up
   }
   EXPECT_EQ(t.app()->hlpid, 0);
   // A type outside 0-4 is shown as type 0, never read from beyond the table.
@@ -116,8 +116,8 @@ TEST(MessageBoxes, EachTypeShowsItsButtonsAndIconAndGivesTheAnswer) {
   EXPECT_EQ(t.boxes()[0].style, UINT(MB_OK | MB_ICONEXCLAMATION));
   // dspmsg turns line feeds into blanks; dspmsglog keeps them.
   t.boxes().clear();
-  dspmsg(t.app(), MSG_EXCL, "Own", 1319, "a\nb");
-  dspmsglog(t.app(), MSG_EXCL, nullptr, 1319, "a\nb");
+  dspmsg(t.app(), MSG_EXCL, "Own", S_NOTIMP, "a\nb");
+  dspmsglog(t.app(), MSG_EXCL, nullptr, S_NOTIMP, "a\nb");
   EXPECT_EQ(t.boxes()[0].text, "The a b feature has not been implemented yet.");
   EXPECT_EQ(t.boxes()[0].caption, "Own");
   EXPECT_EQ(t.boxes()[1].text, "The a\nb feature has not been implemented yet.");
@@ -213,10 +213,10 @@ TEST(MessageBoxes, TheSameInternalErrorAHundredthTimeInARunFailsIt) {
 
 TEST(MessageBoxes, StringTextsAndTheirFailures) {
   TestApp t;
-  EXPECT_STREQ(lodresstr(t.app(), 522), "KALDO");
+  EXPECT_STREQ(lodresstr(t.app(), S_APPNAM), "KALDO");
   EXPECT_STREQ(lodresstr(t.app(), 65000), "Failed to load string 65000");
   EXPECT_STREQ(lodresstr2(t.app(), 65000), "");
-  EXPECT_STREQ(lodresstr2(t.app(), 1733), "&Help");
+  EXPECT_STREQ(lodresstr2(t.app(), S_BTNHLP), "&Help");
 }
 
 TEST(MessageBoxes, LayoutInDialogUnits) {
@@ -306,7 +306,7 @@ TEST(MessageBoxes, DefaultButtonFocusHelpHintBeepAndSession) {
     }
   });
   app->hlpid = 0;
-  EXPECT_EQ(dspmsg(t.app(), MSG_YNC, nullptr, 1319, "x"), IDNO);
+  EXPECT_EQ(dspmsg(t.app(), MSG_YNC, nullptr, S_NOTIMP, "x"), IDNO);
   EXPECT_EQ(hint, "For Help on this message, press F1");
   EXPECT_EQ(GetWindowLongPtr(t.app()->wnd.stsbar, 0), 0);  // cleared after the box
   EXPECT_EQ(focus, IDYES);

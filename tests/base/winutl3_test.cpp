@@ -3,8 +3,10 @@
 #include "base/winutl3.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +17,7 @@
 #include "document/docobj.h"
 #include "document/docfix.h"
 #include "win16/profile.h"
+#include "support/allocsweep.h"
 #include "support/testapp.h"
 #include "win16/controls.h"
 #include "win16/dialog.h"
@@ -219,6 +222,41 @@ TEST(GuardedHeap, OutOfMemoryBoxIsShownWithoutTheAllocatorThatFailed) {
   EXPECT_EQ(caption, "Error");
   t.app()->alcnum = 0;
   t.app()->alcrep = 0;
+}
+
+// The sweep the tests of whole operations use (support/allocsweep.h) finds each kind of
+// fault at the allocation that causes it.
+TEST(GuardedHeap, AllocationSweepNamesTheLeakTheCrashAndTheHangOfTheirAllocation) {
+  TestApp t;
+  appctx* app = t.app();
+  kaldotest::allocsweep s;
+  s.app = app;
+  s.seconds = 2;
+  s.run = [app](long) {
+    void* a = malsiz(app, 8);
+    if (!a) return 0;
+    void* b = malsiz(app, 8);
+    if (!b) return 1;  // forgets a
+    void* c = malsiz(app, 8);
+    if (!c) std::abort();
+    void* d = malsiz(app, 8);
+    while (!d) ::pause();
+    for (void* p : {a, b, c, d}) fresiz(app, p);
+    return 4;
+  };
+  s.check = [](long n, int r) { return n == 0 && r != 4 ? "gave " + std::to_string(r) : ""; };
+  s.known = {{1, "a fault since mended"}};
+  kaldotest::sweepres r = kaldotest::runsweep(s);
+  EXPECT_EQ(r.count, 4);
+  EXPECT_EQ(r.faults, (std::vector<std::string>{
+                          "allocation 1: known to fail (a fault since mended), but passes",
+                          "allocation 2: 1 blocks left allocated",
+                          "allocation 3: crashed (Aborted)",
+                          "allocation 4: did not end within 2 s",
+                      }));
+  EXPECT_EQ(app->alcnum, 0) << "the parent's counter is left alone";
+  s.run = [](long) { return 3; };
+  EXPECT_EQ(kaldotest::runsweep(s).faults, std::vector<std::string>{"no allocation failing: gave 3"});
 }
 
 TEST(GuardedHeap, RequestTooLargeForSizeWordsFails) {

@@ -82,9 +82,7 @@ TEST_F(Frt, ConnectStringsBraceWhatCouldEndAValueAndMaskThePassword) {
 TEST_F(Frt, ALoginReachesPostgreSQLThroughODBC) {
   std::string why, sock = kaldotest::pgserver(&why);
   if (sock.empty()) GTEST_SKIP() << why;
-  win::WritePrivateProfileString("ODBC", "ORA", ("DRIVER={PostgreSQL Unicode};Servername=" + sock + ";Port=5432").c_str(),
-                                 "kaldo.ini");
-  win::WritePrivateProfileString("ODBC", "ORA.SRVR", "Database", "kaldo.ini");
+  kaldotest::mappgserver("ORA", sock);
   trcflg = TRC_F;
   const char* pwd = "p;w}d={x";
   char* lgn[4] = {dupstr(app, "postgres"), dupstr(app, "postgres"), dupstr(app, pwd), nullptr};
@@ -305,7 +303,7 @@ TEST_F(Frt, StatusesMapIntoTheCallersResults) {
   // A database file that cannot be opened: the library's text and the hint of text 1625.
   ov::seterr(ov::OVS_HOST, "The database file X cannot be opened.", ov::OVH_NOFILE);
   getdbssts(app);
-  dspdbsmsg(app, 0, nullptr, 1308);
+  dspdbsmsg(app, 0, nullptr, S_DBSEXE);
   ASSERT_EQ(t_.boxes().size(), 1u);
   EXPECT_EQ(t_.boxes()[0].text.rfind("Error executing database query. The database file X cannot be opened. If "
                                      "database file does exist",

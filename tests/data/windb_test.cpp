@@ -4,8 +4,12 @@
 #include "data/windb.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "base/winini.h"
 #include "base/winstr.h"
@@ -13,12 +17,18 @@
 #include "core/rptses.h"
 #include "engine/engutl.h"
 #include "shell/wincmd.h"
+#include "ovlib/ovdb.h"
+#include "ovlib/ovlib.h"
 #include "support/apptest.h"
+#include "support/pgserver.h"
+#include "support/files.h"
+#include "support/runprog.h"
 #include "data/datfix.h"
 #include "data/winsql.h"
 #include "win16/controls.h"
 #include "win16/dialog.h"
 #include "win16/msgbox.h"
+#include "win16/profile.h"
 #include "win16/window.h"
 
 namespace {
@@ -295,6 +305,44 @@ TEST_F(WindbLogin, TheSqliteFileOfTheMakersOwnTypeIsReachedThroughTheLogin) {
   EXPECT_EQ(dbstbl[fnddbsidx(app, 53)].shrhdl, 0);
 }
 
+// A batch run with no display answers the login by its default button with the values the
+// dialog shows (the remembered database and user, no password), and no one sees a dialog;
+// a request served with no boxes and dialogs (an automation client's) still gets none, and
+// no connection.
+TEST_F(WindbLogin, ABatchRunWithNoDisplayTakesTheDialogsDefaultAnswer) {
+  std::string db = mkdb("p.db", "CREATE TABLE people(id INTEGER, name TEXT); INSERT INTO people VALUES(1,'Ann');");
+  wrtinistr(app, "ServerName", db.c_str());
+  wrtinistr(app, "UserID", "ann");
+  std::string before = ini();
+  const struct {
+    uint16_t nodspbat, nomsg;
+    bool connected;
+  } cases[] = {{1, APF_NOMSG, true}, {0, APF_NOMSG, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.nodspbat);
+    int seen = 0;
+    t_.dialogs([&](win::HWND dlg, int) {
+      ++seen;
+      win::SendDlgItemMessage(dlg, win::IDCANCEL, win::BM_CLICK, 0, 0);
+    });
+    app->nodspbat = c.nodspbat;
+    app->wnd.appflg |= c.nomsg;
+    inp* q = addqry(53, "select name from people");
+    EXPECT_EQ(chkqrylgn(q), c.connected ? 1 : 0);
+    EXPECT_EQ(seen, 0);
+    if (c.connected) {
+      ASSERT_EQ(frtopn(ses, q), 1);
+      EXPECT_EQ(rows(q), (std::vector<std::string>{"Ann"}));
+      frtcls(q);
+    }
+    app->nodspbat = 0;
+    app->wnd.appflg &= ~c.nomsg;
+    ASSERT_EQ(drpdbscon(app, 53), 1);
+  }
+  EXPECT_EQ(ini(), before) << "the remembered values stay as they were";
+  EXPECT_TRUE(t_.boxes().empty());
+}
+
 TEST_F(WindbLogin, ConnectAndDisconnectListTheLoginTypes) {
   std::string db = mkdb("p.db", "CREATE TABLE t(x INTEGER);");
   wrtinistr(app, "DBSource", "Oracle");
@@ -354,3 +402,138 @@ TEST_F(WindbLogin, ConnectAndDisconnectListTheLoginTypes) {
 }
 
 }  // namespace
+
+// ---- batch runs as cron starts them, over the user's own databases ----
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A report of one text field NAME over a hand-written query of database type `typ`.
+void wrtnamrpt(const std::string& path, int typ, const std::string& sql) {
+  std::ofstream(path, std::ios::binary)
+      << "{\\rtf1\\ansi\n{\\fonttbl{\\f0\\fswiss Arial;}}\n{\\*\\qlwvern3\\qlwsubn0}\n"
+         "\\paperw12240 \\paperh15840 \\margl1440 \\margr1440 \\margt1440 \\margb1440\n\\sectd \\linex0 \\pard\n"
+         "{\\*\\qlwvar {\\v0 NAME\\colnum1\\colnam name\\len20\\txt }}\n"
+         "{\\*\\qlwqry \\qrynam NAMES\\inptyp"
+      << typ << " {\\qry" << sql.size() << " " << sql
+      << "}}\n{\\*\\qlwsct {\\BDY240 {\\sctrct1440 1440 10800 1680}\\txthgt \\nstlev1 }\n"
+         "\\pard\\plain\\ql {\\f0\\fs20 {\\*\\varref NAME}}\n}\n}\n";
+}
+
+// The program run as cron runs a job: no display, no terminal, no runtime folder, standard
+// error into a file, its settings in cron/home (the login's database and user remembered
+// there, as the login dialog leaves them).
+class CronRun : public datfix::Data {
+ protected:
+  void SetUp() override {
+    Data::SetUp();
+    fs::create_directories("cron/home");
+    dir_ = fs::absolute("cron").string();
+  }
+  void TearDown() override {
+    if (!pgrole_.empty()) {
+      ov::HDBC adm = ov::dbcon("DRV=OVORA;SRVR={postgres};UID={postgres};PWD={x}");
+      if (adm) {
+        for (std::string sql : {"DROP DATABASE IF EXISTS " + pgrole_, "DROP ROLE IF EXISTS " + pgrole_})
+          if (ov::HCUR c = ov::dbexe(adm, sql.c_str())) ov::dbcls(c);
+        ov::dbdis(adm);
+      }
+    }
+    Data::TearDown();
+  }
+  void settings(const std::string& text) { std::ofstream(dir_ + "/home/kaldo.ini", std::ios::binary) << text; }
+  // Exports the report as text; the exit code, with the output and stderr in out_ and err_.
+  int export_(const std::string& rpt, const std::vector<std::string>& more = {}) {
+    std::vector<std::string> env = kaldotest::nodisplay;
+    env.insert(env.end(), {"XDG_RUNTIME_DIR", "KALDO_HOME=" + dir_ + "/home"});
+    env.insert(env.end(), more.begin(), more.end());
+    fs::remove(dir_ + "/out.txt");
+    auto r = kaldotest::spawnprog({"/T", dir_ + "/out.txt", rpt}, env, {.cron = true, .seconds = 30});
+    out_ = kaldotest::slurp(dir_ + "/out.txt");
+    err_ = r.err;
+    std::ofstream(dir_ + "/err.txt", std::ios::binary) << r.err;  // searched for passwords below
+    return r.code;
+  }
+  // Every file the runs left, here and in the settings, that holds `text`.
+  std::vector<std::string> holding(const std::string& text, const std::string& skip) {
+    std::vector<std::string> found;
+    for (const auto& e : fs::recursive_directory_iterator(fs::current_path()))
+      if (e.is_regular_file() && e.path().filename() != skip && kaldotest::slurp(e.path()).find(text) != std::string::npos)
+        found.push_back(e.path().string());
+    return found;
+  }
+  std::string dir_, out_, err_, pgrole_;
+};
+
+}  // namespace
+
+TEST_F(CronRun, ABatchRunOverASqliteFileNeedsNoPassword) {
+  std::string db = fs::absolute(mkdb("cron/names.db", "CREATE TABLE people(name TEXT); INSERT INTO people VALUES('Ann'),('Bob');"));
+  settings("[definer]\r\nServerName=" + db + "\r\nUserID=ann\r\n");
+  wrtnamrpt(dir_ + "/names.kdf", 53, "SELECT name FROM people ORDER BY name");
+  EXPECT_EQ(export_(dir_ + "/names.kdf"), EXIT_OK) << err_;
+  EXPECT_EQ(out_, "Ann\r\nBob\r\n");
+}
+
+// Over PostgreSQL through ODBC the password comes from PostgreSQL's password file or from
+// the ODBC data source's own entry, never from the settings or the command line; a wrong
+// one fails the run with the driver's own text on stderr; no password is written anywhere.
+TEST_F(CronRun, ABatchRunOverPostgreSQLTakesThePasswordWhereTheDriversKeepIt) {
+  std::string why, sock = kaldotest::pgserver(&why);
+  if (sock.empty()) GTEST_SKIP() << why;
+  kaldotest::mappgserver("ORA", sock);
+  pgrole_ = "kaldo_cron_" + std::to_string(getpid());
+  const std::string pwd = "Pw-" + std::to_string(getpid()) + "-right", bad = "Pw-wrong-one";
+  ov::HDBC adm = ov::dbcon("DRV=OVORA;SRVR={postgres};UID={postgres};PWD={x}");
+  ASSERT_NE(adm, 0) << ov::geterr();
+  for (std::string sql : {"CREATE ROLE " + pgrole_ + " LOGIN PASSWORD '" + pwd + "'",
+                          "CREATE DATABASE " + pgrole_ + " OWNER " + pgrole_}) {
+    ov::HCUR c = ov::dbexe(adm, sql.c_str());
+    ASSERT_NE(c, 0) << sql << ": " << ov::geterr();
+    ov::dbcls(c);
+  }
+  ov::dbdis(adm);
+  std::string con = "DRV=OVORA;SRVR={" + pgrole_ + "};UID={" + pgrole_ + "};PWD={" + pwd + "}";
+  ov::HDBC own = ov::dbcon(con.c_str());
+  ASSERT_NE(own, 0) << ov::geterr();
+  for (const char* sql : {"CREATE TABLE people(name VARCHAR(20))", "INSERT INTO people VALUES ('Ann'), ('Bob')"}) {
+    ov::HCUR c = ov::dbexe(own, sql);
+    ASSERT_NE(c, 0) << sql << ": " << ov::geterr();
+    ov::dbcls(c);
+  }
+  ov::dbdis(own);
+
+  wrtnamrpt(dir_ + "/names.kdf", 4, "SELECT name FROM people ORDER BY name");
+  // The password file, or a data source's own entry in the user's ODBC sources.
+  std::string pgpass = dir_ + "/pgpass", odbcini = dir_ + "/odbc.ini";
+  std::ofstream(odbcini, std::ios::binary) << "[names]\nDriver=PostgreSQL Unicode\nServername=" << sock
+                                           << "\nPort=5432\nPassword=" << pwd << "\n";
+  const std::string driver = kaldotest::pgodbc(sock);
+  const struct {
+    std::string map, pwd;  // the [ODBC] mapping, the password file's password ("" none)
+    int code;
+    const char* out;
+    const char* err;  // on stderr
+  } cases[] = {
+      {driver, pwd, EXIT_OK, "Ann\r\nBob\r\n", ""},
+      {driver, bad, EXIT_FAIL, "", "password authentication failed for user"},
+      {"DSN=names", "", EXIT_OK, "Ann\r\nBob\r\n", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.map + " " + c.pwd);
+    settings("[definer]\r\nServerName=" + pgrole_ + "\r\nUserID=" + pgrole_ + "\r\n[ODBC]\r\nSS=" + c.map +
+             "\r\nSS.SRVR=Database\r\n");
+    fs::remove(pgpass);
+    if (!c.pwd.empty()) {
+      std::ofstream(pgpass, std::ios::binary) << "*:*:" << pgrole_ << ":" << pgrole_ << ":" << c.pwd << "\n";
+      fs::permissions(pgpass, fs::perms::owner_read | fs::perms::owner_write);
+    }
+    EXPECT_EQ(export_(dir_ + "/names.kdf", {"PGPASSFILE=" + pgpass, "ODBCINI=" + odbcini}), c.code) << err_;
+    EXPECT_EQ(out_, c.out);
+    EXPECT_NE(err_.find(c.err), std::string::npos) << err_;
+  }
+  fs::remove(odbcini);
+  EXPECT_EQ(holding(pwd, "pgpass"), std::vector<std::string>{});
+  EXPECT_EQ(holding(bad, "pgpass"), std::vector<std::string>{});
+}

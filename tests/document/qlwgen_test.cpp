@@ -288,7 +288,7 @@ TEST_F(GenTest, TheLabelStyleDialogListsTheStocksAndLaysOutTheOneChosen) {
   cols({{"NAME", 1, 30}});
   t().dialogs([](win::HWND, int) { ADD_FAILURE() << "the dialog ends by itself"; });
   EXPECT_EQ(mkdftrpt(app(), RPT_LABELS, 1, nullptr), 1);
-  EXPECT_EQ(ids(), (std::vector<unsigned>{1295}));
+  EXPECT_EQ(ids(), (std::vector<unsigned>{S_NOLBLFIL}));
   EXPECT_EQ(ses()->coldefs[1], nullptr);
 }
 

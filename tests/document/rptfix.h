@@ -13,6 +13,7 @@
 #include "base/winutl3.h"
 #include "core/appctx.h"
 #include "core/rptses.h"
+#include "core/strids.h"
 #include "document/docobj.h"
 #include "document/qlwsct.h"
 #include "document/winopn.h"

@@ -19,6 +19,7 @@
 #include "document/coldef.h"
 #include "document/rptfix.h"
 #include "shell/winfil.h"
+#include "support/allocsweep.h"
 #include "win16/msgbox.h"
 
 namespace {
@@ -89,7 +90,7 @@ section BDY Default lvl=1 rct=1440,1440,10800,2590 flg=0x20
   pgh sty=2 col=1 aln=0x0: [Arial 10]'right'
   pgh sty=0 col=0 aln=0x0: [Arial 10]'After the table'
 )x"},
-    {"variables.kdf", {1302, 1233}, R"x(page 12240x15840 margins 1440,1440,1440,1440 text 1440-10800 cols=1/720 flg=0x0/0x0
+    {"variables.kdf", {S_BADXPR, S_BADFML}, R"x(page 12240x15840 margins 1440,1440,1440,1440 text 1440-10800 cols=1/720 flg=0x0/0x0
 prefix p_
 var PRICE typ=8 col=1 colnam=PRICE len=8 use=0
 var QTY typ=0 col=2 colnam=QTY desc=units sold use=0
@@ -238,6 +239,30 @@ TEST_F(ReadFile, LockedFileReadsLikeItsPlainFormAndKeepsLockedMode) {
   EXPECT_FALSE(app()->wnd.appflg & APF_LOCKED) << "reading a plain file turns it off";
 }
 
+// Out of memory anywhere while a report file is read: the read ends (with the document whole,
+// partly read or with the record or text left out, as each word has it) and, once the
+// window's document is emptied again, nothing is left allocated.
+class ReadFileOutOfMemory : public RptFile, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ReadFileOutOfMemory, EachAllocationFailingInTurnLeavesNothingAllocated) {
+  kaldotest::allocsweep s;
+  s.app = app();
+  s.run = [&](long) { return readfix(GetParam()); };
+  s.undo = [&] { emptydoc(); };
+  kaldotest::sweepres r = kaldotest::runsweep(s);
+  EXPECT_GT(r.count, 20);
+  EXPECT_EQ(r.faults, std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, ReadFileOutOfMemory,
+                         ::testing::Values("agents.kdf", "crosstab.kdf", "graphics.kdf", "locked.kdf", "macros.kdf",
+                                           "office.kdf", "queries.kdf", "sections.kdf", "subreport.kdf",
+                                           "tables.kdf", "text_fields.kdf", "variables.kdf", "version0.kdf"),
+                         [](const auto& i) {
+                           std::string n = i.param;
+                           return n.substr(0, n.find('.'));
+                         });
+
 struct badcase {
   const char* name;
   std::string text;
@@ -249,43 +274,43 @@ const std::string body = "{\\*\\qlwsct {\\BDY240 \\nstlev1 }\\pard\\plain\\ql {\
 const std::string var = "{\\*\\qlwvar {\\v0 X\\flt }";
 
 const badcase badcases[] = {
-    {"Empty", "", {1607}},
-    {"ShortHeader", "{\\rtf", {1607}},
-    {"NotRtf", "Dear sir, ...", {1607}},
-    {"OtherKey", std::string("\x21\x06\x28\x2e\x3d\x6a", 6) + "rest", {1607}},
-    {"TextOutsideSections", hdr + "\\paperw12240 stray words" + body, {1258, 1228}},
-    {"TextOutsideSectionsNoVersion", "{\\rtf1\\paperw12240 stray words" + body, {1228}},
-    {"WordTooLong", hdr + "\\" + std::string(300, 'w') + " " + body, {1228}},
-    {"HugeNumber", hdr + "\\paperw99999999999 " + body, {1228}},
-    {"FaceNumber", hdr + "{\\fonttbl{\\f60\\fswiss Arial;}}" + body, {1228}},
-    {"StyleNumber", hdr + body + "{\\*\\qlwcoldef52}", {1228}},
-    {"Colour", hdr + "{\\*\\qlwsct {\\BDY240 }\\pard\\plain{\\cf16\\f0\\fs20 x}}", {1228}},
-    {"NegativeColour", hdr + "{\\*\\qlwsct {\\BDY240 }\\pard\\plain{\\cf-1\\f0\\fs20 x}}", {1228}},
-    {"FormulaLengthNegative", hdr + var + "{\\v1 Y{\\expcr-5 X}\\flt }" + body, {1228}},
-    {"FormulaLengthHuge", hdr + var + "{\\v1 Y{\\expcr70000 X}\\flt }" + body, {1228}},
-    {"FormulaPastItsLength", hdr + var + "{\\v1 Y{\\expcr3 X + 100}\\flt }" + body, {1228}},
-    {"FormulaToTheEnd", hdr + var + "{\\v1 Y{\\expcr400 X + 1", {1228}},
-    {"SqlLengthNegative", hdr + "{\\*\\qlwqry \\qrynam Q\\inptyp2 {\\qry-1 SELECT}}" + body, {1228}},
-    {"SqlPastItsLength", hdr + "{\\*\\qlwqry \\qrynam Q\\inptyp2 {\\qry3 SELECT}}" + body, {1228}},
+    {"Empty", "", {S_BADRPT}},
+    {"ShortHeader", "{\\rtf", {S_BADRPT}},
+    {"NotRtf", "Dear sir, ...", {S_BADRPT}},
+    {"OtherKey", std::string("\x21\x06\x28\x2e\x3d\x6a", 6) + "rest", {S_BADRPT}},
+    {"TextOutsideSections", hdr + "\\paperw12240 stray words" + body, {S_UNXTXT, S_OPNFIL}},
+    {"TextOutsideSectionsNoVersion", "{\\rtf1\\paperw12240 stray words" + body, {S_OPNFIL}},
+    {"WordTooLong", hdr + "\\" + std::string(300, 'w') + " " + body, {S_OPNFIL}},
+    {"HugeNumber", hdr + "\\paperw99999999999 " + body, {S_OPNFIL}},
+    {"FaceNumber", hdr + "{\\fonttbl{\\f60\\fswiss Arial;}}" + body, {S_OPNFIL}},
+    {"StyleNumber", hdr + body + "{\\*\\qlwcoldef52}", {S_OPNFIL}},
+    {"Colour", hdr + "{\\*\\qlwsct {\\BDY240 }\\pard\\plain{\\cf16\\f0\\fs20 x}}", {S_OPNFIL}},
+    {"NegativeColour", hdr + "{\\*\\qlwsct {\\BDY240 }\\pard\\plain{\\cf-1\\f0\\fs20 x}}", {S_OPNFIL}},
+    {"FormulaLengthNegative", hdr + var + "{\\v1 Y{\\expcr-5 X}\\flt }" + body, {S_OPNFIL}},
+    {"FormulaLengthHuge", hdr + var + "{\\v1 Y{\\expcr70000 X}\\flt }" + body, {S_OPNFIL}},
+    {"FormulaPastItsLength", hdr + var + "{\\v1 Y{\\expcr3 X + 100}\\flt }" + body, {S_OPNFIL}},
+    {"FormulaToTheEnd", hdr + var + "{\\v1 Y{\\expcr400 X + 1", {S_OPNFIL}},
+    {"SqlLengthNegative", hdr + "{\\*\\qlwqry \\qrynam Q\\inptyp2 {\\qry-1 SELECT}}" + body, {S_OPNFIL}},
+    {"SqlPastItsLength", hdr + "{\\*\\qlwqry \\qrynam Q\\inptyp2 {\\qry3 SELECT}}" + body, {S_OPNFIL}},
     {"SubreportParameter", hdr + var + body +
-         "{\\*\\qlwsct {\\RFT240 }\\pard\\plain {\\*\\subrpt A.KDF\\subprm100000 X}}", {1228}},
+         "{\\*\\qlwsct {\\RFT240 }\\pard\\plain {\\*\\subrpt A.KDF\\subprm100000 X}}", {S_OPNFIL}},
     {"SubreportParameterZero", hdr + var + body +
-         "{\\*\\qlwsct {\\RFT240 }\\pard\\plain {\\*\\subrpt A.KDF\\subprm0 X}}", {1228}},
-    {"PageColumns", hdr + "\\cols0 " + body, {1228}},
-    {"ColumnWidth", hdr + "{\\*\\qlwcol T{\\col0 0 2000}{\\col1 2180 2000}{\\col2 4360 2147483647}}" + body, {1228}},
-    {"SectionHeight", hdr + "{\\*\\qlwsct {\\BDY2147483647 }}" + body, {1228}},
-    {"SectionRectangle", hdr + "{\\*\\qlwsct {\\BDY240 {\\sctrct0 -2000000000 1 2000000000}}}" + body, {1228}},
-    {"LineFarAway", hdr + body + "{\\*\\qlwgrf {\\qlwlin 0 0 2147483647 0}}", {1228}},
-    {"CrosstabColumnFirst", hdr + var + "{\\*\\ctcol X 0 0}" + body, {1228}},
-    {"UnknownDatabase", hdr + "{\\*\\qlwqry \\qrynam Q\\inptyp77 }" + body, {1623, 1228}},
-    {"LoginRefused", hdr + "{\\*\\qlwqry \\qrynam Q\\inptyp8 {\\qry6 SELECT}}" + body, {1228}},
+         "{\\*\\qlwsct {\\RFT240 }\\pard\\plain {\\*\\subrpt A.KDF\\subprm0 X}}", {S_OPNFIL}},
+    {"PageColumns", hdr + "\\cols0 " + body, {S_OPNFIL}},
+    {"ColumnWidth", hdr + "{\\*\\qlwcol T{\\col0 0 2000}{\\col1 2180 2000}{\\col2 4360 2147483647}}" + body, {S_OPNFIL}},
+    {"SectionHeight", hdr + "{\\*\\qlwsct {\\BDY2147483647 }}" + body, {S_OPNFIL}},
+    {"SectionRectangle", hdr + "{\\*\\qlwsct {\\BDY240 {\\sctrct0 -2000000000 1 2000000000}}}" + body, {S_OPNFIL}},
+    {"LineFarAway", hdr + body + "{\\*\\qlwgrf {\\qlwlin 0 0 2147483647 0}}", {S_OPNFIL}},
+    {"CrosstabColumnFirst", hdr + var + "{\\*\\ctcol X 0 0}" + body, {S_OPNFIL}},
+    {"UnknownDatabase", hdr + "{\\*\\qlwqry \\qrynam Q\\inptyp77 }" + body, {S_NOTSUP, S_OPNFIL}},
+    {"LoginRefused", hdr + "{\\*\\qlwqry \\qrynam Q\\inptyp8 {\\qry6 SELECT}}" + body, {S_OPNFIL}},
     {"RowBeforeLastCell", hdr + "{\\*\\qlwcol T{\\col0 0 2000}{\\col1 2180 2000}}" +
-         "{\\*\\qlwsct {\\BDY240 }\\pard\\plain{\\*\\qlwcoldef1}\\intbl {\\f0\\fs20 a}\\row}", {1284, 1228}},
-    {"PictureFarAway", hdr + body + "{\\*\\qlwgrf {\\qlwbmp 0 -2147483647 10 10 0 0 0 0 0 0 0 a.bmp}}", {1228}},
-    {"PictureToTheEnd", hdr + body + "{\\*\\qlwgrf {\\qlwbmp 1 2 3", {1228}},
+         "{\\*\\qlwsct {\\BDY240 }\\pard\\plain{\\*\\qlwcoldef1}\\intbl {\\f0\\fs20 a}\\row}", {S_PSTTBL, S_OPNFIL}},
+    {"PictureFarAway", hdr + body + "{\\*\\qlwgrf {\\qlwbmp 0 -2147483647 10 10 0 0 0 0 0 0 0 a.bmp}}", {S_OPNFIL}},
+    {"PictureToTheEnd", hdr + body + "{\\*\\qlwgrf {\\qlwbmp 1 2 3", {S_OPNFIL}},
     {"RunTooLong", hdr + "{\\*\\qlwsct {\\BDY240 }\\pard\\plain {\\f0\\fs20 " + std::string(70000, 'x') + "}}",
-     {0, 1228}},  // the out-of-memory box: a block holds at most 64 KB
-    {"NewerVersionCancelled", "{\\rtf1{\\*\\qlwvern4}" + body, {1708, 1228}},
+     {0, S_OPNFIL}},  // the out-of-memory box: a block holds at most 64 KB
+    {"NewerVersionCancelled", "{\\rtf1{\\*\\qlwvern4}" + body, {S_RPTVER, S_OPNFIL}},
 };
 
 class ReadBadFile : public ReadFile, public ::testing::WithParamInterface<badcase> {};
@@ -429,7 +454,7 @@ TEST_F(ReadQuery, QueryThatFailsLeavesTheDocumentAsRead) {
   std::string sql = "select nosuch from people";
   EXPECT_EQ(readqry("{\\qry" + std::to_string(sql.size()) + " " + sql + "}"), 0);
   ASSERT_FALSE(boxes().empty()) << "the fetch layer says why";
-  EXPECT_NE(boxes().back().id, 1228u) << "the report itself was read";
+  EXPECT_NE(boxes().back().id, S_OPNFIL) << "the report itself was read";
   EXPECT_NE(kaldotest::dmpscts(ses()).find("BDY"), std::string::npos) << "the document stays";
   EXPECT_FALSE(ses()->rptflg & (RSF_BUSY | RSF_NOUPD | RSF_CHANGED));
   EXPECT_EQ(app()->rdgrpt, 0);
@@ -467,7 +492,7 @@ TEST_F(FindDataFile, NewPlaceIsTakenOnlyWhenTheFileExists) {
     win::SendDlgItemMessage(dlg, win::IDOK, win::BM_CLICK, 0, 0);
   });
   EXPECT_EQ(fnddbsfil(q_), 1);
-  EXPECT_EQ(ids(), (std::vector<unsigned>{521})) << "a name that does not exist is refused";
+  EXPECT_EQ(ids(), (std::vector<unsigned>{S_BADFILNAM})) << "a name that does not exist is refused";
   EXPECT_EQ(shown, (std::vector<std::string>{"C:\\GONE\\OLD.CSV", "nowhere.csv"}));
   EXPECT_EQ(tables(), (std::vector<std::string>{"_parameter1", "here.csv", "here.csv"}));
   EXPECT_TRUE(ses()->rptflg2 & RSF2_RELOC);

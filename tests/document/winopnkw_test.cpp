@@ -102,7 +102,7 @@ TEST_F(Words, PastedRowEndingEarlyStops) {
   EXPECT_EQ(paste("{\\rtf1{\\*\\qlwcol T{\\col0 0 2000}{\\col1 2180 2000}}"
                   "\\pard\\plain{\\*\\qlwcoldef1}\\intbl {\\f0\\fs20 a}\\row}"),
             0);
-  EXPECT_EQ(ids(), std::vector<unsigned>{1284});
+  EXPECT_EQ(ids(), std::vector<unsigned>{S_PSTTBL});
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "output/bckrun.h"
 #include "output/winrun.h"
 #include "rptrun.h"
+#include "support/allocsweep.h"
 #include "support/files.h"
 #include "support/smpdat.h"
 #include "support/pdf.h"
@@ -40,13 +41,17 @@ class Golden : public RptFile {
   }
   void TearDown() override {
     app()->ntfcbk = nullptr;
+    undo();
+    RptFile::TearDown();
+  }
+  // Gives back what a run keeps: its records, the last error text, the connections.
+  void undo() {
     frerunrec(app(), ses());
     ses()->rptfil = nullptr;
     fresiz(app(), app()->lstres);  // the last error text
     app()->lstres = nullptr;
     while (ses()->conlst.hed) frtdis(ses(), nullptr, static_cast<con*>(ses()->conlst.hed));
     rstdbstbl(app());
-    RptFile::TearDown();
   }
   // Opens the fixture with its query and runs it to the destinations.
   int run(const char* fix, uint16_t runflg, uint16_t expfmt, const std::string& file) {
@@ -54,6 +59,10 @@ class Golden : public RptFile {
   }
   int runfile(const std::string& rpt, uint16_t runflg, uint16_t expfmt, const std::string& file) {
     EXPECT_EQ(lodrptfil(rpt.c_str(), ses(), 1, 0), 1) << rpt;
+    return runopen(runflg, expfmt, file);
+  }
+  // Runs the report read to the destinations.
+  int runopen(uint16_t runflg, uint16_t expfmt, const std::string& file) {
     ses()->rptfil = rptnam_;  // as the report file command keeps it; the print job is named after it
     win::HDC dc = runflg & RUN_PRT ? creprtdc(app()) : nullptr;
     return runopnrpt(app(), ses(), runflg, expfmt, file.empty() ? nullptr : file.c_str(), dc);
@@ -92,6 +101,50 @@ TEST_F(Golden, TextExportGivesTheRowsCellsAndPagesByteForByte) {
   std::string want = std::string(agentpages[0]) + "\f" + agentpages[1] + "\f" + agentpages[2] + "\f" + agentpages[3];
   EXPECT_EQ(slurp("agents.txt"), want);
   EXPECT_EQ(gevents, (std::vector<std::string>{"Report.Complete"}));
+}
+
+// Out of memory anywhere in a text export of a report read from its file: the run always
+// ends and leaves nothing allocated. When the allocation that fails is the run's own (the
+// report was read whole), a run that starts tells its client how it ended, and one that
+// says it is complete wrote the whole file.
+TEST_F(Golden, TextExportWithEachAllocationFailingInTurnEndsCompleteOrFailed) {
+  std::string want = std::string(agentpages[0]) + "\f" + agentpages[1] + "\f" + agentpages[2] + "\f" + agentpages[3];
+  bool readwhole = true;
+  kaldotest::allocsweep s;
+  s.app = app();
+  s.run = [&](long) {
+    gevents.clear();
+    int r = lodrptfil(fixture("agents.kdf").c_str(), ses(), 1, 0);
+    readwhole = !app()->alcnum || app()->alccnt < uint32_t(app()->alcnum);  // the failure is still to come
+    return r == 1 ? runopen(RUN_FIL, EXP_TXT, path("agents.txt")) : 0;
+  };
+  s.check = [&](long, int r) -> std::string {
+    if (!readwhole) return "";  // what the reader left out may change the run: it has only to end
+    if (r == 0 && gevents.empty()) return "";  // not started: run start says so by its result
+    // A failed run may first say why (an export file that could not be made).
+    bool failed = !gevents.empty() && gevents.back() == "Report.Complete.Error";
+    for (size_t i = 0; failed && i + 1 < gevents.size(); ++i) failed = gevents[i].rfind("error: ", 0) == 0;
+    if (failed) return "";
+    if (gevents != std::vector<std::string>{"Report.Complete"}) {
+      std::string said;
+      for (const std::string& e : gevents) said += " [" + e + "]";
+      return "the run ended with the events" + said;
+    }
+    std::string got = slurp("agents.txt");
+    if (got != want) {
+      size_t at = std::mismatch(got.begin(), got.end(), want.begin(), want.end()).first - got.begin();
+      return "a complete run wrote " + std::to_string(got.size()) + " bytes, the first wrong at " + std::to_string(at);
+    }
+    return "";
+  };
+  s.undo = [&] {
+    undo();
+    emptydoc();
+    std::filesystem::remove("agents.txt");
+  };
+  kaldotest::sweepres r = kaldotest::runsweep(s);
+  EXPECT_GT(r.count, 500);
+  EXPECT_EQ(r.faults, std::vector<std::string>{});
 }
 
 TEST_F(Golden, RtfExportOpensInLibreOfficeWithItsPages) {

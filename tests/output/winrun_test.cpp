@@ -117,7 +117,11 @@ TEST_F(RunStart, AStartedExportRunHasItsRecordsAndHandsOverToTheDriver) {
   EXPECT_EQ(r->fstpag, 2);
   EXPECT_EQ(r->lstpag, 3);
   EXPECT_GT(r->outfil, 0);
-  EXPECT_EQ(access("out.txt", F_OK), 0);
+  // The export is written beside its file until the run's end.
+  ASSERT_NE(r->exptmp, nullptr);
+  std::string tmp = r->exptmp;
+  EXPECT_EQ(access(tmp.c_str(), F_OK), 0);
+  EXPECT_NE(access("out.txt", F_OK), 0);
   ASSERT_NE(r->rpthed, nullptr);
   bckrpt* m = r->rpthed;
   EXPECT_EQ(m->ses, ses());
@@ -140,6 +144,8 @@ TEST_F(RunStart, AStartedExportRunHasItsRecordsAndHandsOverToTheDriver) {
   EXPECT_FALSE(app()->wnd.appflg & APF_RUN);
   EXPECT_FALSE(ses()->rptflg & RSF_RUN);
   EXPECT_EQ(r->outfil, 0) << "the file is closed";
+  EXPECT_NE(access(tmp.c_str(), F_OK), 0) << "and dropped with its failed run";
+  EXPECT_NE(access("out.txt", F_OK), 0);
   EXPECT_EQ(app()->bsycnt, 1) << "the engine leaves the busy state after bckcls";
   setrunbsy(app(), 1, 0);
   std::remove("out.txt");

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <utility>
 
 #include "ovlib/ovdb.h"
 #include "ovlib/ovlib.h"
@@ -252,6 +254,95 @@ TEST(DataFiles, AStatementMakesIndexFilesOnlyBesideTheirTableAndOverNoOtherFile)
   EXPECT_EQ(kaldotest::slurp("DATA/NL.NDX"), nl);
   EXPECT_EQ(entries("DATA"), before);
   dbdis(h);
+}
+
+TEST(DataFiles, AStatementOnDataFilesOnlyReads) {
+  writefile("u.csv", "ID,NAME\n1,Adams\n2,Baker\n");
+  HDBC h = dbcon("DRV=OVTXT");
+  ASSERT_NE(h, 0);
+  ASSERT_EQ(rows(h, "select NAME from u.csv where ID = 2"), "Baker");
+  const std::string refused = "<failed: A query on data files may only read them: this statement does not run.>";
+  for (const char* sql : {"ATTACH DATABASE 'made.db' AS x", "VACUUM INTO 'made.db'", "select load_extension('made')",
+                          "PRAGMA journal_mode = WAL", "PRAGMA user_version = 3", "CREATE TABLE made (a)",
+                          "DELETE FROM u.csv", "REINDEX", "ANALYZE",
+                          "select * from u.csv where ID in (select 1) ; DROP TABLE t1"})
+    EXPECT_EQ(rows(h, sql), sql[0] == 's' && std::strchr(sql, ';') ? "<failed: The SQL text holds more than one statement; one runs at a time.>" : refused) << sql;
+  EXPECT_FALSE(std::filesystem::exists("made.db"));
+  // Reading stays open, functions included, and the file still loads again when it changes.
+  EXPECT_EQ(rows(h, "select upper(NAME) from u.csv order by NAME desc"), "BAKER / ADAMS");
+  writefile("u.csv", "ID,NAME\n1,Adams\n2,Baker\n3,Carey\n");
+  EXPECT_EQ(rows(h, "select count(*) from u.csv"), "3");
+  dbdis(h);
+  // The user's own database runs what it is asked.
+  sqlite3* made;
+  ASSERT_EQ(sqlite3_open("own.db", &made), SQLITE_OK);
+  sqlite3_close(made);
+  std::string path = std::filesystem::absolute("own.db").string();
+  HDBC own = dbcon(("DRV=OVVLP;DB={" + path + "};UID=;PWD=").c_str());
+  ASSERT_NE(own, 0) << geterr();
+  EXPECT_EQ(rows(own, "CREATE TABLE kept (a)"), "");
+  EXPECT_EQ(rows(own, "select count(*) from kept"), "0");
+  dbdis(own);
+}
+
+// What the break test does at its first call of a load: the file written while it is read.
+std::function<void()> gduring;
+int during() {
+  if (auto f = std::exchange(gduring, nullptr)) f();
+  return 0;
+}
+
+TEST(DataFiles, AFileThatDisagreesWithItsHeaderOrChangesWhileItIsReadFailsTheQuery) {
+  makedbf("DATA/BIG.DBF",
+          "CREATE TABLE t (id INTEGER, name VARCHAR(10)); WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 "
+          "FROM n WHERE k < 3000) INSERT INTO t SELECT k, 'name' || k FROM n;",
+          "select * from t");
+  const std::string dbf = kaldotest::slurp("DATA/BIG.DBF");
+  const size_t hlen = uint8_t(dbf[8]) | uint8_t(dbf[9]) << 8, rlen = uint8_t(dbf[10]) | uint8_t(dbf[11]) << 8;
+  std::string fewer = dbf;  // the header counts 2000 of the 3000 records
+  fewer[4] = char(2000 & 0xFF), fewer[5] = char(2000 >> 8), fewer[6] = fewer[7] = 0;
+  std::string csv = "ID,NAME\n";
+  for (int i = 1; i <= 3000; ++i) csv += std::to_string(i) + ",name" + std::to_string(i) + "\n";
+  auto later = [](const char* path) {
+    struct timespec t[2] = {{0, UTIME_OMIT}, {946684800, 0}};
+    utimensat(AT_FDCWD, path, t, 0);
+  };
+  const std::string changed = " changed while it was read.>";
+  const struct {
+    const char* what;
+    const char* file;
+    std::string text;
+    std::function<void()> during;
+    std::string result;
+  } cases[] = {
+      {"a dBASE file cut short", "DATA/BIG.DBF", dbf.substr(0, hlen + 2000 * rlen), nullptr,
+       "<failed: The dBASE file DATA/BIG.DBF does not hold the 3000 records its header counts.>"},
+      {"a dBASE file longer than its header counts", "DATA/BIG.DBF", fewer, nullptr,
+       "<failed: The dBASE file DATA/BIG.DBF does not hold the 2000 records its header counts.>"},
+      {"a dBASE file shortened while it is read", "DATA/BIG.DBF", dbf,
+       [&] { std::filesystem::resize_file("DATA/BIG.DBF", hlen + 1500 * rlen); },
+       "<failed: The data file DATA/BIG.DBF" + changed},
+      {"a dBASE file written again while it is read", "DATA/BIG.DBF", dbf, [&] { later("DATA/BIG.DBF"); },
+       "<failed: The data file DATA/BIG.DBF" + changed},
+      {"a text file growing while it is read", "DATA/BIG.CSV", csv,
+       [] { std::ofstream("DATA/BIG.CSV", std::ios::app) << "3001,more\n"; },
+       "<failed: The data file DATA/BIG.CSV" + changed},
+      {"a text file written again while it is read", "DATA/BIG.CSV", csv, [&] { later("DATA/BIG.CSV"); },
+       "<failed: The data file DATA/BIG.CSV" + changed},
+  };
+  dbsetbrk(during);
+  for (const auto& c : cases) {
+    HDBC h = dbcon(c.file[9] == 'D' ? "DRV=OVDBF" : "DRV=OVTXT");
+    ASSERT_NE(h, 0);
+    writefile(c.file, c.text);
+    gduring = c.during;
+    EXPECT_EQ(rows(h, std::string("select count(*) from ") + c.file), c.result) << c.what;
+    // Whole again, the file loads.
+    writefile(c.file, c.file[9] == 'D' ? dbf : csv);
+    EXPECT_EQ(rows(h, std::string("select count(*), max(ID) from ") + c.file), "3000|3000") << c.what;
+    dbdis(h);
+  }
+  dbsetbrk(nullptr);
 }
 
 TEST(DataFiles, ALoadStopsWhenTheBreakTestSaysSo) {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# A throwaway PostgreSQL server for the database library's tests, reached through a socket
-# in a private folder (no TCP port, so parallel builds never meet).
+# A throwaway PostgreSQL server for the database tests, reached through a socket in a private
+# folder (no TCP port, so parallel builds never meet). The superuser postgres logs in without
+# a password, every other role with its own.
 #
 #   pgserver.sh start STATEFILE   starts a cluster and writes its socket folder to STATEFILE
 #   pgserver.sh stop STATEFILE    stops it and removes its folder
@@ -50,6 +51,9 @@ case "$cmd" in
       rm -rf "$dir"
       exit 0
     fi
+    # The superuser, which the tests set up their databases and roles as, needs no password;
+    # every other role logs in with its password, so that tests can see a login refused.
+    printf 'local all postgres trust\nlocal all all scram-sha-256\n' | asuser tee "$dir/data/pg_hba.conf" >/dev/null
     if ! asuser "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
         -o "-c listen_addresses='' -c unix_socket_directories='$dir' -c fsync=off -c synchronous_commit=off -c full_page_writes=off" \
         start >/dev/null 2>&1; then

@@ -46,7 +46,7 @@ parsed parse(kaldotest::TestApp& t, const std::vector<std::string>& args) {
   for (uint16_t k = 0; k < app->xargcnt; ++k) p.xargs.push_back(app->xarglst[k]);
   fresiz(app, t.ses()->rptfil);
   t.ses()->rptfil = nullptr;
-  fresiz(app, app->xarglst);
+  frexarg(app);
   if (app->stydc) win::DeleteDC(app->stydc);
   if (win::HGLOBAL h = t.ses()->hdevmod) {
     p.paper = static_cast<const win::DEVMODE*>(win::GlobalLock(h))->dmPaperSize;
@@ -160,4 +160,72 @@ TEST(Cmdlin, TheOptionsFileSetsWhatItMayAndCannotNameTheReport) {
   ASSERT_EQ(u.boxes().size(), 1u);
   EXPECT_EQ(u.boxes()[0].text, "Unable to open file missing.txt.");
   EXPECT_EQ(p.flg, CMF_VIEW);
+}
+
+// The parameter values are counted in 16 bits, as they were: as many as that count holds
+// come through in order, from the command line and from an options file alike (a file of
+// under 32000 bytes: its values are one digit each), and one more refuses the command line.
+TEST(Cmdlin, AsManyParameterValuesAsTheCountHolds) {
+  const struct {
+    size_t args, lines;
+    bool refused;
+  } cases[] = {{8192, 0, false}, {0, 8192, false}, {16380, 0, false}, {60000, 5535, false}, {65536, 0, true},
+               {60000, 5536, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.args << " + " << c.lines);
+    std::vector<std::string> args = {"/X"}, want;
+    for (size_t i = 0; i < c.args; ++i) args.push_back("v" + std::to_string(i));
+    want.assign(args.begin() + 1, args.end());
+    {
+      std::ofstream f("opts.txt");
+      f << "/X\n";
+      for (size_t i = 0; i < c.lines; ++i) {
+        f << i % 10 << "\n";
+        want.push_back(std::to_string(i % 10));
+      }
+    }
+    args.insert(args.end(), {"/F", "opts.txt", "r.kdf"});
+    kaldotest::TestApp t;
+    parsed p = parse(t, args);
+    EXPECT_EQ((p.flg & CMF_REFUSED) != 0, c.refused);
+    if (c.refused) {
+      ASSERT_EQ(t.boxes().size(), 1u);
+      EXPECT_EQ(t.boxes()[0].text, "More than 65535 parameter values were given (/X); the command line is refused.");
+    } else {
+      EXPECT_TRUE(p.xargs == want);
+      EXPECT_TRUE(t.boxes().empty());
+    }
+  }
+}
+
+// The check a copy makes before set-up says "batch run" exactly when the parser leaves a
+// batch flag: /P, /R or /T with its file, on the command line or in the options file, and
+// no /M after them.
+TEST(Cmdlin, TheBatchCheckBeforeSetUpAgreesWithTheParser) {
+  std::ofstream("text.opt", std::ios::binary) << "/X\r\nv1\r\n/T out.txt\r\n";
+  std::ofstream("print.opt", std::ios::binary) << "/Q\n/p\n";
+  std::ofstream("none.opt", std::ios::binary) << "/T\r\n/V\r\n/D x\r\n";
+  const struct {
+    std::vector<std::string> args;
+    int bat;
+  } cases[] = {
+      {{"/T", "o.txt", "r.kdf"}, 1},
+      {{"-p", "r.kdf"}, 1},
+      {{"/F", "text.opt", "r.kdf"}, 1},
+      {{"/F", "print.opt", "r.kdf"}, 1},
+      {{"/F", "none.opt", "r.kdf"}, 0},     // /T without its file, and /V
+      {{"/F", "missing.opt", "r.kdf"}, 0},
+      {{"/T"}, 0},                          // no file: ignored
+      {{"/P", "/M", "m.mcr"}, 0},           // /M drops the batch switches before it
+      {{"/F", "text.opt", "/M", "m.mcr"}, 0},
+      {{"r.kdf"}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.args[0] << " " << (c.args.size() > 1 ? c.args[1] : ""));
+    kaldotest::TestApp t;
+    parsed p = parse(t, c.args);
+    if (c.args[0] == "/F") fresiz(t.app(), t.app()->cmdfil);  // a copy of the file's text
+    EXPECT_EQ(cmdlinbat(), c.bat);
+    EXPECT_EQ((p.flg & (CMF_PRINT | CMF_RTF | CMF_TEXT)) != 0, c.bat != 0);
+  }
 }

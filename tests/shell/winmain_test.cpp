@@ -16,6 +16,8 @@
 #include "base/winlog.h"
 #include "core/appctx.h"
 #include "core/rptses.h"
+#include "support/files.h"
+#include "support/pdf.h"
 #include "support/runprog.h"
 #include "output/bckrun.h"
 #include "shell/winmdi.h"
@@ -152,6 +154,7 @@ TEST(Startup, ABatchCommandLineEndsWithAFailureWhenItsReportDoesNotOpen) {
 TEST(Startup, ASecondCopyHandsOverAndTheFirstComesToTheFront) {
   ASSERT_TRUE(std::filesystem::exists(KALDO_BINARY_DIR "/src/kaldorun"));
   int plain = -1, batch = -1;
+  std::string err;
   auto r = runprog({}, [&](appctx*, HWND frame) {
     ShowWindow(frame, SW_MINIMIZE);
     pump();
@@ -159,13 +162,19 @@ TEST(Startup, ASecondCopyHandsOverAndTheFirstComesToTheFront) {
     pump();
     EXPECT_FALSE(IsIconic(frame));
     EXPECT_EQ(GetActiveWindow(), frame);
-    // The second copy's command line reaches nothing here; a batch one it drops is a failure.
-    batch = spawnprog({"/T", "/tmp/out.txt", "second.kdf"}).code;
+    // The second copy's command line reaches nothing here; a batch one it drops is a
+    // failure that says so.
+    auto second = spawnprog({"/T", "/tmp/out.txt", "second.kdf"});
+    batch = second.code;
+    err = second.err;
     EXPECT_EQ(getappctx()->cmdflg & (CMF_FILE | CMF_TEXT), 0);
   });
   EXPECT_TRUE(r.ran);
   EXPECT_EQ(plain, EXIT_OK);
   EXPECT_EQ(batch, EXIT_HANDED);
+  EXPECT_EQ(err,
+            "kaldorun: another copy of the program runs on this display; it came to the front and this batch command "
+            "line was dropped\n");
 }
 
 TEST(Startup, WithoutADisplayABatchRunEndsByItselfAndNothingElseStays) {
@@ -365,6 +374,155 @@ TEST(CommandLine, WithoutADisplayABatchRunThatFailsSaysWhyOnStderr) {
   }
 }
 
+namespace {
+
+// The names in the current folder that begin with a dot: the files written in an output's
+// place while it runs.
+std::vector<std::string> hidden() {
+  std::vector<std::string> r;
+  for (const auto& e : std::filesystem::directory_iterator("."))
+    if (e.path().filename().string()[0] == '.') r.push_back(e.path().filename().string());
+  return r;
+}
+
+}  // namespace
+
+// An export or a PDF takes its file's place only when its run ends well: a run that fails
+// midway leaves the file that was there as it was, and nothing of its own.
+TEST(CommandLine, AFailedRunLeavesTheOldOutputAsItWas) {
+  wrtpeople("people.kdf", {.rows = 200,
+                           .sql = "SELECT NAME, CASE WHEN NAME = 'Person150' THEN abs(-9223372036854775807 - 1) "
+                                  "ELSE CITY END AS CITY FROM people.csv"});
+  for (const char* out : {"people.txt", "people.rtf", "people.pdf"}) {
+    std::ofstream(out) << "old";
+    std::vector<std::string> args = {"/P", "people.kdf"};
+    if (out[7] != 'p') args = {out[7] == 't' ? "/T" : "/R", out, "people.kdf"};
+    auto r = spawnprog(args, nodisplay);
+    EXPECT_EQ(r.code, EXIT_FAIL) << out << ": " << r.err;
+    EXPECT_EQ(kaldotest::slurp(out), "old") << out;
+    EXPECT_EQ(hidden(), std::vector<std::string>{}) << out;
+  }
+  // A run that ends well replaces the file, keeping its mode; through a link, the file the
+  // link names, and the link stays.
+  wrtpeople();
+  std::ofstream("real.txt") << "old";
+  std::filesystem::permissions("real.txt", std::filesystem::perms(0640));
+  std::filesystem::create_symlink("real.txt", "link.txt");
+  auto r = spawnprog({"/T", "link.txt", "people.kdf"}, nodisplay);
+  EXPECT_EQ(r.code, EXIT_OK) << r.err;
+  EXPECT_TRUE(std::filesystem::is_symlink("link.txt"));
+  EXPECT_EQ(kaldotest::slurp("real.txt"), "Ann lives in Salem\r\nBob lives in Boston\r\n");
+  EXPECT_EQ(std::filesystem::status("real.txt").permissions(), std::filesystem::perms(0640));
+  EXPECT_EQ(hidden(), std::vector<std::string>{});
+}
+
+// A batch run with no display whose report does not open says why on stderr: the text of
+// each box it skipped, in order, the reader's own reason for a file it cannot take, then the
+// line that names the report (a report file that is not there as missing).
+TEST(CommandLine, WithoutADisplayABatchRunWhoseReportDoesNotOpenSaysWhy) {
+  std::string dir = std::filesystem::current_path().string();
+  std::filesystem::create_directories("home");
+  std::ofstream("home/kaldo.ini", std::ios::binary) << "[definer]\r\nServerName=" << dir << "/nosuch.db\r\n";
+  std::ofstream("notrpt.kdf", std::ios::binary) << "hello\r\n";
+  auto variant = [](const char* kdf, const std::string& from, const std::string& to) {
+    wrtpeople("people.kdf");
+    std::string t = readfile("people.kdf");
+    t.replace(t.find(from), from.size(), to);
+    std::ofstream(kdf, std::ios::binary) << t;
+  };
+  variant("table.kdf", "{\\qry33 SELECT NAME, CITY FROM people.csv}", "{\\qry33 SELECT NAME, CITY FROM nosuch.csv}");
+  variant("column.kdf", "{\\qry33 SELECT NAME, CITY FROM people.csv}", "{\\qry33 SELECT NAME, TOWN FROM people.csv}");
+  variant("length.kdf", "{\\qry33 ", "{\\qry20 ");
+  variant("login.kdf", "\\inptyp2 ", "\\inptyp53 ");
+  const struct {
+    const char* kdf;
+    std::vector<std::string> err;  // the lines, each as it begins
+  } cases[] = {
+      {"missing.kdf", {"Unable to open file missing.kdf.", "kaldorun: there is no report file missing.kdf"}},
+      {"nodir/missing.kdf",
+       {"Unable to open file nodir/missing.kdf.", "kaldorun: there is no report file nodir/missing.kdf"}},
+      {"notrpt.kdf", {"notrpt.kdf is not a valid report definition file.", "kaldorun: the report notrpt.kdf did not open"}},
+      {"length.kdf",
+       {"Report file: \\qry: SQL text longer than its length (20)", "Unable to open file length.kdf.",
+        "kaldorun: the report length.kdf did not open"}},
+      {"table.kdf",
+       {"Error executing database query. The data file nosuch.csv cannot be found.",
+        "kaldorun: the report table.kdf did not open"}},
+      {"column.kdf",
+       {"Error executing database query. no such column: TOWN", "kaldorun: the report column.kdf did not open"}},
+      {"login.kdf",
+       {"Error connecting to database driver. The database file " + dir + "/nosuch.db cannot be opened.",
+        "Unable to open file login.kdf.", "kaldorun: the report login.kdf did not open"}},
+  };
+  std::vector<std::string> env = nodisplay;
+  env.push_back("KALDO_HOME=" + dir + "/home");
+  for (const auto& c : cases) {
+    auto r = spawnprog({"/T", "out.txt", c.kdf}, env);
+    EXPECT_EQ(r.code, EXIT_FAIL) << c.kdf;
+    std::vector<std::string> lines;
+    for (size_t at = 0, nl; (nl = r.err.find('\n', at)) != std::string::npos; at = nl + 1)
+      lines.push_back(r.err.substr(at, nl - at));
+    bool same = lines.size() == c.err.size();
+    for (size_t i = 0; same && i < lines.size(); ++i) same = lines[i].rfind(c.err[i], 0) == 0;
+    EXPECT_TRUE(same) << c.kdf << ":\n" << r.err;
+  }
+}
+
+// With no display a batch run is a copy of its own: twenty at once in one folder, with one
+// settings, runtime and cache folder, all run to their end, whether the export comes from
+// the command line or from an options file, and each keeps a trace log of its own.
+TEST(CommandLine, WithoutADisplayBatchRunsRunSideBySide) {
+  wrtpeople("people.kdf", {.rows = 150});  // three pages
+  std::filesystem::create_directories("cache");
+  std::vector<std::string> env = nodisplay;
+  env.push_back("XDG_CACHE_HOME=" + std::filesystem::absolute("cache").string());
+  for (const auto& e : std::filesystem::directory_iterator("."))
+    if (e.path().extension() == ".log") std::filesystem::remove(e.path());
+  constexpr int N = 20;
+  std::vector<kaldotest::started> runs;
+  for (int i = 0; i < N; ++i) {
+    std::string out = "par" + std::to_string(i) + ".txt";
+    std::filesystem::remove(out);
+    std::vector<std::string> args = {"/D", "X"};
+    if (i % 2) {
+      std::string opt = "par" + std::to_string(i) + ".opt";
+      std::ofstream(opt, std::ios::binary) << "/T " << out << "\r\n";
+      args.insert(args.end(), {"/F", opt});
+    } else {
+      args.insert(args.end(), {"/T", out});
+    }
+    args.push_back("people.kdf");
+    runs.push_back(kaldotest::startprog(args, env, {.seconds = 60}));
+  }
+  std::string first;
+  for (int i = 0; i < N; ++i) {
+    auto r = kaldotest::waitprog(runs[size_t(i)]);
+    EXPECT_EQ(r.code, EXIT_OK) << "run " << i << ": " << r.err;
+    std::string got = readfile("par" + std::to_string(i) + ".txt");
+    if (i == 0) first = got;
+    EXPECT_TRUE(got == first) << "run " << i << " wrote other bytes";
+  }
+  EXPECT_NE(first.find("Person149"), std::string::npos);
+  // Every run wrote its trace lines into a log no other run opened: KALDOR0.log to
+  // KALDOR19.log, each holding one whole run (its start and its last row) and private.
+  for (int i = 0; i < N; ++i) {
+    std::string log = "KALDOR" + std::to_string(i) + ".log";
+    ASSERT_TRUE(std::filesystem::exists(log)) << log;
+    std::string text = readfile(log);
+    auto count = [&](const std::string& what) {
+      size_t n = 0;
+      for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+      return n;
+    };
+    EXPECT_EQ(count("Running report for file people.kdf"), 1u) << log;
+    EXPECT_EQ(count("row#=149,"), 1u) << log;
+    EXPECT_EQ(std::filesystem::status(log).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+        << log;
+  }
+  EXPECT_FALSE(std::filesystem::exists("KALDOR20.log"));
+}
+
 // A paragraph that begins with a subreport (its parameters or none) is laid out like any
 // other: the run ends, once.
 TEST(CommandLine, AParagraphThatBeginsWithASubreportRunsToItsEnd) {
@@ -436,6 +594,90 @@ TEST(CommandLine, AnExportWhoseFileCannotBeMadeEndsWithAFailure) {
   EXPECT_EQ(r.code, EXIT_FAIL);  // never success with no file
   ASSERT_FALSE(r.boxes.empty());
   EXPECT_EQ(r.boxes[0], "Unable to open file no-such-folder/people.txt.");
+}
+
+// An export never goes over what its run reads: the report, or a data file its query
+// loaded, named as they are or through a link; the run is refused before anything is written.
+TEST(CommandLine, AnExportOverTheReportOrItsDataIsRefused) {
+  wrtpeople();
+  std::filesystem::create_symlink("people.kdf", "link.txt");
+  const std::string kdf = kaldotest::slurp("people.kdf"), csv = kaldotest::slurp("people.csv");
+  for (const char* out : {"people.kdf", "PEOPLE.KDF", "link.txt", "people.csv"}) {
+    auto r = spawnprog({"/T", out, "people.kdf"}, nodisplay);
+    EXPECT_EQ(r.code, EXIT_FAIL) << out;
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')),
+              std::string("The export file ") + out + " is the report or a file it reads; nothing is written.");
+    EXPECT_EQ(kaldotest::slurp("people.kdf"), kdf) << out;
+    EXPECT_EQ(kaldotest::slurp("people.csv"), csv) << out;
+  }
+}
+
+// The printer switches set the printer for the report the command line prints, whatever
+// orientation its file keeps (the file here is portrait).
+TEST(CommandLine, ThePrinterSwitchesSetTheReportsPrinter) {
+  wrtpeople();
+  const struct {
+    std::vector<std::string> args;
+    const char* page;
+  } cases[] = {
+      {{"/P", "people.kdf"}, "612 x 792 pts (letter)"},
+      {{"/O", "1", "/P", "people.kdf"}, "792 x 612 pts (letter)"},
+      {{"/Z", "5", "/P", "people.kdf"}, "612 x 1008 pts"},
+      {{"/Z", "5", "/O", "1", "/S", "2", "/P", "people.kdf"}, "1008 x 612 pts"},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove("people.pdf");
+    auto r = runprog(c.args, [](appctx*, HWND) {});
+    EXPECT_EQ(r.code, EXIT_OK) << c.page;
+    EXPECT_TRUE(r.boxes.empty()) << (r.boxes.empty() ? "" : r.boxes[0]);
+    EXPECT_EQ(kaldotest::pdfinfo("people.pdf", "Page size"), c.page);
+  }
+}
+
+// A command line that names a file the program cannot use as given (a name longer than a
+// path may be, one with characters the program cannot keep exactly) or gives more parameter
+// values than their count holds is refused before anything is opened or written: the
+// reason on stderr, exit code 1, and no other file's name stands in for the one given.
+TEST(CommandLine, ANameOrValuesTheProgramCannotTakeRefuseTheCommandLine) {
+  wrtpeople();
+  std::filesystem::copy_file("people.kdf", "??.kdf");
+  std::filesystem::copy_file("people.kdf", "?.kdf");
+  const std::string toolong = "A file name of the command line is longer than 4095 bytes; the command line is refused.";
+  std::vector<std::string> many = {"/X"};
+  for (int i = 0; i < 65536; ++i) many.push_back("v");
+  many.insert(many.end(), {"/T", "out.txt", "people.kdf"});
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"a long export name", {"/T", std::string(5000, 'a') + ".txt", "people.kdf"}, toolong},
+      {"a long report name", {"/T", "out.txt", std::string(100000, 'b') + ".kdf"}, toolong},
+      {"a long name in an options file", {"/F", "opts.txt", "people.kdf"}, toolong},
+      {"an export name outside Windows-1252", {"/T", "\xE6\xBC\xA2\xE5\xAD\x97.txt", "people.kdf"},
+       "The file name ??.txt holds characters that this program cannot keep exactly; the command line is refused."},
+      {"a report name outside Windows-1252", {"/T", "out.txt", "\xE6\xBC\xA2\xE5\xAD\x97.kdf"},
+       "The file name ??.kdf holds characters that this program cannot keep exactly; the command line is refused."},
+      {"a report name that is no UTF-8", {"/T", "out.txt", "\xFF.kdf"},
+       "The file name ?.kdf holds characters that this program cannot keep exactly; the command line is refused."},
+      {"65536 parameter values", many,
+       "More than 65535 parameter values were given (/X); the command line is refused."},
+  };
+  std::ofstream("opts.txt") << "/T " << std::string(4096, 'c') << "\n";
+  for (const Case& c : cases) {
+    auto r = spawnprog(c.args, nodisplay);
+    EXPECT_EQ(r.code, EXIT_FAIL) << c.what;
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.err) << c.what;
+    for (const char* made : {"out.txt", "??.txt"}) EXPECT_FALSE(std::filesystem::exists(made)) << c.what;
+  }
+  // With a display the box says it, and the batch run fails all the same.
+  auto r = runprog({"/T", "out.txt", "\xE6\xBC\xA2\xE5\xAD\x97.kdf"}, [](appctx*, HWND) {});
+  EXPECT_FALSE(r.ran);
+  EXPECT_EQ(r.code, EXIT_FAIL);
+  ASSERT_EQ(r.boxes.size(), 1u);
+  EXPECT_EQ(r.boxes[0], cases[4].err);
+  EXPECT_FALSE(std::filesystem::exists("out.txt"));
 }
 
 namespace {

@@ -1,7 +1,8 @@
 // Programs of the build run as processes of their own: the arguments, this process's
 // environment changed by `env` (NAME=value, or NAME alone to remove it), standard output and
-// error into files, standard input from /dev/null. While the test waits for one, it may
-// serve (a DDE server in its own loop answers the program).
+// error into files, standard input from /dev/null, and with `session` a session of its own
+// (no terminal, as cron starts a job). While the test waits for one, it may serve (a DDE
+// server in its own loop answers the program).
 #pragma once
 
 #include <fcntl.h>
@@ -25,7 +26,7 @@ struct proc {
 };
 
 inline proc startproc(const std::string& exe, const std::vector<std::string>& args,
-                      const std::vector<std::string>& env, const std::string& tag) {
+                      const std::vector<std::string>& env, const std::string& tag, bool session = false) {
   proc p{-1, tag + ".out", tag + ".err"};
   std::vector<std::string> argv = {exe};
   argv.insert(argv.end(), args.begin(), args.end());
@@ -47,11 +48,15 @@ inline proc startproc(const std::string& exe, const std::vector<std::string>& ar
   ep.push_back(nullptr);
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
+  posix_spawnattr_t at;
+  posix_spawnattr_init(&at);
+  if (session) posix_spawnattr_setflags(&at, POSIX_SPAWN_SETSID);
   posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&fa, 1, p.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&fa, 2, p.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  if (posix_spawn(&p.pid, exe.c_str(), &fa, nullptr, av.data(), ep.data()) != 0) p.pid = -1;
+  if (posix_spawn(&p.pid, exe.c_str(), &fa, &at, av.data(), ep.data()) != 0) p.pid = -1;
   posix_spawn_file_actions_destroy(&fa);
+  posix_spawnattr_destroy(&at);
   return p;
 }
 

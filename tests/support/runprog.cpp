@@ -83,22 +83,39 @@ void pump() {
 
 const std::vector<std::string> nodisplay = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
 
-procrun spawnprog(const std::vector<std::string>& args, const std::vector<std::string>& env) {
-  procrun r;
+started startprog(const std::vector<std::string>& args, const std::vector<std::string>& env, const spawnopt& opt) {
+  started st;
+  st.seconds = opt.seconds;
   // stdout and stderr go to files: a pipe could fill while this copy waits.
   char dir[] = "/tmp/kaldoerr.XXXXXX";
-  if (!mkdtemp(dir)) return r;
-  std::string tag = std::string(dir) + "/prog";
+  if (!mkdtemp(dir)) return st;
   // The sanitizers are told about the system libraries' leaks as the test programs are.
   std::vector<std::string> ev = env;
   ev.push_back("LSAN_OPTIONS=suppressions=" KALDO_SOURCE_DIR "/tests/lsan.supp:print_suppressions=0");
-  proc p = startproc(KALDO_BINARY_DIR "/src/kaldorun", args, ev, tag);
-  r.code = p.pid < 0 ? -2 : waitproc(p, 20, pump);
-  r.err = slurp(p.err);
-  unlink(p.out.c_str());
-  unlink(p.err.c_str());
-  rmdir(dir);
+  proc p = startproc(KALDO_BINARY_DIR "/src/kaldorun", args, ev, std::string(dir) + "/prog", opt.cron);
+  st.pid = p.pid;
+  st.errname = p.err;
+  return st;
+}
+
+procrun waitprog(started& st) {
+  procrun r;
+  proc p{st.pid, {}, st.errname};
+  r.code = st.pid < 0 ? -2 : waitproc(p, st.seconds, pump);
+  st.pid = -1;
+  if (!st.errname.empty()) {
+    r.err = slurp(st.errname);
+    std::string dir = st.errname.substr(0, st.errname.rfind('/'));
+    unlink(st.errname.c_str());
+    unlink((dir + "/prog.out").c_str());
+    rmdir(dir.c_str());
+  }
   return r;
+}
+
+procrun spawnprog(const std::vector<std::string>& args, const std::vector<std::string>& env, const spawnopt& opt) {
+  started st = startprog(args, env, opt);
+  return waitprog(st);
 }
 
 }  // namespace kaldotest

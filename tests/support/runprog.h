@@ -27,16 +27,35 @@ progrun runprog(const std::vector<std::string>& args, const std::function<void(a
 void pump();
 
 struct procrun {
-  int code = -1;    // the exit status; -1 when it had to be stopped after 20 seconds
+  int code = -1;    // the exit status; -1 when it had to be stopped, -2 when it did not start
   std::string err;  // what it wrote to stderr
 };
 
 // The environment changes that take the display away (no platform chosen either).
 extern const std::vector<std::string> nodisplay;
 
+// How a copy runs: `cron` starts it as cron starts a job (standard input from /dev/null,
+// a session of its own, so no terminal); after `seconds` it is stopped.
+struct spawnopt {
+  bool cron = false;
+  int seconds = 20;
+};
+
+// A copy started and not yet waited for.
+struct started {
+  int pid = -1;
+  std::string errname;  // the file its stderr goes to
+  int seconds = 20;
+};
+
 // Runs the program kaldorun as a process of its own with the arguments, this process's
 // environment changed by `env` (NAME=value, or NAME alone to remove it), pumping this
-// copy's messages while it runs (a first copy answers a second one).
-procrun spawnprog(const std::vector<std::string>& args, const std::vector<std::string>& env = {});
+// copy's messages while it runs (a first copy answers a second one). startprog and
+// waitprog do the same in two steps, so that copies run side by side.
+procrun spawnprog(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
+                  const spawnopt& opt = {});
+started startprog(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
+                  const spawnopt& opt = {});
+procrun waitprog(started& s);
 
 }  // namespace kaldotest

@@ -1,24 +1,68 @@
-// Build tool: makes the string table from the strings/*.txt files.
+// Build tool: makes the string table and the header of text names from the strings/*.txt
+// files.
 //
-// Each line of a strings file is the string id, one blank, then the text as the body of a
-// C string literal (escapes such as \" \\ \n, and \xE9 for Windows-1252 bytes: a byte above
-// 0x7F may not stand as it is). Blank lines and lines starting with # are skipped. Ids must
-// be unique across all files. The output lists {id, "text"} entries sorted by id.
+// Each line of a strings file is the string id, one blank, an optional name and one blank,
+// then the text as the body of a C string literal (escapes such as \" \\ \n, and \xE9 for
+// Windows-1252 bytes: a byte above 0x7F may not stand as it is). A name is S_ followed by
+// upper-case letters, digits and underscores (`1228 S_OPNFIL Unable to open file %s.`); a
+// text that itself begins with such a word writes its first letter as \x53. Blank lines and
+// lines starting with # are skipped. Ids and names must be unique across all files.
+//
+// The table lists {id, "text"} entries sorted by id; the header holds one constexpr per
+// named text, the text beside it as a comment, so a call names its text by the constant.
 #include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 
+namespace {
+
+struct entry {
+  std::string name, text;
+};
+
+// The word at the start of `s` when it is a name followed by a blank or the line's end.
+size_t namlen(const std::string& s) {
+  if (s.compare(0, 2, "S_") != 0) return 0;
+  size_t n = 2;
+  while (n < s.size() && (std::isupper(static_cast<unsigned char>(s[n])) ||
+                          std::isdigit(static_cast<unsigned char>(s[n])) || s[n] == '_'))
+    ++n;
+  if (n == 2 || (n < s.size() && s[n] != ' ')) return 0;
+  return n;
+}
+
+// Writes `text` to `path` unless the file holds it already, so that what includes it is
+// not rebuilt for nothing.
+bool wrtifchg(const std::string& path, const std::string& text) {
+  std::ifstream old(path, std::ios::binary);
+  std::stringstream oldtext;
+  oldtext << old.rdbuf();
+  if (old && oldtext.str() == text) return true;
+  old.close();
+  std::string tmp = path + ".tmp";
+  {
+    std::ofstream f(tmp, std::ios::binary);
+    f << text;
+    if (!f) return false;
+  }
+  return std::rename(tmp.c_str(), path.c_str()) == 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::cerr << "usage: mkstrtbl OUT IN...\n";
+  if (argc < 4) {
+    std::cerr << "usage: mkstrtbl TABLE HEADER IN...\n";
     return 2;
   }
-  std::map<unsigned long, std::string> table;
-  for (int i = 2; i < argc; ++i) {
+  std::map<unsigned long, entry> table;
+  std::set<std::string> names;
+  for (int i = 3; i < argc; ++i) {
     std::ifstream in(argv[i], std::ios::binary);
     if (!in) {
       std::cerr << argv[i] << ": cannot open\n";
@@ -37,6 +81,15 @@ int main(int argc, char** argv) {
       }
       unsigned long id = std::stoul(line.substr(0, sp));
       std::string text = line.substr(sp + 1);
+      std::string name;
+      if (size_t n = namlen(text)) {
+        name = text.substr(0, n);
+        text = n < text.size() ? text.substr(n + 1) : "";
+        if (!names.insert(name).second) {
+          std::cerr << argv[i] << ":" << no << ": name " << name << " is given twice\n";
+          return 1;
+        }
+      }
       for (unsigned char c : text)
         if (c > 0x7F) {
           std::cerr << argv[i] << ":" << no << ": string " << id << " holds a byte above 0x7F; write it as \\xNN\n";
@@ -52,7 +105,7 @@ int main(int argc, char** argv) {
           return 1;
         }
       }
-      if (!table.emplace(id, text).second) {
+      if (!table.emplace(id, entry{name, text}).second) {
         std::cerr << argv[i] << ":" << no << ": string " << id << " is defined twice\n";
         return 1;
       }
@@ -60,9 +113,12 @@ int main(int argc, char** argv) {
   }
   std::ostringstream out;
   out << "// Generated from src/resources/strings/*.txt: do not edit.\n";
-  for (const auto& [id, text] : table) {
+  size_t width = 0;
+  for (const auto& [id, e] : table) {
     // A hexadecimal escape runs on over the hex digits that follow it: \xNN takes two
     // digits here, and the literal is split behind it when a hex digit comes next.
+    const std::string& text = e.text;
+    if (!e.name.empty() && e.name.size() + std::to_string(id).size() > width) width = e.name.size() + std::to_string(id).size();
     std::string lit;
     for (size_t k = 0; k < text.size(); ++k) {
       if (text[k] == '\\' && k + 3 < text.size() && text[k + 1] == 'x') {
@@ -80,17 +136,25 @@ int main(int argc, char** argv) {
     }
     out << "{" << id << ", \"" << lit << "\"},\n";
   }
-  std::string tmp = std::string(argv[1]) + ".tmp";
-  {
-    std::ofstream f(tmp, std::ios::binary);
-    f << out.str();
+  // The text stands in quotes in the comment, which keeps its blanks in view and a final
+  // backslash from joining the next line to the comment.
+  std::ostringstream hdr;
+  hdr << "// The string table's texts by name: a call that shows or loads a text names it here.\n"
+         "// Generated from src/resources/strings/*.txt: do not edit.\n"
+         "#pragma once\n\n";
+  for (const auto& [id, e] : table) {
+    if (e.name.empty()) continue;
+    std::string num = std::to_string(id);
+    hdr << "inline constexpr unsigned " << e.name << " = " << num << ";"
+        << std::string(width - e.name.size() - num.size() + 1, ' ') << "// \"" << e.text << "\"\n";
   }
-  std::ifstream old(argv[1], std::ios::binary);
-  std::stringstream oldtext;
-  oldtext << old.rdbuf();
-  if (old && oldtext.str() == out.str()) {
-    std::remove(tmp.c_str());
-    return 0;
+  if (!wrtifchg(argv[1], out.str())) {
+    std::cerr << argv[1] << ": cannot write\n";
+    return 1;
   }
-  return std::rename(tmp.c_str(), argv[1]) == 0 ? 0 : 1;
+  if (!wrtifchg(argv[2], hdr.str())) {
+    std::cerr << argv[2] << ": cannot write\n";
+    return 1;
+  }
+  return 0;
 }
