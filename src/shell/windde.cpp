@@ -246,7 +246,14 @@ win::DdeResult execute(appctx* app, ddesrv* s, win::HSZ topic, win::HDDEDATA dat
   }
   win::DdeUnaccessData(data);
   if (!txt) return win::DDE_FNOTPROCESSED;
-  int r = exeddestr(app, t->nam, txt);
+  // One execute at a time: one that arrives while another waits (ACTIVATE, a run, a
+  // section event) is busy.
+  int r = 2;
+  if (!s->exedep) {
+    ++s->exedep;
+    r = exeddestr(app, t->nam, txt);
+    if (app->dde) app->dde->exedep = 0;  // the server may have stopped meanwhile
+  }
   fresiz(app, txt);
   if (trcflg & TRC_Y) wrtlogf(app, "DDE Execute done status datrtn=%x rs=%x:%x\n", r, ptrseg(app->wnd.actses), ptroff(app->wnd.actses));
   if (r == 0) return win::DDE_FACK;

@@ -63,6 +63,7 @@ struct ddesrv {
   ddeitm rptitm[DDERPTITM] = {};
   ddetpc tpc[2] = {};              // "System", the report topic
   uint32_t waitms = 0;             // the bound of section-event waits and ACTIVATE (0: none)
+  uint16_t exedep = 0;             // 1 while an execute string is carried out
 };
 
 // The conversation record (structure type 35): its handle and its advise flags.

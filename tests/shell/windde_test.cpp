@@ -17,6 +17,8 @@
 
 #include "base/winlog.h"
 #include "core/appctx.h"
+#include "core/rptses.h"
+#include "win16/window.h"
 #include "ddecli.h"
 #include "support/ddesrv.h"
 #include "support/files.h"
@@ -158,6 +160,53 @@ TEST(DdeServer, TheSystemTopicsItemsAndThePagesOfTheActiveReport) {
     });
   });
   EXPECT_TRUE(r.ran);
+}
+
+TEST(DdeServer, ATopicNamingAReportOpensItUnlessTheProgramStartedWithOne) {
+  mksmpdat();
+  std::string rpt = KALDO_SOURCE_DIR "/tests/fixtures/kdf/agents.kdf";
+  auto reports = [](appctx* app) {
+    int n = 0;
+    for (win::HWND c = win::GetWindow(app->wnd.mdiclt, win::GW_CHILD); c; c = win::GetWindow(c, win::GW_HWNDNEXT)) {
+      char cls[32] = "";
+      win::GetClassName(c, cls, sizeof cls);
+      if (std::string(cls) == "QLWReport") ++n;
+    }
+    return n;
+  };
+  auto r = runprog({}, [&](appctx* app, win::HWND) {
+    talk(rpt, [&](ddecli& c) { EXPECT_EQ(ask(c, "Topics", TXT), "(none)"); });  // items of System only
+    EXPECT_EQ(reports(app), 1);
+    EXPECT_TRUE(app->wnd.actses->rptflg & RSF_DDE);
+    // The active report's topic again: nothing is opened anew.
+    talk(rpt, [&](ddecli& c) { EXPECT_EQ(ask(c, "ALL/TEXT", TXT).rfind("Agents by office", 0), 0u); });
+    EXPECT_EQ(reports(app), 1);
+  });
+  EXPECT_TRUE(r.ran);
+  // Started with a report file (the command line's flag is gone by then): a topic naming
+  // another report is refused.
+  r = runprog({}, [&](appctx* app, win::HWND) {
+    app->cmdrpt = 1;
+    EXPECT_TRUE(withclient([&] {
+      ddecli c;
+      ASSERT_TRUE(c.open(sock(), 2000));
+      EXPECT_FALSE(c.connect("KALDORUN", KALDO_SOURCE_DIR "/tests/fixtures/kdf/sections.kdf"));
+      EXPECT_TRUE(c.connect("KALDORUN", "System"));
+    }));
+    EXPECT_EQ(reports(app), 0);
+  });
+  EXPECT_TRUE(r.ran);
+}
+
+TEST(DdeServer, TheNoMessageBitNests) {
+  TestApp t;
+  appctx* app = t.app();
+  uint16_t outer = setnomsg(app);
+  uint16_t inner = setnomsg(app);
+  rstnomsg(app, inner);
+  EXPECT_TRUE(app->wnd.appflg & APF_NOMSG);  // the inner end keeps the outer request's state
+  rstnomsg(app, outer);
+  EXPECT_FALSE(app->wnd.appflg & APF_NOMSG);
 }
 
 TEST(DdeServer, ConnectsAreRefusedByExclusiveUseAndByAnotherCodePage) {

@@ -4,6 +4,7 @@
 #include "shell/winddexe.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <functional>
 #include <string>
@@ -89,6 +90,11 @@ TEST(ExecuteStrings, ATableOfStringsGivesTheirCommandsArgumentsAndErrors) {
         {"[DATABASE.CONNECT(28,scott,db,tiger,x)]", 1, "Invalid database type (28) for DDE command", nullptr},
         {"[FILE.OPEN(\"no,such.kdf\")]", 1, nullptr, nullptr},  // the reader's own message
     });
+    // A report file the server would read must be a regular file: a pipe would hold the
+    // program's one thread.
+    ASSERT_EQ(mkfifo("pipe.kdf", 0600), 0);
+    EXPECT_EQ(exeddestr(app, "System", "[FILE.OPEN(pipe.kdf)]"), 1);
+    EXPECT_STREQ(app->lstres, "Unable to open file pipe.kdf.");
     // The report topic must name the active report.
     EXPECT_EQ(exeddestr(app, "C:\\OTHER.KDF", "[APP.HIDE]"), 1);
     EXPECT_STREQ(app->lstres, "Report C:\\OTHER.KDF is not open");
@@ -134,6 +140,9 @@ TEST(ExecuteStrings, ATableOfStringsGivesTheirCommandsArgumentsAndErrors) {
   EXPECT_NE(log.find("DDE command rejected: [SET.TITLE]\n"), std::string::npos);
   EXPECT_NE(log.find("DDE command rejected: [DATABASE.CONNECT(28,****)]\n"), std::string::npos);
   EXPECT_EQ(log.find("tiger"), std::string::npos);
+  struct stat st;
+  ASSERT_EQ(stat("KALDOR0.log", &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 TEST(ExecuteStrings, TheMaskHidesTheLoginOfDatabaseConnectOnly) {

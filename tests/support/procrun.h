@@ -41,6 +41,8 @@ inline proc startproc(const std::string& exe, const std::vector<std::string>& ar
   };
   for (char** e = environ; *e; ++e)
     if (!changed(*e)) ev.push_back(*e);
+  // The sanitizers are told about the system libraries' leaks as the test programs are.
+  ev.push_back("LSAN_OPTIONS=suppressions=" KALDO_SOURCE_DIR "/tests/lsan.supp:print_suppressions=0");
   for (const std::string& c : env)
     if (c.find('=') != std::string::npos) ev.push_back(c);
   std::vector<char*> ep;

@@ -89,10 +89,7 @@ started startprog(const std::vector<std::string>& args, const std::vector<std::s
   // stdout and stderr go to files: a pipe could fill while this copy waits.
   char dir[] = "/tmp/kaldoerr.XXXXXX";
   if (!mkdtemp(dir)) return st;
-  // The sanitizers are told about the system libraries' leaks as the test programs are.
-  std::vector<std::string> ev = env;
-  ev.push_back("LSAN_OPTIONS=suppressions=" KALDO_SOURCE_DIR "/tests/lsan.supp:print_suppressions=0");
-  proc p = startproc(KALDO_BINARY_DIR "/src/kaldorun", args, ev, std::string(dir) + "/prog", opt.cron);
+  proc p = startproc(KALDO_BINARY_DIR "/src/kaldorun", args, env, std::string(dir) + "/prog", opt.cron);
   st.pid = p.pid;
   st.errname = p.err;
   return st;
