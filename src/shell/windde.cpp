@@ -11,6 +11,7 @@
 #include "base/winstr.h"
 #include "base/winutl3.h"
 #include "core/appctx.h"
+#include "core/strids.h"
 #include "core/lst.h"
 #include "core/rptses.h"
 #include "engine/engutl.h"
@@ -77,7 +78,7 @@ win::HDDEDATA reqfmt(appctx* app, const ddereq& req, int idx) {
 win::HDDEDATA reqhlp(appctx* app, const ddereq& req, int idx) {
   if (idx != 0) return nullptr;
   char buf[4096] = "";
-  for (unsigned id = 6000; id <= 6039; ++id) catstrz(buf, lodresstr(app, id), sizeof buf);
+  for (unsigned id = S_DDEHLP; id <= S_DDEHLPEND; ++id) catstrz(buf, lodresstr(app, id), sizeof buf);
   return txtdat(app, req, buf, std::strlen(buf));
 }
 

@@ -16,6 +16,7 @@
 #include "base/winstr.h"
 #include "base/winutl3.h"
 #include "core/appctx.h"
+#include "core/strids.h"
 #include "core/rptses.h"
 #include "data/frt.h"
 #include "data/windb.h"
@@ -124,7 +125,7 @@ std::string datfrm() {
 int chkrptopn(appctx* app) {
   rptses* ses = app->wnd.actses;
   if (ses && ses->sig == RPTSES_SIG && win::IsWindow(ses->rptwnd)) return 1;
-  psterrfmt(app, 1910);
+  psterrfmt(app, S_DDENORPT);
   return 0;
 }
 
@@ -133,7 +134,7 @@ int chkrptfile(appctx* app, const char* name) {
   std::string path = win::dosname(name);
   struct stat st;
   if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return 1;
-  psterrfmt(app, 1228, name);
+  psterrfmt(app, S_OPNFIL, name);
   return 0;
 }
 
@@ -144,7 +145,7 @@ int actdde(appctx* app, const char* caption) {
   for (win::HWND c = win::GetWindow(mdi, win::GW_CHILD); c && !hit; c = win::GetWindow(c, win::GW_HWNDNEXT))
     if (win::IsWindowVisible(c) && iscaption(c, caption)) hit = c;
   if (!hit) {
-    psterrfmt(app, 1912, caption);
+    psterrfmt(app, S_DDEWNDNF, caption);
     return 0;
   }
   win::SendMessage(mdi, win::WM_MDIACTIVATE, reinterpret_cast<win::WPARAM>(hit), 0);
@@ -197,7 +198,7 @@ int setrptqry(appctx* app, const char* name) {
   inp* q = ses->qryhed;
   while (q && !(q->nam && cmpstri(q->nam, name) == 0)) q = q->nxt;
   if (!q) {
-    psterrfmt(app, 1914, name);
+    psterrfmt(app, S_DDEQRYNF, name);
     app->wnd.actses = old;
     return 0;
   }
@@ -205,7 +206,7 @@ int setrptqry(appctx* app, const char* name) {
   ses->rptqry = q;
   int ok = 1;
   if (ses->rptflg2 & RSF2_QRYPND) ok = runrptqry(app, 0);
-  if (!ok) psterrfmt(app, 1914, name);
+  if (!ok) psterrfmt(app, S_DDEQRYNF, name);
   if (ok && frtopn(ses, q) && qcqt(app)) {
     chkfldmap(app);
     app->wnd.actses = old;
@@ -300,7 +301,7 @@ int newrptdde(appctx* app, int16_t clttyp, int16_t sty, int16_t lbl, const char*
   int typ = mapddetyp(app, clttyp);
   if (typ < 0) return 0;
   if (sty < 0 || sty > 4) {
-    psterrfmt(app, 1915);
+    psterrfmt(app, S_DDESTY);
     return 0;
   }
   win::HWND wnd = crerptwnd(app, nullptr);
@@ -428,10 +429,10 @@ int setprmdde(appctx* app, int16_t num, const char* value) {
   if (!chkrptopn(app)) return 0;
   rptses* ses = app->wnd.actses;
   char nam[64];
-  win::wsprintfn(nam, sizeof nam, "%s%d", ses->prmnam ? ses->prmnam : lodresstr(app, 1772), int(num));
+  win::wsprintfn(nam, sizeof nam, "%s%d", ses->prmnam ? ses->prmnam : lodresstr(app, S_PRMNAM), int(num));
   docobj* o = fnddatobj(app, nam);
   if (!o) {
-    psterrfmt(app, 1305, nam);
+    psterrfmt(app, S_NOFLD, nam);
     return 0;
   }
   datobj* prm = o->dat ? datrec(o) : nullptr;
@@ -542,7 +543,7 @@ int setntfdde(appctx* app, const char* sct, const char* fld) {
   if (fld) {
     var = fnddatobj(app, fld);
     if (!var) {
-      psterrfmt(app, 1305, fld);
+      psterrfmt(app, S_NOFLD, fld);
       return back(0);
     }
   }
@@ -599,7 +600,7 @@ int clsallwnd(appctx* app) {
 int maxwnd(appctx* app) {
   win::HWND c = mdiact(app);
   if (!c) {
-    psterrfmt(app, 1911);
+    psterrfmt(app, S_DDENOWND);
     return 0;
   }
   win::SendMessage(app->wnd.mdiclt, win::WM_MDIMAXIMIZE, reinterpret_cast<win::WPARAM>(c), 0);
@@ -609,7 +610,7 @@ int maxwnd(appctx* app) {
 int minwnd(appctx* app) {
   win::HWND c = mdiact(app);
   if (!c) {
-    psterrfmt(app, 1911);
+    psterrfmt(app, S_DDENOWND);
     return 0;
   }
   win::ShowWindow(c, win::SW_MINIMIZE);
@@ -649,8 +650,9 @@ int mapddetyp(appctx* app, int16_t clttyp) {
   for (const auto& m : typmap)
     if (m.clt == clttyp) typ = m.typ;
   if (typ >= 0 && fnddbsidx(app, uint16_t(typ)) >= 0) return typ;
-  char* nam = typ >= 0 ? getdbsnam(app, uint16_t(typ)) : nullptr;
-  psterrfmt(app, 1623, nam ? nam : "Unknown Database Type");
+  // A type without a row is named as the table names any unknown type.
+  char* nam = getdbsnam(app, uint16_t(typ >= 0 ? typ : 0));
+  psterrfmt(app, S_NOTSUP, nam ? nam : "");
   fresiz(app, nam);
   return -1;
 }
@@ -658,7 +660,7 @@ int mapddetyp(appctx* app, int16_t clttyp) {
 int condbsdde(appctx* app, int16_t clttyp, const char* const txt[4]) {
   int typ = mapddetyp(app, clttyp);
   if (typ < 0 || !chkdbslgn(app, uint16_t(typ))) {
-    psterrfmt(app, 1677, int(clttyp));
+    psterrfmt(app, S_DDEBADTYP, int(clttyp));
     return 0;
   }
   char* lgn[4] = {};

@@ -11,6 +11,7 @@
 #include "base/winstr.h"
 #include "base/winutl3.h"
 #include "core/appctx.h"
+#include "core/strids.h"
 #include "core/rptses.h"
 #include "engine/engutl.h"
 #include "shell/winddeact.h"
@@ -25,7 +26,7 @@ bool isdlm(char c, const char* dlm) { return c && std::strchr(dlm, c); }
 
 // A syntax error at a token (null: one past the text's end); 0, the failure of the command.
 int synerr(appctx* app, const ddetok* tok, const char* token) {
-  psterrfmt(app, 1909, int(getddeoff(tok, token)));
+  psterrfmt(app, S_DDESYN, int(getddeoff(tok, token)));
   return 0;
 }
 
@@ -195,21 +196,21 @@ int exeddestr(appctx* app, const char* topic, const char* text) {
     return 2;
   }
   if (topic && cmpstri(topic, "System") != 0 && !(ses && ses->rptfil && cmpstri(ses->rptfil, topic) == 0)) {
-    psterrfmt(app, 1968, topic);
+    psterrfmt(app, S_DDETPC, topic);
     return 1;
   }
   std::string shown = mskddetxt(text);
   if (trcflg & TRC_Y) wrtlogf(app, "dde execute %.50s rs=%x:%x\n", shown.c_str(), ptrseg(ses), ptroff(ses));
   app->lstresflg = 0;
   char* old = app->lstres;
-  app->lstres = dupstr(app, lodresstr(app, 1908));
+  app->lstres = dupstr(app, lodresstr(app, S_DDEOK));
   fresiz(app, old);
   ddetok tok;
   int ok = prsddecmd(app, &tok, text);
   freddetok(app, &tok);
   if (!ok) {
     wrtlogf(app, "DDE command rejected: %s\n", shown.c_str());
-    if (!app->lstresflg) psterrfmt(app, 1907);
+    if (!app->lstresflg) psterrfmt(app, S_DDEFAIL);
   }
   if (trcflg & TRC_Y) wrtlogf(app, "DDE Execute done status datrtn=%x rs=%x:%x\n", ok ? 0 : 1, ptrseg(ses), ptroff(ses));
   return ok ? 0 : 1;
@@ -357,7 +358,7 @@ bool expfmt(appctx* app, const char* w, uint16_t* fmt) {
   if (std::strcmp(w, "TEXT") == 0 || std::strcmp(w, "TXT") == 0) *fmt = 1;
   else if (std::strcmp(w, "RTF") == 0) *fmt = 0;
   else {
-    psterrfmt(app, 1913, w);
+    psterrfmt(app, S_DDEFMT, w);
     return false;
   }
   return true;

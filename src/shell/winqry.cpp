@@ -8,6 +8,7 @@
 #include "base/winstr.h"
 #include "base/winutl3.h"
 #include "core/appctx.h"
+#include "core/strids.h"
 #include "core/rptses.h"
 #include "data/frt.h"
 #include "data/qrydef.h"
@@ -20,7 +21,6 @@
 namespace {
 
 constexpr int32_t FSTROWS = 25;
-constexpr unsigned S_RETRIEVE = 1180;  // "Retrieving query data...(press ESC to cancel)"
 
 // A fetch is under way (a paint during a fetch gets no row).
 bool fetching = false;
@@ -84,7 +84,7 @@ qryrow* getqryrow(appctx* app, inp* q, int32_t n) {
   if (r) return static_cast<qryrow*>(r);
   if (q->roweod) return nullptr;
   fetching = true;
-  setststxt(app, lodresstr(app, S_RETRIEVE), 1);
+  setststxt(app, lodresstr(app, S_QRYFETCH), 1);
   qryrow* got = nullptr;
   while (k <= n && (got = redrow(app, q, k))) ++k;
   fetching = false;
@@ -100,7 +100,7 @@ int lodqryrow(appctx* app, inp* q) {
   q->rowcol = cnt;
   q->roweod = 0;
   setrunbsy(app, 0, 1);
-  setststxt(app, lodresstr(app, S_RETRIEVE), 1);
+  setststxt(app, lodresstr(app, S_QRYFETCH), 1);
   frelst(app, &q->rowcac);
   fresiz(app, q->rowtyp);
   q->rowtyp = cnt ? static_cast<uint8_t*>(malsiz(app, cnt)) : nullptr;
