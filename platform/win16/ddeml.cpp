@@ -62,7 +62,8 @@ struct DdeConv {
   QSocketNotifier* wr = nullptr;
   DdeReader reader;
   std::deque<DdeFrame> frames;  // read, not yet served
-  std::string out;              // written, not yet taken by the socket
+  std::string out;              // written, not yet taken by the socket (from outpos on)
+  size_t outpos = 0;
   HSZ topic = nullptr;          // once connected
   bool connected = false;
   bool confirmed = false;  // the callback heard XTYP_CONNECT_CONFIRM
@@ -203,18 +204,19 @@ void endconn(DdeConv* c, bool drop = true) {
   c->fd = -1;
   c->closed = true;
   c->out.clear();
+  c->outpos = 0;
   post(c->in);
 }
 
 void flush(DdeConv* c) {
-  while (c->fd >= 0 && !c->out.empty()) {
-    ssize_t n = ::send(c->fd, c->out.data(), c->out.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+  while (c->fd >= 0 && c->outpos < c->out.size()) {
+    ssize_t n = ::send(c->fd, c->out.data() + c->outpos, c->out.size() - c->outpos, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n > 0) {
-      c->out.erase(0, size_t(n));
+      c->outpos += size_t(n);
     } else if (n < 0 && errno == EINTR) {
       continue;
     } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      if (c->out.size() > OUTMAX) endconn(c);
+      if (c->out.size() - c->outpos > OUTMAX) endconn(c);
       else if (c->wr) c->wr->setEnabled(true);
       return;
     } else {
@@ -222,6 +224,8 @@ void flush(DdeConv* c) {
       return;
     }
   }
+  c->out.clear();
+  c->outpos = 0;
   if (c->wr) c->wr->setEnabled(false);
 }
 
@@ -237,6 +241,10 @@ void answer(DdeConv* c, uint8_t op, uint32_t seq, std::vector<std::string> str =
     f.op = DDEOP_NOTPROCESSED;
     f.str.clear();
     bytes = ddeencode(f);
+  }
+  if (c->outpos > (1u << 20)) {  // what the socket took goes before the buffer grows
+    c->out.erase(0, c->outpos);
+    c->outpos = 0;
   }
   c->out += bytes;
   flush(c);

@@ -276,3 +276,22 @@ TEST(Ddeml, AnotherUsersConnectionIsClosedUnanswered) {
     EXPECT_TRUE(c.connect("KDTEST", "System"));
   });
 }
+
+// The server writes what the socket takes and the rest as the client reads on.
+TEST(Ddeml, AReplyLargerThanTheSocketTakesAtOnceArrivesWhole) {
+  Server s("KDTEST");
+  std::string big(6u << 20, 'x');
+  for (size_t k = 0; k < big.size(); k += 4096) big[k] = char('a' + (k / 4096) % 26);
+  s.answer = [&](UINT type, HCONV, const std::string&) -> std::optional<DdeResult> {
+    if (type == XTYP_REQUEST) return DdeCreateDataHandle(s.inst, big.data(), DWORD(big.size()), 0, nullptr, 1, 0);
+    return std::nullopt;
+  };
+  client([&] {
+    ddecli c;
+    ASSERT_TRUE(c.open(sock(), 2000));
+    ASSERT_TRUE(c.connect("KDTEST", "System"));
+    DdeFrame r = ask(c, DDEOP_REQUEST, {"ALL/TEXT", "CF_TEXT"});
+    ASSERT_EQ(r.op, DDEOP_DATA);
+    EXPECT_TRUE(r.str[1] == big);
+  });
+}
