@@ -11,7 +11,7 @@ set -euo pipefail
 # Building kaldorun and sqlite2dbf, making the sample data and running the sample reports.
 program=(
   build-essential cmake ninja-build pkg-config bison
-  qt6-base-dev libgl1-mesa-dev
+  qt6-base-dev libgl1-mesa-dev qt6-image-formats-plugins
   libsqlite3-dev sqlite3 unixodbc-dev unixodbc
   liblua5.4-dev libfreexl-dev pxlib-dev
   fonts-liberation2 fontconfig libfontconfig-dev

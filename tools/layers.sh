@@ -47,7 +47,8 @@ output/twpcrd.h       base,document       twips coordinates on their way to GDI:
 output/txtedt.h       base,document       the edited text: insertion point, typing font, table rows, typed characters
 output/wintxt.h       document            the text layout into display lines, which editing and the reader need
 shell/mcrdef.h        document            the macro records the reader and the writer read and write
-shell/mcrfnc.h        engine,output       the report'"'"'s macro functions, which formulas and run start call
+shell/mcreng.h        output              run start runs the report'"'"'s automatic macro "ReportStart"
+shell/mcrfnc.h        engine              the report'"'"'s macro functions, which formulas call
 shell/wincdl.h        data                the Open dialog that finds a missing data file
 shell/wincmd.h        document            deleting the selection
 shell/windde.h        document,output     the memory output block (handle -1) of DDE replies, clipboard copies and exports

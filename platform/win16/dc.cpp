@@ -40,14 +40,14 @@ BOOL metapoints(DeviceContext* dc, WORD fn, const POINT* pts, int count) {
 
 void deselect(DcState& s) {
   for (HGDIOBJ o : {static_cast<HGDIOBJ>(s.pen), static_cast<HGDIOBJ>(s.brush),
-                    static_cast<HGDIOBJ>(s.font), static_cast<HGDIOBJ>(s.bmp)})
+                    static_cast<HGDIOBJ>(s.font), static_cast<HGDIOBJ>(s.bmp), static_cast<HGDIOBJ>(s.pal)})
     if (GdiObject* g = gdip(o)) --g->selected;
-  s.pen = nullptr, s.brush = nullptr, s.font = nullptr, s.bmp = nullptr;
+  s.pen = nullptr, s.brush = nullptr, s.font = nullptr, s.bmp = nullptr, s.pal = nullptr;
 }
 
 void retain(const DcState& s) {
   for (HGDIOBJ o : {static_cast<HGDIOBJ>(s.pen), static_cast<HGDIOBJ>(s.brush),
-                    static_cast<HGDIOBJ>(s.font), static_cast<HGDIOBJ>(s.bmp)})
+                    static_cast<HGDIOBJ>(s.font), static_cast<HGDIOBJ>(s.bmp), static_cast<HGDIOBJ>(s.pal)})
     if (GdiObject* g = gdip(o)) ++g->selected;
 }
 
@@ -1019,18 +1019,30 @@ QImage srcpart(DeviceContext* s, int sx, int sy, int scx, int scy) {
 BOOL StretchBlt(HDC hd, int x, int y, int cx, int cy, HDC hs, int sx, int sy, int scx, int scy, DWORD rop) {
   DeviceContext* d = dcp(hd);
   DeviceContext* s = dcp(hs);
+  if (!d || !s || !s->img) return FALSE;
+  return stretchimg(d, x, y, cx, cy, srcpart(s, sx, sy, scx, scy), rop);
+}
+
+BOOL stretchimg(DeviceContext* d, int x, int y, int cx, int cy, const QImage& img, DWORD rop) {
   uint32_t (*fn)(uint32_t, uint32_t, uint32_t);
-  if (!d || !s || !s->img || !rop3fn(rop, &fn) || usespattern(rop)) return FALSE;
+  if (!rop3fn(rop, &fn) || usespattern(rop)) return FALSE;
   if (d->meta) {
-    metastretch(d, x, y, cx, cy, srcpart(s, sx, sy, scx, scy), rop);
+    metastretch(d, x, y, cx, cy, img, rop);
     return TRUE;
   }
   QRect R = rcdev(d, x, y, x + cx, y + cy);
-  QImage src = srcpart(s, sx, sy, scx, scy);
-  if (src.isNull() || R.isEmpty()) return TRUE;
+  if (img.isNull() || R.isEmpty()) return TRUE;
+  if (!d->img) {
+    // The printer: the picture itself goes to the device, scaled there and kept lossless.
+    QPainter p;
+    beginpainter(d, p);
+    p.setRenderHint(QPainter::LosslessImageRendering);
+    p.drawImage(R, img);
+    touched(d);
+    return TRUE;
+  }
   // Each target pixel takes the source pixel it falls on (colour on colour: no blending).
-  src = src.scaled(R.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
-  return blitimg(d, R, src, fn);
+  return blitimg(d, R, img.scaled(R.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation), fn);
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "win16/dib.h"
 #include "win16/gdiobj.h"
 #include "win16/resource.h"
 #include "win16/wndobj.h"
@@ -35,7 +36,8 @@ Brush* mkbrush(UINT style, COLORREF c, int hatch) {
 
 GdiObject* stockobj(int index) {
   static GdiObject* stock[17] = {};
-  if (index < 0 || index > 16 || index == 9 || index == 15) return nullptr;
+  if (index == DEFAULT_PALETTE) return GetStockPalette();
+  if (index < 0 || index > 16 || index == 9) return nullptr;
   if (!stock[index]) {
     GdiObject* o = nullptr;
     switch (index) {
@@ -236,6 +238,10 @@ int GetObject(HGDIOBJ h, int size, void* out) {
       bm.bmPlanes = BYTE(b->planes);
       bm.bmBitsPixel = BYTE(b->bpp);
       return copy(bm);
+    }
+    case GdiKind::Palette: {
+      WORD n = WORD(static_cast<Palette*>(o)->ent.size());
+      return copy(n);
     }
     default: return 0;
   }

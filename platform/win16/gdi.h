@@ -88,6 +88,7 @@ HGDIOBJ gdiobject(HBRUSH h);
 HGDIOBJ gdiobject(HFONT h);
 HGDIOBJ gdiobject(HBITMAP h);
 HGDIOBJ gdiobject(HRGN h);
+HGDIOBJ gdiobject(HPALETTE h);
 template <class T>
 int GetObject(T* obj, int size, void* out) {
   return GetObject(gdiobject(obj), size, out);

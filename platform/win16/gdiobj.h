@@ -17,6 +17,7 @@
 
 #include "win16/dc.h"
 #include "win16/font.h"
+#include "win16/dib.h"
 #include "win16/gdi.h"
 
 namespace win {
@@ -71,6 +72,11 @@ struct Region : GdiObject {
   QRegion rgn;
 };
 
+struct Palette : GdiObject {
+  Palette() : GdiObject(GdiKind::Palette) {}
+  std::vector<PALETTEENTRY> ent;
+};
+
 // The live GDI object behind a handle, or null; `kind` checks the type.
 GdiObject* gdip(HGDIOBJ h);
 template <class T>
@@ -87,6 +93,7 @@ struct DcState {
   HBRUSH brush = nullptr;
   HFONT font = nullptr;
   HBITMAP bmp = nullptr;
+  HPALETTE pal = nullptr;  // null: the default palette
   COLORREF textcolor = 0, bkcolor = 0xFFFFFF;
   int bkmode = OPAQUE;
   int rop2 = R2_COPYPEN;
@@ -132,6 +139,11 @@ bool metaselect(DeviceContext* dc, GdiObject* o);
 void metadelete(GdiObject* o);
 void metastretch(DeviceContext* dc, int x, int y, int cx, int cy, const QImage& src, DWORD rop);
 void freemeta(DeviceContext* dc);
+
+// A picture stretched onto the logical rectangle with a raster operation (StretchBlt and
+// StretchDIBits): into a metafile as a DIB record, on a raster target pixel by pixel, on
+// the printer as an image drawn without loss.
+BOOL stretchimg(DeviceContext* d, int x, int y, int cx, int cy, const QImage& src, DWORD rop);
 
 // The printer part of a context: its capabilities, and freed with the context.
 int prtcaps(const DeviceContext* dc, int index);

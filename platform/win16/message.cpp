@@ -277,6 +277,8 @@ int GetKeyState(int vk) {
   return int(int16_t((keys[vk] & 0x80 ? 0x8000 : 0) | (keys[vk] & 0x01)));
 }
 
+int GetAsyncKeyState(int vk) { return GetKeyState(vk) & int(int16_t(0x8000)); }
+
 DWORD GetTickCount() { return DWORD(clock().elapsed()); }
 DWORD GetMessageTime() { return lastmsgtime; }
 

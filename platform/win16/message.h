@@ -49,6 +49,7 @@ inline constexpr UINT WM_QUERYENDSESSION = 0x0011;
 inline constexpr UINT WM_QUIT = 0x0012;
 inline constexpr UINT WM_ERASEBKGND = 0x0014;
 inline constexpr UINT WM_SYSCOLORCHANGE = 0x0015;
+inline constexpr UINT WM_QUERYNEWPALETTE = 0x030F, WM_PALETTECHANGED = 0x0311;
 inline constexpr UINT WM_ENDSESSION = 0x0016;
 inline constexpr UINT WM_SHOWWINDOW = 0x0018;
 inline constexpr UINT WM_CTLCOLOR = 0x0019;  // wParam the DC, lParam the control
@@ -163,6 +164,9 @@ BOOL KillTimer(HWND wnd, UINT id);
 // The state of a key as the input read so far left it: the high bit is set while the key
 // is down, the low bit toggles with each press.
 int GetKeyState(int vk);
+// The key as the platform saw it last (Qt hands over input while messages are taken):
+// the top bit set while it is down.
+int GetAsyncKeyState(int vk);
 DWORD GetTickCount();
 DWORD GetMessageTime();
 void GetCursorPos(POINT* pt);

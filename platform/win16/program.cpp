@@ -3,13 +3,13 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QSocketNotifier>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -94,35 +94,6 @@ void askfirst(const std::string& sock) {
 
 }  // namespace
 
-namespace {
-
-int termpipe[2] = {-1, -1};
-HWND termwnd = nullptr;
-
-void onterm(int) {
-  std::signal(SIGTERM, SIG_DFL);  // a second one ends the process
-  char b = 1;
-  if (::write(termpipe[1], &b, 1) < 0) {
-  }
-}
-
-}  // namespace
-
-void EndSessionOnTerm(HWND wnd) {
-  termwnd = wnd;
-  if (termpipe[0] >= 0) return;
-  if (::pipe2(termpipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
-  qtstart();
-  auto* n = new QSocketNotifier(termpipe[0], QSocketNotifier::Read);  // for the whole run
-  QObject::connect(n, &QSocketNotifier::activated, [] {
-    char b;
-    while (::read(termpipe[0], &b, 1) > 0) {
-    }
-    if (wndp(termwnd)) postinput(termwnd, WM_ENDSESSION, TRUE, 0);
-  });
-  std::signal(SIGTERM, onterm);
-}
-
 void SetProgramArgs(int argc, const char* const* argv) {
   args.clear();
   exact.clear();
@@ -138,6 +109,12 @@ int GetProgramArgCount() { return int(args.size()); }
 
 const char* GetProgramArg(int index) {
   return index >= 0 && size_t(index) < args.size() ? args[index].c_str() : nullptr;
+}
+
+void KeepNoCoreDump() {
+  struct rlimit none {0, 0};
+  ::setrlimit(RLIMIT_CORE, &none);
+  ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
 }
 
 DWORD GetVersion() { return 0x0A03; }

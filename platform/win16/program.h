@@ -33,10 +33,11 @@ BOOL ClaimSingleInstance(const char* name, const char* cls);
 // Gives the claim up (the copy is ending); the next start becomes the first copy.
 void ReleaseSingleInstance();
 
-// From now on SIGTERM asks the program to end the way the end of a session does: the window
-// gets WM_ENDSESSION with wParam TRUE from the message queue (a second SIGTERM ends the
-// process at once).
-void EndSessionOnTerm(HWND wnd);
+// From now on the process leaves no core dump (RLIMIT_CORE 0) and is not dumpable: no crash
+// writes its memory to disk and no other process of the user may read it. For a process
+// that holds a secret (a password in a connect string, which a database driver keeps too);
+// it lasts until the process ends.
+void KeepNoCoreDump();
 
 // FALSE when the program runs without a display of its own: no DISPLAY or WAYLAND_DISPLAY
 // and no platform chosen by the caller, so the platform draws offscreen and no one can

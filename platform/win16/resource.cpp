@@ -56,6 +56,13 @@ const AccelTableResource* FindAccelResource(HINSTANCE inst, const char* name) {
   return byname(inst, &ResourceSet::accelerators, name);
 }
 
+const DataResource* FindDataResource(HINSTANCE inst, const char* name, const char* type) {
+  if (!inst || !inst->resources || !name || !type) return nullptr;
+  for (const DataResource& d : inst->resources->data)
+    if (lstrcmpi(d.name, name) == 0 && lstrcmpi(d.type, type) == 0) return &d;
+  return nullptr;
+}
+
 const BitmapResource* FindBitmapResource(HINSTANCE inst, const char* name, UINT id) {
   if (name) return byname(inst, &ResourceSet::bitmaps, name);
   if (!inst || !inst->resources) return nullptr;

@@ -1,6 +1,6 @@
 // Resources of a program instance: its string table, dialog templates, menus, accelerator
-// tables, icons and bitmaps. The program hands its resource set to the platform when it
-// makes its instance; the calls that load resources look there.
+// tables, icons, bitmaps and data blocks. The program hands its resource set to the
+// platform when it makes its instance; the calls that load resources look there.
 #pragma once
 
 #include <span>
@@ -62,6 +62,14 @@ struct BitmapResource {
   const char* pixels;
 };
 
+// A block of the program's own data by name and type (the bytes as the resource holds them).
+struct DataResource {
+  const char* name;
+  const char* type;
+  const BYTE* data;
+  size_t size;
+};
+
 struct ResourceSet {
   std::span<const StringResource> strings;  // sorted by id
   std::span<const DialogResource> dialogs;
@@ -69,6 +77,7 @@ struct ResourceSet {
   std::span<const MenuResource> menus;
   std::span<const AccelTableResource> accelerators;
   std::span<const BitmapResource> bitmaps;
+  std::span<const DataResource> data;
 };
 
 struct Instance {
@@ -87,6 +96,8 @@ const DialogResource* FindDialog(HINSTANCE inst, const char* name);
 const IconResource* FindIconResource(HINSTANCE inst, const char* name);
 const MenuResource* FindMenuResource(HINSTANCE inst, const char* name);
 const AccelTableResource* FindAccelResource(HINSTANCE inst, const char* name);
+// A data resource by name and type (both any case).
+const DataResource* FindDataResource(HINSTANCE inst, const char* name, const char* type);
 // A bitmap by name, or by number when `name` is null.
 const BitmapResource* FindBitmapResource(HINSTANCE inst, const char* name, UINT id);
 

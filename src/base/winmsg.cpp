@@ -1,6 +1,7 @@
 // String-table texts, message boxes and internal errors.
 #include "base/winmsg.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -79,6 +80,9 @@ win::LRESULT boxproc(win::HWND dlg, win::UINT msg, win::WPARAM wp, win::LPARAM) 
     if (id == 8) {
       appctx* app = getappctx(dlg);
       dsphlp(app, HELP_CONTEXT, app->hlpid);
+      // The focus goes back to the default button (the first one made), so that Enter
+      // still answers the box.
+      SendMessage(dlg, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetWindow(dlg, GW_CHILD)), TRUE);
       return TRUE;
     }
   }
@@ -191,6 +195,12 @@ int msgboxdlg(appctx* app, win::HWND owner, const char* text, const char* captio
     th = (tw / 240 + 2) * 8;
     tw = 240;
   }
+  // A text of long words or line breaks can wrap to more lines than that height holds: it
+  // gets the height its wrapped lines need, so that no line is cut off.
+  DWORD bu = GetDialogBaseUnits();
+  RECT lines{0, 0, MulDiv(tw, LOWORD(bu), 4), 0};
+  DrawText(dc, text, -1, &lines, DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS);
+  th = std::max(th, (lines.bottom * 8 + HIWORD(bu) - 1) / HIWORD(bu));
   int capw = todlu(LOWORD(GetTextExtent(dc, caption, int(std::strlen(caption)))) + GetSystemMetrics(SM_CXSIZE) +
                    2 * GetSystemMetrics(SM_CXDLGFRAME));
   ReleaseDC(owner, dc);

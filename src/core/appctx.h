@@ -11,6 +11,7 @@
 #include "core/frtsta.h"
 #include "core/lngpnt.h"
 #include "core/lst.h"
+#include "core/picsta.h"
 #include "core/prssta.h"
 #include "core/redsta.h"
 #include "core/sctbnd.h"
@@ -153,6 +154,7 @@ struct wndsys {
   win::HPEN pen[5] = {};
   win::HBRUSH brs[5] = {};
   win::HWND fntbox = nullptr, sizbox = nullptr;  // the tool bar's font boxes
+  win::WNDPROC boxprc = nullptr;                  // their edit fields' own procedure
   win::HWND clsbtn = nullptr, runbtn = nullptr;  // the tool bar's "Close" and "Run"
   uint16_t mono = 0, ega = 0;  // 2-colour screen; 350-line screen
   win::HBITMAP tolbmp = nullptr;  // the button strip the tool bar draws from
@@ -364,6 +366,9 @@ struct appctx {
   ntfprc ntfcbk = nullptr;
   intptr_t ntfdat = 0;
 
+  // Macros: the engine instance running a macro, 0 while none runs (shell/mcreng).
+  uint16_t mcrrun = 0;
+
   FILE* trclog = nullptr;  // the open trace-log stream
   uint32_t trclen = 0;     // bytes written to it since it was opened
   uint16_t trccut = 0;     // 1 once it reached its limit: nothing more is written
@@ -398,6 +403,7 @@ struct appctx {
   wrtsta wrt;  // the report-file writer and the RTF export's picture lines (winsav, winrtf)
   frtsta frt;  // the fetch layer and the login dialog (frt, windb)
   prssta prs;  // the formula parser and the field being compiled (engprs, engllr, engxpr)
+  picsta pic;  // the picture filters, the DIBs they made and the picture palette (picimp)
 };
 
 // The context's global pointer; set by the program entry before anything else runs.

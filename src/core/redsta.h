@@ -45,6 +45,10 @@ struct redsta {
   } facs[REDFACMAX] = {};
 
   int32_t dep = 0;             // brace depth
+  // The program's own groups (variables, sections), which its files leave open: the depth
+  // counts none of them; the one open is closed by the next, or by a brace at its depth.
+  int32_t ownpar = -1;         // the depth the open own group stands at; -1 when none is open
+  uint16_t ownend = 0;         // the last brace read closed an own group
 
   // Tables.
   uint16_t cursty = 0;         // current table style

@@ -16,7 +16,6 @@ struct appctx;
 struct con;
 struct docobj;
 struct pgh;
-struct mcreng;
 struct coldef;
 struct bckrun;
 struct dspinf;
@@ -120,6 +119,7 @@ struct rptses {
   int32_t scrorgx = 0, scrorgy = 0; // scroll origin
   int32_t scredgx = 0, scredgy = 0; // right and bottom edge of the visible area
   uint16_t hrzpos = 0, vrtpos = 0;  // scroll positions
+  uint16_t savhrz = 0, savvrt = 0;  // the scroll positions of the other view mode
   uint16_t hrzrng = 0, vrtrng = 0;  // scroll ranges
   uint16_t hrzvis = 0, vrtvis = 0;  // steps visible across and down
   uint16_t rowhgt = 0;              // line height of the query-result window
@@ -135,7 +135,7 @@ struct rptses {
   int32_t pagoff = 0;               // x where the composed page's current slice begins
   uint16_t qukdat = 0;              // SET.USEQUICKDATA
   int32_t maxrow = 0;               // SET.MAXROWS: rows at most, 0 = no limit (32 bits, never cut)
-  mcreng* mcr = nullptr;            // the macro-engine instance, once a macro has run,
+  uint16_t mcrins = 0;              // the macro-engine instance (0 none), once a macro has run,
   uint16_t mcruse = 0;              // and its use count
 
   inp* qryhed = nullptr;       // the report's queries

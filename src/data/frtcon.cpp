@@ -21,6 +21,7 @@
 #include "engine/engutl.h"
 #include "ovlib/ovdb.h"
 #include "ovlib/ovlib.h"
+#include "win16/program.h"
 
 namespace {
 
@@ -246,6 +247,9 @@ int concon(appctx* app, inp* q, con* c) {
 }  // namespace
 
 int condbs(appctx* app, uint16_t typ, char* const lgn[4], uint16_t* hdl) {
+  // The password goes into the connect string in clear, and the driver keeps it: from the
+  // first login on, no core dump of the program may hold it.
+  win::KeepNoCoreDump();
   char *str, *msk;
   if (!mkconstr(app, typ, lgn, &str, &msk)) return 0;
   int ok = conwith(app, typ, str, msk, hdl);

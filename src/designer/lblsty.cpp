@@ -77,7 +77,7 @@ bool begnam(const char* lin, const char* nam, size_t len) {
 int lodlblsty(appctx* app, const char* name) {
   char* buf = redlblfil(app);
   if (!buf) {
-    dspmsg(app, MSG_EXCL, nullptr, 1295);
+    dspmsg(app, MSG_EXCL, nullptr, S_NOLBLFIL);
     return 0;
   }
   size_t len = std::strlen(name);
@@ -112,7 +112,7 @@ win::LRESULT labstydlgprc(win::HWND dlg, win::UINT msg, win::WPARAM wp, win::LPA
       char* buf = redlblfil(app);
       if (!buf) {
         win::EnableWindow(dlg, win::FALSE);
-        dspmsg(app, MSG_EXCL, nullptr, 1295);
+        dspmsg(app, MSG_EXCL, nullptr, S_NOLBLFIL);
         win::EnableWindow(dlg, win::TRUE);
         win::EndDialog(dlg, win::IDCANCEL);
         return win::TRUE;

@@ -6,15 +6,20 @@
 #include <iterator>
 
 #include "base/windlg.h"
+#include "base/winfnt.h"
 #include "base/winmsg.h"
+#include "base/winstr.h"
 #include "core/appctx.h"
 #include "core/rptses.h"
+#include "designer/dsgtol.h"
+#include "document/qlwsel.h"
 #include "output/bckrun.h"
 #include "output/drwobj.h"
 #include "shell/winmdi.h"
 #include "win16/controls.h"
 #include "win16/cursor.h"
 #include "win16/dc.h"
+#include "win16/dialog.h"
 #include "win16/gdi.h"
 #include "win16/mdi.h"
 #include "win16/message.h"
@@ -96,7 +101,7 @@ void acttol(appctx* app, uint16_t idx) {
     notify(app, TOL_SELECT, idx);
     return;
   }
-  dspmsg(app, MSG_EXCL, nullptr, 1019);
+  dspmsg(app, MSG_EXCL, nullptr, S_TOLNOP);
 }
 
 void hover(appctx* app, win::POINT pt) {
@@ -125,7 +130,7 @@ void release(appctx* app) {
 void shwpshbtn(appctx* app) {
   wndsys& w = app->wnd;
   bool cls = false, run = false;
-  unsigned txt = 1189;
+  unsigned txt = S_CLS;
   switch (w.actknd) {
     case ACT_QRY:
       cls = true;
@@ -134,7 +139,7 @@ void shwpshbtn(appctx* app) {
       cls = true;
       rptses* ses = w.actses;
       rptses* own = ses ? reinterpret_cast<rptses*>(win::GetWindowLongPtr(ses->rptwnd, 0)) : nullptr;
-      if (own && own->sig == RPTSES_SIG && (own->rptflg & RSF_RUN) && own->run && (own->run->flg & RUN_PRV)) txt = 1190;
+      if (own && own->sig == RPTSES_SIG && (own->rptflg & RSF_RUN) && own->run && (own->run->flg & RUN_PRV)) txt = S_CAN;
       break;
     }
     case ACT_MCR:
@@ -193,7 +198,7 @@ const toldef toltbl0[TOLCNT] = {
     {30, 0, 0, nullptr, nullptr, 700, 0, 0, 614},  {4, 0, 0, nullptr, nullptr, 0, 0, 0, 615},
     {11, 0, 0, nullptr, nullptr, 0, 0, 0, 616},    {2, 0, 900, nullptr, nullptr, 0, 0, 1237, 617},
     {5, 0, 900, nullptr, nullptr, 0, 0, 1238, 618}, {10, 0, 900, nullptr, nullptr, 0, 0, 1239, 619},
-    {6, 0, 0, nullptr, nullptr, 0, 0, 0, 620},     {19, 0, 0, nullptr, nullptr, 104, 0, 0, 621},
+    {6, 0, 0, vwtol, nullptr, 0, 0, 0, 620},     {19, 0, 0, nullptr, nullptr, 104, 0, 0, 621},
     {20, 0, 0, nullptr, nullptr, 110, 0, 0, 622},  {26, 0, 0, nullptr, nullptr, 301, 0, 0, 626},
     {22, 0, 0, nullptr, nullptr, 421, 0, 0, 624},  {23, 0, 0, nullptr, nullptr, 850, 0, 0, 625},
     {24, 0, 0, nullptr, nullptr, 119, 0, 0, 627},  {25, 0, 0, nullptr, nullptr, 125, 0, 0, 628},
@@ -297,6 +302,101 @@ void tolcllbck(intptr_t data, uint16_t code, uint16_t idx, toldef* tbl) {
   }
 }
 
+namespace {
+
+// The face the size list last showed the sizes of (null before the first drop).
+char sizfac[32];
+bool sizknown = false;
+
+// The font boxes' notifications: a face or size picked from a dropped list applies at once
+// (as Enter in the box would); the size list is refilled for a face it did not show.
+void boxcmd(appctx* app, win::WPARAM wp) {
+  wndsys& w = app->wnd;
+  unsigned ntf = win::HIWORD(wp);
+  bool fnt = win::LOWORD(wp) == IDC_FNTBOX;
+  uint16_t drp = fnt ? APF_FNTDRP : APF_SIZDRP;
+  if (ntf == win::CBN_DROPDOWN) {
+    if (!fnt) {
+      const char* cur = app->fnttbl[app->curfnt < FNTMAX ? app->curfnt : 0].reqfac;
+      if (!sizknown || cmpstr(sizfac, cur) != 0) updsizbox(app, 1);
+      cpystrz(sizfac, cur, sizeof sizfac);
+      sizknown = true;
+    }
+    w.appflg |= drp;
+  } else if (ntf == win::CBN_SELCHANGE && (w.appflg & drp)) {
+    win::PostMessage(fnt ? w.fntbox : w.sizbox, win::WM_CHAR, win::VK_RETURN, 0);
+  }
+}
+
+// Enter or Escape in a box: its face or size for the selection, else for the typing font.
+void aplbox(appctx* app, win::HWND edt, bool fnt) {
+  char buf[41] = {};
+  win::GetWindowText(edt, buf, sizeof buf);
+  const fntent& cur = app->fnttbl[app->curfnt < FNTMAX ? app->curfnt : 0];
+  char face[32];
+  cpystrz(face, fnt && buf[0] ? buf : cur.reqfac, sizeof face);
+  uint16_t pts = cur.pts;
+  if (!fnt) {
+    int16_t v = 0;
+    cvtstrint(buf, &v);
+    if (v > 0) pts = uint16_t(v);  // 0 or letters keep the size
+  }
+  rptses* ses = app->wnd.actses;
+  if (ses && ses->sellst) {
+    setselfmt(app, fnt ? 0 : 1, face, pts, cur.flg, cur.weight, 0, app->curclr);
+    if (!fnt) app->edt.crshgt = 0;  // the text cursor is made again at the new height
+  } else {
+    setcurfnt(app, face, pts, cur.flg, cur.weight, app->curclr, 1);
+  }
+  win::SetFocus(ses ? ses->vwwnd : nullptr);
+}
+
+}  // namespace
+
+win::LRESULT fntboxprc(win::HWND wnd, win::UINT msg, win::WPARAM wp, win::LPARAM lp) {
+  appctx* app = getappctx();
+  wndsys& w = app->wnd;
+  bool fnt = win::GetParent(wnd) == w.fntbox;
+  switch (msg) {
+    case win::WM_KILLFOCUS:
+      w.appflg &= uint16_t(~(fnt ? APF_FNTDRP : APF_SIZDRP));
+      break;
+    case win::WM_CHAR:
+      if (wp == win::VK_TAB) {
+        win::SetFocus(fnt ? w.sizbox : w.fntbox);
+        return 1;
+      }
+      if (wp == win::VK_RETURN || wp == win::VK_ESCAPE) {
+        aplbox(app, wnd, fnt);
+        return 1;
+      }
+      break;
+    default:
+      break;
+  }
+  return w.boxprc ? win::CallWindowProc(w.boxprc, wnd, msg, wp, lp) : win::DefWindowProc(wnd, msg, wp, lp);
+}
+
+void crefntbox(appctx* app) {
+  wndsys& w = app->wnd;
+  int x = 3;
+  for (int id : {IDC_FNTBOX, IDC_SIZBOX}) {
+    int wid = (id == IDC_FNTBOX ? 20 : 6) * (w.chrwid ? w.chrwid : 8);
+    win::HWND box = win::CreateWindow("COMBOBOX", "", win::WS_CHILD | win::WS_VSCROLL | win::CBS_DROPDOWN, x, 3, wid,
+                                      10 * (w.boxhgt ? w.boxhgt : 20), w.tolbar,
+                                      reinterpret_cast<win::HMENU>(intptr_t(id)), app->hinst, nullptr);
+    x += wid + 4;
+    (id == IDC_FNTBOX ? w.fntbox : w.sizbox) = box;
+    if (id == IDC_FNTBOX) app->fntbox = box;
+    else app->sizbox = box;
+    win::HWND edt = box ? win::GetDlgItem(box, win::CB_EDITID) : nullptr;
+    if (!edt) continue;
+    auto old = reinterpret_cast<win::WNDPROC>(
+        win::SetWindowLongPtr(edt, win::GWLP_WNDPROC, reinterpret_cast<intptr_t>(fntboxprc)));
+    if (!w.boxprc) w.boxprc = old;
+  }
+}
+
 win::LRESULT tolwndprc(win::HWND wnd, win::UINT msg, win::WPARAM wp, win::LPARAM lp) {
   if (msg == win::WM_CREATE) {
     auto* cs = reinterpret_cast<const win::CREATESTRUCT*>(lp);
@@ -323,8 +423,17 @@ win::LRESULT tolwndprc(win::HWND wnd, win::UINT msg, win::WPARAM wp, win::LPARAM
       acttol(app, uint16_t(wp));
       return 0;
     case win::WM_COMMAND:
-      if (win::HIWORD(wp) == win::BN_CLICKED) command(app, wp);
+      if (win::LOWORD(wp) == IDC_FNTBOX || win::LOWORD(wp) == IDC_SIZBOX) boxcmd(app, wp);
+      else if (win::HIWORD(wp) == win::BN_CLICKED) command(app, wp);
       return 0;
+    case win::WM_CTLCOLOR: {
+      auto ctl = reinterpret_cast<win::HWND>(lp);
+      if (ctl != app->wnd.fntbox && ctl != app->wnd.sizbox && win::GetParent(ctl) != app->wnd.fntbox &&
+          win::GetParent(ctl) != app->wnd.sizbox)
+        return win::DefWindowProc(wnd, msg, wp, lp);
+      int brs = app->wnd.mono ? win::WHITE_BRUSH : app->wnd.ega ? win::GRAY_BRUSH : win::LTGRAY_BRUSH;
+      return reinterpret_cast<win::LRESULT>(win::GetStockBrush(brs));
+    }
     default:
       return win::DefWindowProc(wnd, msg, wp, lp);
   }

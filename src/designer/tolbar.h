@@ -45,6 +45,15 @@ void drwbtnimg(appctx* app, win::HDC dc, win::HDC strip, const tolbtn* itm, uint
 tolbtn* fndtolitm(appctx* app, win::POINT pt);
 int fndtolidx(appctx* app, const tolbtn* itm);
 
+// The edit fields' procedure of the font-name and size boxes: Tab moves between the boxes;
+// Enter or Escape applies the face (empty: the current one) or the size (0 or letters: the
+// current one) to the selection, else makes it the typing font, and gives the focus back to
+// the report's view. Other messages go to the fields' own procedure.
+win::LRESULT fntboxprc(win::HWND wnd, win::UINT msg, win::WPARAM wp, win::LPARAM lp);
+// Makes the two font boxes of the bar (hidden until a window kind shows them), their edit
+// fields handled by fntboxprc.
+void crefntbox(appctx* app);
+
 // The callback the frame installs with the table (its data is the context).
 void tolcllbck(intptr_t data, uint16_t code, uint16_t idx, toldef* tbl);
 inline constexpr uint16_t TOL_SELECT = 1, TOL_DESELECT = 2, TOL_CLRTXT = 4, TOL_HLPTXT = 5;

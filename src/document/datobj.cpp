@@ -1,12 +1,10 @@
 // Report variables: creation, update and the parameter marks.
 #include "document/datobj.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <string>
 
 #include "base/windlg.h"
+#include "base/winmsr.h"
 #include "base/winstr.h"
 #include "base/winutl3.h"
 #include "core/appctx.h"
@@ -16,29 +14,9 @@
 #include "document/txtobj.h"
 #include "output/picimp.h"
 #include "shell/winfil.h"
-#include "win16/dosname.h"
+#include "win16/dc.h"
 #include "win16/gdi.h"
 #include "win16/msgbox.h"
-
-namespace {
-
-// Whether a picture file named by the report exists: a DOS name, looked up from the
-// report's own folder first.
-bool picfilexs(appctx* app, const char* filnam) {
-  const rptses* ses = app->wnd.actses;
-  std::string base;
-  if (ses && ses->rptfil) {
-    std::string r = win::dosname(ses->rptfil);
-    size_t sl = r.rfind('/');
-    if (sl != std::string::npos) base = r.substr(0, sl);
-  }
-  int fd = ::open(win::dosname(filnam, base).c_str(), O_RDONLY);
-  if (fd < 0) return false;
-  ::close(fd);
-  return true;
-}
-
-}  // namespace
 
 docobj* credatobj(appctx* app, const char* nam, uint16_t len, const char* pic, const char* fml,
                   uint8_t kndflg, uint16_t colnum, uint16_t typ, const char* colnam) {
@@ -114,7 +92,7 @@ docobj* lodpicobj(appctx* app, docobj* par, const lngrct& rct, const char* filna
   // new place the frame stays empty.
   char nam[FILBADLEN];
   cpystrz(nam, filnam, FILBADLEN);
-  if (!picfilexs(app, nam)) {
+  if (picpath(app, nam).empty()) {
     uint16_t len = 0;
     char* flt = nullptr;
     for (unsigned id = S_BMPFLT; id <= S_ALLFLT; ++id) {
@@ -128,8 +106,14 @@ docobj* lodpicobj(appctx* app, docobj* par, const lngrct& rct, const char* filna
   }
   auto* bd = static_cast<bmpdat*>(obj->dat);
   bd->filnam = dupstr(app, nam);
-  // The picture itself comes from the picture import; until a filter reads the file the
-  // frame shows no bitmap.
+  // The DIB is kept for printing, the bitmap made on the design window's zoomed context for
+  // the screen; a file no filter reads leaves the frame without either.
+  lodpicdib(app, bd, nam);
+  win::HWND wnd = app->wnd.actses ? app->wnd.actses->vwwnd : nullptr;
+  if (win::HDC dc = getdczom(app, wnd)) {
+    bd->bmp = lodpicbmp(app, dc, nam, &bd->pixwid, &bd->pixhgt);
+    win::ReleaseDC(wnd, dc);
+  }
   return obj;
 }
 
@@ -145,7 +129,7 @@ void frebmpdat(appctx* app, bmpdat* bd) {
     bd->aux = nullptr;
     frerec(app, bd->fld);
     bd->fld = nullptr;
-    dibfre(bd->dib);
+    dibfre(app, bd->dib);
     bd->dib = nullptr;
     if (bd->pal && bd->pal != win::GetStockObject(15)) win::DeleteObject(bd->pal);
     bd->pal = nullptr;

@@ -354,11 +354,14 @@ int prsrptrtf(appctx* app, int fd, redbuf* buf, int* badhdr) {
   }
   r.instygrp = 0;
   uint8_t c;
+  bool grpbgn = false;  // a group has just begun
   while (redchr(app, fd, buf, &c)) {
     if (c == '{') {
       ++r.dep;
     } else if (c == '}') {
-      --r.dep;
+      r.ownend = r.ownpar >= 0 && r.dep == r.ownpar;
+      if (r.ownend) r.ownpar = -1;
+      else --r.dep;
       r.sty = 0;
       r.wgt = 400;
       app->curclr = 0;
@@ -371,11 +374,22 @@ int prsrptrtf(appctx* app, int fd, redbuf* buf, int* badhdr) {
       int32_t prm = 0;
       int known = 0;
       if (!redtok(app, fd, buf, wrd, &prm)) return 0;
+      if (!paste && grpbgn && (cmpstr(wrd, "qlwvar") == 0 || cmpstr(wrd, "qlwsct") == 0)) {
+        --r.dep;  // an own group: not counted; it closes the one before it
+        r.ownpar = r.dep;
+      }
       if (!prcrtfkwd(app, fd, wrd, buf, prm, &known)) return 0;
       if (!redwrdtxt(app, fd, buf, known != 0)) return 0;
     }
     // Any other character (line ends, text after a group brace) is ignored.
+    grpbgn = c == '{';
   }
+  // A file that ends before its outermost group closes was cut short: a damaged file, never
+  // a report that merely lacks its end. Its last brace may close the last own group or the
+  // file, as the writer leaves own groups open. A paste is the clipboard's text, which may
+  // end anywhere.
+  if (!paste && r.dep > (r.ownend ? 1 : 0))
+    return redbad(app, "rtf1", "the file ends inside its groups, cut short", r.dep);
   return r.rederr ? 0 : 1;
 }
 

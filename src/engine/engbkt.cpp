@@ -378,7 +378,7 @@ int getbktsrc(inp* q, int bld) {
     if (q->bktid != 0) q->bktref = 1;
   }
   if (fndbkttbl(app, q->bktid)) return 1;
-  dspmsglog(app, MSG_EXCL, nullptr, 1903, q->nam ? q->nam : "", fld ? fld->nam : "");
+  dspmsglog(app, MSG_EXCL, nullptr, S_NOBKT, q->nam ? q->nam : "", fld ? fld->nam : "");
   return 0;
 }
 

@@ -95,7 +95,7 @@ int getbktcel(appctx* app, double id, const bktrow* row, uint16_t col, uint16_t*
 // bucket-source field (a parameter's given value, else the field's first value text); with
 // the build flag and no id yet, a parameter asks for a field of an open report in the
 // dialog "BKTSRC" and a computed field builds the table from its own formula.
-// 1 when the id names a table, else message 1903 and 0.
+// 1 when the id names a table, else message S_NOBKT and 0.
 int getbktsrc(inp* q, int bld);
 
 // Fills a list control of a dialog with the names of the report's variables of datatype

@@ -359,7 +359,7 @@ int prcpic(engctx* ctx, const char* pic, const val* src, val* dst) {
       return badtyp(ctx, "cvtanystr", s.dattyp);
   }
   if (!ok) {
-    dspmsglog(app, MSG_EXCL, nullptr, 1331, err ? err : "", cod, currow(app));
+    dspmsglog(app, MSG_EXCL, nullptr, S_CVTERR, err ? err : "", cod, currow(app));
     return 0;
   }
   char* copy = dupstr(app, txt);
@@ -375,7 +375,7 @@ int cvtdatstr(appctx* app, double dat, const char* pic, char** out) {
   const char* cod = getfmtcod(app, pic ? pic : DFTDATPIC);
   const char* txt = fmtdatpic(app, dat, cod);
   if (!txt) {
-    dspmsglog(app, MSG_EXCL, nullptr, 1334, dat, currow(app), cod);
+    dspmsglog(app, MSG_EXCL, nullptr, S_NUMDAT, dat, currow(app), cod);
     return 0;
   }
   *out = dupstr(app, txt);
@@ -393,7 +393,7 @@ int cvtnumstr(engctx* ctx, double num, const char* pic, char** out) {
   const char* txt = fmtdblpic(app, num, cod);
   const char* err = nullptr;
   if (!chkcvtsts(app, &err) || !txt) {
-    dspmsglog(app, MSG_EXCL, nullptr, 1336, num, currow(app), cod, err ? err : "");
+    dspmsglog(app, MSG_EXCL, nullptr, S_NUMTXT, num, currow(app), cod, err ? err : "");
     return 0;
   }
   *out = dupstr(app, txt);
@@ -403,14 +403,14 @@ int cvtnumstr(engctx* ctx, double num, const char* pic, char** out) {
 int cvtstrdat(appctx* app, const char* txt, const char* pic, double* out) {
   if (!pic || !*pic) pic = DFTDATPIC;
   if (wctd(app, txt, getfmtcod(app, pic), out)) return 1;
-  dspmsglog(app, MSG_EXCL, nullptr, 1333, txt ? txt : "", currow(app), pic);
+  dspmsglog(app, MSG_EXCL, nullptr, S_TXTDAT, txt ? txt : "", currow(app), pic);
   return 0;
 }
 
 int cvtstrnum(engctx* ctx, const char* txt, const char* pic, double* out) {
   appctx* app = ctx->app;
   if (wctd(app, txt, getfmtcod(app, pic ? pic : ""), out)) return 1;
-  dspmsglog(app, MSG_EXCL, nullptr, 1337, txt ? txt : "", currow(app), pic ? pic : "");
+  dspmsglog(app, MSG_EXCL, nullptr, S_TXTNUM, txt ? txt : "", currow(app), pic ? pic : "");
   return 0;
 }
 
@@ -432,7 +432,7 @@ const char* fmtdblpic(appctx*, double num, const char* piccod) { return ov::fmtd
 
 const char* fmtdatpic(appctx* app, double dat, const char* piccod) {
   if (!((dat >= 0.0 && dat <= 1.0) || (dat >= DATMIN && dat < DATEND))) {
-    dspmsglog(app, MSG_EXCL, nullptr, 1666, dat);
+    dspmsglog(app, MSG_EXCL, nullptr, S_DATVAL, dat);
     return nullptr;
   }
   return fmtdblpic(app, dat, piccod);
@@ -488,11 +488,11 @@ int cct(appctx* app, uint8_t dattyp, const char* txt, const char* pic) {
     case DT_TXT: return 1;
     case DT_NUM:
       if (wctd(app, txt, cod, &d) && isnumtxt(txt ? txt : "")) return 1;
-      dspmsglog(app, MSG_EXCL, nullptr, 1601, txt ? txt : "");
+      dspmsglog(app, MSG_EXCL, nullptr, S_BADNUM, txt ? txt : "");
       return 0;
     case DT_DAT:
       if (wctd(app, txt, cod, &d)) return 1;
-      dspmsglog(app, MSG_EXCL, nullptr, 1602, txt ? txt : "");
+      dspmsglog(app, MSG_EXCL, nullptr, S_BADDAT, txt ? txt : "");
       return 0;
     default:
       dspasrtf(app, "%s%d", 0, kmod, "cct", dattyp);
@@ -500,12 +500,12 @@ int cct(appctx* app, uint8_t dattyp, const char* txt, const char* pic) {
   }
 }
 
-// The date formatted with a picture as a new heap text; message 1667 when the library fails.
+// The date formatted with a picture as a new heap text; message S_DATFAILS when the library fails.
 static char* fmtdatnew(appctx* app, double d, const char* pic, const char* trcpic) {
   const char* out = fmtdblpic(app, d, pic);
   const char* err = nullptr;
   if (!chkcvtsts(app, &err) || !out) {
-    dspmsglog(app, MSG_EXCL, nullptr, 1667, err ? err : "");
+    dspmsglog(app, MSG_EXCL, nullptr, S_DATFAILS, err ? err : "");
     wrtlogf(app, "%f=%s\n", d, trcpic);
     return nullptr;
   }
@@ -515,7 +515,7 @@ static char* fmtdatnew(appctx* app, double d, const char* pic, const char* trcpi
 char* cvtdatsql(appctx* app, const char* txt) {
   double d;
   if (!wctd(app, txt, DFTDATPIC, &d)) {
-    dspmsglog(app, MSG_EXCL, nullptr, 1385, txt ? txt : "");
+    dspmsglog(app, MSG_EXCL, nullptr, S_SHTDAT, txt ? txt : "");
     wrtlog(app, "GD\n");
     return nullptr;
   }
@@ -525,7 +525,7 @@ char* cvtdatsql(appctx* app, const char* txt) {
 char* cvtsqldat(appctx* app, const char* txt) {
   double d;
   if (!wctd(app, txt, SQLDATPIC, &d)) {
-    dspmsglog(app, MSG_EXCL, nullptr, 1386);
+    dspmsglog(app, MSG_EXCL, nullptr, S_DATFAIL);
     wrtlogf(app, "%s=%s\n", txt ? txt : "", SQLDATPIC);
     return nullptr;
   }
@@ -535,9 +535,9 @@ char* cvtsqldat(appctx* app, const char* txt) {
 // ---------------------------------------------------------------------------------------
 // Date routines
 
-int getdatday(engctx* ctx, double dat, int16_t* out) { return getdatprt(ctx, dat, "d", 1338, out); }
-int getdatmon(engctx* ctx, double dat, int16_t* out) { return getdatprt(ctx, dat, "m", 1339, out); }
-int getdatyr(engctx* ctx, double dat, int16_t* out) { return getdatprt(ctx, dat, "yyyy", 1340, out); }
+int getdatday(engctx* ctx, double dat, int16_t* out) { return getdatprt(ctx, dat, "d", S_DAYERR, out); }
+int getdatmon(engctx* ctx, double dat, int16_t* out) { return getdatprt(ctx, dat, "m", S_MONERR, out); }
+int getdatyr(engctx* ctx, double dat, int16_t* out) { return getdatprt(ctx, dat, "yyyy", S_YRERR, out); }
 
 int mkdatymd(engctx* ctx, int32_t yr, int32_t mon, int32_t day, double* out) {
   // Months beyond 12 or below 1 move into the years around, twelve at a time.
@@ -558,7 +558,7 @@ int getdattdy(engctx* ctx, double* out) {
   char txt[48];
   win::wsprintf(txt, "%4d-%2d-%2d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
   if (redymd(ctx->app, txt, out)) return 1;
-  dspmsglog(ctx->app, MSG_EXCL, nullptr, 1335);
+  dspmsglog(ctx->app, MSG_EXCL, nullptr, S_TODAY);
   return 0;
 }
 

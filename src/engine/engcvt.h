@@ -52,7 +52,7 @@ int cvtstrnum(engctx* ctx, const char* txt, const char* pic, double* out);
 int wctd(appctx* app, const char* txt, const char* piccod, double* out);
 // The library's text (valid until its next call), or null.
 const char* fmtdblpic(appctx* app, double num, const char* piccod);
-// fmtdblpic after the date range check (message 1666 for a date out of range).
+// fmtdblpic after the date range check (message S_DATVAL for a date out of range).
 const char* fmtdatpic(appctx* app, double dat, const char* piccod);
 // Judges the library's status of the last conversion; on failure *errtxt is its error text.
 int chkcvtsts(appctx* app, const char** errtxt);

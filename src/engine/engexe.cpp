@@ -61,7 +61,7 @@ uint32_t currow(const engctx* ctx) { return ctx->rowcnt; }
 // Division by zero: asks whether to go on with the result 0. 1 to go on.
 int dvdzer(engctx* ctx, const COD* rec) {
   if (!rec) rec = ctx->curcod;
-  int answer = dspmsg(ctx->app, MSG_OKCAN, nullptr, 1320, getcodfldnam(rec), currow(ctx));
+  int answer = dspmsg(ctx->app, MSG_OKCAN, nullptr, S_DIVZER, getcodfldnam(rec), currow(ctx));
   return answer != win::IDCANCEL;
 }
 
@@ -368,7 +368,7 @@ int cattyp(engctx* ctx, val* a, val* b, val* res) {
   if (trcflg & TRC_E) trcopd(ctx, OP_ADD, a, b, res);
   int32_t la = a->itm.txt.ptr ? a->itm.txt.len : 0, lb = b->itm.txt.ptr ? b->itm.txt.len : 0;
   if (int64_t{la} + lb > TXTMAX) {
-    dspmsglog(app, MSG_EXCL, nullptr, 1352, getcodfldnam(ctx->curcod), currow(ctx), TXTMAX);
+    dspmsglog(app, MSG_EXCL, nullptr, S_ADDLNG, getcodfldnam(ctx->curcod), currow(ctx), TXTMAX);
     return 0;
   }
   auto* txt = static_cast<char*>(malsiz(app, static_cast<uint16_t>(la + lb + 1)));
@@ -395,7 +395,7 @@ int reptyp(engctx* ctx, val* txt, val* num, val* res) {
   if (cnt * len > TXTMAX) {
     frevaldat(app, res);
     res->itm.dattyp = DT_TXT;
-    dspmsglog(app, MSG_EXCL, nullptr, 1370, getcodfldnam(ctx->curcod), currow(ctx), TXTMAX);
+    dspmsglog(app, MSG_EXCL, nullptr, S_RPLLNG, getcodfldnam(ctx->curcod), currow(ctx), TXTMAX);
     return 0;
   }
   auto n = static_cast<int32_t>(cnt);
@@ -538,7 +538,7 @@ int prcpow(engctx* ctx, val* x, val* y, val* res) {
   mtherr = 0;
   double r = mthpow(x->itm.dbl, y->itm.dbl);
   if (mtherr == 1 || mtherr == 3) {
-    dspmsglog(ctx->app, MSG_EXCL, nullptr, mtherr == 1 ? 1900 : 1906, getcodfldnam(ctx->curcod), currow(ctx));
+    dspmsglog(ctx->app, MSG_EXCL, nullptr, mtherr == 1 ? S_POWRNG : S_RESBIG, getcodfldnam(ctx->curcod), currow(ctx));
     return 0;
   }
   res->itm.dbl = r;

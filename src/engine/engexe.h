@@ -87,8 +87,8 @@ extern uint16_t mtherr;
 // error of pow (zero to a negative power) is a domain error.
 double mthpow(double x, double y);
 double mthsqrt(double x);
-// POWER: x to the power y into a Number; a domain error shows message 1900, an overflow
-// 1906, and both fail.
+// POWER: x to the power y into a Number; a domain error shows message S_POWRNG, an overflow
+// S_RESBIG, and both fail.
 int prcpow(engctx* ctx, val* x, val* y, val* res);
 
 // ---------------------------------------------------------------------------------------

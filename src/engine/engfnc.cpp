@@ -270,11 +270,11 @@ int fncdatuny(engctx* ctx, uint16_t cod, val* v, val* x) {
       setdbl(v, dw < 0 ? 1 : dw / 7 + 1 + (dw % 7 != 0 ? 1 : 0));
       return 1;
     }
-    case COD_DAYNAME: return settxt(ctx, v, lodresstr(app, 1474 + daywek(d)));
+    case COD_DAYNAME: return settxt(ctx, v, lodresstr(app, S_SUN - 1 + daywek(d)));
     case COD_MONTHNAME:
       if (!getdatmon(ctx, d, &n)) return 0;
       if (n < 1 || n > 12) return settxt(ctx, v, "");
-      return settxt(ctx, v, lodresstr(app, 1481 + n));
+      return settxt(ctx, v, lodresstr(app, S_JAN - 1 + n));
     default: return typerr(ctx, "dat");
   }
 }
@@ -306,7 +306,7 @@ int addymd(engctx* ctx, uint16_t cod, double dat, double cnt, double* out) {
   }
   // Beyond the calendar: no date to build.
   if (yr < -100000 || yr > 100000 || mo < -1200000 || mo > 1200000) {
-    dspmsglog(ctx->app, MSG_EXCL, nullptr, 1666, dat);
+    dspmsglog(ctx->app, MSG_EXCL, nullptr, S_DATVAL, dat);
     return 0;
   }
   return mkdatymd(ctx, static_cast<int32_t>(yr), static_cast<int32_t>(mo), d, out);
@@ -350,11 +350,11 @@ int prcext(engctx* ctx, COD* rec, val* txt, val* begin, val* len, val* out) {
   auto n = static_cast<uint16_t>(numint(len->itm.dbl));
   int32_t l = lenof(txt);
   if (b > l) {
-    dspmsglog(app, MSG_EXCL, nullptr, 1354, b + 1, l, fncnam(ctx, rec), fldnam(rec), ctx->rowcnt);
+    dspmsglog(app, MSG_EXCL, nullptr, S_MIDBEG, b + 1, l, fncnam(ctx, rec), fldnam(rec), ctx->rowcnt);
     return 0;
   }
   if (b + n <= l) return settxt(ctx, out, txtof(txt) + b, n);
-  dspmsglog(app, MSG_EXCL, nullptr, 1612, static_cast<int>(n), b + 1, l, fncnam(ctx, rec), fldnam(rec),
+  dspmsglog(app, MSG_EXCL, nullptr, S_MIDLEN, static_cast<int>(n), b + 1, l, fncnam(ctx, rec), fldnam(rec),
             ctx->rowcnt);
   return 0;
 }
@@ -463,7 +463,7 @@ int unyval(engctx* ctx, COD* rec, val* v, val** opd) {
     case COD_DATETOTEXT: {
       if (!isdbl(x) || !istyp(v, DT_TXT)) return typerr(ctx, "DTT");
       if (!validdat(x->itm.dbl)) {
-        dspmsglog(app, MSG_EXCL, nullptr, 1610, x->itm.dbl, fncnam(ctx, rec), fldnam(rec), ctx->rowcnt);
+        dspmsglog(app, MSG_EXCL, nullptr, S_FNCDAT, x->itm.dbl, fncnam(ctx, rec), fldnam(rec), ctx->rowcnt);
         return 0;
       }
       char* t;
@@ -513,7 +513,7 @@ int unyval(engctx* ctx, COD* rec, val* v, val** opd) {
       if (!istyp(v, DT_NUM)) return typerr(ctx, log ? "LOG2" : "EXP2");
       double d = x->itm.dbl;
       if (log && d <= 0.0) {
-        if (dspmsg(app, MSG_OKCAN, nullptr, 4135, fldnam(rec), ctx->rowcnt) == win::IDCANCEL) return 0;
+        if (dspmsg(app, MSG_OKCAN, nullptr, S_LOGZER, fldnam(rec), ctx->rowcnt) == win::IDCANCEL) return 0;
         setdbl(v, 0.0);
         return 1;
       }
@@ -826,7 +826,7 @@ int mnyval(engctx* ctx, COD* rec, val* v, val** opd) {
         auto n = static_cast<uint16_t>(numint(ln->itm.dbl));
         int32_t l = lenof(x);
         if (s > l) {
-          dspmsglog(app, MSG_EXCL, nullptr, 1354, s + 1, l, fncnam(ctx, rec), fldnam(rec), ctx->rowcnt);
+          dspmsglog(app, MSG_EXCL, nullptr, S_MIDBEG, s + 1, l, fncnam(ctx, rec), fldnam(rec), ctx->rowcnt);
           return 0;
         }
         val head;
@@ -837,7 +837,7 @@ int mnyval(engctx* ctx, COD* rec, val* v, val** opd) {
         }
         frevaldat(app, &head);
         if (s + n > l) {
-          dspmsglog(app, MSG_EXCL, nullptr, 1612, static_cast<int>(n), s + 1, l, fncnam(ctx, rec), fldnam(rec),
+          dspmsglog(app, MSG_EXCL, nullptr, S_MIDLEN, static_cast<int>(n), s + 1, l, fncnam(ctx, rec), fldnam(rec),
                     ctx->rowcnt);
           return 0;
         }
@@ -1028,7 +1028,7 @@ int prclkp(engctx* ctx, val* x, val* exc, val* sqltxt, inp* qry, val* out) {
   uint16_t cols;
   int ok = frtnumcol(&cpy, &cols);
   if (ok && cols < 2) {
-    dspmsglog(app, MSG_EXCL, nullptr, 1356, fld);
+    dspmsglog(app, MSG_EXCL, nullptr, S_LKPCOL, fld);
     ok = 0;
   }
   const char* nam;
@@ -1036,12 +1036,12 @@ int prclkp(engctx* ctx, val* x, val* exc, val* sqltxt, inp* qry, val* out) {
   uint16_t len;
   if (ok) ok = frtcoltyp(&cpy, 1, &nam, &t1, &len);
   if (ok && !coltypfit(t1, x->itm.dattyp)) {
-    dspmsglog(app, MSG_EXCL, nullptr, 1357, typnam(x->itm.dattyp), fld, typnam(t1));
+    dspmsglog(app, MSG_EXCL, nullptr, S_LKPKEY, typnam(x->itm.dattyp), fld, typnam(t1));
     ok = 0;
   }
   if (ok) ok = frtcoltyp(&cpy, 2, &nam, &t2, &len);
   if (ok && !coltypfit(t2, out->itm.dattyp)) {
-    dspmsglog(app, MSG_EXCL, nullptr, 1358, typnam(out->itm.dattyp), fld, typnam(t2));
+    dspmsglog(app, MSG_EXCL, nullptr, S_LKPVAL, typnam(out->itm.dattyp), fld, typnam(t2));
     ok = 0;
   }
   if (ok) ok = rstqrycpy(&cpy);
@@ -1093,7 +1093,7 @@ int prcsql(engctx* ctx, val* exc, val* sqltxt, inp* qry, val* out) {
   uint16_t len;
   int ok = frtcoltyp(&cpy, 1, &nam, &t1, &len);
   if (ok && !coltypfit(t1, out->itm.dattyp)) {
-    dspmsglog(app, MSG_EXCL, nullptr, 1359, typnam(out->itm.dattyp), getcodfldnam(ctx->curcod), typnam(t1));
+    dspmsglog(app, MSG_EXCL, nullptr, S_SQLVAL, typnam(out->itm.dattyp), getcodfldnam(ctx->curcod), typnam(t1));
     ok = 0;
   }
   if (ok) ok = rstqrycpy(&cpy);

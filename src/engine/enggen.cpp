@@ -63,8 +63,9 @@ int forrecref(docobj* sct, F fn) {
 }
 
 // Every field block of a section's placements: the blocks of its text (per paragraph the
-// field blocks, the parameter blocks of each subreport block and the element variable), and
-// those of the section record, first (recfst) or last.
+// field blocks, the parameter blocks of each subreport block and the element variable), the
+// fields that name the files of its pictures, and those of the section record, first
+// (recfst) or last.
 template <class F>
 int forsctref(appctx* app, docobj* sct, bool recfst, F fn) {
   if (recfst && !forrecref(sct, fn)) return 0;
@@ -81,6 +82,10 @@ int forsctref(appctx* app, docobj* sct, bool recfst, F fn) {
       if (p->elmvar && !fn(p->elmvar)) return 0;
     }
   }
+  // A picture whose file a field names takes that field's value like a field of the text.
+  for (docobj* c = sct->chd; c; c = c->nxt)
+    if (objknd(c) == OBJ_BMP && c->dat)
+      if (varblk* f = static_cast<bmpdat*>(c->dat)->fld; f && !fn(f)) return 0;
   return recfst || forrecref(sct, fn);
 }
 
@@ -174,7 +179,7 @@ int lnkbrkvbl(engctx* ctx, struct brk* b, VBL* vbl) {
     default: return 1;
   }
   if (vbl->dattyp == need) return 1;
-  dspmsglog(ctx->app, MSG_EXCL, nullptr, 1668, vbl->dat ? vbl->dat->nam : "", getdattypnam(need));
+  dspmsglog(ctx->app, MSG_EXCL, nullptr, S_CRSTYP, vbl->dat ? vbl->dat->nam : "", getdattypnam(need));
   return 0;
 }
 
@@ -187,7 +192,7 @@ int mkbrk(engctx* ctx, sctatr* rec) {
     VBL* vbl = ctx->vblhed;
     while (vbl && !(vbl->dat && cmpstr(vbl->dat->nam, g->nam) == 0)) vbl = vbl->ctxvbllst;
     if (!vbl) {
-      dspmsglog(ctx->app, MSG_EXCL, nullptr, 1603, g->nam, static_cast<int>(n));
+      dspmsglog(ctx->app, MSG_EXCL, nullptr, S_NOBRKFLD, g->nam, static_cast<int>(n));
       return 0;
     }
     if (vbl->grpbrk) {
@@ -264,7 +269,7 @@ int crelitnew(engctx* ctx, uint8_t dattyp, VBL** vbl, val** out) {
 int chkprmval(appctx* app, datobj* fld) {
   if (fld->stsflg & (DSF_ASK | DSF_SET)) return 1;
   if (fld->typ == DT_BKT) {
-    dspmsglog(app, MSG_EXCL, nullptr, 1904, fld->nam);
+    dspmsglog(app, MSG_EXCL, nullptr, S_BKTPRM, fld->nam);
     return 0;
   }
   if (!getprmval(app, fld)) return 0;

@@ -44,8 +44,7 @@ constexpr const char* MODNAM = "engllr";
 constexpr uint16_t DBS_BKT = 50;   // the database type of bucket-table queries
 
 // Ordinal texts of the messages that name a parameter.
-enum : unsigned { ORD1 = 1343, ORD2 = 1344, ORD3 = 1351, ORD4 = 1365, ORD5 = 4137 };
-constexpr unsigned ordtxt[5] = {ORD1, ORD2, ORD3, ORD4, ORD5};
+constexpr unsigned ordtxt[5] = {S_ORD1, S_ORD2, S_ORD3, S_ORD4, S_ORD5};
 
 // Most arguments a user-defined function call, a CASE and a bucket table take.
 constexpr int UDFARGMAX = 20;
@@ -82,7 +81,8 @@ bool trcp() { return (trcflg & TRC_P) != 0; }
 const char* vblnam(const datobj* v) { return v ? v->nam : ""; }
 const char* msgnam() { return vblnam(ctx().msgvbl); }
 
-unsigned typnam(int dattyp) { return 1450u + static_cast<unsigned>(dattyp); }
+// The name of datatype code d is text S_TYPINT + d.
+unsigned typnam(int dattyp) { return S_TYPINT + static_cast<unsigned>(dattyp); }
 
 // A copy of a string-table text that survives the next lodresstr.
 struct restxt {
@@ -128,7 +128,7 @@ xprnod* top() { return ctx().dep ? ctx().stk[ctx().dep - 1] : nullptr; }
 void push(xprnod* n) {
   prsctx& c = ctx();
   if (c.dep >= XPRSTKMAX) {
-    intern(restxt(1300), __LINE__);
+    intern(restxt(S_XPRLNG), __LINE__);
     frexpr(n);
     c.lost = true;
     return;
@@ -140,7 +140,7 @@ void push(xprnod* n) {
 xprnod* pop() {
   prsctx& c = ctx();
   if (c.dep == 0) {
-    intern(restxt(1301), __LINE__);
+    intern(restxt(S_PRSUND), __LINE__);
     c.lost = true;
     return nullptr;
   }
@@ -154,7 +154,7 @@ xprnod* bldnod(uint8_t op, int cnt, int* rc) {
   prsctx& c = ctx();
   *rc = 0;
   if (c.dep < cnt) {
-    intern(restxt(1301), __LINE__);
+    intern(restxt(S_PRSUND), __LINE__);
     c.lost = true;
     return nullptr;
   }
@@ -201,7 +201,7 @@ int chkopd(int i, unsigned ordid, int dattyp, unsigned typnamid, int code, bool 
   if (chkdtinv(o)) return 1;
   if ((o->dattyp == dattyp) == want) return 0;
   restxt ord(ordid), typ(typnamid);
-  dspmsglog(app(), MSG_EXCL, nullptr, want ? 1348 : 1350, static_cast<const char*>(ord),
+  dspmsglog(app(), MSG_EXCL, nullptr, want ? S_OPDTYP : S_OPDNOTTYP, static_cast<const char*>(ord),
             getcodnam(app(), code), msgnam(), static_cast<const char*>(typ));
   return 1;
 }
@@ -230,9 +230,9 @@ int pshnum(double d) {
 // The message for a name that is not a report variable; ctx: the field being compiled.
 void msgundfld(const char* name) {
   if (curfld())
-    dspmsglog(app(), MSG_EXCL, nullptr, 1323, curfld()->nam, name);
+    dspmsglog(app(), MSG_EXCL, nullptr, S_UNDREF, curfld()->nam, name);
   else
-    dspmsg(app(), MSG_EXCL, nullptr, 1305, name);
+    dspmsg(app(), MSG_EXCL, nullptr, S_NOFLD, name);
 }
 
 void trcundvar() {
@@ -304,7 +304,7 @@ int tQRYNAM() {
       for (q = ses->qryhed; q; q = q->nxt)
         if (q->nam && cmpstri(q->nam, name) == 0) break;
     if (!q) {
-      dspmsg(app(), MSG_EXCL, nullptr, 1364, name);
+      dspmsg(app(), MSG_EXCL, nullptr, S_NOQRYNAM, name);
       return 1;
     }
   }
@@ -326,11 +326,11 @@ int tFNCGRPNUM() {
     int32_t num = dblint(t->val.dbl);
     int grp = cntgrplev(app());
     if (grp == 0) {
-      dspmsglog(app(), MSG_EXCL, nullptr, 1317, num);
+      dspmsglog(app(), MSG_EXCL, nullptr, S_NOGRP, num);
       return 1;
     }
     if (num <= 0 || num > grp) {
-      dspmsg(app(), MSG_EXCL, nullptr, 1318, num, grp);
+      dspmsg(app(), MSG_EXCL, nullptr, S_BADBRK, num, grp);
       return 1;
     }
   }
@@ -355,15 +355,15 @@ int sctfld(bool mtxcol) {
   int lev = 0;
   if (!reading()) {
     if (mtxcol && !iscrscolnam(name)) {
-      dspmsg(app(), MSG_EXCL, nullptr, 1652, name, curfld() ? curfld()->nam : "");
+      dspmsg(app(), MSG_EXCL, nullptr, S_NOTCRS, name, curfld() ? curfld()->nam : "");
       return 1;
     }
     lev = fndgrplev(app(), name);
     if (lev == 0) {
       if (curfld())
-        dspmsg(app(), MSG_EXCL, nullptr, 1604, name, curfld()->nam);
+        dspmsg(app(), MSG_EXCL, nullptr, S_NOTBRKFLD, name, curfld()->nam);
       else
-        dspmsg(app(), MSG_EXCL, nullptr, 1316, name);
+        dspmsg(app(), MSG_EXCL, nullptr, S_NOTBRK, name);
       return 1;
     }
   }
@@ -522,7 +522,7 @@ int tFNCRUNCNT() { return settyp(bldbin(OP_RUNCNT), OP_RUNCNT, DT_NUM); }
 int ifnod(uint8_t op) {
   BUILD(bldnod(op, 3, &rc_));
   if (opd(n, 1)->dattyp != opd(n, 2)->dattyp) {
-    dspmsglog(app(), MSG_EXCL, nullptr, 1353, msgnam());
+    dspmsglog(app(), MSG_EXCL, nullptr, S_IFTYP, msgnam());
     return 1;
   }
   n->dattyp = opd(n, 1)->dattyp;
@@ -541,7 +541,7 @@ int tFNCIN() {
       if (chkdtinv(opd(n, i))) return 1;
     for (int i = 0; i < 2; ++i)
       if (opd(n, i)->dattyp != opd(n, i + 1)->dattyp) {
-        dspmsglog(app(), MSG_EXCL, nullptr, 4136, i + 1, i + 2, msgnam());
+        dspmsglog(app(), MSG_EXCL, nullptr, S_RNGTYP, i + 1, i + 2, msgnam());
         return 1;
       }
   }
@@ -573,8 +573,8 @@ int qrynod(uint8_t op, int qryidx, int excidx, int optidx, unsigned ordid, int c
   if (o->op != OP_DEFEXC) return chkopdtyp(optidx, ordid, DT_TXT, typnam(DT_TXT), code);
   return 0;
 }
-int tFNCLOK() { return qrynod(OP_LOK, 1, 2, 3, ORD4, C_LOK); }
-int tFNCSQL() { return qrynod(OP_SQL, 0, 1, 2, ORD3, C_SQL); }
+int tFNCLOK() { return qrynod(OP_LOK, 1, 2, 3, S_ORD4, C_LOK); }
+int tFNCSQL() { return qrynod(OP_SQL, 0, 1, 2, S_ORD3, C_SQL); }
 
 // The index of the first node from the top for which ok() holds, or -1.
 template <class F>
@@ -608,7 +608,7 @@ int tFNCBKTTBL() {
   }
   int k = ctx().dep - 1 - ins;
   if (k > 2 * BKTCOLMAX + 1) {
-    dspmsglog(app(), MSG_EXCL, nullptr, 1901, k / 2, BKTCOLMAX);
+    dspmsglog(app(), MSG_EXCL, nullptr, S_BKTCOL, k / 2, BKTCOLMAX);
     return 1;
   }
   xprnod* n = bldfrom(OP_BKT, ins - 1);
@@ -629,7 +629,7 @@ int casnod(uint8_t op) {
   }
   int cnt = ctx().dep - cv;  // the case value and the nodes above it
   if (cnt > CASOPDMAX) {
-    dspmsglog(app(), MSG_EXCL, nullptr, 1971, cnt, CASOPDMAX);
+    dspmsglog(app(), MSG_EXCL, nullptr, S_CASMAX, cnt, CASOPDMAX);
     return 1;
   }
   xprnod* n = bldfrom(op, cv);
@@ -642,16 +642,16 @@ int casnod(uint8_t op) {
   uint8_t res = opd(n, last > 1 ? 2 : last)->dattyp;
   for (int i = 1; i < last; i += 2)
     if (opd(n, i)->dattyp != cas) {
-      dspmsglog(app(), MSG_EXCL, nullptr, 1972, msgnam());
+      dspmsglog(app(), MSG_EXCL, nullptr, S_CASCND, msgnam());
       return 1;
     }
   for (int i = 2; i <= last; i += 2)
     if (opd(n, i)->dattyp != res) {
-      dspmsglog(app(), MSG_EXCL, nullptr, 1973, msgnam());
+      dspmsglog(app(), MSG_EXCL, nullptr, S_CASVAL, msgnam());
       return 1;
     }
   if (opd(n, last)->dattyp != res) {
-    dspmsglog(app(), MSG_EXCL, nullptr, 1973, msgnam());
+    dspmsglog(app(), MSG_EXCL, nullptr, S_CASVAL, msgnam());
     return 1;
   }
   n->dattyp = res;
@@ -665,7 +665,7 @@ int tUDFNAM() {
   char name[256];
   toktxt(name, sizeof name);
   if (!chkudfnam(app(), name)) {
-    dspmsg(app(), MSG_EXCL, nullptr, 1629, name);
+    dspmsg(app(), MSG_EXCL, nullptr, S_NOFNC, name);
     return 1;
   }
   char* copy = dupstr(app(), name);
@@ -690,7 +690,7 @@ int tFNCUDF() {
   int cnt = ctx().dep - 1 - at;
   const char* name = static_cast<const char*>(nam->val.ptr);
   if (cnt > UDFARGMAX) {
-    dspmsg(app(), MSG_EXCL, nullptr, 1628, name, cnt, UDFARGMAX);
+    dspmsg(app(), MSG_EXCL, nullptr, S_ARGMAX, name, cnt, UDFARGMAX);
     return 1;
   }
   // The call takes the arguments and the place of the name leaf.
@@ -784,7 +784,7 @@ int chkopdnottyp(int opd, unsigned ordid, int dattyp, unsigned typnamid, int cod
 }
 
 int msgdifftyp(int code) {
-  dspmsglog(app(), MSG_EXCL, nullptr, 1349, getcodnam(app(), code), msgnam());
+  dspmsglog(app(), MSG_EXCL, nullptr, S_OPDSAM, getcodnam(app(), code), msgnam());
   return 1;
 }
 
@@ -953,7 +953,7 @@ int reffld(const char* name, int dbsfld) {
   n->val.ptr = var ? obj : nullptr;
   if (!reading() && var) {
     n->dattyp = static_cast<uint8_t>(var->typ);
-    if (dbsfld && !(var->kndflg & DKF_COL)) dspmsglog(app(), MSG_EXCL, nullptr, 1653, var->nam);
+    if (dbsfld && !(var->kndflg & DKF_COL)) dspmsglog(app(), MSG_EXCL, nullptr, S_NOTDBS, var->nam);
   }
   push(n);
   if (c.own && var && !addvblref(c.own, var)) return 1;
@@ -1069,7 +1069,7 @@ int pxe(appctx* a) {
         return 0;
       }
     } else {
-      dspmsglog(a, MSG_EXCL, nullptr, 1323, vblnam(u->own), u->nam);
+      dspmsglog(a, MSG_EXCL, nullptr, S_UNDREF, vblnam(u->own), u->nam);
       res = 0;
     }
     fresiz(a, u->nam);

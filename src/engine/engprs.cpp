@@ -237,6 +237,9 @@ int runlalr(prssta& p) {
   }
 }
 
+// The result codes are the ids of their messages (engprs.h includes no program header).
+static_assert(PRS_LONG == S_XPRLNG && PRS_SYNTAX == S_BADXPR && PRS_SYMBOL == S_BADSYM);
+
 int prsfml(appctx* app, char* text, int32_t* erroff, int* rslcod) {
   prssta& p = prsof();
   prsstt& s = p.stt;

@@ -101,7 +101,7 @@ int fndoprtrm(prsstt& s, int kind);
 int runlalr(prssta& p);
 
 // One parse of a prepared work copy (ending with PRSEND). Shows the message of a failure
-// (1300, 1302, 1303; a failing action has shown its own) and gives the result code and the
+// (S_XPRLNG, S_BADXPR, S_BADSYM; a failing action has shown its own) and gives the result code and the
 // error offset in bytes from the start of the text (-1 when there is none). 1 when the
 // formula was accepted, else 0.
 int prsfml(appctx* app, char* text, int32_t* erroff, int* rslcod);

@@ -15,11 +15,8 @@ namespace {
 constexpr double SPLMAX = 1e21;
 
 // Word texts.
-constexpr unsigned TXT_UNIT = 4100;    // 4100 + n: zero ... nineteen
-constexpr unsigned TXT_TENS = 4118;    // 4118 + tens digit: twenty ... ninety
-constexpr unsigned TXT_HUNDRED = 4128;
-constexpr unsigned TXT_MINUS = 4132;
-constexpr unsigned TXT_AND = 4133;
+constexpr unsigned TXT_UNIT = S_SPLZER;      // + n: zero ... nineteen
+constexpr unsigned TXT_TENS = S_SPLTWY - 2;  // + tens digit: twenty ... ninety
 
 // Appends a text to the heap text (made when null). 0 when memory runs out.
 int apptxt(appctx* app, char** txt, const char* add) {
@@ -51,7 +48,7 @@ int splhun(engctx* ctx, int n, const char* grpwrd, char** txt) {
   int h = n / 100, r = n % 100, t = r / 10;
   if (h) {
     addwrd(app, buf, sizeof buf, TXT_UNIT + h);
-    addwrd(app, buf, sizeof buf, TXT_HUNDRED);
+    addwrd(app, buf, sizeof buf, S_SPLHUN);
   }
   if (t >= 2) {
     addwrd(app, buf, sizeof buf, TXT_TENS + t);
@@ -67,13 +64,14 @@ int splgrp(engctx* ctx, double value, char** txt) {
   appctx* app = ctx->app;
   if (!(value > 0)) return 0;
   if (value >= SPLMAX) {
-    dspmsglog(app, MSG_EXCL, nullptr, 4142, value, getcodfldnam(ctx->curcod), ctx->rowcnt, SPLMAX);
+    dspmsglog(app, MSG_EXCL, nullptr, S_SPLMAX, value, getcodfldnam(ctx->curcod), ctx->rowcnt, SPLMAX);
     return 0;
   }
   static const struct {
     double pow;
     unsigned id;
-  } grp[] = {{1e18, 4145}, {1e15, 4144}, {1e12, 4143}, {1e9, 4131}, {1e6, 4130}, {1e3, 4129}};
+  } grp[] = {{1e18, S_SPLQUI}, {1e15, S_SPLQUA}, {1e12, S_SPLTRI},
+             {1e9, S_SPLBIL},  {1e6, S_SPLMIL},  {1e3, S_SPLTHO}};
   for (const auto& g : grp) {
     double n = std::trunc(value / g.pow);
     if (n != 0) {
@@ -93,7 +91,7 @@ int SpellNumber(engctx* ctx, double value, char** txt) {
   appctx* app = ctx->app;
   if (value < 0) {
     char wrd[64] = "";
-    addwrd(app, wrd, sizeof wrd, TXT_MINUS);
+    addwrd(app, wrd, sizeof wrd, S_SPLMIN);
     if (!apptxt(app, txt, wrd)) return 0;
     value = -value;
   }
@@ -116,12 +114,12 @@ int SpellMoney(engctx* ctx, double value, char** txt) {
   long long cents = std::llround(std::fabs(amt) * 100.0) % 100;
   if (amt < 0 && whole == 0) {
     char wrd[64] = "";
-    addwrd(app, wrd, sizeof wrd, TXT_MINUS);
+    addwrd(app, wrd, sizeof wrd, S_SPLMIN);
     if (!apptxt(app, txt, wrd)) return 0;
   }
   if (!SpellNumber(ctx, whole, txt)) return 0;
   char tail[64] = "";
-  addwrd(app, tail, sizeof tail, TXT_AND);
+  addwrd(app, tail, sizeof tail, S_SPLAND);
   char num[8];
   fmtstr(num, sizeof num, "%02d/100", static_cast<int>(cents));
   catstrz(tail, num, sizeof tail);

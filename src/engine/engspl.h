@@ -1,7 +1,8 @@
 // Number spelling: a Number in English words, as on a cheque, for SPELLNUMBER and
-// SPELLMONEY. The words come from the string table (texts 4100-4145), so a translated table
-// spells in another language with the same word order. Every word written is followed by
-// one blank; the caller passes a null text pointer and owns the heap text afterwards.
+// SPELLMONEY. The words come from the string table (texts S_SPLZER to S_SPLQUI), so a
+// translated table spells in another language with the same word order. Every word written
+// is followed by one blank; the caller passes a null text pointer and owns the heap text
+// afterwards.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +11,7 @@ struct engctx;
 
 // 1234 gives "one thousand two hundred thirty four "; a negative value starts with "minus ",
 // 0 is "zero ", the fraction is not spelled. Values from 10^21 up are refused (message
-// 4142). 1/0.
+// S_SPLMAX). 1/0.
 int SpellNumber(engctx* ctx, double value, char** txt);
 // The amount rounded to cents: its whole part spelled, then "and", the cents and "/100"
 // ("minus forty two and 50/100" for -42.5). 1/0.

@@ -607,7 +607,7 @@ void srtptr(engctx* ctx, void** keys, void** items, uint32_t n, uint8_t dattyp) 
 char* dattypnam[7] = {};
 
 int lodtypnam(appctx* app) {
-  static const unsigned ids[7] = {1450, 1451, 1458, 1459, 1460, 1452, 1461};
+  static const unsigned ids[7] = {S_TYPINT, S_TYPTXT, S_TYPNUM, S_TYPBOL, S_TYPDAT, S_TYPUNK, S_TYPBKT};
   for (int k = 0; k < 7; ++k) {
     char* nam = dupstr(app, lodresstr(app, ids[k]));
     if (!nam) return 0;

@@ -572,7 +572,7 @@ void trnstp(double* x, double stp);
 // Sorts the keys ascending by the datatype, moving the items along: a key points at an
 // Integer's or a double's payload, or is the text of a Text. Not stable.
 void srtptr(engctx* ctx, void** keys, void** items, uint32_t n, uint8_t dattyp);
-// Loads the display names of the value datatypes (texts 1450 + code) into dattypnam, in
+// Loads the display names of the value datatypes (texts S_TYPINT + code) into dattypnam, in
 // the order Integer, Text, Number, Boolean, Date, Unknown, BucketTable.
 int lodtypnam(appctx* app);
 extern char* dattypnam[7];

@@ -28,11 +28,11 @@ int chkcir2(engctx* ctx, datobj* cur, datobj* sav, int lim, int cnt, int dep) {
     datobj* ref = r->vbl;
     if (!ref) continue;
     if (ref == cur) {
-      dspmsglog(app, MSG_EXCL, nullptr, 1341, cur->nam);
+      dspmsglog(app, MSG_EXCL, nullptr, S_SLFREF, cur->nam);
       return 0;
     }
     if (ref == sav) {
-      dspmsglog(app, MSG_EXCL, nullptr, 1342, curnam(ctx), cur->nam);
+      dspmsglog(app, MSG_EXCL, nullptr, S_CIRREF, curnam(ctx), cur->nam);
       return 0;
     }
     if (!chkcir2(ctx, ref, cnt == 0 ? ref : sav, lim2, cnt2, dep + 1)) return 0;
@@ -133,7 +133,7 @@ int gca(engctx* ctx, datobj* fld, varblk* ref, engsct* sct) {
   vbl->allsct = s;
   vbl->flg |= x->flg & (VBF_PAGNUM | VBF_CRSCOLAGG);
   if ((vbl->flg & VBF_PAGNUM) && sct && !ispag(sct)) {
-    dspmsglog(app, MSG_EXCL, nullptr, 1329, fld->nam);
+    dspmsglog(app, MSG_EXCL, nullptr, S_PAGREF, fld->nam);
     frestr(app, ass);
     return done(0);
   }

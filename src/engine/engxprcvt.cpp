@@ -180,7 +180,7 @@ int cvtdig(engctx* ctx, xprnod* n, VBL** slot) {
     return 0;
   }
   if (d < -15 || d > 15) {
-    dspmsglog(ctx->app, MSG_EXCL, nullptr, 1614, -15, 15, curnam(ctx));
+    dspmsglog(ctx->app, MSG_EXCL, nullptr, S_RNDDIG, -15, 15, curnam(ctx));
     return 0;
   }
   VBL* l;
@@ -241,11 +241,11 @@ int cvtgen(engctx* ctx, engsct** req, xprnod* n, const gendef& g, VBL** slot) {
     if (*req && ispag(*req) && udf) {
       if ((opd[i]->flg & VBF_NOPAG) || opd[i]->knd == VK_USR) {
         sctname sn(ctx, *req);
-        dspmsglog(app, MSG_EXCL, nullptr, 1330, curnam(ctx), sn.txt);
+        dspmsglog(app, MSG_EXCL, nullptr, S_SCTREF, curnam(ctx), sn.txt);
         return 0;
       }
       if (opd[i]->sctdon && !ispag(opd[i]->sctdon) && bef(ctx, ctx->bdy, opd[i]->sctdon)) {
-        dspmsglog(app, MSG_EXCL, nullptr, 1650, curnam(ctx));
+        dspmsglog(app, MSG_EXCL, nullptr, S_FTRPAG, curnam(ctx));
         return 0;
       }
       opd[i]->flg |= VBF_PAGOPD;
@@ -374,12 +374,12 @@ int cvtcnt(engctx* ctx, engsct** req, xprnod* n, VBL** slot) {
     if (!plccod(ctx, p, COD_RUNNINGCOUNT, CDF_ALL, t)) return 0;
     t->sctdon = lstsib(ctx, p);
     if (isnstsct(f, *req)) {
-      dspmsglog(app, MSG_EXCL, nullptr, 1328, curnam(ctx));
+      dspmsglog(app, MSG_EXCL, nullptr, S_RCNCLR, curnam(ctx));
       return 0;
     }
   }
   if (isnstsct(s, c)) {
-    dspmsglog(app, MSG_EXCL, nullptr, 1327, getcodnam(app, cod), curnam(ctx));
+    dspmsglog(app, MSG_EXCL, nullptr, S_CNTCLR, getcodnam(app, cod), curnam(ctx));
     return 0;
   }
   uint16_t flg = CDF_CHG;
@@ -475,7 +475,7 @@ int cvtagg(engctx* ctx, engsct** req, xprnod* n, VBL** slot) {
   if (ctx->xfail) return 0;
   if (isnstsct(f, asct)) {
     sctname fn(ctx, f), an(ctx, asct);
-    dspmsglog(app, MSG_EXCL, nullptr, 1313, curnam(ctx), fn.txt, an.txt);
+    dspmsglog(app, MSG_EXCL, nullptr, S_CMPLAT, curnam(ctx), fn.txt, an.txt);
     return 0;
   }
   COD* rst = plccod(ctx, s, COD_NOP, CDF_ALL, t, 4);
@@ -497,12 +497,12 @@ int cvtagg(engctx* ctx, engsct** req, xprnod* n, VBL** slot) {
     p = fstsib(ctx, *req);
     if (isnstsct(p, e->sctdon)) {
       sctname en(ctx, e->sctdon);
-      dspmsglog(app, MSG_EXCL, nullptr, 1325, curnam(ctx), en.txt);
+      dspmsglog(app, MSG_EXCL, nullptr, S_RSMCMP, curnam(ctx), en.txt);
       return 0;
     }
     if (!isnstsct(*req, g)) {
       sctname gn(ctx, g);
-      dspmsglog(app, MSG_EXCL, nullptr, 1326, curnam(ctx), gn.txt);
+      dspmsglog(app, MSG_EXCL, nullptr, S_RSMNST, curnam(ctx), gn.txt);
       return 0;
     }
     rst->cod = COD_CLEAR;
@@ -600,7 +600,7 @@ int cvtpct(engctx* ctx, engsct** req, xprnod* n, VBL** slot) {
   sctname rn(ctx, *req);
   if (isnstsct(e->sctdon, g) || isprmlit(e)) {
     if (!isnstsct(*req, g)) {
-      dspmsglog(app, MSG_EXCL, nullptr, 1322, getcodnam(app, cod), curnam(ctx), rn.txt);
+      dspmsglog(app, MSG_EXCL, nullptr, S_DONNST, getcodnam(app, cod), curnam(ctx), rn.txt);
       return 0;
     }
     if (!isnstsct(*req, e->sctdon) || isprmlit(e)) {
@@ -617,11 +617,11 @@ int cvtpct(engctx* ctx, engsct** req, xprnod* n, VBL** slot) {
       return endstp(ctx, req, false, t, nullptr);
     }
     sctname en(ctx, e->sctdon);
-    dspmsglog(app, MSG_EXCL, nullptr, 1321, getcodnam(app, cod), curnam(ctx), rn.txt, en.txt);
+    dspmsglog(app, MSG_EXCL, nullptr, S_CMPFRQ, getcodnam(app, cod), curnam(ctx), rn.txt, en.txt);
     return 0;
   }
   sctname gn(ctx, g), en(ctx, e->sctdon);
-  dspmsglog(app, MSG_EXCL, nullptr, 1321, getcodnam(app, cod), curnam(ctx), gn.txt, en.txt);
+  dspmsglog(app, MSG_EXCL, nullptr, S_CMPFRQ, getcodnam(app, cod), curnam(ctx), gn.txt, en.txt);
   return 0;
 }
 
@@ -665,7 +665,7 @@ int cvtimd(engctx* ctx, engsct** req, xprnod* n, VBL** slot) {
     bool ok = isconst(o) || o->sctdon == *req;
     if (!ok) {
       if (i >= 1) (*req)->codlst = saved;
-      dspmsglog(app, MSG_EXCL, nullptr, 1974);
+      dspmsglog(app, MSG_EXCL, nullptr, S_CASLAT);
       return 0;
     }
     if (!chkcrsagg(ctx, o) || !chkpagnum(ctx, o)) {
@@ -758,7 +758,7 @@ int cvtbkt(engctx* ctx, engsct** req, xprnod* n, VBL** slot) {
   if (ctx->xfail) return 0;
   if (!isnstsct(isc, bl)) {
     sctname bn(ctx, bl), in(ctx, isc);
-    dspmsglog(app, MSG_EXCL, nullptr, 1902, curnam(ctx), bn.txt, in.txt);
+    dspmsglog(app, MSG_EXCL, nullptr, S_BKTSCT, curnam(ctx), bn.txt, in.txt);
     return 0;
   }
   up.plc(bf, bgn);

@@ -107,7 +107,7 @@ int sctspc(engctx* ctx, int32_t rng, engsct** out, uint16_t cod) {
   if (rng > 0) {
     struct brk* b;
     if (fndbrk(ctx, static_cast<uint16_t>(rng), &b)) return creengsct(ctx, SK_GRPFTR, b->nstlev, out);
-    dspmsglog(ctx->app, MSG_EXCL, nullptr, 1314, getcodnam(ctx->app, cod), static_cast<int>(rng),
+    dspmsglog(ctx->app, MSG_EXCL, nullptr, S_NOGRPSCT, getcodnam(ctx->app, cod), static_cast<int>(rng),
               static_cast<int>(rng));
     return 0;
   }
@@ -140,14 +140,14 @@ int getrngsct(engctx* ctx, const xprnod* node, engsct** out, uint16_t cod) {
 int gsn2(engctx* ctx, const engsct* s, char* out, uint16_t size) {
   unsigned id;
   switch (s ? s->knd : 0) {
-    case SK_BCK: id = 100; break;
-    case SK_PAGHDR: id = 101; break;
-    case SK_RPTHDR: id = 102; break;
-    case SK_GRPHDR: id = 103; break;
-    case SK_BDY: id = 104; break;
-    case SK_GRPFTR: id = 105; break;
-    case SK_RPTFTR: id = 106; break;
-    case SK_PAGFTR: id = 107; break;
+    case SK_BCK: id = S_SCTBCK; break;
+    case SK_PAGHDR: id = S_SCTPAGHDR; break;
+    case SK_RPTHDR: id = S_SCTRPTHDR; break;
+    case SK_GRPHDR: id = S_SCTGRPHDR; break;
+    case SK_BDY: id = S_SCTBDY; break;
+    case SK_GRPFTR: id = S_SCTGRPFTR; break;
+    case SK_RPTFTR: id = S_SCTRPTFTR; break;
+    case SK_PAGFTR: id = S_SCTPAGFTR; break;
     default:
       dspasrtf(ctx->app, "gsn2:%d", 0, kmod, s ? s->knd : 0);
       cpystrz(out, "", size);

@@ -75,7 +75,7 @@ int bckcls(char** filspc, int failed, bckrpt* rpt) {
   setpagcmd(app, 0, 1);
   if (prv && !failed && !can) {
     char txt[160];
-    win::wsprintfn(txt, sizeof txt, lodresstr(app, 1296), int(run->pagcnt - 1));
+    win::wsprintfn(txt, sizeof txt, lodresstr(app, S_LSTPAG), int(run->pagcnt - 1));
     setststxt(app, txt, 1);
   } else {
     setststxt(app, nullptr, 1);

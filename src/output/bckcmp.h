@@ -9,6 +9,7 @@
 // from the page's top left) and linked into the run's composed page.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct appctx;
@@ -63,6 +64,8 @@ pgh* elmoutpgh(rptses* ses, pgh* fst);
 int chksctemp(appctx* app, docobj* sct, int noblk);
 int chkpghspc(const pgh* p);
 int chkpghblk(const pgh* p);
+// The x of label column col of a label section or row, from the section's left edge.
+int32_t lblcolx(rptses* ses, docobj* sct, uint16_t col);
 // Puts an instance into column col of an open label row. 1/0.
 int putlblcol(rptses* ses, docobj* row, docobj* sct, uint16_t col);
 // Fills the row's text with empty cells up to column n - 1. 1/0.
@@ -70,6 +73,14 @@ int filcelrow(appctx* app, docobj* row, uint16_t n);
 // Appends a copy (and any objects chained after it) to the composed page.
 void apdpagobj(docobj* cpy, bckrun* run);
 // The text object of a copy and its display lines.
+// The copy of a picture in a page copy, moved right by dx. A picture named by a field is
+// imported from the file its value names, as a DIB for a printer run, else as a bitmap on
+// the report's zoomed context, and the copy owns it; with its own size the copy takes the
+// picture's size. A picture from a file shares the source's bitmap and DIB.
+docobj* cpypicout(docobj* pic, docobj* cpy, const bckrun* run, appctx* app, int32_t dx);
+// A copy of an object's private record of `siz` bytes (a line or a rectangle) with its
+// structure type; null when out of memory.
+void* cpyobjdat(appctx* app, uint16_t knd, size_t siz, const void* dat);
 docobj* cpytxt(docobj* cpy);
 dspinf* cpydsp(docobj* cpy);
 

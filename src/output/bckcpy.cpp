@@ -7,6 +7,7 @@
 
 #include "base/hep.h"
 #include "base/lst.h"
+#include "base/winmsr.h"
 #include "base/winutl3.h"
 #include "core/appctx.h"
 #include "core/rptses.h"
@@ -18,9 +19,12 @@
 #include "document/qlwtxt.h"
 #include "document/txtobj.h"
 #include "output/bckcmp.h"
+#include "output/bckout.h"
 #include "output/bckrun.h"
+#include "output/picimp.h"
 #include "output/wintxt.h"
 #include "shell/winntf.h"
+#include "win16/dc.h"
 
 namespace {
 
@@ -116,43 +120,76 @@ pgh* outpghs(rptses* ses, pgh* fst, int fstcol) {
   return elmoutpgh(ses, out);
 }
 
-docobj* cpyobj(appctx* app, docobj* par, docobj* src, int32_t dx) {
+}  // namespace
+
+void* cpyobjdat(appctx* app, uint16_t knd, size_t siz, const void* dat) {
+  void* d = dat ? alcobjdat(app, knd, uint16_t(siz)) : nullptr;
+  if (d) std::memcpy(d, dat, siz);
+  return d;
+}
+
+docobj* cpypicout(docobj* src, docobj* par, const bckrun* run, appctx* app, int32_t dx) {
+  lngrct r = src->rct;
+  r.lft += dx;
+  r.rgt += dx;
+  docobj* o = crepicobj(app, par, r);
+  if (!o) return nullptr;
+  auto* s = static_cast<bmpdat*>(src->dat);
+  auto* d = static_cast<bmpdat*>(o->dat);
+  if (!s) return o;
+  d->flg |= s->flg & (BMF_NATURAL | BMF_4);
+  d->wid = s->wid;
+  d->hgt = s->hgt;
+  if (!s->fld) {
+    d->bmp = s->bmp;
+    d->dib = s->dib;
+    d->pal = s->pal;
+    d->flg |= BMF_SHARED;
+    d->pixwid = s->pixwid;
+    d->pixhgt = s->pixhgt;
+    return o;
+  }
+  const char* nam = s->fld->val && s->fld->val->txt[0] ? s->fld->val->txt : nullptr;
+  if (!nam) return o;
+  // The pixel size is the loaded picture's: the source, which has none, gives no size.
+  win::HWND wnd = app->wnd.actses ? app->wnd.actses->vwwnd : nullptr;
+  win::HDC dc = getdczom(app, wnd);
+  if (run && (run->flg & RUN_PRT)) {
+    if (void* dib = lodpicdib(app, d, nam)) {
+      uint32_t w, h;
+      std::memcpy(&w, static_cast<uint8_t*>(dib) + 4, 4);
+      std::memcpy(&h, static_cast<uint8_t*>(dib) + 8, 4);
+      d->pixwid = uint16_t(w), d->pixhgt = uint16_t(h);
+    }
+  } else if (dc) {
+    d->bmp = lodpicbmp(app, dc, nam, &d->pixwid, &d->pixhgt);
+  }
+  if (dc && (s->flg & BMF_NATURAL) && (d->bmp || d->dib)) {
+    // The picture's size on the screen, in twips of the zoomed view.
+    win::POINT pt[2] = {{0, 0}, {d->pixwid, d->pixhgt}};
+    cvtdevlog(dc, pt, 2);
+    o->rct.rgt = o->rct.lft + (pt[1].x - pt[0].x);
+    o->rct.btm = o->rct.top + (pt[1].y - pt[0].y);
+  }
+  if (dc) win::ReleaseDC(wnd, dc);
+  return o;
+}
+
+namespace {
+
+docobj* cpyobj(appctx* app, docobj* par, docobj* src, int32_t dx, const bckrun* run) {
   lngrct r = src->rct;
   r.lft += dx;
   r.rgt += dx;
   switch (objknd(src)) {
-    case OBJ_BMP: {
-      docobj* o = crepicobj(app, par, r);
-      if (!o) return nullptr;
-      auto* s = static_cast<bmpdat*>(src->dat);
-      auto* d = static_cast<bmpdat*>(o->dat);
-      if (s && !s->fld) {
-        // A picture from a file: the copy shares the source's bitmap.
-        d->bmp = s->bmp;
-        d->dib = s->dib;
-        d->pal = s->pal;
-        d->flg |= BMF_SHARED;
-      }
-      if (s) {
-        d->flg |= s->flg & 0x0006;
-        d->wid = s->wid;
-        d->hgt = s->hgt;
-        d->pixwid = s->pixwid;
-        d->pixhgt = s->pixhgt;
-      }
-      return o;
-    }
-    case OBJ_LIN: {
-      auto* d = static_cast<lindat*>(alcobjdat(app, OBJ_LIN, sizeof(lindat)));
-      if (!d) return nullptr;
-      *d = *static_cast<lindat*>(src->dat);
-      return creobjchd(app, OBJ_LIN, 0, r, d, par);
-    }
+    case OBJ_BMP: return cpypicout(src, par, run, app, dx);
+    case OBJ_LIN:
     case OBJ_RCT: {
-      auto* d = static_cast<rctdat*>(alcobjdat(app, OBJ_RCT, sizeof(rctdat)));
-      if (!d) return nullptr;
-      *d = *static_cast<rctdat*>(src->dat);
-      return creobjchd(app, OBJ_RCT, 0, r, d, par);
+      size_t siz = objknd(src) == OBJ_LIN ? sizeof(lindat) : sizeof(rctdat);
+      void* d = cpyobjdat(app, objknd(src), siz, src->dat);
+      docobj* o = d ? creobjchd(app, objknd(src), 0, r, d, par) : nullptr;
+      if (!o) fresiz(app, d);
+      return o;
     }
     default: return par;  // nothing to copy
   }
@@ -303,10 +340,9 @@ docobj* cresctout(bckrun* run, rptses* ses, docobj* src, int lbl, sctist* ist, p
       if (!td->dsp || !td->fstpgh) ok = false;
       hastxt = true;
     } else if (objs) {
-      if (!cpyobj(app, cpy, c, 0)) ok = false;
+      if (!cpyobj(app, cpy, c, 0, run)) ok = false;
     }
   }
-  (void)run;
   if (!ok || !hastxt) {
     freobjtre(app, cpy, 0);
     return nullptr;
@@ -338,10 +374,7 @@ int laysctcpy(appctx* app, docobj* cpy, int32_t* btm) {
   return 1;
 }
 
-int putlblcol(rptses* ses, docobj* row, docobj* sct, uint16_t col) {
-  appctx* app = appof(ses);
-  docobj* rt = cpytxt(row);
-  if (!rt) return 0;
+int32_t lblcolx(rptses* ses, docobj* sct, uint16_t col) {
   int32_t dx = 0;
   for (docobj* c = sct->chd; c; c = c->nxt) {
     if (objknd(c) != OBJ_TXT) continue;
@@ -349,6 +382,14 @@ int putlblcol(rptses* ses, docobj* row, docobj* sct, uint16_t col) {
     uint16_t sty = f ? f->coldefidx : 0;
     if (sty < COLDEFSLOTS && ses->coldefs[sty] && col < ses->coldefs[sty]->colcnt) dx = ses->coldefs[sty]->col[col].x;
   }
+  return dx;
+}
+
+int putlblcol(rptses* ses, docobj* row, docobj* sct, uint16_t col) {
+  appctx* app = appof(ses);
+  docobj* rt = cpytxt(row);
+  if (!rt) return 0;
+  int32_t dx = lblcolx(ses, sct, col);
   for (docobj* c = sct->chd; c; c = c->nxt) {
     if (objknd(c) == OBJ_TXT) {
       pgh* out = outpghs(ses, static_cast<txtdat*>(c->dat)->fstpgh, 1);
@@ -363,7 +404,7 @@ int putlblcol(rptses* ses, docobj* row, docobj* sct, uint16_t col) {
       } else {
         td->fstpgh = out;
       }
-    } else if (!cpyobj(app, row, c, dx)) {
+    } else if (!cpyobj(app, row, c, dx, ses->run)) {
       return 0;
     }
   }
@@ -423,9 +464,11 @@ docobj* cresctcpy(bckrpt* rpt, docobj* sct, sctist* ist, uint16_t* lblcol, int* 
     }
     // The row stays open, and may stay so to the end of its page (the data end, another
     // section closes it): its display lines take in the label just added, so that the page's
-    // outputs draw and write every label it holds.
+    // outputs draw and write every label it holds. The preview draws the new label alone:
+    // the ones before it are drawn already.
     int32_t btm;
     if (!laysctcpy(app, lst, &btm)) *sts = 0;
+    else if (run->flg & RUN_PRV) drwplclbl(rpt, lst, lst->rct.lft + lblcolx(ses, lst, uint16_t(run->lblcol - 1)));
     return nullptr;
   }
   docobj* row = cresctout(run, ses, sct, 1, ist, nullptr, 1);

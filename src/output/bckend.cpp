@@ -104,7 +104,8 @@ int outpag(bckrpt* rpt, int last) {
     if (last) {
       setpagcmd(app, 0, 1);
       if (run->sts & RST_LAST) {
-        updwnd(run->prvwnd);
+        // Nothing was drawn while running on: the last page is painted whole.
+        scrprvtop(run, 1);
         run->sts &= ~RST_LAST;
       }
     } else if (!(run->sts & RST_LAST)) {
@@ -171,6 +172,7 @@ int endpag(bckrpt* rpt, int last, int ftr) {
       clsdon = true;
     } else if (nxt) {
       ses->pagoff = nxt;
+      if (run->flg & RUN_PRV) scrprvtop(run, 0);
     } else if (!last) {
       ses->pagoff = 0;
     }
@@ -193,6 +195,8 @@ int endpag(bckrpt* rpt, int last, int ftr) {
   run->lblcol = 0;
   if (!last && !(run->sts & RST_CAN)) {
     frepaglst(app, run);
+    // The next page is drawn on an empty page, never over this one.
+    if ((run->flg & RUN_PRV) && !(run->sts & RST_LAST)) scrprvtop(run, 1);
     pmprunmsg(rpt);
   }
   run->curcol = 1;

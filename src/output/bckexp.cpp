@@ -30,12 +30,12 @@ namespace {
 
 // The text export's writer: the bytes go to the export file, in locked form while report
 // files are locked, or (handle -1) to the end of the memory output block. 1, or 0 after
-// message 1229 when fewer bytes were written or appended.
+// message S_WRTFIL when fewer bytes were written or appended.
 int wrt(appctx* app, int fd, const char* s, uint16_t n) {
   if (!n) return 1;
   int got = fd == WRTMEM ? (wrtmemout(app, s, n) == n ? n : -1) : wrtlckfil(app, fd, s, n);
   if (got == n) return 1;
-  dspmsg(app, MSG_STOP, nullptr, 1229);
+  dspmsg(app, MSG_STOP, nullptr, S_WRTFIL);
   return 0;
 }
 
@@ -100,7 +100,7 @@ int opnexp(appctx* app, bckrun* run, uint16_t runflg, uint16_t expfmt, const cha
     }
     if (fd < 0) {
       // The box is an exclamation, but the client must learn why its run fails.
-      unsigned id = input ? S_EXPINP : 1228;
+      unsigned id = input ? S_EXPINP : S_OPNFIL;
       dspmsg(app, MSG_EXCL, nullptr, id, filnam);
       char txt[600];
       win::wsprintf(txt, lodresstr(app, id), filnam);
@@ -133,7 +133,7 @@ int clsexp(appctx* app, bckrun* run, uint16_t expfmt, int drop) {
     if (drop) {
       win::DiscardNewFile(&nf);
     } else if (!win::CommitNewFile(&nf)) {
-      dspmsg(app, MSG_STOP, nullptr, 1229);
+      dspmsg(app, MSG_STOP, nullptr, S_WRTFIL);
       ok = 0;
     }
   }

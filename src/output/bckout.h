@@ -27,8 +27,13 @@ struct pgh;
 void bckprvpag(bckrpt* rpt, int last);
 // Draws a newly placed object into the preview (and scrolls to it when not holding).
 void drwplcobj(bckrpt* rpt, docobj* obj);
+// Draws the part of a label row from x on (page twips): the label that joined it last.
+void drwplclbl(bckrpt* rpt, docobj* row, int32_t x);
 // Scrolls the preview down in 360-twip steps until the bottom is visible.
 void scrprvpag(bckrpt* rpt, int32_t bottom);
+// Scrolls the preview to the page's top left and invalidates it whole, to be erased to its
+// class background and painted from the composed page; with `now` it is painted at once.
+void scrprvtop(bckrun* run, int now);
 // Lays out the text of every object of the shown page again for the preview's scale.
 void updprvpag(appctx* app);
 
@@ -41,12 +46,12 @@ int bckprtpag(bckrpt* rpt);
 // ---- export ----
 
 // Creates the export file (runflg 0x0004) or takes the memory output (handle -1) and
-// writes the header. 1, or 0 when the file cannot be created (message 1228, also posted to
+// writes the header. 1, or 0 when the file cannot be created (message S_OPNFIL, also posted to
 // the client) or the header fails.
 int opnexp(appctx* app, bckrun* run, uint16_t runflg, uint16_t expfmt, const char* filnam);
 // Writes the trailer and closes a real file; the handle becomes 0. The file, written beside
 // its target, takes the target's place; with `drop` (the run failed or was cancelled) it is
-// deleted and the target stays as it was. 0 (after message 1229) when it cannot be put in
+// deleted and the target stays as it was. 0 (after message S_WRTFIL) when it cannot be put in
 // its place.
 int clsexp(appctx* app, bckrun* run, uint16_t expfmt, int drop = 0);
 // Frees the export's file names in the run record.
@@ -54,9 +59,9 @@ void frexpnam(appctx* app, bckrun* run);
 // The text export's header and trailer: none.
 int wrttxthdr(appctx* app, int fd);
 void wrttxtend(appctx* app, int fd);
-// Writes the texts of one page object; 0 after a failed write (message 1229).
+// Writes the texts of one page object; 0 after a failed write (message S_WRTFIL).
 int wrttxtsct(appctx* app, int fd, docobj* obj);
-// The page break of the text export: a form feed. 0 after a failed write (message 1229).
+// The page break of the text export: a form feed. 0 after a failed write (message S_WRTFIL).
 int wrttxtpag(appctx* app, int fd);
 // The bytes that end a paragraph of a text export: CR LF, or TAB before a later cell of
 // the same table row. `nxt` is the paragraph written next in the same text, or null.

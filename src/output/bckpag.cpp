@@ -259,7 +259,7 @@ docobj* splsctcpy(bckrpt* rpt, docobj* cpy, int n, int brk) {
 
 // Truncates a copy taller than the page at the limit.
 void trnsctcpy(appctx* app, uint32_t pagnum, int32_t lim, docobj* cpy) {
-  dspmsg(app, MSG_EXCL, nullptr, 513, int(pagnum));
+  dspmsg(app, MSG_EXCL, nullptr, S_ROWTRN, int(pagnum));
   dspinf* dsp = cpydsp(cpy);
   if (!dsp) return;
   for (uint16_t i = 0; i < dsp->lincnt; ++i)
@@ -436,18 +436,20 @@ docobj* putscton_pag(bckrpt* rpt, docobj* cpy, sctist* ist, uint16_t lblcol, int
   uint8_t k = objsub(cpy);
   int32_t lim = run->btmlim;
   (void)ist;
-  if (trcflg & 0x100) {
+  if (trcflg & TRC_O) {
     wrtlogf(app, "putscton_pag: typ: %d, maxposy: %ld, scthgt %ld: paghgt: %d\n", int(k), long(cpy->rct.btm),
             long(cpy->rct.btm - cpy->rct.top), int(lim));
     if (docobj* t = cpytxt(cpy)) dmptxtobj(app, t);
   }
   bool place = pagsct(k);
   bool aty = false;
+  bool rowdon = false;  // a completed label row whose labels but the last are drawn
   if (!place && onpag(run, cpy)) {
     // A completed label row stands on the page since its first label; when a later label
     // made it taller than the space left, it leaves the page and goes on like any copy.
     if (cpy->rct.btm <= lim || cpy != lstpagobj(run)) {
       place = true;
+      rowdon = lblcol > 1;
     } else {
       cutpag(run, cpy);
     }
@@ -524,7 +526,9 @@ docobj* putscton_pag(bckrpt* rpt, docobj* cpy, sctist* ist, uint16_t lblcol, int
     }
   }
   if (sa->flg & SCF_RSTPAGNO) rpt->flg |= BRF_RSTPAG;
-  drwobj(rpt, cpy);
+  // Each label is drawn once: drawn again, a text's edges grow darker.
+  if (!rowdon) drwobj(rpt, cpy);
+  else if (run->flg & RUN_PRV) drwplclbl(rpt, cpy, cpy->rct.lft + lblcolx(ses, cpy, uint16_t(lblcol - 1)));
   bool rowopn = lblcol > 1 && run->lblcol > 0;
   if (!onpag(run, cpy)) apdpagobj(cpy, run);
   if (!rowopn) rpt->y = cpy->rct.btm;

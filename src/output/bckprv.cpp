@@ -1,5 +1,7 @@
 // Preview output: the composed page shown in the preview window, the wait for the next
 // page in a nested message loop, and the preview following composition.
+#include <algorithm>
+
 #include "base/windlg.h"
 #include "base/winmsg.h"
 #include "base/winmsr.h"
@@ -28,7 +30,7 @@ void bckprvpag(bckrpt* rpt, int last) {
   setpagcmd(app, 0, last);
   enbrunwnd(run, rpt->ses, 1);
   char txt[160];
-  win::wsprintfn(txt, sizeof txt, lodresstr(app, last ? 1296 : 1226), int(run->pagcnt));
+  win::wsprintfn(txt, sizeof txt, lodresstr(app, last ? S_LSTPAG : S_PRVPAG), int(run->pagcnt));
   setststxt(app, txt, 1);
   setrunbsy(app, 1, 1);
   while (run->sts & RST_OUT) {
@@ -66,7 +68,10 @@ void scrprvpag(bckrpt* rpt, int32_t bottom) {
   shwvrtpos(run->prvwnd, ps->vrtpos);
 }
 
-void drwplcobj(bckrpt* rpt, docobj* obj) {
+namespace {
+
+// Draws a placed object into the preview, left of x clipped away.
+void drwplcfrm(bckrpt* rpt, docobj* obj, int32_t x) {
   bckrun* run = rpt->run;
   appctx* app = getappctx();
   rptses* ps = run->prvses;
@@ -77,8 +82,11 @@ void drwplcobj(bckrpt* rpt, docobj* obj) {
   if (!(run->flg & RUN_HOLD) && !bck) scrprvpag(rpt, obj->rct.btm);
   if ((run->flg & RUN_PRV) && !(run->sts & RST_LAST) && run->prvwnd) {
     lngrct r = obj->rct;
-    subrctorg(&r, {ps->scrorgx + rpt->ses->pagoff, ps->scrorgy, 0, 0});
-    win::RECT upd = cvtlngrct(r);
+    lngrct org{ps->scrorgx + rpt->ses->pagoff, ps->scrorgy, 0, 0};
+    subrctorg(&r, org);
+    lngrct clp = r;
+    clp.lft = std::max(clp.lft, x - org.lft);
+    win::RECT upd = cvtlngrct(clp);
     win::HDC dc = getdczom(app, run->prvwnd);
     if (dc) {
       int sav = win::SaveDC(dc);
@@ -89,6 +97,28 @@ void drwplcobj(bckrpt* rpt, docobj* obj) {
     }
   }
   app->wnd.actses = was;
+}
+
+}  // namespace
+
+void drwplcobj(bckrpt* rpt, docobj* obj) {
+  if (obj) drwplcfrm(rpt, obj, obj->rct.lft);
+}
+
+void drwplclbl(bckrpt* rpt, docobj* row, int32_t x) { drwplcfrm(rpt, row, x); }
+
+void scrprvtop(bckrun* run, int now) {
+  rptses* ps = run->prvses;
+  if (!ps || !run->prvwnd) return;
+  appctx* app = getappctx();
+  rptses* was = app->wnd.actses;
+  app->wnd.actses = ps;
+  setscrpos(ps, 0, 1);
+  setscrpos(ps, 0, 0);
+  app->wnd.actses = was;
+  // Erased to the class background: what the last page drew goes with it.
+  invrctwnd(app, run->prvwnd, nullptr, 1);
+  if (now) updwnd(run->prvwnd);
 }
 
 void updprvpag(appctx* app) {

@@ -2,16 +2,19 @@
 #include "output/drwobj.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "base/winmsr.h"
 #include "core/appctx.h"
 #include "core/rptses.h"
 #include "document/coldef.h"
 #include "document/qlwtxt.h"
+#include "core/fntent.h"
 #include "document/datobj.h"
 #include "document/docobj.h"
 #include "document/txtobj.h"
 #include "output/drwtxt.h"
+#include "output/picimp.h"
 #include "output/twpcrd.h"
 #include "win16/dc.h"
 #include "win16/gdi.h"
@@ -45,6 +48,41 @@ void drwlinobj(win::HDC dc, const lindat* lin, int32_t yoff, int32_t xoff) {
   win::LineTo(dc, clpcrd(lin->end.x + xoff), clpcrd(lin->end.y + yoff));
   if (old) win::SelectObject(dc, old);
   if (pen) win::DeleteObject(pen);
+}
+
+void drwlinwid(win::HDC dc, lngpnt a, lngpnt b, int32_t wid, win::COLORREF clr) {
+  using namespace win;
+  // The width in whole device pixels, one at the least, and that again in logical units.
+  POINT w[2] = {{0, 0}, {clpcrd(wid), clpcrd(wid)}};
+  LPtoDP(dc, w, 2);
+  int pxw = std::max(1, std::abs(w[1].x - w[0].x)), pxh = std::max(1, std::abs(w[1].y - w[0].y));
+  POINT lw[2] = {{0, 0}, {pxw, pxh}};
+  DPtoLP(dc, lw, 2);
+  int lx = std::max(1, std::abs(lw[1].x - lw[0].x)), ly = std::max(1, std::abs(lw[1].y - lw[0].y));
+  POINT p[2] = {{clpcrd(a.x), clpcrd(a.y)}, {clpcrd(b.x), clpcrd(b.y)}};
+  HBRUSH br = CreateSolidBrush(clr);
+  HBRUSH oldbr = SelectObject(dc, br);
+  if (a.x == b.x || a.y == b.y) {
+    // Snapped to whole pixels and painted as a bar below (or right of) the line.
+    LPtoDP(dc, p, 2);
+    DPtoLP(dc, p, 2);
+    int l = std::min(p[0].x, p[1].x), t = std::min(p[0].y, p[1].y);
+    int cx = a.y == b.y ? std::abs(p[1].x - p[0].x) : lx, cy = a.y == b.y ? ly : std::abs(p[1].y - p[0].y);
+    PatBlt(dc, l, t, std::max(cx, lx), std::max(cy, ly), PATCOPY);
+  } else {
+    // A slanted line: the band between the line and its copy moved by the width, down when
+    // it is flatter than 45 degrees, else right.
+    bool flat = std::abs(b.x - a.x) > std::abs(b.y - a.y);
+    int dx = flat ? 0 : lx, dy = flat ? ly : 0;
+    POINT q[4] = {p[0], p[1], {p[1].x + dx, p[1].y + dy}, {p[0].x + dx, p[0].y + dy}};
+    HPEN pen = CreatePen(PS_SOLID, 0, clr);
+    HPEN oldpen = SelectObject(dc, pen);
+    Polygon(dc, q, 4);
+    SelectObject(dc, oldpen);
+    DeleteObject(pen);
+  }
+  SelectObject(dc, oldbr);
+  DeleteObject(br);
 }
 
 void drwdrgrct(appctx* app, win::HDC dc, const lngrct* rct, int img) {
@@ -204,6 +242,37 @@ void drwtxtbrd(rptses* ses, win::HDC dc, const dspinf* d, int32_t ox, int32_t oy
   if (box && lastonpag) drwbox(dc, boxr, boxw, boxrnd);
 }
 
+namespace {
+
+// A picture: on the printer its DIB through the picture import; on the screen its bitmap,
+// stretched unless it keeps its own size in normal view; without a bitmap a white box, with
+// the name of the field that supplies the picture.
+void drwpicobj(appctx* app, win::HDC dc, rptses* ses, const bmpdat* bd, const lngrct& r, const win::RECT& dr,
+               int prt) {
+  if (prt) {
+    drwpicdib(app, dc, bd, {dr.left, dr.top, dr.right, dr.bottom});
+    return;
+  }
+  if (bd && bd->bmp) {
+    bool stretch = (ses && ses->vwmod != 1) || !(bd->flg & (BMF_NATURAL | BMF_4));
+    drwbmp(app, dc, bd->bmp, dr.left, dr.top, dr.right - dr.left, dr.bottom - dr.top, 0, 0, stretch, 1);
+    return;
+  }
+  int sav = win::SaveDC(dc);
+  win::SelectObject(dc, win::GetStockBrush(win::WHITE_BRUSH));
+  win::Rectangle(dc, dr.left, dr.top, dr.right, dr.bottom);
+  if (bd && bd->fld && bd->fld->var) {
+    if (win::HFONT f = app->fnttbl[0].hscr) win::SelectObject(dc, f);
+    settxtclr(app, dc, 0);
+    win::SetBkMode(dc, win::TRANSPARENT);
+    const char* n = bd->fld->var->nam;
+    win::TextOut(dc, clpcrd(r.lft + 20), clpcrd(r.top + 20), n, int(std::strlen(n)));
+  }
+  win::RestoreDC(dc, sav);
+}
+
+}  // namespace
+
 void drwobj(appctx* app, win::HDC dc, rptses* ses, docobj* obj, const lngrct& org, const win::RECT& upd, int grey,
             int prt, int pag) {
   if (!obj || !dc) return;
@@ -213,7 +282,9 @@ void drwobj(appctx* app, win::HDC dc, rptses* ses, docobj* obj, const lngrct& or
   bool running = ses && (ses->rptflg & RSF_RUN);
   switch (objknd(obj)) {
     case OBJ_LIN:
-      drwlinobj(dc, static_cast<const lindat*>(obj->dat), org.top, org.lft);
+      if (const auto* ld = static_cast<const lindat*>(obj->dat))
+        drwlinwid(dc, {ld->bgn.x + org.lft, ld->bgn.y + org.top}, {ld->end.x + org.lft, ld->end.y + org.top}, ld->wid,
+                  getclr(ld->clr));
       break;
     case OBJ_TXT: {
       bool hrz = ses && (ses->rptflg2 & RSF2_HRZPAG);
@@ -229,24 +300,10 @@ void drwobj(appctx* app, win::HDC dc, rptses* ses, docobj* obj, const lngrct& or
       drwrctelm(dc, static_cast<const rctdat*>(obj->dat), r);
       if (!running && grey) drwhltrct(app, dc, &dr);
       break;
-    case OBJ_BMP: {
-      auto* bd = static_cast<bmpdat*>(obj->dat);
-      if (bd && bd->bmp) {
-        win::HDC mem = win::CreateCompatibleDC(dc);
-        win::HBITMAP old = win::SelectObject(mem, bd->bmp);
-        win::StretchBlt(dc, dr.left, dr.top, dr.right - dr.left, dr.bottom - dr.top, mem, 0, 0, bd->pixwid,
-                        bd->pixhgt, win::SRCCOPY);
-        win::SelectObject(mem, old);
-        win::DeleteDC(mem);
-      } else {
-        int sav = win::SaveDC(dc);
-        win::SelectObject(dc, win::GetStockBrush(win::WHITE_BRUSH));
-        win::Rectangle(dc, dr.left, dr.top, dr.right, dr.bottom);
-        win::RestoreDC(dc, sav);
-      }
+    case OBJ_BMP:
+      drwpicobj(app, dc, ses, static_cast<bmpdat*>(obj->dat), r, dr, prt);
       if (!running && grey) drwhltrct(app, dc, &dr);
       break;
-    }
     default:
       break;
   }

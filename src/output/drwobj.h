@@ -9,6 +9,7 @@
 
 struct appctx;
 struct lindat;
+struct lngpnt;
 struct lngrct;
 
 // The colour table: the 16 colours that text blocks, lines and rectangles name by index
@@ -25,6 +26,12 @@ void drwhltrct(appctx* app, win::HDC dc, const win::RECT* rc);
 // Draws a line record with an inside-frame pen of its width and colour, from its first
 // point to its second, both moved by the offsets and clamped (also into a metafile).
 void drwlinobj(win::HDC dc, const lindat* lin, int32_t yoff, int32_t xoff);
+
+// A line of a width (twips, one pixel at the least) in a colour between two logical points:
+// a horizontal or vertical one snapped to whole pixels and painted as a bar below or right
+// of it, a slanted one as the band between it and its copy moved down (flatter than 45
+// degrees) or right by the width.
+void drwlinwid(win::HDC dc, lngpnt a, lngpnt b, int32_t wid, win::COLORREF clr);
 
 // Drag feedback at a rectangle of the context's logical units: with img the drag's
 // off-screen image (txtedt::drgdc) inverted onto the screen, else an outline in the dotted

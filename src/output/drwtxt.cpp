@@ -69,7 +69,7 @@ uint16_t drwfld(appctx* app, win::HDC dc, const varblk* fld, int32_t y, int32_t 
                     nullptr);
   } else {
     // No value yet: the placeholder as often as it fits whole, then its first character.
-    const char* ph = lodresstr(app, 1012);
+    const char* ph = lodresstr(app, S_FLDPHD);
     uint16_t n = static_cast<uint16_t>(std::strlen(ph));
     uint16_t pw = ext(dc, ph, n), cw = ext(dc, ph, n ? 1 : 0);
     int32_t at = x, end = x + w;

@@ -366,7 +366,7 @@ int setpghrow(appctx* app, uint16_t sty) {
   if (!p || !cd) return 0;
   if (p->coldefidx) {
     char t[256];
-    cpystrz(t, lodresstr(app, 1277), sizeof t);
+    cpystrz(t, lodresstr(app, S_ROWCOL), sizeof t);
     dspasrt(app, t, 0, "wintxt");
     return 0;
   }

@@ -26,7 +26,8 @@
 #include "document/txtobj.h"
 #include "document/winopn.h"
 #include "output/bckrun.h"
-#include "shell/mcrfnc.h"
+#include "output/vwmod.h"
+#include "shell/mcreng.h"
 #include "shell/windlgut.h"
 #include "shell/winfil.h"
 #include "shell/winmdi.h"
@@ -80,7 +81,7 @@ int chklblsty(appctx* app) {
   pgh* fst = static_cast<txtdat*>(txt->dat)->fstpgh;
   for (pgh* p = fst; p; p = nxtpgh(p))
     if (p->coldefidx != fst->coldefidx) {
-      dspmsg(app, MSG_EXCL, nullptr, 1793);
+      dspmsg(app, MSG_EXCL, nullptr, S_LBLSTY);
       return 0;
     }
   return 1;
@@ -97,7 +98,7 @@ int prprptqry(rptses* ses, int skip) {
     app->wnd.actses = was;
   }
   if (!q || q->dbstyp == 0 || !q->sql || !*q->sql) {
-    dspmsg(app, MSG_EXCL, nullptr, 1235);
+    dspmsg(app, MSG_EXCL, nullptr, S_NOQRY);
     return 0;
   }
   q->flg &= ~QRF_FAIL;
@@ -123,7 +124,7 @@ int inisnkcol(bckrpt* rpt, int sub, int check) {
     bckrpt* mai = run->rpthed;
     bool maisnk = mai && mai != rpt && mai->ses->pgcolcnt > 1;
     if (maisnk && cnt > 1) {
-      dspmsg(app, MSG_EXCL, nullptr, 1709, ses->rptfil ? ses->rptfil : "");
+      dspmsg(app, MSG_EXCL, nullptr, S_SUBSNK, ses->rptfil ? ses->rptfil : "");
       return 1;
     }
     if (maisnk) return 1;
@@ -153,7 +154,7 @@ int inisnkcol(bckrpt* rpt, int sub, int check) {
       char gtr[64], need[64];  // the size the unit writer fills
       cvttwptxt(app, ses->pgcolgap, gtr, 3);
       cvttwptxt(app, tot, need, 3);
-      int r = dspmsg(app, MSG_YESNO, nullptr, 1795, int(cnt), static_cast<const char*>(gtr),
+      int r = dspmsg(app, MSG_YESNO, nullptr, S_SNKWID, int(cnt), static_cast<const char*>(gtr),
                      static_cast<const char*>(need));
       if (r != win::IDYES) return 0;
     }
@@ -172,7 +173,7 @@ void shwpagsts(bckrpt* rpt, int printing) {
   if (!(run->flg & RUN_PRV) && ses->prtmsgcnt) return;
   appctx* app = ses->app ? ses->app : getappctx();
   char txt[160];
-  win::wsprintfn(txt, sizeof txt, lodresstr(app, printing ? 1225 : 1224), int(run->pagcnt));
+  win::wsprintfn(txt, sizeof txt, lodresstr(app, printing ? S_PRTPAG : S_GENPAG), int(run->pagcnt));
   setststxt(app, txt, 1);
   if (run->abrdlg) {
     if (char* semi = std::strchr(txt, ';')) *semi = 0;
@@ -253,7 +254,7 @@ int pstrunmsg(bckrpt* rpt, int32_t y, int sub) {
 int runrpt(appctx* app, uint16_t runflg, uint16_t expfmt, const char* filnam, uint32_t fstpag,
            uint32_t lstpag, win::HDC prtdc, int silent) {
   if (app->wnd.appflg & APF_RUN) {
-    dspmsg(app, MSG_EXCL, nullptr, 1191);
+    dspmsg(app, MSG_EXCL, nullptr, S_RUNBSY);
     return 0;
   }
   if (!app->wnd.actses) return 0;
@@ -274,10 +275,10 @@ int runrpt(appctx* app, uint16_t runflg, uint16_t expfmt, const char* filnam, ui
   app->wnd.actses = ses;
   frerunrec(app, ses);
   ses->pagoff = 0;
-  // The automatic macros need the macro engine: a report that has a "ReportStart" macro
-  // cannot start until it can run.
-  if (!silent && !(ses->rptflg2 & RSF2_AUTMCR) && fndmcr(app, "ReportStart"))
+  // The report's automatic macro "ReportStart"; a failed one keeps the run from starting.
+  if (!silent && !(ses->rptflg2 & RSF2_AUTMCR) && !runautmcr(ses, "ReportStart"))
     return failrun(app, ses, nullptr, nullptr, preview);
+  app->wnd.actses = ses;
   savtxtpos(app);
   auto* run = malobj<bckrun>(app);
   auto* rpt = run ? crestrsiz<bckrpt>(app, STR_BCKRPT) : nullptr;
@@ -298,6 +299,7 @@ int runrpt(appctx* app, uint16_t runflg, uint16_t expfmt, const char* filnam, ui
   run->fstpag = fstpag;
   run->lstpag = lstpag;
   run->sts &= ~(RST_CAN | RST_LAST);
+  if (!preview) setvwmod(app, 1);
   ses->rptflg |= RSF_RUN;
   if (!(runflg & (RUN_PRV | RUN_MEM)) && !(app->cmdflg & CMF_QUIET)) {
     run->abrprc = prtabrprc;
@@ -352,7 +354,7 @@ int runrpt(appctx* app, uint16_t runflg, uint16_t expfmt, const char* filnam, ui
     } else {
       char tit[80], nam[16];
       getrpttit(nam, 13, ses);
-      win::wsprintfn(tit, sizeof tit, "%s%s", lodresstr(app, 1250), static_cast<const char*>(nam));
+      win::wsprintfn(tit, sizeof tit, "%s%s", lodresstr(app, S_PRVFOR), static_cast<const char*>(nam));
       creprvwnd(tit, ses);
       prv = sesofwnd(ses->prvwnd);
       if (prv) {
@@ -383,6 +385,6 @@ int runrpt(appctx* app, uint16_t runflg, uint16_t expfmt, const char* filnam, ui
   if (app->wnd.mdiclt) win::InvalidateRect(app->wnd.mdiclt, nullptr, win::TRUE);
   pmpmsg(app);
   app->wnd.actses = ses;
-  setststxt(app, lodresstr(app, 1179), 1);
+  setststxt(app, lodresstr(app, S_RETDAT), 1);
   return pstrunmsg(rpt, ses->topmrg, 0);
 }

@@ -543,7 +543,7 @@ void selelmfnt(appctx* app, win::HDC hdc, const blk* b, int prt) {
   if (!win::SelectObject(hdc, h)) {
     if (!(app->wnd.appflg & APF_SELFNT)) {
       app->wnd.appflg |= APF_SELFNT;
-      dspmsg(app, MSG_EXCL, nullptr, 1700);
+      dspmsg(app, MSG_EXCL, nullptr, S_SELFNT);
     }
     for (win::HFONT* fp : {&f.hscr, &f.hprt, &f.hsub}) {
       if (*fp) win::DeleteObject(*fp);

@@ -1,5 +1,5 @@
 // The program's resource set: the string table, the dialog templates, the icons, the menus,
-// the accelerator tables and the bitmaps.
+// the accelerator tables, the bitmaps and the data resources (the macros' built-in library).
 #include "resources/resources.h"
 
 #include <iterator>
@@ -15,6 +15,7 @@ const win::StringResource strtbl[] = {
 #include "resources/mnutbl.inc"
 #include "resources/acltbl.inc"
 #include "resources/bmptbl.inc"
+#include "resources/dattbl.inc"
 
 }  // namespace
 
@@ -25,6 +26,7 @@ const win::ResourceSet& kaldores() {
                                     std::span(icotbl, std::size(icotbl) - 1),
                                     std::span(mnutbl, std::size(mnutbl) - 1),
                                     std::span(acltbl, std::size(acltbl) - 1),
-                                    std::span(bmptbl, std::size(bmptbl) - 1)};
+                                    std::span(bmptbl, std::size(bmptbl) - 1),
+                                    std::span(dattbl, std::size(dattbl) - 1)};
   return set;
 }

@@ -246,7 +246,7 @@ void prscmdlin(appctx* app) {
 void rdoptfil(appctx* app, const char* name) {
   char* txt = redfilmem(app, name);
   if (!txt) {
-    dspmsg(app, MSG_EXCL, nullptr, 1228, name);
+    dspmsg(app, MSG_EXCL, nullptr, S_OPNFIL, name);
     return;
   }
   bool xarg = false;

@@ -37,7 +37,7 @@ const char* getopnfil(appctx* app, const char* init, const char* defext, const c
   ofn.lpstrDefExt = defext;
   ofn.Flags = win::OFN_HIDEREADONLY | win::OFN_NOCHANGEDIR | win::OFN_FILEMUSTEXIST;
   app->hlpid = hlpid;
-  setststxt(app, lodresstr(app, 1367), 1);
+  setststxt(app, lodresstr(app, S_DLGHLP), 1);
   maxdlgnst(app);
   win::BOOL ok = win::GetOpenFileName(&ofn);
   popdlgnst(app);

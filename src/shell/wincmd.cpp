@@ -1,5 +1,5 @@
 // The menu-command dispatcher: the guards every command passes, then the command by number.
-// A command the program has no action for says so (message 1319).
+// A command the program has no action for says so (message S_NOTIMP).
 #include "shell/wincmd.h"
 
 #include <algorithm>
@@ -12,6 +12,7 @@
 #include "core/appctx.h"
 #include "core/rptses.h"
 #include "data/windb.h"
+#include "designer/qukdat.h"
 #include "document/coldef.h"
 #include "document/qlwsct.h"
 #include "document/qlwsel.h"
@@ -21,7 +22,9 @@
 #include "document/txtobj.h"
 #include "document/winclp.h"
 #include "document/winopn.h"
+#include "output/bckout.h"
 #include "output/txtedt.h"
+#include "output/vwmod.h"
 #include "output/wintxt.h"
 #include "shell/winmain.h"
 #include "shell/winddeact.h"
@@ -106,6 +109,18 @@ win::LRESULT do_mnucmd(appctx* app, win::HWND wnd, win::UINT, unsigned id, win::
     case 204:
       delwrk(app, 0);
       return 0;
+    case CMD_QUKDAT:
+      if (ses) rundlg(app, "DBSIDXOPT", qukdatdlgprc, 0, CMD_QUKDAT);
+      return 0;
+    case CMD_NRMVW:
+    case CMD_PAGVW:
+      // The view is laid out again for the mode: the layout window's sections, or the
+      // page a preview shows.
+      if (!ses || ses->vwmod == (id == CMD_NRMVW ? 1 : 3)) return 0;
+      setvwmod(app, id == CMD_NRMVW);
+      if (ses->wndknd == SES_PRV) updprvpag(app);
+      else updallsct(app);
+      return 0;
     default:
       (void)wnd;
       dspnotimp(app);
@@ -129,7 +144,7 @@ void delwrk(appctx* app, int flg) {
       for (docobj* s = ses->sctpar ? ses->sctpar->chd : nullptr; s; s = s->nxt)
         if (objsub(s) != SCT_BCK) ++others;
       if (others <= 1) {
-        dspmsg(app, MSG_EXCL, nullptr, 1170);
+        dspmsg(app, MSG_EXCL, nullptr, S_DELLSTSCT);
         break;
       }
       delobj(app, obj, 1);

@@ -32,7 +32,7 @@ namespace {
 // The name of the report's unit: "cm." or "in.".
 const char* untnam(appctx* app, char* buf, uint16_t size) {
   rptses* ses = app->wnd.actses;
-  return cpystrz(buf, lodresstr(app, ses && ses->unt == 1 ? 516 : 1009), size);
+  return cpystrz(buf, lodresstr(app, ses && ses->unt == 1 ? S_UNTCM : S_UNTIN), size);
 }
 }  // namespace
 

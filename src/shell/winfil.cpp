@@ -80,7 +80,7 @@ char* makfilflt(appctx* app, char* old, unsigned id, uint16_t* len) {
 int opnrptfil(appctx* app, const char* file, int qry, int keep) {
   wndsys& w = app->wnd;
   if (w.appflg & APF_RUN) {
-    dspmsg(app, MSG_EXCL, nullptr, 1622);
+    dspmsg(app, MSG_EXCL, nullptr, S_OPNRUN);
     return 0;
   }
   if (w.actses && (w.actses->rptflg & RSF_BUSY)) {
@@ -94,9 +94,9 @@ int opnrptfil(appctx* app, const char* file, int qry, int keep) {
     char dir[257] = "";
     getinistr(app, "ReportDirectory", dir, sizeof dir, "");
     uint16_t len = 0;
-    char* flt = makfilflt(app, nullptr, 1748, &len);
+    char* flt = makfilflt(app, nullptr, S_RPTFLT, &len);
     char ttl[16];
-    const char* got = getopnfil(app, nullptr, "kdf", flt, dir, ttl, sizeof ttl, 1747, nullptr, 101);
+    const char* got = getopnfil(app, nullptr, "kdf", flt, dir, ttl, sizeof ttl, S_OPNRPTTIT, nullptr, 101);
     fresiz(app, flt);
     if (!got) return 0;
     file = cpystrz(path, got, sizeof path);
@@ -281,23 +281,23 @@ int savrpt(const char* file, rptses* ses) {
   // The report is written whole beside its file, which it replaces only then.
   win::NewFile nf;
   if (!win::OpenNewFile(win::dosname(file), &nf, false)) {
-    dspmsg(app, MSG_EXCL, nullptr, 1228, file);
+    dspmsg(app, MSG_EXCL, nullptr, S_OPNFIL, file);
     app->wnd.actses = act;
     return 0;
   }
   const std::string& path = nf.path;
   struct stat old;
   bool had = ::stat(path.c_str(), &old) == 0;
-  shwsts(app, 1274, file);
+  shwsts(app, S_SAVFIL, file);
 
   int ok = wrtrpt(app, nf.fd, ses);
   frewrtfnt(app);
   if (ok && had && (app->appopt & APO_BACKUP)) {
     std::string bak = bakname(path);
     std::string bakdos = win::fromutf8(bak);
-    shwsts(app, 1274, bakdos.c_str());
+    shwsts(app, S_SAVFIL, bakdos.c_str());
     ::unlink(bak.c_str());
-    if (!cpyfil(path, bak)) dspmsg(app, MSG_EXCL, nullptr, 1273, file);
+    if (!cpyfil(path, bak)) dspmsg(app, MSG_EXCL, nullptr, S_BCKFIL, file);
   }
   if (!ok) win::DiscardNewFile(&nf);
   else if (!win::CommitNewFile(&nf)) ok = wrterr(app, 0);  // a file's error, not memory

@@ -13,7 +13,7 @@ struct rptses;
 // into the document (with qry the report query runs while it is read), the window titled
 // with the file's name, the file the most recent one. keep marks an open from inside
 // another open (a subreport): the display stays suppressed and the recent files alone.
-// Refused while a report runs (message 1622) or the active report is being built. 1 when
+// Refused while a report runs (message S_OPNRUN) or the active report is being built. 1 when
 // the report is open; 0 (the window closed again) otherwise.
 int opnrptfil(appctx* app, const char* file, int qry, int keep);
 // Closes a report-related window: the active report's own window directly, any other
@@ -36,7 +36,7 @@ void clrrptdoc(appctx* app, int all);
 
 // Saves the session's report to the file (a report's own name, a DOS name or a path). The
 // report is written beside the file under a temporary name, flushed, and takes the file's
-// place only when every part was written: a failed save (message 1229, or 1228 when the
+// place only when every part was written: a failed save (message S_WRTFIL, or S_OPNFIL when the
 // file cannot be made) leaves the old file as it was. With "BackupFiles" the old file is
 // kept as the backup, the name with its extension replaced by "bak" ("Unable to backup
 // file" when that fails; the save goes on). A saved report is no longer changed, its

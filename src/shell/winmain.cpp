@@ -30,6 +30,7 @@
 #include "engine/engutl.h"
 #include "output/bckrun.h"
 #include "output/winrun.h"
+#include "ovlib/ovdb.h"
 #include "shell/cmdlin.h"
 #include "shell/wincdl.h"
 #include "shell/windde.h"
@@ -40,6 +41,7 @@
 #include "win16/ansi.h"
 #include "win16/dc.h"
 #include "win16/dosname.h"
+#include "win16/endsig.h"
 #include "win16/gmem.h"
 #include "win16/mdi.h"
 #include "win16/menu.h"
@@ -135,6 +137,31 @@ void reghooks() {
   badmaphook = badmapdlg;
 }
 
+// A signal that asks the program to end: its run is cancelled as the run's Cancel button
+// cancels it, and the program ends with a failure once the run has unwound, so no export
+// is left half written; with no run the frame goes at once. The automation server with no
+// display ends the same way, but cleanly (exit code 0): ending is what it was asked for.
+// During set-up the command line's work and the loop's start look for the signal
+// themselves.
+void endsig(int sig) {
+  appctx* app = getappctx();
+  if (!app) return;
+  if (app->nodsp && !(app->cmdflg & (CMF_PRINT | CMF_RTF | CMF_TEXT)) && app->dde) {
+    // The automation server: asked to end, it ends as on FILE.EXIT, its clients told.
+    std::fprintf(stderr, "kaldorun: %s: the automation server ends\n", strsignal(sig));
+  } else {
+    std::fprintf(stderr, "kaldorun: %s: the run is cancelled and the program ends\n", strsignal(sig));
+    app->extcod = EXIT_FAIL;
+  }
+  app->stycnt = 0;
+  if (app->wnd.appflg & APF_RUN) {
+    cnlrun(app);
+    app->wnd.appflg |= APF_CLSRUN;
+  } else if (app->inloop && win::IsWindow(app->wnd.frmwnd)) {
+    clsfrmwnd(app);
+  }
+}
+
 }  // namespace
 
 int WinMain(win::HINSTANCE inst, win::HINSTANCE, const char*, int show) {
@@ -154,7 +181,10 @@ int WinMain(win::HINSTANCE inst, win::HINSTANCE, const char*, int show) {
   if (!win::HasDisplay()) app->nodsp = 1;
   app->asrtfail = cnlrun;
   reghooks();
-
+  // SIGTERM, SIGINT and SIGHUP cancel the run and end the program; a database load asks
+  // for them as its break test.
+  win::CatchEndSignals(endsig);
+  ov::dbsetbrk([] { return win::EndSignalCaught() ? 1 : 0; });
   bool bat = cmdlinbat();
   // A batch run with no display is a copy of its own, so any number of them run side by
   // side: it takes no single-copy lock and its trace log a number no other run holds.
@@ -185,6 +215,7 @@ int WinMain(win::HINSTANCE inst, win::HINSTANCE, const char*, int show) {
       if (iniins(app, show)) {
         win::MSG msg;
         app->inloop = 1;
+        if (int sig = win::EndSignalCaught()) endsig(sig);  // it came during set-up
         while (win::GetMessage(&msg, nullptr, 0, 0)) {
           if (win::TranslateMDISysAccel(app->wnd.mdiclt, &msg)) continue;
           if (win::TranslateAccelerator(app->wnd.frmwnd, app->acl, &msg)) continue;
@@ -290,10 +321,13 @@ void cmdlinwrk(appctx* app) {
       endbat(app, EXIT_HANDED);
       return;
     }
-    win::EndSessionOnTerm(app->wnd.frmwnd);
     return;
   }
   if (!(f & (batch | CMF_VIEW))) return;
+  if (win::EndSignalCaught() && isbat) {
+    endbat(app, EXIT_FAIL);  // the signal's line on stderr says why
+    return;
+  }
   if (!strcmdrun(app) && isbat) {
     std::fprintf(stderr, "kaldorun: the report's run did not start\n");
     endbat(app, EXIT_FAIL);
@@ -359,6 +393,6 @@ void runlogo(appctx* app) {
   if (!lib) return;
   using splash = void (*)(win::HWND, win::WORD, win::WORD, win::WORD, win::WORD, const char*);
   if (auto run = reinterpret_cast<splash>(win::GetProcAddress(lib, "RunSplashScreen")))
-    run(app->wnd.frmwnd, 0, 0, 0, 0, lodresstr(app, 1619));
+    run(app->wnd.frmwnd, 0, 0, 0, 0, lodresstr(app, S_VER));
   win::FreeLibrary(lib);
 }

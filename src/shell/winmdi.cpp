@@ -24,6 +24,7 @@
 #include "designer/stsbar.h"
 #include "designer/tolbar.h"
 #include "engine/engutl.h"
+#include "output/picimp.h"
 #include "output/txtedt.h"
 #include "ovlib/ovdb.h"
 #include "shell/wincmd.h"
@@ -130,6 +131,7 @@ int dstfrmwnd(appctx* app, win::HWND wnd) {
   savinimax(app, wnd);
   frefrmres(app, win::GetMenu(wnd));
   dstclsicn(app);
+  frepicflt(app);
   return 1;
 }
 
@@ -172,7 +174,10 @@ void clsall(appctx* app) {
   else frememout(app, 1);
 }
 
-// Status-bar help for the highlighted menu item.
+// Status-bar help for the highlighted menu item: a command's help line is the text
+// MNUHLP + its command id (S_WNDSWT for the Window menu's list of windows).
+constexpr unsigned MNUHLP = 3000;
+
 void mnusel(appctx* app, win::WPARAM wp, win::LPARAM lp) {
   unsigned item = win::LOWORD(wp), flags = win::HIWORD(wp);
   if (flags == 0xFFFF && !lp) {
@@ -183,10 +188,10 @@ void mnusel(appctx* app, win::WPARAM wp, win::LPARAM lp) {
   } else if (flags & win::MF_SYSMENU) {
     // The system menu's commands lie above 4999 too; they are not the Window menu's list.
   } else if (item > 4999) {
-    setststxt(app, lodresstr(app, 8000), 1);
+    setststxt(app, lodresstr(app, S_WNDSWT), 1);
     app->hlpid = 5000;
-  } else if (item < 3000 && !(flags & win::MF_SEPARATOR)) {
-    setststxt(app, lodresstr(app, item + 3000), 1);
+  } else if (item < MNUHLP && !(flags & win::MF_SEPARATOR)) {
+    setststxt(app, lodresstr(app, MNUHLP + item), 1);
     app->hlpid = uint16_t(item);
   }
 }
@@ -340,7 +345,7 @@ win::HBITMAP mkbtnstp(appctx* app) {
 int crefrmwnd(appctx* app, wndsys* wnd, int) {
   wnd->btnwid = BTNWID;
   wnd->btnhgt = BTNHGT;
-  win::HWND frame = win::CreateWindow("QLWRunFrame", lodresstr(app, 1000), win::WS_OVERLAPPEDWINDOW | win::WS_CLIPCHILDREN,
+  win::HWND frame = win::CreateWindow("QLWRunFrame", lodresstr(app, S_FRMTIT), win::WS_OVERLAPPEDWINDOW | win::WS_CLIPCHILDREN,
                                       win::CW_USEDEFAULT, 0, win::CW_USEDEFAULT, 0, nullptr, wnd->inimnu, app->hinst, app);
   if (!frame) return 0;
   wnd->frmwnd = frame;
@@ -384,12 +389,14 @@ int crefrmwnd(appctx* app, wndsys* wnd, int) {
 
   laybtnlst(app, app->btnlst[BTN_FRM]);
   int x = laybtnlst(app, app->btnlst[BTN_PRV]) + wnd->btnwid;
-  wnd->clsbtn = win::CreateWindow("BUTTON", lodresstr(app, 1189), win::WS_CHILD | win::BS_PUSHBUTTON, x, 3,
+  wnd->clsbtn = win::CreateWindow("BUTTON", lodresstr(app, S_CLS), win::WS_CHILD | win::BS_PUSHBUTTON, x, 3,
                                   10 * wnd->chrwid, 22, wnd->tolbar, reinterpret_cast<win::HMENU>(intptr_t(IDC_TOLCLS)),
                                   app->hinst, nullptr);
-  wnd->runbtn = win::CreateWindow("BUTTON", lodresstr(app, 1188), win::WS_CHILD | win::BS_PUSHBUTTON,
+  wnd->runbtn = win::CreateWindow("BUTTON", lodresstr(app, S_TBLSTY), win::WS_CHILD | win::BS_PUSHBUTTON,
                                   x + 11 * wnd->chrwid, 3, 10 * wnd->chrwid, 22, wnd->tolbar,
                                   reinterpret_cast<win::HMENU>(intptr_t(IDC_TOLRUN)), app->hinst, nullptr);
+
+  crefntbox(app);
 
   // The drawing tools' cursor is a cross-hair.
   for (uint16_t k = 0; app->toltbl && k < app->tolcnt; ++k) {
@@ -450,22 +457,15 @@ int prcfrmmsg(appctx* app, win::HWND wnd, win::UINT msg, win::WPARAM wp, win::LP
       if (wp == win::SIZE_MINIMIZED) return 0;
       updfrmlay(app);
       return 1;
-    case win::WM_ENDSESSION:
-      // The system ends the program (SIGTERM of a server with no display): once the run
-      // that is active has ended, or now.
-      if (!wp) return 1;
-      if (w.appflg & APF_RUN) {
-        cnlrun(app);
-        w.appflg |= APF_CLSRUN;
-      } else {
-        clsfrmwnd(app);
-      }
-      return 1;
     case win::WM_CLOSE:
     case win::WM_QUERYENDSESSION:
       if (trcflg & TRC_Y) wrtlogf(app, "fCLO/QES, msg=%d\n", msg);
       win::SendMessage(wnd, win::WM_COMMAND, CMD_CLSALL, 0);
       return win::GetWindow(w.mdiclt, win::GW_CHILD) ? 1 : 0;
+    case win::WM_QUERYNEWPALETTE:
+    case win::WM_PALETTECHANGED:
+      *out = prcpalmsg(app, wnd, msg, wp);
+      return 1;
     case win::WM_ACTIVATEAPP:
       if (wp && w.actses && (w.actses->rptflg2 & RSF2_PRTOFF)) win::PostMessage(wnd, WM_UPDOFF, 0, 0);
       return 0;

@@ -20,6 +20,7 @@
 #include "output/twpcrd.h"
 #include "output/txtedt.h"
 #include "output/winrun.h"
+#include "shell/mcreng.h"
 #include "shell/rptsesfn.h"
 #include "shell/wincmd.h"
 #include "shell/winfil.h"
@@ -53,6 +54,7 @@ namespace {
 // connections, the document, the printer settings and the record (a half-made one too).
 void frerptses(appctx* app, rptses* ses) {
   frerunrec(app, ses);
+  clsmcreng(ses);
   if (ses->rptqry) {
     if (trcflg & TRC_Y) wrtlog(app, "DSTfc\n");
     frtcls(ses->rptqry);

@@ -5,7 +5,8 @@
 // The stack's last record is the report being run. The engine leaves the context it paused
 // with in the record's slot (null once the report is done); a paused report goes on once
 // every report pushed behind it is done. A failed run unwinds the whole stack, running each
-// paused report once more so that it closes.
+// paused report once more so that it closes. A report that is done runs its automatic macro
+// "ReportEnd".
 #include "shell/winmdirun.h"
 
 #include "base/winlog.h"
@@ -15,6 +16,7 @@
 #include "engine/eng.h"
 #include "engine/engutl.h"
 #include "output/bckrun.h"
+#include "shell/mcreng.h"
 #include "shell/windde.h"
 #include "shell/winmdi.h"
 #include "win16/program.h"
@@ -133,6 +135,7 @@ int runrptdrv(appctx* app, bckrpt* main) {
         } else {
           if (trcflg & TRC_Y)
             wrtlogf(app, "Completed %x:%x (%s)\n", ptrseg(cur), ptroff(cur), ses->rptfil ? ses->rptfil : "");
+          if (!(ses->rptflg2 & RSF2_AUTMCR)) runautmcr(ses, "ReportEnd");
           if (next) {
             mkact(app, next);
             carry(main, cur, next);

@@ -275,6 +275,47 @@ TEST(MessageBoxes, LayoutInDialogUnits) {
   setdialoghook(nullptr);
 }
 
+// Whatever the text, its control holds all of its wrapped lines and the buttons lie below
+// it: the height the layout rule gives is raised where the lines need more.
+TEST(MessageBoxes, TheWholeTextIsShown) {
+  TestApp t;
+  static bool fits, below;
+  setdialoghook([](HWND dlg, int) {
+    HWND st = GetDlgItem(dlg, 999);
+    RECT rc, need;
+    GetClientRect(st, &rc);
+    char text[600];
+    GetWindowText(st, text, sizeof text);
+    HDC dc = GetDC(st);
+    SelectObject(dc, reinterpret_cast<HFONT>(SendMessage(st, WM_GETFONT, 0, 0)));
+    need = RECT{0, 0, rc.right, 0};
+    DrawText(dc, text, -1, &need, DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS);
+    ReleaseDC(st, dc);
+    fits = need.bottom <= rc.bottom;
+    RECT tr, br;
+    GetWindowRect(st, &tr);
+    GetWindowRect(GetDlgItem(dlg, IDOK), &br);
+    below = br.top >= tr.bottom;
+    EndDialog(dlg, IDOK);
+  });
+  std::string longwords;  // words nearly half a line long: one a line
+  for (int i = 0; i < 8; ++i) longwords += std::string(i % 2 ? "Fxxxxxxxxxxxxxxxxxxxxxxxxxx" : "AGTSALESYEARTOTALCOMMISSION") + " ";
+  const char* cases[] = {
+      "Formula for 'AGTSALES' is not valid.",
+      "The report could not be printed because the printer is not ready. Check that the printer is switched on "
+      "and try again.",
+      longwords.c_str(),
+      "Internal error.\nSave all work\nand restart.\nLine four\nLine five\nLine six",
+  };
+  for (const char* c : cases) {
+    fits = below = false;
+    msgboxdlg(t.app(), nullptr, c, "", MB_OK | MB_ICONEXCLAMATION);
+    EXPECT_TRUE(fits) << c;
+    EXPECT_TRUE(below) << c;
+  }
+  setdialoghook(nullptr);
+}
+
 TEST(MessageBoxes, DefaultButtonFocusHelpHintBeepAndSession) {
   TestApp t;
   static appctx* app = t.app();
@@ -325,6 +366,19 @@ TEST(MessageBoxes, DefaultButtonFocusHelpHintBeepAndSession) {
   EXPECT_EQ(focus, IDNO);
   msgboxdlg(t.app(), nullptr, "x", "", MB_OK | MB_DEFBUTTON2);
   EXPECT_EQ(focus, 8);
+  // After Help, Enter answers with the default button: the focus went back to it from the
+  // Help button the user clicked.
+  setdialoghook([](HWND dlg, int pass) {
+    if (pass == 0) {
+      SetFocus(GetDlgItem(dlg, 8));
+      SendDlgItemMessage(dlg, 8, BM_CLICK, 0, 0);
+    } else if (pass == 1) {
+      focus = GetDlgCtrlID(GetFocus());
+      PostMessage(GetFocus(), WM_KEYDOWN, VK_RETURN, 0);
+    }
+  });
+  EXPECT_EQ(msgboxdlg(t.app(), nullptr, "x", "", MB_YESNO | MB_DEFBUTTON2), IDNO);
+  EXPECT_EQ(focus, IDNO);
   // Esc ends any box with Cancel (2).
   setdialoghook([](HWND, int) { PostMessage(GetFocus(), WM_KEYDOWN, VK_ESCAPE, 0); });
   EXPECT_EQ(msgboxdlg(t.app(), nullptr, "x", "", MB_OK), IDCANCEL);

@@ -277,13 +277,13 @@ TEST(Names, IdentifierRulesReservedWordsAndSystemNames) {
     const char* after;
   } cases[] = {
       {"Amount_2 ", 1, 0, "Amount_2"},
-      {"2Amount", 0, 1324, "2Amount"},
-      {"Net Total", 0, 1324, "Net Total"},
+      {"2Amount", 0, S_BADNAM, "2Amount"},
+      {"Net Total", 0, S_BADNAM, "Net Total"},
       {"_PageNumber", 1, 0, "_PageNumber"},
       {"_date", 1, 0, "_date"},
-      {"sum", 0, 1366, "sum"},
+      {"sum", 0, S_RSVWRD, "sum"},
       {"Caf\xe9", 1, 0, "Caf\xe9"},
-      {"", 0, 1324, ""},
+      {"", 0, S_BADNAM, ""},
   };
   for (const auto& c : cases) {
     t.boxes().clear();
@@ -291,9 +291,9 @@ TEST(Names, IdentifierRulesReservedWordsAndSystemNames) {
     std::strcpy(buf, c.name);
     EXPECT_EQ(chknam(t.app(), buf), c.valid) << c.name;
     EXPECT_STREQ(buf, c.after);
-    if (c.msg == 1324)
+    if (c.msg == S_BADNAM)
       EXPECT_NE(t.boxes().at(0).text.find("names must start with a letter"), std::string::npos);
-    else if (c.msg == 1366)
+    else if (c.msg == S_RSVWRD)
       EXPECT_EQ(t.boxes().at(0).text, "The name 'sum' is a reserved word");
     else
       EXPECT_TRUE(t.boxes().empty()) << c.name;

@@ -4,6 +4,8 @@
 #include "data/frt.h"
 
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 
 #include <cstring>
 
@@ -112,6 +114,36 @@ TEST_F(Frt, LibraryTraceNeverHoldsThePassword) {
   std::string trc = slurp("DATABASE.TRC");
   EXPECT_NE(trc.find("select name from people"), std::string::npos) << trc;
   EXPECT_EQ(trc.find("s3cret"), std::string::npos) << trc;
+}
+
+// From the first connect of a login type on, the program holds a password in clear (its
+// connect string; the driver keeps it too): it leaves no core dump and is not dumpable from
+// then on. Data files, which need no login, change nothing.
+TEST_F(Frt, AFirstLoginTurnsCoreDumpsOffForGood) {
+  std::string db = mkdb("p.db", kpeople);
+  struct rlimit lim;
+  ASSERT_EQ(getrlimit(RLIMIT_CORE, &lim), 0);
+  lim.rlim_cur = lim.rlim_max == RLIM_INFINITY || lim.rlim_max > (1 << 20) ? (1 << 20) : lim.rlim_max;
+  ASSERT_EQ(setrlimit(RLIMIT_CORE, &lim), 0);
+  ASSERT_EQ(prctl(PR_SET_DUMPABLE, 1, 0, 0, 0), 0);
+  auto dumps = [] {
+    struct rlimit l;
+    getrlimit(RLIMIT_CORE, &l);
+    return prctl(PR_GET_DUMPABLE, 0, 0, 0, 0) == 1 && l.rlim_cur > 0;
+  };
+  ASSERT_TRUE(dumps() || lim.rlim_max == 0);
+  bool could = dumps();
+  inp* d = addqry(3);
+  ASSERT_EQ(frtopn(ses, d), 1);
+  EXPECT_EQ(dumps(), could) << "a data file needs no login";
+  frtdis(ses, d, d->cnn);
+  login(53, db);
+  EXPECT_FALSE(dumps());
+  EXPECT_EQ(prctl(PR_GET_DUMPABLE, 0, 0, 0, 0), 0);
+  inp* q = addqry(53, "select name from people");
+  ASSERT_EQ(frtopn(ses, q), 1);
+  frtcls(q);
+  EXPECT_FALSE(dumps()) << "for as long as the program runs";
 }
 
 TEST_F(Frt, QueriesOfOneTypeShareARecordAndDataFilesLendTheSharedConnection) {

@@ -11,7 +11,9 @@
 #include "core/appctx.h"
 #include "core/rptses.h"
 #include "support/runprog.h"
+#include "win16/controls.h"
 #include "win16/dc.h"
+#include "win16/dialog.h"
 #include "win16/message.h"
 #include "win16/window.h"
 
@@ -128,8 +130,9 @@ TEST(Tolbar, PressSlideAndReleaseActivateTheButtonUnderTheMouse) {
     std::vector<std::pair<int, int>> got;
     for (const call& c : calls) got.push_back({c.code, c.code == TOL_CLRTXT && c.idx == 0 ? -1 : c.idx});
     int i37 = idxof(app, 37), i6 = idxof(app, 6);
-    std::vector<std::pair<int, int>> want = {{TOL_HLPTXT, i37}, {TOL_CLRTXT, -1}, {TOL_HLPTXT, i6}, {TOL_CLRTXT, i6}};
-    EXPECT_EQ(got, want);  // the view tool has no handler yet: its activation stops there
+    std::vector<std::pair<int, int>> want = {
+        {TOL_HLPTXT, i37}, {TOL_CLRTXT, -1}, {TOL_HLPTXT, i6}, {TOL_CLRTXT, i6}, {TOL_SELECT, i6}};
+    EXPECT_EQ(got, want);  // the view toggle, a handler tool, is made current
     // A release while the report is busy is ignored.
     calls.clear();
     SendMessage(bar, WM_LBUTTONDOWN, MK_LBUTTON, at(first));
@@ -139,7 +142,7 @@ TEST(Tolbar, PressSlideAndReleaseActivateTheButtonUnderTheMouse) {
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].code, TOL_HLPTXT);
   });
-  EXPECT_GE(r.boxes.size(), 1u);  // the view tool's "no action"
+  EXPECT_TRUE(r.ran);
 }
 
 TEST(Tolbar, ButtonsAreDrawnUpAndDownFromTheStrip) {
@@ -179,6 +182,43 @@ TEST(Tolbar, PushButtonsFollowTheActiveWindowKind) {
     GetWindowText(app->wnd.clsbtn, text, sizeof text);
     EXPECT_STREQ(text, "Close");
     app->wnd.actknd = ACT_NONE;
+  });
+  EXPECT_TRUE(r.ran);
+}
+
+TEST(Tolbar, TheSizeBoxKeepsTheSizeForLettersOrZeroAndTabMovesBetweenTheBoxes) {
+  auto r = runprog({}, [](appctx* app, HWND) {
+    HWND fnt = app->wnd.fntbox, siz = app->wnd.sizbox;
+    ASSERT_TRUE(IsWindow(fnt));
+    ASSERT_TRUE(IsWindow(siz));
+    HWND fedt = GetDlgItem(fnt, CB_EDITID), sedt = GetDlgItem(siz, CB_EDITID);
+    ASSERT_TRUE(fedt && sedt);
+    app->wnd.actses->sellst = nullptr;
+    uint16_t was = app->fnttbl[app->curfnt].pts;
+    ASSERT_GT(was, 0);
+    struct {
+      const char* typed;
+      WPARAM key;
+      uint16_t want;
+    } cases[] = {{"abc", VK_RETURN, was}, {"0", VK_ESCAPE, was}, {"14", VK_RETURN, 14}, {"", VK_RETURN, 14}};
+    for (const auto& c : cases) {
+      SetWindowText(sedt, c.typed);
+      EXPECT_EQ(SendMessage(sedt, WM_CHAR, c.key, 0), 1) << c.typed;
+      EXPECT_EQ(app->fnttbl[app->curfnt].pts, c.want) << c.typed;
+    }
+    // A face typed into the name box keeps the size.
+    SetWindowText(fedt, "Times New Roman");
+    SendMessage(fedt, WM_CHAR, VK_RETURN, 0);
+    EXPECT_STREQ(app->fnttbl[app->curfnt].reqfac, "Times New Roman");
+    EXPECT_EQ(app->fnttbl[app->curfnt].pts, 14);
+    SetFocus(fedt);
+    EXPECT_EQ(SendMessage(fedt, WM_CHAR, VK_TAB, 0), 1);
+    EXPECT_TRUE(GetFocus() == siz || GetParent(GetFocus()) == siz) << "Tab goes on to the size box";
+    // Picking from the dropped size list applies at once.
+    SendMessage(app->wnd.tolbar, WM_COMMAND, MAKEWPARAM(IDC_SIZBOX, CBN_DROPDOWN), LPARAM(siz));
+    EXPECT_TRUE(app->wnd.appflg & APF_SIZDRP);
+    SendMessage(sedt, WM_KILLFOCUS, 0, 0);
+    EXPECT_FALSE(app->wnd.appflg & APF_SIZDRP);
   });
   EXPECT_TRUE(r.ran);
 }

@@ -55,6 +55,7 @@ TEST_F(Variables, ParametersAreAskedForAgain) {
 #include <fstream>
 
 #include "output/picimp.h"
+#include "support/picfix.h"
 #include "win16/gdi.h"
 #include "win16/gmem.h"
 #include "win16/controls.h"
@@ -107,24 +108,39 @@ TEST_F(Pictures, APictureForAFileKeepsItsNameAndAMissingFileIsAskedFor) {
   EXPECT_EQ(r->prv, m);
 }
 
+TEST_F(Pictures, APictureFileIsImportedWithItsDibAndBitmap) {
+  setimpdir();
+  wrtbytes("LOGO.BMP", bmpbytes(quarters(6, 4, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF)));
+  docobj* p = lodpicobj(app(), mksct(SCT_BDY), {0, 0, 100, 100}, "logo.bmp");
+  ASSERT_TRUE(p);
+  auto* bd = static_cast<bmpdat*>(p->dat);
+  EXPECT_TRUE(bd->bmp);
+  EXPECT_TRUE(bd->dib);
+  EXPECT_EQ(bd->pixwid, 6);
+  EXPECT_EQ(bd->pixhgt, 4);
+  EXPECT_EQ(getdibsiz(app(), bd->dib), 40u + 20u * 4u) << "rows of 18 bytes padded to 20";
+  delobj(app(), p, 0);
+}
+
 TEST_F(Pictures, ASharedPictureKeepsItsBitmapAndPackedDataWhenFreed) {
+  setimpdir();
+  wrtbytes("A.BMP", bmpbytes(quarters(2, 2, 0, 0, 0, 0)));
   docobj* s = mksct(SCT_BDY);
   for (bool shared : {true, false}) {
     docobj* p = crepicobj(app(), s, {0, 0, 100, 100});
     auto* bd = static_cast<bmpdat*>(p->dat);
     bd->bmp = win::CreateBitmap(4, 4, 1, 32, nullptr);
-    win::HGLOBAL h = win::GlobalAlloc(win::GMEM_MOVEABLE, 64);
-    bd->dib = win::GlobalLock(h);
+    ASSERT_TRUE(lodpicdib(app(), bd, "A.BMP"));
     bd->filnam = dupstr(app(), "A.BMP");
     if (shared) bd->flg = BMF_SHARED;
     win::HBITMAP bmp = bd->bmp;
     void* dib = bd->dib;
     delobj(app(), p, 0);
     EXPECT_EQ(win::IsGDIObject(bmp) != 0, shared);
-    EXPECT_EQ(win::GlobalHandle(dib) != nullptr, shared);
+    EXPECT_EQ(getdibsiz(app(), dib) != 0, shared) << "the DIB is given back with the record that owns it";
     if (shared) {
       win::DeleteObject(bmp);
-      dibfre(dib);
+      dibfre(app(), dib);
     }
   }
 }

@@ -1,9 +1,12 @@
 // Reading whole report files: each fixture reads into the document its dump gives; the
 // locked form reads like its plain twin; malformed files give their messages and leave a
 // clean, untitled report; command-line values reach the parameters.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -18,8 +21,10 @@
 #include "win16/dialog.h"
 #include "document/coldef.h"
 #include "document/rptfix.h"
+#include "document/winsav.h"
 #include "shell/winfil.h"
 #include "support/allocsweep.h"
+#include "support/files.h"
 #include "win16/msgbox.h"
 
 namespace {
@@ -311,6 +316,11 @@ const badcase badcases[] = {
     {"RunTooLong", hdr + "{\\*\\qlwsct {\\BDY240 }\\pard\\plain {\\f0\\fs20 " + std::string(70000, 'x') + "}}",
      {0, S_OPNFIL}},  // the out-of-memory box: a block holds at most 64 KB
     {"NewerVersionCancelled", "{\\rtf1{\\*\\qlwvern4}" + body, {S_RPTVER, S_OPNFIL}},
+    // Cut short: the file ends inside its groups.
+    {"EndsInsideASection", hdr + var + "{\\*\\qlwsct {\\BDY240 \\nstlev1 }\\pard\\plain\\ql {\\f0\\fs20 x", {S_OPNFIL}},
+    {"EndsAfterASectionsHeader", hdr + var + "{\\*\\qlwsct {\\BDY240 \\nstlev1 }", {S_OPNFIL}},
+    {"EndsInsideTheVariables", hdr + var + "{\\v1 Y\\txt }", {S_OPNFIL}},
+    {"EndsWithGroupsBegun", hdr + body + "{{{{", {S_OPNFIL}},
 };
 
 class ReadBadFile : public ReadFile, public ::testing::WithParamInterface<badcase> {};
@@ -340,12 +350,41 @@ TEST_F(ReadFile, MissingFileIsReportedByName) {
 }
 
 TEST_F(ReadFile, UnbalancedBracesAndTextAfterBracesOrUnknownWordsReadFine) {
-  EXPECT_EQ(read(hdr + "}}}{{{" + "\\unknownword lost text {\\*\\qlwsct {\\BDY240 }} after a brace" + body +
-                 "{{{{"),
-            1);
+  EXPECT_EQ(read(hdr + "}}}{{{" + "\\unknownword lost text {\\*\\qlwsct {\\BDY240 }} after a brace" + body), 1);
   EXPECT_TRUE(boxes().empty());
   EXPECT_EQ(kaldotest::dmpscts(ses()).find("lost"), std::string::npos);
   EXPECT_EQ(kaldotest::dmpscts(ses()).find("after"), std::string::npos);
+}
+
+// A report file cut short anywhere before its last brace is a damaged file: none of it is
+// kept, and it is never taken for a whole report. The program's own files leave their
+// variables' and sections' groups open, so the depth alone does not tell; a file read,
+// saved by the writer and cut at every byte shows it.
+TEST_F(ReadFile, AFileCutShortAnywhereIsDamaged) {
+  ASSERT_EQ(readfix("sections.kdf"), 1);
+  int fd = ::open("whole.kdf", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(wrtrpt(app(), fd, ses()), 1);
+  frewrtfnt(app());
+  ::close(fd);
+  emptydoc();
+  const std::string whole = kaldotest::slurp("whole.kdf");
+  const size_t last = whole.find_last_of('}');
+  ASSERT_NE(last, std::string::npos);
+  for (size_t cut = 6; cut <= last; ++cut) {
+    boxes().clear();
+    if (read(whole.substr(0, cut)) != 0) {
+      ADD_FAILURE() << "cut at " << cut << " of " << whole.size() << " read as a whole report: ..."
+                    << whole.substr(cut > 40 ? cut - 40 : 0, 40);
+      emptydoc();
+      continue;
+    }
+    EXPECT_EQ(ids(), std::vector<unsigned>{S_OPNFIL}) << "cut at " << cut;
+  }
+  for (const std::string& end : {std::string(), std::string("\r\n")}) {
+    EXPECT_EQ(read(whole.substr(0, last + 1) + end), 1);
+    emptydoc();
+  }
 }
 
 TEST_F(ReadFile, NewerVersionReadsOnAfterOk) {

@@ -13,6 +13,7 @@
 #include "engfix.h"
 #include "rptfix.h"
 #include "shell/mcrdef.h"
+#include "shell/mcreng.h"
 #include "win16/message.h"
 #include "win16/window.h"
 
@@ -364,12 +365,14 @@ TEST_F(Run, PreviousShowsTheValueBeforeAndTheFirstRowHasNone) {
   EXPECT_EQ(out(), "B X=5 P= D=\nB X=7 P=5 D=2\nB X=9 P=7 D=2\n");
 }
 
-TEST_F(Run, AMacroFunctionWithoutAMacroEngineFailsTheRun) {
+TEST_F(Run, AMacroFunctionThatFailsFailsTheRun) {
   appctx* a = app();
   auto* m = static_cast<mcrdef*>(crestrsiz(a, 32, sizeof(mcrdef)));
   m->nam = dupstr(a, "Rate");
+  m->src = dupstr(a, "function Rate(x)\n  return x / nil\nend");
   m->restyp = DT_NUM;
   m->flg = MCF_FNC;
+  m->prmcnt = 1;
   ses()->mcrhed = m;
   cols({DT_NUM});
   row({1});
@@ -377,8 +380,10 @@ TEST_F(Run, AMacroFunctionWithoutAMacroEngineFailsTheRun) {
   fml("R", "Rate(X)");
   sct(SCT_BDY, {"R"});
   EXPECT_EQ(run(), 0);
-  EXPECT_TRUE(boxes().empty());  // the engine cannot be opened: no box
+  ASSERT_FALSE(boxes().empty());
+  EXPECT_EQ(boxes()[0].text, "Rate: attempt to perform arithmetic on a nil value on line 2");
   EXPECT_EQ(rec().failed, 1);
+  clsmcreng(ses());
   frerec(a, m);
   ses()->mcrhed = nullptr;
 }

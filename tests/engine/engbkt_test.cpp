@@ -12,6 +12,7 @@
 #include "base/winstr.h"
 #include "base/winutl3.h"
 #include "core/appctx.h"
+#include "core/strids.h"
 #include "data/windb.h"
 #include "document/datobj.h"
 #include "document/txtobj.h"
@@ -414,7 +415,7 @@ TEST_F(Bkt, ParameterTakesItsTableFromTheSourceDialog) {
   EXPECT_EQ(s.after531, s.rpts);
   EXPECT_TRUE(s.focusok);
   ASSERT_EQ(t.boxes().size(), 1u);
-  EXPECT_EQ(t.boxes()[0].id, 1622u);
+  EXPECT_EQ(t.boxes()[0].id, S_OPNRUN);
   EXPECT_EQ(app()->wnd.actses, &empty);
   EXPECT_NE(q->bktid, 0);
   EXPECT_EQ(q->bktref, 1);

@@ -13,6 +13,7 @@
 
 #include "base/winutl3.h"
 #include "core/appctx.h"
+#include "core/strids.h"
 #include "engfix.h"
 #include "engine/engbkt.h"
 #include "engine/engexe.h"
@@ -346,16 +347,16 @@ TEST_F(Cvt, ParameterTextsAreChecked) {
     const char *txt, *pic;
     unsigned msg;  // 0 = accepted
   } cases[] = {
-      {DT_NUM, "1000", "", 0},      {DT_NUM, "1,000", "", 1601}, {DT_NUM, "-2.5", "", 0},
-      {DT_NUM, "", "", 0},          {DT_NUM, "abc", "", 1601},   {DT_DAT, "", "mm/dd/yyyy", 0},
-      {DT_DAT, "01/05/1994", "mm/dd/yyyy", 0}, {DT_DAT, "someday", "mm/dd/yyyy", 1602},
+      {DT_NUM, "1000", "", 0},      {DT_NUM, "1,000", "", S_BADNUM}, {DT_NUM, "-2.5", "", 0},
+      {DT_NUM, "", "", 0},          {DT_NUM, "abc", "", S_BADNUM},   {DT_DAT, "", "mm/dd/yyyy", 0},
+      {DT_DAT, "01/05/1994", "mm/dd/yyyy", 0}, {DT_DAT, "someday", "mm/dd/yyyy", S_BADDAT},
       {DT_DAT, "1/5/94", "Short Date", 0},     {DT_TXT, "anything", "", 0},
   };
   for (const auto& c : cases) {
     boxes().clear();
     EXPECT_EQ(cct(app(), c.dattyp, c.txt, c.pic), c.msg == 0) << c.txt;
-    std::string want = c.msg == 1601   ? std::string("Invalid numeric value (") + c.txt + "). Please retype number."
-                       : c.msg == 1602 ? std::string("Invalid date value (") + c.txt + "). Please retype date."
+    std::string want = c.msg == S_BADNUM   ? std::string("Invalid numeric value (") + c.txt + "). Please retype number."
+                       : c.msg == S_BADDAT ? std::string("Invalid date value (") + c.txt + "). Please retype date."
                                        : "";
     EXPECT_EQ(boxes().empty() ? "" : boxes()[0].text, want);
   }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/appctx.h"
+#include "core/strids.h"
 #include "document/datobj.h"
 #include "document/txtobj.h"
 #include "engfix.h"
@@ -343,7 +344,7 @@ TEST_F(Exe, PowerReportsDomainErrorsAndOverflow) {
     unsigned msg;  // 0: the value is kept
     double want;
   } cases[] = {
-      {2, 10, 0, 1024}, {-8, 0.5, 1900, 0}, {0, -1, 1900, 0}, {10, 400, 1906, 0},
+      {2, 10, 0, 1024}, {-8, 0.5, S_POWRNG, 0}, {0, -1, S_POWRNG, 0}, {10, 400, S_RESBIG, 0},
       {10, -400, 0, 0},  // underflow keeps the value
       {-8, 3, 0, -512}, {0, 0, 0, 1},
   };
@@ -354,7 +355,7 @@ TEST_F(Exe, PowerReportsDomainErrorsAndOverflow) {
     EXPECT_EQ(ok, c.msg == 0) << c.x << "^" << c.y;
     if (c.msg) {
       ASSERT_EQ(boxes().size(), 1u);
-      EXPECT_NE(boxes()[0].text.find(c.msg == 1900 ? "are out of range" : "is too large"), std::string::npos);
+      EXPECT_NE(boxes()[0].text.find(c.msg == S_POWRNG ? "are out of range" : "is too large"), std::string::npos);
       EXPECT_NE(boxes()[0].text.find("row 4"), std::string::npos);
     } else {
       EXPECT_TRUE(boxes().empty());

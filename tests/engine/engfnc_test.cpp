@@ -160,7 +160,7 @@ TEST_F(Fnc, NumbersAndFinance) {
   res r = eval("LOG(0)");  // OK continues with 0
   EXPECT_EQ(r.ok, 1);
   EXPECT_EQ(r.txt, "0");
-  EXPECT_EQ(r.msgs, std::vector<unsigned>{4135});
+  EXPECT_EQ(r.msgs, std::vector<unsigned>{S_LOGZER});
 }
 
 // The functions known by a second name, the conversions from text, FIELDNAME and PI.

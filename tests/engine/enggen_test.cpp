@@ -80,13 +80,13 @@ TEST_F(Gen, BreakFieldsThatCannotBreak) {
   col("R", DT_TXT, 1);
   sct(SCT_GHD, {"R"}, 1, {"Nope"});
   EXPECT_EQ(gen(), 0);
-  EXPECT_EQ(msgs(), std::vector<unsigned>{1603});
+  EXPECT_EQ(msgs(), std::vector<unsigned>{S_NOBRKFLD});
   reset();
   col("R", DT_TXT, 1);
   docobj* g = sct(SCT_GHD, {"R"}, 1, {"R"});
   sctrec(g)->grpby = BI_YEAR;  // years of a Text field
   EXPECT_EQ(gen(), 0);
-  EXPECT_EQ(msgs(), std::vector<unsigned>{1668});
+  EXPECT_EQ(msgs(), std::vector<unsigned>{S_CRSTYP});
   reset();
   col("R", DT_TXT, 1);
   sct(SCT_GHD, {"R"}, 1, {"R"});
@@ -118,7 +118,7 @@ TEST_F(Gen, ParametersAreAskedForOncePerRun) {
   b->stsflg &= ~DSF_SET;
   sct(SCT_BDY, {"B"});
   EXPECT_EQ(gen(), 0);
-  EXPECT_EQ(msgs(), std::vector<unsigned>{1904});
+  EXPECT_EQ(msgs(), std::vector<unsigned>{S_BKTPRM});
 }
 
 TEST_F(Gen, ComparisonDatatypes) {

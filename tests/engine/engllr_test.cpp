@@ -12,6 +12,7 @@
 #include "base/winlog.h"
 #include "base/winutl3.h"
 #include "core/appctx.h"
+#include "core/strids.h"
 #include "data/windb.h"
 #include "document/datobj.h"
 #include "document/qlwsct.h"
@@ -380,7 +381,7 @@ TEST(References, FormulaRecordsTheFieldsAndQueriesItUses) {
   r.t.boxes().clear();
   EXPECT_EQ(prsxpr(r.t.app(), "PREVIOUS(M)", r.x, &off, &code), 1);
   ASSERT_EQ(r.t.boxes().size(), 1u);
-  EXPECT_EQ(r.t.boxes()[0].id, 1653u);
+  EXPECT_EQ(r.t.boxes()[0].id, S_NOTDBS);
 }
 
 TEST(References, ReadingModeRemembersWhatIsNotDefinedYet) {
@@ -464,7 +465,7 @@ TEST(Parse, NullTextIsAnInternalError) {
   Report r;
   auto res = parse(r.t, nullptr);
   EXPECT_EQ(res.ok, 0);
-  EXPECT_EQ(res.msgs, std::vector<unsigned>{512});
+  EXPECT_EQ(res.msgs, std::vector<unsigned>{S_INTERR});
 }
 
 // Calls nested five deep, twenty arguments each, hold more nodes than the semantic stack
@@ -481,7 +482,7 @@ TEST(Parse, FullSemanticStackRefusesTheFormula) {
   s += "1" + std::string(5, ')');
   auto res = parse(r.t, s.c_str());
   EXPECT_EQ(res.ok, 0);
-  EXPECT_EQ(res.msgs, (std::vector<unsigned>{512, 512}));  // the dropped node, then the tree check
+  EXPECT_EQ(res.msgs, (std::vector<unsigned>{S_INTERR, S_INTERR}));  // the dropped node, then the tree check
   fresiz(r.t.app(), r.t.app()->lstres);
   r.t.app()->lstres = nullptr;
   // Four deep fits.

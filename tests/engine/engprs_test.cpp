@@ -10,6 +10,7 @@
 #include "base/hep.h"
 #include "core/appctx.h"
 #include "core/prssta.h"
+#include "core/strids.h"
 #include "engine/engllr.h"
 #include "support/testapp.h"
 #include "support/xprfix.h"
@@ -134,7 +135,7 @@ TEST(Driver, ParseStackLimit) {
   auto r = parse(t, (std::string(250, '(') + "1" + std::string(250, ')')).c_str());
   EXPECT_EQ(r.code, PRS_LONG);
   EXPECT_EQ(r.off, -1);
-  EXPECT_EQ(r.msgs, std::vector<unsigned>{1300});
+  EXPECT_EQ(r.msgs, std::vector<unsigned>{S_XPRLNG});
   // Each level of parentheses takes one entry; a reduction needs one more for a moment.
   r = parse(t, (std::string(240, '(') + "1" + std::string(240, ')')).c_str());
   EXPECT_EQ(r.code, PRS_OK);

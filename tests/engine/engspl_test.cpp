@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/winutl3.h"
+#include "core/strids.h"
 #include "engfix.h"
 
 namespace {
@@ -67,7 +68,7 @@ TEST_F(Spl, MoneyRoundsToCentsFirst) {
 TEST_F(Spl, ValuesFromTenToTheTwentyFirstAreRefused) {
   EXPECT_EQ(spell(1e21), "<fail>");
   ASSERT_EQ(boxes().size(), 1u);
-  EXPECT_EQ(boxes()[0].id, 4142u);
+  EXPECT_EQ(boxes()[0].id, S_SPLMAX);
   // A negative value keeps what was written before the refusal.
   char* t = nullptr;
   EXPECT_EQ(SpellNumber(ctx, -1e22, &t), 0);

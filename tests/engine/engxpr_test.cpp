@@ -157,7 +157,7 @@ TEST_F(Xpr, ReferenceCyclesAreRefused) {
   fml("B", "A + 1");
   sct(SCT_BDY, {"A"});
   EXPECT_EQ(compile().rfind("<failed>", 0), 0u);
-  EXPECT_EQ(msgs(), std::vector<unsigned>{1342});
+  EXPECT_EQ(msgs(), std::vector<unsigned>{S_CIRREF});
   frectx(ctx_);
   ctx_ = nullptr;
   reset();
@@ -165,7 +165,7 @@ TEST_F(Xpr, ReferenceCyclesAreRefused) {
   fml("A", "X + A");
   sct(SCT_BDY, {"A"});
   EXPECT_EQ(compile().rfind("<failed>", 0), 0u);
-  EXPECT_EQ(msgs().back(), 1341u);
+  EXPECT_EQ(msgs().back(), S_SLFREF);
 }
 
 TEST_F(Xpr, PageNumberCompilesInAPageFooter) {

@@ -1,6 +1,7 @@
 // Section placement and pagination with fixed metrics: page breaks, keep-together and
 // keep-with-next, splitting at display lines, oversize sections, snaking columns, header
 // and footer replacement, page-number restart and the end of a print range.
+#include "core/strids.h"
 #include "output/bckfix.h"
 #include "win16/msgbox.h"
 
@@ -232,7 +233,7 @@ TEST_F(Pag, TooWideSnakingColumnsAskAndNoEndsTheStart) {
   r->ses = ses();
   EXPECT_EQ(inisnkcol(r, 0, 1), 0);
   ASSERT_EQ(boxes().size(), 1u);
-  EXPECT_EQ(boxes()[0].id, 1795u);
+  EXPECT_EQ(boxes()[0].id, S_SNKWID);
   EXPECT_NE(boxes()[0].text.find("3 snaking columns with a 1 in. gutter"), std::string::npos) << boxes()[0].text;
   fresiz(app(), r);
 }

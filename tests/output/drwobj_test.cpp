@@ -1,6 +1,6 @@
 // The object painter's paragraph borders, drawn on a bitmap one unit a pixel: boxed
 // paragraphs in a row share one box, a plain paragraph after them is outside it, single
-// borders are rules of the paragraph's border width.
+// borders are rules of the paragraph's border width; lines of a width in whole pixels.
 #include "output/drwobj.h"
 
 #include "document/docfix.h"
@@ -74,6 +74,44 @@ TEST_F(Borders, SingleBordersAreRulesOfTheBorderWidth) {
   EXPECT_FALSE(black(400, btm + 30)) << "20 wide";
   EXPECT_FALSE(black(90, (top + btm) / 2)) << "no side rules";
   freobjtre(app(), s, 0);
+}
+
+}  // namespace
+}  // namespace kaldotest
+
+namespace kaldotest {
+namespace {
+
+// Lines with a width on a context of twips at 96 pixels an inch (15 twips a pixel).
+TEST(Lines, AWidthIsWholePixelsBelowOrRightOfTheLineAndOneTwipStillShows) {
+  using namespace win;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bmp = CreateCompatibleBitmap(dc, 200, 200), old = SelectObject(dc, bmp);
+  PatBlt(dc, 0, 0, 200, 200, WHITENESS);
+  SetMapMode(dc, MM_ANISOTROPIC);
+  SetWindowExt(dc, 1440, 1440);
+  SetViewportExt(dc, 96, 96);
+  const COLORREF red = RGB(255, 0, 0);
+  auto col = [&](int x, int y0, int y1) {
+    std::string s;
+    for (int y = y0; y < y1; ++y) s += GetPixel(dc, x, y) == red ? '#' : '.';
+    return s;
+  };
+  drwlinwid(dc, {0, 300}, {1440, 300}, 1, red);    // one twip: one pixel, at row 20
+  drwlinwid(dc, {0, 600}, {1440, 600}, 45, red);   // three pixels below row 40
+  drwlinwid(dc, {1500, 0}, {1500, 900}, 30, red);  // vertical: two pixels right of column 100
+  drwlinwid(dc, {0, 1500}, {1500, 1800}, 60, red);
+  SetMapMode(dc, MM_TEXT);  // the pixels read back
+  EXPECT_EQ(col(50, 18, 23), "..#..");
+  EXPECT_EQ(col(50, 38, 45), "..###..");
+  std::string row;
+  for (int x = 98; x < 104; ++x) row += GetPixel(dc, x, 30) == red ? '#' : '.';
+  EXPECT_EQ(row, "..##..");
+  // A slanted line is a band of its width, down while flatter than 45 degrees.
+  EXPECT_EQ(col(50, 108, 116), "..#####.") << "at 1500 + 300 * 750 / 1500 twips (row 110): four pixels down and the outline";
+  SelectObject(dc, old);
+  DeleteObject(bmp);
+  DeleteDC(dc);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "support/files.h"
 #include "support/smpdat.h"
 #include "support/pdf.h"
+#include "support/picfix.h"
 #include "win16/profile.h"
 
 namespace kaldotest {
@@ -227,6 +228,145 @@ TEST_F(Golden, RtfExportOfTheListingKeepsEachTableRowOnOneLineInItsColumns) {
   EXPECT_NEAR(row[0]->xmin, head[0]->xmin, 1);
   EXPECT_NEAR(row[2]->xmax, head[1]->xmax, 1);
   EXPECT_NEAR(row[3]->xmax, head[2]->xmax, 1);
+}
+
+// The files of pictures.kdf: a picture of four quarters in each of the six formats, and the
+// rows' pictures (one colour each) that the field PIC names.
+constexpr uint32_t RED = 0xFF0000, GREEN = 0x00FF00, BLUE = 0x0000FF, WHITE = 0xFFFFFF;
+const char* const PICFILES[] = {"A.BMP", "A.PCX", "A.GIF", "A.JPG", "A.TGA", "A.TIF"};
+void mkpics() {
+  setimpdir();
+  picimg q = quarters(16, 12, RED, GREEN, BLUE, WHITE);
+  const std::string bytes[] = {bmpbytes(q), pcxbytes(q, 24), gifbytes(q), qtbytes(q, "jpeg"), tgabytes(q), qtbytes(q, "tiff")};
+  for (int i = 0; i < 6; ++i) wrtbytes(PICFILES[i], bytes[i]);
+  wrtbytes("red.bmp", bmpbytes(quarters(4, 4, RED, RED, RED, RED), 8));
+  wrtbytes("blue.pcx", pcxbytes(quarters(4, 4, BLUE, BLUE, BLUE, BLUE), 8));
+  wrtbytes("data/PICS.TXT", "NAME,PIC\r\nRed,red.bmp\r\nBlue,blue.pcx\r\n");
+}
+
+TEST_F(Golden, PicturesOfEveryFormatPrintToPdfEachInItsPlace) {
+  mkpics();
+  std::strcpy(rptnam_, "C:\\REPORTS\\PICTURES.KDF");
+  ASSERT_EQ(run("pictures.kdf", RUN_PRT, EXP_RTF, ""), 1);
+  pdfimg pg = pdfpage("PICTURES.pdf", 1);
+  ASSERT_EQ(pg.w, 612);
+  // At 72 dots an inch a pixel is 20 twips. Each picture is 72 × 54 pixels in the page
+  // header, which begins 720 twips down; its quarters are checked at their centres.
+  for (int i = 0; i < 6; ++i) {
+    int x = (1440 + 1560 * i) / 20, y = (720 + 360) / 20;
+    EXPECT_TRUE(nearclr(pg.at(x + 18, y + 13), RED)) << PICFILES[i] << std::hex << " " << pg.at(x + 18, y + 13);
+    EXPECT_TRUE(nearclr(pg.at(x + 54, y + 13), GREEN)) << PICFILES[i];
+    EXPECT_TRUE(nearclr(pg.at(x + 18, y + 40), BLUE)) << PICFILES[i];
+    EXPECT_TRUE(nearclr(pg.at(x + 54, y + 40), WHITE)) << PICFILES[i];
+    EXPECT_TRUE(nearclr(pg.at(x - 3, y + 13), WHITE)) << "nothing left of " << PICFILES[i];
+  }
+  // Each body row prints the picture its field names: 1440 twips a row from 2520 down.
+  int x = (1440 + 2880 + 720) / 20;
+  EXPECT_TRUE(nearclr(pg.at(x, (2520 + 540) / 20), RED)) << std::hex << pg.at(x, (2520 + 540) / 20);
+  EXPECT_TRUE(nearclr(pg.at(x, (2520 + 1440 + 540) / 20), BLUE)) << std::hex << pg.at(x, (2520 + 1440 + 540) / 20);
+  std::vector<pdfword> words = pdfwords("PICTURES.pdf");
+  rowwords(words, 1, {"Red"});
+  rowwords(words, 1, {"Blue"});
+}
+
+TEST_F(Golden, PicturesOfEveryFormatExportToRtfAndOpenInLibreOffice) {
+  mkpics();
+  ASSERT_EQ(run("pictures.kdf", RUN_FIL, EXP_RTF, path("pictures.rtf")), 1);
+  std::string rtf = slurp("pictures.rtf");
+  size_t pics = 0;
+  for (size_t at = 0; (at = rtf.find("{\\pict\\wmetafile8", at)) != std::string::npos; ++at) ++pics;
+  EXPECT_EQ(pics, 8u) << "six file pictures and one for each row";
+  if (!haslo()) GTEST_SKIP() << "LibreOffice is not installed (package libreoffice-writer-nogui)";
+  topdf("pictures.rtf");
+  pdfimg pg = pdfpage("pictures.pdf", 1);
+  ASSERT_GT(pg.w, 0);
+  // Every colour of the pictures is on the page, the rows' red and blue included.
+  std::map<uint32_t, int> seen;
+  for (int y = 0; y < pg.h; ++y)
+    for (int x = 0; x < pg.w; ++x)
+      for (uint32_t c : {RED, GREEN, BLUE})
+        if (nearclr(pg.at(x, y), c)) ++seen[c];
+  // Six quarters of about 36 × 27 pixels each, and the red and blue rows (72 × 54).
+  EXPECT_GE(seen[RED], 6 * 30 * 20 + 60 * 40) << "six red quarters and the red row";
+  EXPECT_GE(seen[GREEN], 6 * 30 * 20);
+  EXPECT_LT(seen[GREEN], 6 * 30 * 20 + 60 * 40) << "no green row";
+  EXPECT_GE(seen[BLUE], 6 * 30 * 20 + 60 * 40) << "six blue quarters and the blue row";
+}
+
+// Page 1 of drawing.kdf at 72 dots an inch (20 twips a pixel): the report header's texts in
+// their alignments, fonts and colours, a boxed paragraph, a line, rectangles (solid, rounded,
+// hatched, shadowed) and a picture, each checked where it must be.
+TEST_F(Golden, PrintedElementsLieWhereTheyAreWithTheirColours) {
+  setimpdir();
+  wrtbytes("A.BMP", bmpbytes(quarters(16, 12, RED, GREEN, BLUE, WHITE)));
+  std::strcpy(rptnam_, "C:\\REPORTS\\DRAWING.KDF");
+  ASSERT_EQ(run("drawing.kdf", RUN_PRT, EXP_RTF, ""), 1);
+  pdfimg pg = pdfpage("DRAWING.pdf", 1);
+  ASSERT_EQ(pg.w, 612);
+  std::vector<pdfword> words = pdfwords("DRAWING.pdf");
+  auto word = [&](const char* t) {
+    auto it = std::find_if(words.begin(), words.end(), [&](const pdfword& w) { return w.text == t; });
+    EXPECT_NE(it, words.end()) << t;
+    return it == words.end() ? pdfword{} : *it;
+  };
+  // The text runs from 72 to 540 points.
+  EXPECT_NEAR(word("Leftmost").xmin, 72, 2);
+  EXPECT_NEAR(word("words").xmin, word("Leftmost").xmax + 3.3, 1.5) << "one blank between the words";
+  EXPECT_NEAR(word("Rightmost").xmin + (word("Rightmost").xmax - word("Rightmost").xmin), 540 - 38, 40);
+  auto rgt = std::find_if(words.begin(), words.end(), [&](const pdfword& w) {
+    return w.text == "words" && std::abs(w.ymin - word("Rightmost").ymin) < 1;
+  });
+  ASSERT_NE(rgt, words.end());
+  EXPECT_NEAR(rgt->xmax, 540, 1.5) << "right-aligned";
+  pdfword c1 = word("Centred");
+  auto c2 = std::find_if(words.begin(), words.end(), [&](const pdfword& w) {
+    return w.text == "words" && std::abs(w.ymin - c1.ymin) < 1;
+  });
+  ASSERT_NE(c2, words.end());
+  EXPECT_NEAR((c1.xmin + c2->xmax) / 2, 306, 1.5) << "centred";
+  // The justified paragraph's first line fills the width; its last line does not.
+  pdfword j = word("Justified");
+  double jmax = 0;
+  for (const pdfword& w : words)
+    if (std::abs(w.ymin - j.ymin) < 1) jmax = std::max(jmax, w.xmax);
+  EXPECT_NEAR(j.xmin, 72, 2);
+  EXPECT_NEAR(jmax, 540, 1.5) << "justified";
+  pdfword last = word("not");
+  EXPECT_LT(last.xmax, 530) << "the last line is not stretched";
+  // A larger bold red word.
+  pdfword red = word("Red");
+  EXPECT_GT(red.ymax - red.ymin, 1.6 * (j.ymax - j.ymin));
+  int reds = 0;
+  for (int y = int(red.ymin); y < int(red.ymax); ++y)
+    for (int x = int(red.xmin); x < int(red.xmax); ++x) reds += nearclr(pg.at(x, y), RED, 60);
+  EXPECT_GT(reds, 20) << "the word is red";
+  // The box round "Boxed": dark pixels left of the word and above it, at the box's edge.
+  pdfword box = word("Boxed");
+  int boxleft = 0;
+  for (int x = int(box.xmin) - 6; x < int(box.xmin); ++x) boxleft += pg.at(x, int((box.ymin + box.ymax) / 2)) < 0x404040;
+  EXPECT_GT(boxleft, 0) << "the box's left edge";
+  // Graphics: y from the section's top (720 twips), x from the margin (1440 twips).
+  auto px = [&](int x, int y) { return pg.at((1440 + x) / 20, (720 + y) / 20); };
+  EXPECT_TRUE(nearclr(px(2000, 2900 + 20), BLUE)) << std::hex << px(2000, 2920) << " a line 60 twips wide";
+  EXPECT_TRUE(nearclr(px(2000, 2900 + 100), WHITE)) << "and no wider";
+  EXPECT_TRUE(nearclr(px(2000, 2900 - 20), WHITE)) << std::hex << px(2000, 2880) << " it lies below its point";
+  EXPECT_TRUE(nearclr(px(1000, 3700), GREEN)) << std::hex << px(1000, 3700);
+  EXPECT_LT(px(10, 3700), 0x404040ul) << std::hex << px(10, 3700) << " its border";
+  EXPECT_TRUE(nearclr(px(3400, 3700), 0xFFFF00)) << std::hex << px(3400, 3700) << " rounded";
+  EXPECT_TRUE(nearclr(px(2400, 3200), WHITE)) << std::hex << px(2400, 3200) << " its corner is round";
+  // The hatch lines are thinner than a pixel at this resolution: they show as pixels that
+  // are red and lighter, between white ones.
+  int hred = 0, hwhite = 0;
+  auto reddish = [](unsigned long c) { return (c >> 16) >= 0xE0 && ((c >> 8) & 0xFF) < 0xD0 && (c & 0xFF) < 0xD0; };
+  for (int y = 3300; y < 4100; y += 20)
+    for (int x = 4900; x < 6700; x += 20) hred += reddish(px(x, y)), hwhite += nearclr(px(x, y), WHITE);
+  EXPECT_GT(hred, 100) << "hatch lines";
+  EXPECT_GT(hwhite, 100) << "on the fill colour";
+  EXPECT_TRUE(nearclr(px(8000, 3700), 0x00FFFF)) << std::hex << px(8000, 3700);
+  EXPECT_LT(px(9020, 3700), 0x404040ul) << std::hex << px(9020, 3700) << " the shadow right of it";
+  EXPECT_TRUE(nearclr(px(9020, 3180), WHITE)) << "but not above its top";
+  EXPECT_TRUE(nearclr(px(360, 4770), RED)) << std::hex << px(360, 4770);
+  EXPECT_TRUE(nearclr(px(1080, 5310), WHITE));
 }
 
 TEST_F(Golden, AnExportFileThatCannotBeCreatedFailsTheRun) {

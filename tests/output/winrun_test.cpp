@@ -1,5 +1,6 @@
 // Run start: a second run refused, the checks that keep a run from starting (query, label
-// style, group levels) leaving nothing behind, and a started export run's records.
+// style, group levels, a failed ReportStart macro) leaving nothing behind, and a started
+// export run's records.
 #include "output/winrun.h"
 
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include "core/appctx.h"
 #include "data/windb.h"
 #include "output/bckfix.h"
+#include "shell/mcreng.h"
 #include "shell/winfil.h"
 #include "support/runprog.h"
 #include "engine/engutl.h"
@@ -105,11 +107,29 @@ TEST_F(RunStart, ChecksThatRefuseTheStart) {
   }
 }
 
+TEST_F(RunStart, AReportStartMacroThatFailsRefusesTheStart) {
+  noneqry();
+  auto* m = crestrsiz<mcrdef>(app(), STR_MCRDEF);
+  m->nam = dupstr(app(), "ReportStart");
+  m->src = dupstr(app(), "function ReportStart()\n  error('not today')\nend");
+  ses()->mcrhed = m;
+  EXPECT_EQ(runrpt(app(), RUN_FIL, EXP_TXT, "out.txt", 0, 0, nullptr, 0), 0);
+  ASSERT_EQ(boxes().size(), 1u);
+  EXPECT_EQ(boxes()[0].text, "ReportStart: not today on line 2");
+  refused();
+  EXPECT_NE(access("out.txt", F_OK), 0) << "nothing was opened";
+  clsmcreng(ses());
+  ses()->mcrhed = nullptr;
+  frerec(app(), m);
+}
+
 TEST_F(RunStart, AStartedExportRunHasItsRecordsAndHandsOverToTheDriver) {
   noneqry();
   sct(SCT_PHD, 500);
   sct(SCT_PFT, 700);
+  ses()->vwmod = 3;
   EXPECT_EQ(runrpt(app(), RUN_FIL, EXP_TXT, "out.txt", 2, 3, nullptr, 0), 1);
+  EXPECT_EQ(ses()->vwmod, 1) << "a run without a preview puts its report into normal view";
   bckrun* r = ses()->run;
   ASSERT_NE(r, nullptr);
   EXPECT_EQ(r->flg, RUN_FIL);

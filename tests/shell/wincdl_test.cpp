@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/appctx.h"
+#include "core/strids.h"
 #include "support/testapp.h"
 #include "win16/filedlg.h"
 
@@ -42,7 +43,7 @@ TEST(OpenDialog, IsFilledForTheProgramAndHandsBackThePath) {
   const char flt[] = "KALDO reports (*.kdf)\0*.kdf\0";
   char title[16];
   uint16_t idx = 0;
-  const char* path = getopnfil(app, "old.kdf", "kdf", flt, "/srv/reports", title, sizeof title, 1748, &idx, 101);
+  const char* path = getopnfil(app, "old.kdf", "kdf", flt, "/srv/reports", title, sizeof title, S_RPTFLT, &idx, 101);
   ASSERT_NE(path, nullptr);
   EXPECT_EQ(path, app->cdlfil) << "the shared buffer";
   EXPECT_EQ(std::string(path), answer);
@@ -73,7 +74,7 @@ TEST(OpenDialog, IsFilledForTheProgramAndHandsBackThePath) {
   app->wnd.appflg |= APF_NOMSG;
   answer = "/srv/reports/x.kdf";
   s.file = "not shown";
-  EXPECT_EQ(getopnfil(app, "old.kdf", "kdf", flt, "/srv/reports", title, sizeof title, 1748, &idx, 101), nullptr);
+  EXPECT_EQ(getopnfil(app, "old.kdf", "kdf", flt, "/srv/reports", title, sizeof title, S_RPTFLT, &idx, 101), nullptr);
   EXPECT_EQ(s.file, "not shown");
   EXPECT_EQ(app->dlgnstcnt, 0);
   win::setfiledialoghook(nullptr);

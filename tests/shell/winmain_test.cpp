@@ -4,8 +4,11 @@
 #include "shell/winmain.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -631,6 +634,32 @@ TEST(CommandLine, ThePrinterSwitchesSetTheReportsPrinter) {
     EXPECT_EQ(r.code, EXIT_OK) << c.page;
     EXPECT_TRUE(r.boxes.empty()) << (r.boxes.empty() ? "" : r.boxes[0]);
     EXPECT_EQ(kaldotest::pdfinfo("people.pdf", "Page size"), c.page);
+  }
+}
+
+// SIGTERM or SIGINT while a batch run writes its export cancels the run as its Cancel button
+// would: the program ends by itself with a failure and the reason on stderr, and the file
+// that was there stays as it was.
+TEST(CommandLine, ASignalCancelsABatchRunAndLeavesTheOldExport) {
+  wrtpeople("people.kdf", {.rows = 60000});
+  for (int sig : {SIGTERM, SIGINT}) {
+    std::ofstream("people.txt") << "old";
+    auto run = kaldotest::startprog({"/T", "people.txt", "people.kdf"}, nodisplay, {.seconds = 60});
+    // The run is under way once its export is being written beside its file.
+    bool writing = false;
+    for (int i = 0; i < 3000 && !writing; ++i) {
+      writing = !hidden().empty();
+      if (!writing) usleep(10000);
+    }
+    ASSERT_TRUE(writing) << strsignal(sig);
+    kill(run.pid, sig);
+    auto r = kaldotest::waitprog(run);
+    EXPECT_EQ(r.code, EXIT_FAIL) << strsignal(sig) << ": " << r.err;
+    EXPECT_NE(r.err.find(std::string("kaldorun: ") + strsignal(sig) + ": the run is cancelled and the program ends"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(kaldotest::slurp("people.txt"), "old") << strsignal(sig);
+    EXPECT_EQ(hidden(), std::vector<std::string>{}) << strsignal(sig);
   }
 }
 

@@ -67,8 +67,8 @@ TEST(Notifications, StopMessagesReachTheClientEvenWhenSkipped) {
   notes.clear();
   t.app()->ntfcbk = record;
   t.app()->wnd.appflg |= APF_NOMSG;
-  EXPECT_EQ(dspmsg(t.app(), MSG_STOP, nullptr, 1319, "x"), 1);
-  EXPECT_EQ(dspmsg(t.app(), MSG_EXCL, nullptr, 1319, "y"), 1);
+  EXPECT_EQ(dspmsg(t.app(), MSG_STOP, nullptr, S_NOTIMP, "x"), 1);
+  EXPECT_EQ(dspmsg(t.app(), MSG_EXCL, nullptr, S_NOTIMP, "y"), 1);
   ASSERT_EQ(notes.size(), 1u);
   EXPECT_EQ(notes[0].text, "The x feature has not been implemented yet.");
   EXPECT_STREQ(t.app()->lstres, "The x feature has not been implemented yet.");

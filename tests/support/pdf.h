@@ -1,5 +1,5 @@
-// Reading PDF files back in tests through poppler's pdfinfo and pdftotext, and finding the
-// words of a row.
+// Reading PDF files back in tests through poppler's pdfinfo, pdftotext and pdftoppm, finding
+// the words of a row and the colours of a page's pixels.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -105,6 +105,37 @@ inline std::vector<const pdfword*> rowwords(const std::vector<pdfword>& words, i
     got.push_back(&*it);
   }
   return got;
+}
+
+// Page `page` of a PDF as pdftoppm renders it at `dpi` (72: one pixel a point, 20 twips);
+// empty when it could not be rendered.
+struct pdfimg {
+  int w = 0, h = 0;
+  std::vector<unsigned char> rgb;
+  // 0xRRGGBB at (x, y); 0xFF000000 outside the page.
+  unsigned long at(int x, int y) const {
+    if (x < 0 || y < 0 || x >= w || y >= h) return 0xFF000000ul;
+    const unsigned char* p = &rgb[(size_t(y) * size_t(w) + size_t(x)) * 3];
+    return (unsigned long)p[0] << 16 | (unsigned long)p[1] << 8 | p[2];
+  }
+};
+inline pdfimg pdfpage(const std::string& file, int page, int dpi = 72) {
+  std::string cmd = "pdftoppm -f " + std::to_string(page) + " -l " + std::to_string(page) + " -r " +
+                    std::to_string(dpi) + " -singlefile '" + file + "' 2>/dev/null";
+  std::string ppm = runcmd(cmd);
+  pdfimg img;
+  int maxval = 0, used = 0;
+  if (std::sscanf(ppm.c_str(), "P6 %d %d %d%n", &img.w, &img.h, &maxval, &used) != 3 || maxval != 255) return {};
+  size_t at = size_t(used) + 1, n = size_t(img.w) * size_t(img.h) * 3;
+  if (ppm.size() < at + n) return {};
+  img.rgb.assign(ppm.begin() + long(at), ppm.begin() + long(at + n));
+  return img;
+}
+// Whether two colours differ by at most `tol` in each channel.
+inline bool nearclr(unsigned long a, unsigned long b, int tol = 24) {
+  for (int s = 0; s < 24; s += 8)
+    if (std::abs(int((a >> s) & 0xFF) - int((b >> s) & 0xFF)) > tol) return false;
+  return true;
 }
 
 }  // namespace kaldotest

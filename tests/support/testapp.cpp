@@ -6,6 +6,7 @@
 #include "base/winlog.h"
 #include "base/winutl3.h"
 #include "resources/resources.h"
+#include "shell/mcreng.h"
 #include "win16/controls.h"
 #include "win16/dialog.h"
 #include "win16/msgbox.h"
@@ -124,6 +125,7 @@ TestApp::TestApp() {
 }
 
 TestApp::~TestApp() {
+  clsmcreng(&ses_);  // as the report window's end releases its macro engine
   win::setmessageboxhook(nullptr);
   win::setdialoghook(nullptr);
   ondialog = nullptr;

@@ -39,8 +39,21 @@
 //     VK_F12, 111, VIRTKEY, CONTROL
 //   END
 // (the options: VIRTKEY, SHIFT, CONTROL, ALT).
+//
+// A .bif file holds a data resource of type BIFDAT, a library of macro built-ins in the
+// macro engine's table layout (platform/trelm/trelm.h):
+//   NAME BIFDAT
+//   BEGIN
+//     PROC Activate 1, 1, "Activate(window_text)"    (name, index, argument count, prototype)
+//     FUNC KALDOEvent 35, 0, "KALDOEvent()"
+//     LONG _Hwnd 9                                     (the constants: LONG, DOUBLE, TEXT)
+//     DOUBLE _PI 3.141592653589793
+//     TEXT _SampleString "Testing"
+//   END
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -387,6 +400,72 @@ std::vector<std::string> acceltable(Lexer& lx) {
   return out;
 }
 
+// A BIFDAT library: its entries, then its constants, little-endian and packed.
+std::vector<BYTE> biflib(Lexer& lx) {
+  if (lx.word() != "BEGIN") lx.fail("BEGIN expected");
+  std::vector<BYTE> fns, csts;
+  auto u16 = [](std::vector<BYTE>& b, long v) {
+    b.push_back(BYTE(v));
+    b.push_back(BYTE(v >> 8));
+  };
+  auto str = [](std::vector<BYTE>& b, const std::string& t) {
+    b.insert(b.end(), t.begin(), t.end());
+    b.push_back(0);
+  };
+  int nfn = 0, ncst = 0;
+  for (std::string kw = lx.word(); kw != "END"; kw = lx.word()) {
+    std::string name = lx.word();
+    if (kw == "PROC" || kw == "FUNC") {
+      long idx = lx.number();
+      lx.expect(',');
+      long argc = lx.number();
+      lx.expect(',');
+      std::string proto = lx.text();
+      str(fns, name);
+      fns.push_back(kw == "PROC" ? 1 : 0);
+      u16(fns, idx);
+      u16(fns, 0);
+      u16(fns, argc);
+      u16(fns, 0);
+      str(fns, proto);
+      ++nfn;
+    } else if (kw == "LONG") {
+      long v = lx.number();
+      csts.push_back(3);
+      for (int k = 0; k < 4; ++k) csts.push_back(BYTE(v >> (8 * k)));
+      str(csts, name);
+      ++ncst;
+    } else if (kw == "DOUBLE") {
+      lx.blanks();
+      char* end = nullptr;
+      double v = std::strtod(lx.s.c_str() + lx.at, &end);
+      if (end == lx.s.c_str() + lx.at) lx.fail("a number expected");
+      lx.at = size_t(end - lx.s.c_str());
+      BYTE b[8];
+      std::memcpy(b, &v, 8);
+      csts.push_back(8);
+      csts.insert(csts.end(), b, b + 8);
+      str(csts, name);
+      ++ncst;
+    } else if (kw == "TEXT") {
+      std::string t = lx.text();
+      csts.push_back(10);
+      u16(csts, long(t.size()));
+      csts.insert(csts.end(), t.begin(), t.end());
+      str(csts, name);
+      ++ncst;
+    } else {
+      lx.fail("PROC, FUNC, LONG, DOUBLE, TEXT or END expected");
+    }
+  }
+  std::vector<BYTE> out;
+  u16(out, nfn);
+  out.insert(out.end(), fns.begin(), fns.end());
+  u16(out, ncst);
+  out.insert(out.end(), csts.begin(), csts.end());
+  return out;
+}
+
 std::string readall(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
@@ -414,11 +493,12 @@ void writeifchanged(const std::string& path, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 6) {
-    std::cerr << "usage: mkrestbl DIALOGS.inc ICONS.inc MENUS.inc ACCELS.inc BITMAPS.inc FILE...\n";
+  if (argc < 7) {
+    std::cerr << "usage: mkrestbl DIALOGS.inc ICONS.inc MENUS.inc ACCELS.inc BITMAPS.inc DATA.inc FILE...\n";
     return 2;
   }
-  std::ostringstream dlg, dlgtab, ico, mnu, mnutab, acl, acltab, bmp;
+  std::ostringstream dlg, dlgtab, ico, mnu, mnutab, acl, acltab, bmp, dat, dattab;
+  dat << "// Generated from src/resources/data/*.bif: do not edit.\n";
   dlg << "// Generated from src/resources/dialogs/*.dlg: do not edit.\n";
   ico << "// Generated from src/resources/icons/*.txt: do not edit.\n"
       << "const win::IconResource icotbl[] = {\n";
@@ -427,7 +507,7 @@ int main(int argc, char** argv) {
   bmp << "// Generated from src/resources/bitmaps/*.txt: do not edit.\n"
       << "const win::BitmapResource bmptbl[] = {\n";
   std::map<std::string, bool> seen, seenmnu;
-  for (int i = 6; i < argc; ++i) {
+  for (int i = 7; i < argc; ++i) {
     std::string path = argv[i];
     std::filesystem::path p(path);
     if (p.extension() == ".dlg") {
@@ -447,6 +527,20 @@ int main(int argc, char** argv) {
         for (size_t k = 0; k < bytes.size(); ++k) dlg << (k % 16 ? " " : "\n  ") << int(bytes[k]) << ",";
         dlg << "\n};\n";
         dlgtab << "  {\"" << name << "\", dlg_" << name << ", sizeof dlg_" << name << "},\n";
+      }
+    } else if (p.extension() == ".bif") {
+      Lexer lx{readall(path), 0, path, 1};
+      while (!lx.end()) {
+        std::string name = lx.word();
+        std::string type = lx.word();
+        if (type != "BIFDAT") lx.fail("BIFDAT expected after " + name);
+        if (seenmnu["BIFDAT" + name]) lx.fail(name + " is defined twice");
+        seenmnu["BIFDAT" + name] = true;
+        std::vector<BYTE> bytes = biflib(lx);
+        dat << "const win::BYTE dat_" << name << "[] = {";
+        for (size_t k = 0; k < bytes.size(); ++k) dat << (k % 16 ? " " : "\n  ") << int(bytes[k]) << ",";
+        dat << "\n};\n";
+        dattab << "  {\"" << name << "\", \"" << type << "\", dat_" << name << ", sizeof dat_" << name << "},\n";
       }
     } else if (p.extension() == ".mnu" || p.extension() == ".acl") {
       // Menus and accelerator tables: NAME KEYWORD BEGIN ... END, one array of items each.
@@ -518,5 +612,7 @@ int main(int argc, char** argv) {
   writeifchanged(argv[4], acl.str());
   bmp << "  {nullptr, 0, 0, 0, nullptr}\n};\n";
   writeifchanged(argv[5], bmp.str());
+  dat << "const win::DataResource dattbl[] = {\n" << dattab.str() << "  {nullptr, nullptr, nullptr, 0}\n};\n";
+  writeifchanged(argv[6], dat.str());
   return 0;
 }

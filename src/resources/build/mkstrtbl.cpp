@@ -146,7 +146,7 @@ int main(int argc, char** argv) {
     if (e.name.empty()) continue;
     std::string num = std::to_string(id);
     hdr << "inline constexpr unsigned " << e.name << " = " << num << ";"
-        << std::string(width - e.name.size() - num.size() + 1, ' ') << "// \"" << e.text << "\"\n";
+        << std::string(width - e.name.size() - num.size() + 2, ' ') << "// \"" << e.text << "\"\n";
   }
   if (!wrtifchg(argv[1], out.str())) {
     std::cerr << argv[1] << ": cannot write\n";
