@@ -19,7 +19,8 @@ program=(
 # The tests (real ODBC drivers with PostgreSQL and MariaDB servers, CUPS with its PDF
 # printer and its library for the tests' own CUPS server, LibreOffice to open RTF exports,
 # poppler to read PDF files, the locales the locale tests switch to), the benchmarks and
-# the fuzz build's clang.
+# the fuzz build's clang; an X server of its own with a window manager and the X tools the
+# desktop tests drive and inspect the program's windows with.
 tests=(
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
@@ -29,6 +30,7 @@ tests=(
   cups printer-driver-cups-pdf libcups2-dev
   libreoffice-writer-nogui
   locales
+  xvfb openbox xdotool x11-utils libxcb1-dev
 )
 
 case "${1:-all}" in

@@ -192,11 +192,9 @@ void destroychild(Window* c, Window* child) {
   if (wndp(h)) DestroyWindow(h);
 }
 
-void fillclient(Window* c, Window* child) {
-  QSize pc = clientsize(c);
-  NcInsets n = ncinsets(child);
-  SetWindowPos(child, nullptr, -n.left, -n.top, pc.width() + n.left + n.right, pc.height() + n.top + n.bottom,
-               SWP_NOZORDER | SWP_NOACTIVATE);
+void fillclient(Window* child) {
+  RECT r = maxrect(child);
+  SetWindowPos(child, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void restoreall(MdiClient* r) {
@@ -322,7 +320,7 @@ LRESULT clientproc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       return reinterpret_cast<LRESULT>(old);
     }
     case WM_SIZE:
-      if (r && r->active && (r->active->style & WS_MAXIMIZE)) fillclient(c, r->active);
+      if (r && r->active && (r->active->style & WS_MAXIMIZE)) fillclient(r->active);
       return 0;
     case WM_SETFOCUS:
       if (r && r->active && !(r->active->style & WS_MINIMIZE)) SetFocus(r->active);

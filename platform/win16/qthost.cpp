@@ -169,6 +169,9 @@ class Host : public QWidget {
   void mouseReleaseEvent(QMouseEvent* e) override { mouse(e, 2); }
   void mouseDoubleClickEvent(QMouseEvent* e) override { mouse(e, 3); }
   void mouseMoveEvent(QMouseEvent* e) override { mouse(e, 0); }
+  void wheelEvent(QWheelEvent* e) override {
+    if (Window* w = widgetwindow(this)) wheelscroll(w, e);
+  }
   void keyPressEvent(QKeyEvent* e) override { key(e, true); }
   void keyReleaseEvent(QKeyEvent* e) override { key(e, false); }
   void closeEvent(QCloseEvent* e) override {
@@ -434,7 +437,11 @@ QWidget* mkwidget(Window* w) {
     parent = w->parent->widget;
   } else {
     if (w->owner) parent = w->owner->widget;
-    flags = Qt::Window | Qt::FramelessWindowHint;
+    // An owned window and a dialog are the desktop's dialogs, transient for their owner
+    // (WM_TRANSIENT_FOR; without one, for the program): a window manager keeps them above
+    // it, where they are seen.
+    bool dialog = w->owner || w->cls->name == "#32770";
+    flags = (dialog ? Qt::Dialog : Qt::Window) | Qt::FramelessWindowHint;
   }
   if (w->cls->ctl && w->cls->ctl->mkwidget) {
     QWidget* c = w->cls->ctl->mkwidget(w, parent);

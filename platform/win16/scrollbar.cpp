@@ -2,7 +2,11 @@
 // window, over Qt's scroll bar. The user's actions become WM_VSCROLL and WM_HSCROLL; the
 // thumb stays where the program put it, except while it is dragged. A window's bar whose
 // range is empty disappears, and the client area grows into its place.
+#include <QApplication>
 #include <QScrollBar>
+#include <QWheelEvent>
+#include <cstdlib>
+#include <functional>
 
 #include "win16/ansi.h"
 #include "win16/controls.h"
@@ -51,8 +55,43 @@ void post(QScrollBar* b, UINT code, int pos) {
   postinput(w, WM_KDSCROLL, MAKEWPARAM(code, pos), which);
 }
 
+// The line steps a wheel event asks for (forward or left: negative), whole notches only;
+// what is left of a fine-grained wheel's turn waits for the next event.
+int wheellines(const QWheelEvent* e, bool* horz) {
+  static QPoint rest;
+  QPoint d = e->angleDelta();
+  *horz = d.x() != 0 || (e->modifiers() & Qt::ShiftModifier);
+  int& acc = *horz ? rest.rx() : rest.ry();
+  acc += *horz ? (d.x() ? d.x() : d.y()) : d.y();
+  int notches = acc / 120;
+  acc %= 120;
+  return -notches * QApplication::wheelScrollLines();
+}
+
+// Posts the line steps, then the end of the scroll, as the bar's arrows do.
+void postlines(int lines, const std::function<void(UINT)>& post) {
+  for (int i = 0; i < std::abs(lines); ++i) post(lines < 0 ? SB_LINEUP : SB_LINEDOWN);
+  if (lines) post(SB_ENDSCROLL);
+}
+
+class Bar : public QScrollBar {
+ public:
+  Bar(Qt::Orientation o, QWidget* parent) : QScrollBar(o, parent) {}
+
+ protected:
+  // The wheel scrolls by lines as the program moves the thumb, never by itself.
+  void wheelEvent(QWheelEvent* e) override {
+    Window* w;
+    int which;
+    bool horz;
+    int lines = wheellines(e, &horz);
+    if (!infofor(this, &w, &which) || !inputallowed(w)) return;
+    postlines(lines, [&](UINT code) { post(this, code, infofor(this, &w, &which)->pos); });
+  }
+};
+
 QScrollBar* mkbar(Qt::Orientation o, QWidget* parent) {
-  auto* b = new QScrollBar(o, parent);
+  auto* b = new Bar(o, parent);
   b->setFocusPolicy(Qt::NoFocus);
   QObject::connect(b, &QAbstractSlider::actionTriggered, b, [b](int action) {
     Window* w;
@@ -134,6 +173,17 @@ ScrollInfo* barinfo(HWND h, int bar, Window** out) {
 }
 
 }  // namespace
+
+bool wheelscroll(Window* w, const QWheelEvent* e) {
+  bool horz;
+  int lines = wheellines(e, &horz);
+  DWORD need = horz ? WS_HSCROLL : WS_VSCROLL;
+  while (w && !((w->style & need) && !isqtcontrol(w))) w = w->parent;
+  if (!w || !inputallowed(w)) return false;
+  int bar = horz ? SB_HORZ : SB_VERT;
+  postlines(lines, [&](UINT code) { postinput(w, WM_KDSCROLL, MAKEWPARAM(code, w->sb[bar].pos), bar); });
+  return true;
+}
 
 void syncscrollbars(Window* w) {
   if (isqtcontrol(w) || !w->widget) return;

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QScreen>
 #include <algorithm>
 #include <cstring>
@@ -187,6 +188,13 @@ NcInsets ncinsetsof(DWORD style, DWORD exstyle, bool menu, bool qtcontrol) {
 
 NcInsets ncinsets(const Window* w) {
   return ncinsetsof(w->style, w->exstyle, w->menu && istoplevel(w), isqtcontrol(w));
+}
+
+RECT maxrect(const Window* w) {
+  // The frame and the caption lie outside the parent's client area, the scroll bars inside.
+  NcInsets n = ncinsetsof(w->style & ~(WS_VSCROLL | WS_HSCROLL), w->exstyle, w->menu && istoplevel(w), isqtcontrol(w));
+  QSize pc = clientsize(w->parent);
+  return RECT{-n.left, -n.top, pc.width() + n.right, pc.height() + n.bottom};
 }
 
 void framechanged(Window* w) {
@@ -822,9 +830,7 @@ BOOL ShowWindow(HWND h, int cmd) {
           int f = n.left;  // the frame lies just outside the screen
           w->rc = RECT{-f, -f, sx + f, sy + f};
         } else {
-          QSize pc = clientsize(w->parent);
-          NcInsets n = ncinsets(w);
-          w->rc = RECT{-n.left, -n.top, pc.width() + n.right, pc.height() + n.bottom};
+          w->rc = maxrect(w);
         }
         sized = true;
       }
@@ -889,7 +895,9 @@ BOOL EnableWindow(HWND h, BOOL enable) {
     w->style &= ~WS_DISABLED;
   } else {
     w->style |= WS_DISABLED;
-    if (focuswnd && isdescendant(w, focuswnd)) SetFocus(nullptr);
+    // A disabled window cannot have the focus; a child of it keeps it (and takes no input
+    // until the window is enabled again), so that the focus is where it was afterwards.
+    if (focuswnd == w) SetFocus(nullptr);
     if (capturewnd && isdescendant(w, capturewnd)) capturewnd = nullptr;
   }
   syncqtenabled(w);
@@ -1154,6 +1162,29 @@ void UpdateWindow(HWND h) {
   if (!w || w->upd.isEmpty() || !IsWindowVisible(h)) return;
   SendMessage(h, WM_PAINT, 0, 0);
   if ((w = wndp(h)) && !w->painting) w->upd = QRegion();
+}
+
+void ScrollWindow(HWND h, int dx, int dy, const RECT* scroll, const RECT* clip) {
+  Window* w = wndp(h);
+  if (!w || (!dx && !dy)) return;
+  QSize cs = clientsize(w);
+  QRect all(0, 0, cs.width(), cs.height());
+  auto qrect = [&](const RECT* r) { return r ? QRect(r->left, r->top, r->right - r->left, r->bottom - r->top) & all : all; };
+  QRect src = qrect(scroll), area = src & qrect(clip);
+  if (area.isEmpty()) return;
+  QRect dst = src.translated(dx, dy) & area;
+  if (!dst.isEmpty()) {
+    QPoint co = clientorigin(w);
+    QImage moved = w->img.copy(dst.translated(co - QPoint(dx, dy)));
+    QPainter p(&w->img);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(dst.topLeft() + co, moved);
+  }
+  QRegion inv = (w->upd & src).translated(dx, dy) & area;
+  QRegion bare = QRegion(area) - dst;
+  w->upd = (w->upd - area) + inv + bare;
+  if (!bare.isEmpty()) w->erase = true;
+  markdirty(w);
 }
 
 // ---- rectangles ----

@@ -179,6 +179,10 @@ void ValidateRect(HWND wnd, const RECT* rc);
 BOOL GetUpdateRect(HWND wnd, RECT* rc, BOOL erase);
 // Sends WM_PAINT at once when the window has an invalid area.
 void UpdateWindow(HWND wnd);
+// Moves the pixels of the client area (or of `scroll`) by dx, dy within `clip` (null: the
+// client area): the backing image is copied, the invalid area moves with it, and the strip
+// no pixel moved into is invalidated and erased. Child windows stay where they are.
+void ScrollWindow(HWND wnd, int dx, int dy, const RECT* scroll, const RECT* clip);
 
 // System metrics (a VGA screen's frame sizes) and colours.
 inline constexpr int SM_CXSCREEN = 0, SM_CYSCREEN = 1, SM_CXVSCROLL = 2, SM_CYHSCROLL = 3,

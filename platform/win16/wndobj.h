@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QRegion>
+#include <QWheelEvent>
 #include <QWidget>
 #include <string>
 #include <vector>
@@ -93,6 +94,9 @@ struct NcInsets {
 };
 NcInsets ncinsets(const Window* w);
 NcInsets ncinsetsof(DWORD style, DWORD exstyle, bool menu, bool qtcontrol);
+// The rectangle of a maximised child window: its client area and scroll bars fill the
+// parent's client area.
+RECT maxrect(const Window* w);
 bool isqtcontrol(const Window* w);
 // The frame changed (styles, scroll bars): the client area is laid out again and WM_SIZE sent.
 void framechanged(Window* w);
@@ -165,6 +169,10 @@ WndClass* addbuiltin(const char* name, WNDPROC proc, int extra, UINT style, cons
 
 // Places, shows and hides the Qt scroll bars of a window's WS_VSCROLL and WS_HSCROLL.
 void syncscrollbars(Window* w);
+// The wheel over a window: line steps of the scroll bar of the window, or of its nearest
+// ancestor with one (shifted or tilted: the horizontal bar), posted as WM_VSCROLL or
+// WM_HSCROLL. False when no window there has such a bar.
+bool wheelscroll(Window* w, const QWheelEvent* e);
 
 // Timers of a window end with it; posted messages to it are dropped.
 void dropwindow(Window* w);

@@ -24,6 +24,22 @@ lngrct scrorgrct(const rptses* ses) {
   return {ses->scrorgx, ses->scrorgy, ses->scredgx, ses->scredgy};
 }
 
+void limscrmov(rptses* ses, int32_t* dx, int32_t* dy) {
+  lngrct o = scrorgrct(ses);
+  // A move is shortened where it would pass the page's far edge or its near one.
+  auto limit = [](int32_t* d, int32_t& lo, int32_t& hi, int32_t end) {
+    if (!*d) return;
+    if (hi + *d > end) *d = end - hi;
+    if (lo + *d < 0) *d = -lo;
+    lo += *d;
+    hi += *d;
+  };
+  limit(dx, o.lft, o.rgt, ses->pagwid);
+  limit(dy, o.top, o.btm, ses->dochgt);
+  ses->scrorgx = o.lft, ses->scredgx = o.rgt;
+  ses->scrorgy = o.top, ses->scredgy = o.btm;
+}
+
 void cvtlngpts(win::POINT* out, const lngpnt* in, int cnt, const lngpnt* org) {
   for (int i = 0; i < cnt; ++i) {
     out[i].x = clpcrd(in[i].x - (org ? org->x : 0));

@@ -18,6 +18,10 @@ int32_t clpcrd(int32_t v);
 void subrctorg(lngrct* rct, lngrct org);
 // The session's scroll origin as a rectangle: origin and the far edges of the visible area.
 lngrct scrorgrct(const rptses* ses);
+// Moves the session's scroll origin by dx, dy twips, each move shortened where it would
+// take the visible area past the page's width or the document's height, or before 0; the
+// moves made are given back.
+void limscrmov(rptses* ses, int32_t* dx, int32_t* dy);
 
 struct docobj;
 

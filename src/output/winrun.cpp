@@ -25,6 +25,7 @@
 #include "document/qlwtxt.h"
 #include "document/txtobj.h"
 #include "document/winopn.h"
+#include "output/bckout.h"
 #include "output/bckrun.h"
 #include "output/vwmod.h"
 #include "shell/mcreng.h"
@@ -366,7 +367,7 @@ int runrpt(appctx* app, uint16_t runflg, uint16_t expfmt, const char* filnam, ui
       run->prvwnd = ses->prvwnd;
       run->prvses = prv;
       prv->run = run;
-      prv->scrorgx = prv->scrorgy = 0;
+      scrprvtop(run, 0);
     }
     app->wnd.actses = ses;
   }

@@ -12,6 +12,7 @@
 #include "base/winmsg.h"
 #include "base/winutl3.h"
 #include "data/frt.h"
+#include "designer/rptdef.h"
 #include "designer/tolbar.h"
 #include "document/qlwout.h"
 #include "document/qlwsct.h"
@@ -385,13 +386,20 @@ win::LRESULT prvwndprc(win::HWND wnd, win::UINT msg, win::WPARAM wp, win::LPARAM
     case win::WM_VSCROLL:
       if (ses) {
         trcses(app, "vVSCR, rs=%x:%x\n", ses);
+        app->wnd.actses = ses;
         // Paging past the bottom shows the next page.
         if (win::LOWORD(wp) == win::SB_PAGEDOWN && ses->vrtpos >= ses->vrtrng)
           win::SendMessage(app->wnd.frmwnd, win::WM_COMMAND, CMD_NXTPAG, 0);
+        else
+          scrrptwnd(app, win::LOWORD(wp), win::HIWORD(wp), &ses->vrtpos, ses->vrtvis, ses->vrtrng, 0);
       }
       return 0;
     case win::WM_HSCROLL:
-      if (ses) trcses(app, "vHSCR, rs=%x:%x\n", ses);
+      if (ses) {
+        trcses(app, "vHSCR, rs=%x:%x\n", ses);
+        app->wnd.actses = ses;
+        scrrptwnd(app, win::LOWORD(wp), win::HIWORD(wp), &ses->hrzpos, ses->hrzvis, ses->hrzrng, 1);
+      }
       return 0;
     case win::WM_MDIACTIVATE:
       if (ses) prvact(app, wnd, ses, reinterpret_cast<win::HWND>(lp) == wnd);

@@ -5,24 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "core/appctx.h"
 #include "core/rptses.h"
 #include "output/bckout.h"
 #include "output/bckrun.h"
-#include "output/winrun.h"
-#include "shell/winfil.h"
-#include "shell/winmdi.h"
-#include "support/files.h"
-#include "support/runprog.h"
-#include "support/smpdat.h"
+#include "support/prvwalk.h"
 #include "support/testapp.h"
 #include "win16/message.h"
-#include "win16/snapshot.h"
 #include "win16/window.h"
 
 namespace kaldotest {
@@ -118,81 +110,40 @@ TEST_F(Preview, WithoutHoldThePageIsNotWaitedOn) {
 
 // ---- what composition draws ----
 
-// A sample report previewed in the running program, page by page up to `pages`: on each
-// page the preview as composition left it, then as a repaint of the whole page draws it
-// (both as PNG bytes).
+// On each of the first `pages` pages: the preview as composition left it, then as a
+// repaint of the whole page draws it (PNG bytes).
 struct prvshot {
   std::string composed, repainted;
 };
-struct prvwalk {
-  int pages = 0;
+std::vector<prvshot> prvshots(const char* report, int pages) {
   std::vector<prvshot> shots;
-  bool done = false;
-};
-prvwalk* gwalk = nullptr;
-
-std::string shot(win::HWND wnd, const std::string& name) {
-  EXPECT_TRUE(win::SaveWindowImage(wnd, name.c_str()));
-  return slurp(name);
-}
-
-void walkstep(win::HWND, win::UINT, win::UINT, win::DWORD) {
-  appctx* app = getappctx();
-  rptses* ses = app->wnd.actses;
-  bckrun* run = ses ? ses->run : nullptr;
-  // The page waits for the user when the busy state is left; it is composing otherwise.
-  if (!run || !(run->sts & RST_OUT) || app->bsycnt || !run->prvwnd || gwalk->done) return;
-  size_t n = gwalk->shots.size();
-  std::string p = "page" + std::to_string(n + 1);
-  prvshot s;
-  s.composed = shot(run->prvwnd, p + "-composed.png");
-  win::InvalidateRect(run->prvwnd, nullptr, win::TRUE);
-  win::UpdateWindow(run->prvwnd);
-  s.repainted = shot(run->prvwnd, p + "-repainted.png");
-  gwalk->shots.push_back(s);
-  if (int(gwalk->shots.size()) < gwalk->pages) {
-    win::SendMessage(app->wnd.frmwnd, win::WM_COMMAND, CMD_NXTPAG, 0);
-  } else {
-    gwalk->done = true;
-    win::SendMessage(run->prvwnd, win::WM_CHAR, win::VK_ESCAPE, 0);  // the run ends cancelled
-  }
-}
-
-prvwalk walkprv(const char* report, int pages) {
-  mksmpdat();
-  std::filesystem::copy_file(example(report), report, std::filesystem::copy_options::overwrite_existing);
-  prvwalk walk;
-  walk.pages = pages;
-  gwalk = &walk;
-  auto r = runprog({}, [&](appctx* app, win::HWND) {
-    ASSERT_EQ(opnrptfil(app, report, 1, 0), 1);
-    win::UINT t = win::SetTimer(nullptr, 0, 10, walkstep);
-    ASSERT_EQ(runrpt(app, RUN_PRV | RUN_HOLD, 0, nullptr, 0, 0, nullptr, 0), 1);
-    for (int i = 0; i < 3000 && (app->wnd.appflg & APF_RUN); ++i) pump();
-    win::KillTimer(nullptr, t);
+  walkprv(report, [&](appctx*, win::HWND prv, int page) {
+    std::string p = "page" + std::to_string(page);
+    prvshot s;
+    s.composed = wndshot(prv, p + "-composed.png");
+    s.repainted = repaintshot(prv, p + "-repainted.png");
+    shots.push_back(s);
+    return page < pages;
   });
-  EXPECT_TRUE(r.ran);
-  EXPECT_TRUE(r.boxes.empty()) << (r.boxes.empty() ? "" : r.boxes[0]);
-  gwalk = nullptr;
-  return walk;
+  return shots;
 }
 
 TEST(PreviewDrawing, EachPageIsDrawnOnAnEmptyPage) {
-  prvwalk w = walkprv("listing.kdf", 3);
-  ASSERT_EQ(w.shots.size(), 3u);
-  EXPECT_NE(w.shots[0].repainted, w.shots[1].repainted) << "two different pages";
-  for (size_t i = 0; i < w.shots.size(); ++i)
-    EXPECT_TRUE(w.shots[i].composed == w.shots[i].repainted)
+  std::vector<prvshot> shots = prvshots("listing.kdf", 3);
+  ASSERT_EQ(shots.size(), 3u);
+  EXPECT_NE(shots[0].repainted, shots[1].repainted) << "two different pages";
+  for (size_t i = 0; i < shots.size(); ++i)
+    EXPECT_TRUE(shots[i].composed == shots[i].repainted)
         << "page " << i + 1 << " is drawn over the one before (page" << i + 1 << "-*.png)";
 }
 
 // A label row is drawn label by label as each one joins it: every label once, the first
 // one not again when the row is complete.
 TEST(PreviewDrawing, EachLabelIsDrawnOnce) {
-  prvwalk w = walkprv("labels.kdf", 2);
-  ASSERT_EQ(w.shots.size(), 2u);
-  for (size_t i = 0; i < w.shots.size(); ++i)
-    EXPECT_TRUE(w.shots[i].composed == w.shots[i].repainted)
+  std::vector<prvshot> shots = prvshots("labels.kdf", 2);
+  ASSERT_EQ(shots.size(), 2u);
+  for (size_t i = 0; i < shots.size(); ++i)
+    EXPECT_TRUE(shots[i].composed == shots[i].repainted)
         << "page " << i + 1 << ": the preview differs from a repaint (page" << i + 1 << "-*.png)";
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -16,6 +17,7 @@
 #include "document/docobj.h"
 #include "output/bckrun.h"
 #include "output/winrun.h"
+#include "support/prvwalk.h"
 #include "support/runprog.h"
 #include "shell/winfil.h"
 #include "base/winutl3.h"
@@ -382,6 +384,29 @@ TEST(PreviewWindow, ClosingDuringARunCancelsItAndClosesAfterwards) {
   });
   EXPECT_TRUE(r.ran);
   EXPECT_TRUE(r.boxes.empty());
+}
+
+// While a page waits the preview has the keys: the arrows, PgUp and PgDn, Home and End
+// scroll it, and PgDn at its bottom shows the next page.
+TEST(PreviewWindow, ItsKeysScrollItAndPagingPastItsBottomShowsTheNextPage) {
+  int pages = kaldotest::walkprv("listing.kdf", [](appctx*, HWND prv, int page) -> bool {
+    if (page > 1) return false;
+    EXPECT_EQ(GetFocus(), prv);
+    auto* ses = reinterpret_cast<rptses*>(GetWindowLongPtr(prv, 0));
+    int max = ses->vrtrng, down = std::min(1 + ses->vrtvis, max);
+    const struct {
+      int vk, pos;
+    } keys[] = {{VK_DOWN, 1}, {VK_NEXT, down}, {VK_PRIOR, 0}, {VK_END, max}, {VK_UP, max - 1}, {VK_HOME, 0}, {VK_END, max}};
+    for (const auto& k : keys) {
+      SendMessage(prv, WM_KEYDOWN, WPARAM(k.vk), 0);
+      EXPECT_EQ(ses->vrtpos, k.pos) << k.vk;
+    }
+    EXPECT_TRUE(ses->run->sts & RST_OUT) << "still on page 1";
+    SendMessage(prv, WM_KEYDOWN, VK_NEXT, 0);
+    EXPECT_FALSE(ses->run->sts & RST_OUT) << "page 2 comes";
+    return true;
+  });
+  EXPECT_EQ(pages, 2);
 }
 
 TEST(Frame, DeferredCommandsArePostedInOrderWhenTheRunEnds) {

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QWidget>
+
 #include "recorder.h"
+#include "win16/controls.h"
 #include "win16/menu.h"
 #include "win16/message.h"
 #include "win16/wndobj.h"
@@ -153,6 +156,19 @@ TEST(Mdi, AMaximisedChildFillsTheClientNamesTheFrameAndPassesOnToTheNext) {
   GetClientRect(a, &ch);
   EXPECT_EQ(ch.right, cl.right);  // the child's client area is the client's
   EXPECT_EQ(ch.bottom, cl.bottom);
+  // With scroll bars, the client area and the bars share the client's: the bars are seen.
+  HWND s = m.create("Scrolled", WS_VSCROLL | WS_HSCROLL);
+  ASSERT_TRUE(IsZoomed(s));
+  RECT sc, sw;
+  GetClientRect(s, &sc);
+  GetWindowRect(s, &sw);
+  POINT o{0, 0};
+  ClientToScreen(m.client, &o);
+  EXPECT_EQ(sc.right, cl.right - GetSystemMetrics(SM_CXVSCROLL));
+  EXPECT_EQ(sc.bottom, cl.bottom - GetSystemMetrics(SM_CYHSCROLL));
+  QRect bar = wndp(s)->sb[SB_VERT].bar->geometry().translated(sw.left - o.x, sw.top - o.y);
+  EXPECT_EQ(bar.right() + 1, cl.right) << "the vertical bar ends at the client's right edge";
+  SendMessage(m.client, WM_MDIDESTROY, reinterpret_cast<WPARAM>(s), 0);
   // A new child comes maximised while the active one is.
   HWND b = m.create("Preview");
   EXPECT_TRUE(IsZoomed(b));

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "recorder.h"
+#include "win16/dc.h"
+#include "win16/gdi.h"
 #include "win16/message.h"
 
 using namespace win;
@@ -174,6 +176,12 @@ TEST(Window, ShowEnableActivateAndFocus) {
   EXPECT_EQ(GetFocus(), nullptr);
   EXPECT_EQ(only(WM_ENABLE).size(), 1u);
   EXPECT_TRUE(EnableWindow(c1, TRUE));
+  // Disabling its parent leaves it the focus, for when the parent is enabled again.
+  SetFocus(c1);
+  EnableWindow(t1, FALSE);
+  EXPECT_EQ(GetFocus(), c1);
+  EnableWindow(t1, TRUE);
+  EXPECT_EQ(GetFocus(), c1);
 
   // Focus on a window of another top-level window activates that one first.
   ShowWindow(t2, SW_SHOWNA);
@@ -243,4 +251,46 @@ TEST(Window, FramesCaptionsAndCoordinates) {
   POINT in{10 + 1 + 7 + 3, 20 + 1 + 8 + 3};
   EXPECT_EQ(WindowFromPoint(in), c);
   DestroyWindow(t);
+}
+
+// ScrollWindow moves the pixels it can and repaints only the strip it uncovers: the rows
+// come up by the distance, the invalid area moves with them, and the bare strip is erased.
+TEST(Window, ScrollingMovesThePixelsAndInvalidatesTheUncoveredStrip) {
+  wintest::reset();
+  HWND w = top("t", WS_POPUP | WS_VISIBLE);
+  HDC dc = GetDC(w);
+  auto band = [](int y) { return RGB(y / 10 * 20, 0, 255 - y / 10 * 20); };  // rows of 10 pixels
+  for (int y = 0; y < 200; y += 10) {
+    HBRUSH b = CreateSolidBrush(band(y));
+    RECT r{0, y, 300, y + 10};
+    FillRect(dc, &r, b);
+    DeleteObject(b);
+  }
+  ValidateRect(w, nullptr);
+  RECT bad{0, 100, 300, 110};
+  InvalidateRect(w, &bad, FALSE);
+  ScrollWindow(w, 0, -30, nullptr, nullptr);
+  for (int y : {0, 69, 169})
+    EXPECT_EQ(GetPixel(dc, 150, y), band(y + 30)) << y;
+  RECT u;
+  ASSERT_TRUE(GetUpdateRect(w, &u, FALSE));
+  EXPECT_EQ(u.top, 70);  // the invalid rows moved up with the picture
+  EXPECT_EQ(u.bottom, 200);
+  RECT strip{0, 170, 300, 200};
+  ValidateRect(w, &strip);
+  GetUpdateRect(w, &u, FALSE);
+  EXPECT_EQ(u.top, 70);
+  EXPECT_EQ(u.bottom, 80);
+  InvalidateRect(w, &strip, FALSE);
+  wintest::log().clear();
+  UpdateWindow(w);
+  EXPECT_EQ(only(WM_ERASEBKGND).size(), 1u) << "the uncovered strip is erased";
+  // Within a clip rectangle: what lies outside it stays as it was.
+  RECT clip{0, 0, 150, 200};
+  COLORREF right = GetPixel(dc, 200, 50);
+  ScrollWindow(w, 0, 10, nullptr, &clip);
+  EXPECT_EQ(GetPixel(dc, 200, 50), right);
+  EXPECT_EQ(GetPixel(dc, 100, 60), band(50 + 30));
+  ReleaseDC(w, dc);
+  DestroyWindow(w);
 }

@@ -1,0 +1,16 @@
+// The layout window of a report ("QLWReportDef", the report window's child): the report's
+// page at the session's zoom, scrolled in steps of 360 twips (a quarter inch). Its scroll
+// operation also scrolls the preview, on the preview's own copy of the session.
+#pragma once
+
+#include <cstdint>
+
+struct appctx;
+
+// Scrolls the active session's view window by a scroll-bar code (SB_LINEUP and down by one
+// step, SB_PAGEUP and down by `page` steps, SB_THUMBPOSITION to `newpos`, SB_TOP and
+// SB_BOTTOM to 0 and `max`; the others do nothing) within 0..max: the scroll origin moves
+// (never past the page's edges), the window's pixels move with it and only the strip
+// uncovered is painted again; the rulers and the section band table follow. `pos` is the
+// session's position word, horizontal or vertical by `hrz`.
+void scrrptwnd(appctx* app, int code, int newpos, uint16_t* pos, uint16_t page, uint16_t max, int hrz);
