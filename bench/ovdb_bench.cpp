@@ -99,7 +99,8 @@ void BM_read_postgres(benchmark::State& state) {
     if (c) dbcls(c);
     if (h) dbdis(h);
   }
-  win::WritePrivateProfileString("ODBC", "ORA", ("DRIVER={PostgreSQL Unicode};Servername=" + sock).c_str(), "kaldo.ini");
+  win::WritePrivateProfileString("ODBC", "ORA", ("DRIVER={PostgreSQL Unicode};Servername=" + sock).c_str(),
+                                 "kaldo.ini");
   win::WritePrivateProfileString("ODBC", "ORA.SRVR", "Database", "kaldo.ini");
   readall(state, "DRV=OVORA;SRVR=postgres;UID=postgres;PWD=x");
 }

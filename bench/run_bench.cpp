@@ -43,7 +43,7 @@ const char* const floorsql =
 const unsigned limit = 900;
 
 struct proc {
-  int status = -1;  // the exit code, -1 when the child did not end normally
+  int status = -1;      // the exit code, -1 when the child did not end normally
   bool killed = false;  // ended by the time limit
   double secs = 0;
   long rsskb = 0;  // the child's peak resident size
@@ -142,7 +142,8 @@ void runs(const fs::path& dir, long rows, std::vector<result>& out) {
   fs::copy_file(src + "/examples/listing.kdf", dir / "listing.kdf", fs::copy_options::overwrite_existing);
 
   fs::remove(dir / "listing.txt");
-  result t{"text", rows, run({prog, "/T", "listing.txt", "listing.kdf"}, dir, "/dev/null", (dir / "text.log").string())};
+  result t{"text", rows,
+           run({prog, "/T", "listing.txt", "listing.kdf"}, dir, "/dev/null", (dir / "text.log").string())};
   if (t.p.status == 0 && fs::exists(dir / "listing.txt")) {
     std::string s = slurp(dir / "listing.txt");
     t.pages = 1;

@@ -9,7 +9,9 @@ namespace flt {
 
 namespace {
 
-uint32_t rd32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t rd32(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 uint16_t rd16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 void wr32(uint8_t* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
@@ -27,16 +29,18 @@ uint32_t dibclr(const uint8_t* hdr, uint32_t hdrsiz) {
     bits = rd16(hdr + 10);
   }
   switch (bits) {
-    case 1: return 2;
-    case 4: return 16;
-    case 8: return 256;
-    default: return 0;
+    case 1:
+      return 2;
+    case 4:
+      return 16;
+    case 8:
+      return 256;
+    default:
+      return 0;
   }
 }
 
-uint32_t dibrow(uint32_t wid, uint16_t bits) {
-  return uint32_t(((uint64_t(wid) * bits + 31) / 32) * 4);
-}
+uint32_t dibrow(uint32_t wid, uint16_t bits) { return uint32_t(((uint64_t(wid) * bits + 31) / 32) * 4); }
 
 uint64_t dibsiz(uint32_t wid, uint32_t hgt, uint16_t bits, uint32_t clrcnt) {
   if (!wid || !hgt || wid > DIBMAXPIX || hgt > DIBMAXPIX || clrcnt > 256) return 0;
@@ -115,8 +119,7 @@ uint16_t bmpchk(const uint8_t* p, size_t len) {
   bool okbits = bits == 1 || bits == 4 || bits == 8 || bits == 24 || (hdr != 12 && (bits == 16 || bits == 32));
   if (!okbits) return FI_CORRUPT;
   if (cmp > 3) return FI_NOTSUPPORTED;
-  if ((cmp == 1 && bits != 8) || (cmp == 2 && bits != 4) || (cmp == 3 && bits != 16 && bits != 32))
-    return FI_CORRUPT;
+  if ((cmp == 1 && bits != 8) || (cmp == 2 && bits != 4) || (cmp == 3 && bits != 16 && bits != 32)) return FI_CORRUPT;
   if (hgt < 0) hgt = -hgt;  // top-down rows
   if (wid <= 0 || hgt <= 0) return FI_CORRUPT;
   if (wid > DIBMAXPIX || hgt > DIBMAXPIX) return FI_TOOBIG;

@@ -14,19 +14,19 @@
 
 namespace flt {
 
-inline constexpr uint32_t DIBMAXPIX = 32767;              // widest and tallest picture
+inline constexpr uint32_t DIBMAXPIX = 32767;                // widest and tallest picture
 inline constexpr uint64_t DIBMAXSIZ = uint64_t(256) << 20;  // largest packed DIB, bytes
 
 // What the checks found out about a DIB.
 struct dibinf {
-  bool core = false;     // a 12-byte core header
-  uint32_t hdrsiz = 0;   // 12 or 40
+  bool core = false;    // a 12-byte core header
+  uint32_t hdrsiz = 0;  // 12 or 40
   uint32_t wid = 0, hgt = 0;
-  uint16_t bits = 0;     // 1, 4, 8 or 24
-  uint32_t clrcnt = 0;   // colour-table entries
-  uint32_t palsiz = 0;   // bytes of the colour table
-  uint32_t rowsiz = 0;   // bytes of one row, padded
-  uint64_t siz = 0;      // header, table and rows
+  uint16_t bits = 0;    // 1, 4, 8 or 24
+  uint32_t clrcnt = 0;  // colour-table entries
+  uint32_t palsiz = 0;  // bytes of the colour table
+  uint32_t rowsiz = 0;  // bytes of one row, padded
+  uint64_t siz = 0;     // header, table and rows
 };
 
 // The colour count of a header: a 40-byte header's non-zero biClrUsed, else 2, 16 or 256

@@ -17,10 +17,10 @@ namespace flt {
 // The import record: zeroed by the program before each call; the fields below are the
 // ones both sides use, the rest belongs to the filter.
 inline constexpr unsigned IMPRECSIZ = 2355;
-inline constexpr unsigned IMPNAM = 0;      // the picture file's path (UTF-8, NUL-terminated), in
+inline constexpr unsigned IMPNAM = 0;        // the picture file's path (UTF-8, NUL-terminated), in
 inline constexpr unsigned IMPNAMMAX = 1564;  // room for the path and its NUL
-inline constexpr unsigned IMPRES = 1564;   // 16-bit result code, out
-inline constexpr unsigned IMPDIB = 1566;   // pointer to the packed DIB, out
+inline constexpr unsigned IMPRES = 1564;     // 16-bit result code, out
+inline constexpr unsigned IMPDIB = 1566;     // pointer to the packed DIB, out
 inline constexpr unsigned IMPDIBSIZ = 1574;  // 32-bit size of the packed DIB in bytes, out
 
 // Result codes.

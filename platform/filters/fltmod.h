@@ -23,8 +23,10 @@ inline uint16_t rdfil(const char* path, std::vector<uint8_t>* out) {
   uint16_t r = FI_OK;
   long n = -1;
   if (std::fseek(f, 0, SEEK_END) == 0) n = std::ftell(f);
-  if (n < 0 || std::fseek(f, 0, SEEK_SET) != 0) r = FI_READERROR;
-  else if (n > FILMAXSIZ) r = FI_TOOBIG;
+  if (n < 0 || std::fseek(f, 0, SEEK_SET) != 0)
+    r = FI_READERROR;
+  else if (n > FILMAXSIZ)
+    r = FI_TOOBIG;
   if (r == FI_OK) {
     out->resize(size_t(n));
     if (n && std::fread(out->data(), 1, size_t(n), f) != size_t(n)) r = FI_READERROR;
@@ -61,6 +63,6 @@ inline int16_t prcfil(uint8_t* rec, decfn dec) {
 }  // namespace flt
 
 // The exports every module has besides its own CheckImportFile and ProcessImportFile.
-#define FLT_COMMON_EXPORTS                                          \
-  FLTAPI void SetMemoryDiscardMethod(uint16_t, uint16_t) {}         \
+#define FLT_COMMON_EXPORTS                                  \
+  FLTAPI void SetMemoryDiscardMethod(uint16_t, uint16_t) {} \
   FLTAPI void ReleaseDIB(void* dib) { std::free(dib); }

@@ -86,7 +86,7 @@ uint16_t imgdib(const QImage& in, uint8_t** dib, uint32_t* siz) {
       const auto* src = reinterpret_cast<const QRgb*>(img.constScanLine(int(y)));
       for (uint32_t x = 0; x < w; ++x)
         row[3 * x] = uint8_t(qBlue(src[x])), row[3 * x + 1] = uint8_t(qGreen(src[x])),
-        row[3 * x + 2] = uint8_t(qRed(src[x]));
+                row[3 * x + 2] = uint8_t(qRed(src[x]));
     }
   }
   *dib = out;
@@ -112,8 +112,10 @@ uint16_t readimg(const std::vector<uint8_t>& dat, uint8_t** dib, uint32_t* siz) 
     // Room for the largest picture a DIB may hold, as Qt's 32-bit image.
     QImageReader::setAllocationLimit(512);
     QImage img;
-    if (!r->read(&img)) res = r->error() == QImageReader::UnsupportedFormatError ? flt::FI_NOTSUPPORTED : flt::FI_CORRUPT;
-    else res = imgdib(img, dib, siz);
+    if (!r->read(&img))
+      res = r->error() == QImageReader::UnsupportedFormatError ? flt::FI_NOTSUPPORTED : flt::FI_CORRUPT;
+    else
+      res = imgdib(img, dib, siz);
   }
   delete r;
   return res;

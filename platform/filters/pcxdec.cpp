@@ -104,8 +104,10 @@ uint16_t pcxdib(const uint8_t* dat, size_t len, uint8_t** dib, uint32_t* siz) {
   uint8_t* tbl = out + 40;
   for (uint32_t i = 0; i < clr; ++i) {
     uint8_t r = 0, g = 0, b = 0;
-    if (pal) r = pal[3 * i], g = pal[3 * i + 1], b = pal[3 * i + 2];
-    else if (i == 1) r = g = b = 255;  // black and white
+    if (pal)
+      r = pal[3 * i], g = pal[3 * i + 1], b = pal[3 * i + 2];
+    else if (i == 1)
+      r = g = b = 255;  // black and white
     tbl[4 * i] = b, tbl[4 * i + 1] = g, tbl[4 * i + 2] = r, tbl[4 * i + 3] = 0;
   }
   uint8_t* rows = tbl + 4 * clr;

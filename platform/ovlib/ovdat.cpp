@@ -86,9 +86,7 @@ int matchname(std::string_view text, const char* const* names, int count, size_t
   return best;
 }
 
-bool isdatelm(dtk k) {
-  return k == dtk::day || k == dtk::wday || k == dtk::mon || k == dtk::monnam || k == dtk::year;
-}
+bool isdatelm(dtk k) { return k == dtk::day || k == dtk::wday || k == dtk::mon || k == dtk::monnam || k == dtk::year; }
 
 }  // namespace
 
@@ -223,11 +221,11 @@ int16_t reddat(const datpic& pic, std::string_view text, double* out) {
       case dtk::min:
       case dtk::sec: {
         if (!readnum(2, &v, &nd)) return OVS_BADTXT;
-        int* field = k.kind == dtk::day ? &mday
-                     : k.kind == dtk::mon ? &month
+        int* field = k.kind == dtk::day    ? &mday
+                     : k.kind == dtk::mon  ? &month
                      : k.kind == dtk::hour ? &hour
-                     : k.kind == dtk::min ? &minute
-                                          : &second;
+                     : k.kind == dtk::min  ? &minute
+                                           : &second;
         *field = int(v);
         break;
       }
@@ -261,8 +259,7 @@ int16_t reddat(const datpic& pic, std::string_view text, double* out) {
       }
       case dtk::ampm: {
         const ovintl& intl = curintl();
-        const std::string_view cand[][2] = {
-            {k.text, k.text2}, {intl.s1159, intl.s2359}, {"AM", "PM"}, {"A", "P"}};
+        const std::string_view cand[][2] = {{k.text, k.text2}, {intl.s1159, intl.s2359}, {"AM", "PM"}, {"A", "P"}};
         size_t best = 0;
         for (const auto& c : cand) {
           for (int h = 0; h < 2; ++h) {
@@ -289,8 +286,7 @@ int16_t reddat(const datpic& pic, std::string_view text, double* out) {
   if (year < 0) year = curyear();
   if (month < 0) month = 1;
   if (mday < 0) mday = 1;
-  if (year < 1 || year > 9999 || month < 1 || month > 12 || mday < 1 || mday > daysin(year, month))
-    return OVS_RANGE;
+  if (year < 1 || year > 9999 || month < 1 || month > 12 || mday < 1 || mday > daysin(year, month)) return OVS_RANGE;
   *out = double(jdnymd(year, month, mday)) + tod;
   return OVS_OK;
 }

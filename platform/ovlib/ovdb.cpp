@@ -137,8 +137,9 @@ HCUR execute(HDBC dbc, const char* sql, const ovprm* prm, int nprm, bool one) {
   }
   for (int i = 0; i < nprm; i++)
     if (prm[i].typ != OVP_TEXT && prm[i].typ != OVP_INT && prm[i].typ != OVP_NUM && prm[i].typ != OVP_DATE) {
-      dbfail(OVS_BADPRM, 0, "Value " + std::to_string(i + 1) + " has the type " + std::to_string(prm[i].typ) +
-                                ", which cannot be bound.");
+      dbfail(OVS_BADPRM, 0,
+             "Value " + std::to_string(i + 1) + " has the type " + std::to_string(prm[i].typ) +
+                 ", which cannot be bound.");
       return 0;
     } else if (prm[i].typ != OVP_TEXT && !std::isfinite(prm[i].num)) {
       dbfail(OVS_BADPRM, 0, "Value " + std::to_string(i + 1) + " is not a finite number.");
@@ -147,8 +148,8 @@ HCUR execute(HDBC dbc, const char* sql, const ovprm* prm, int nprm, bool one) {
   sqlout out;
   if (!c->be->rewrite(sql, &out)) return 0;
   if (out.nprm != nprm) {
-    dbfail(OVS_BADPRM, 0, "The SQL text has " + std::to_string(out.nprm) + " placeholders for " +
-                              std::to_string(nprm) + " values.");
+    dbfail(OVS_BADPRM, 0,
+           "The SQL text has " + std::to_string(out.nprm) + " placeholders for " + std::to_string(nprm) + " values.");
     return 0;
   }
   if (dbtrcon() && out.sql != sql) dbtrc("  as: " + out.sql);
@@ -175,8 +176,8 @@ HCUR execute(HDBC dbc, const char* sql, const ovprm* prm, int nprm, bool one) {
 
 void dbfail(int16_t sts, win::LONG host, std::string_view text) {
   seterr(sts, text, host);
-  if (dbtrcon()) dbtrc("  failed: status " + std::to_string(sts) + ", host code " + std::to_string(host) + ": " +
-                       std::string(text));
+  if (dbtrcon())
+    dbtrc("  failed: status " + std::to_string(sts) + ", host code " + std::to_string(host) + ": " + std::string(text));
 }
 
 bool dbtrcon() { return trcfile != nullptr; }
@@ -214,7 +215,8 @@ HDBC dbcon(const char* constr) {
   } else if (among(servers, 10)) {
     be = odbccon(keys);
   } else {
-    dbfail(OVS_BADCON, 0, "The connect string names the driver 'OV" + keys.drv + "', which this library does not have.");
+    dbfail(OVS_BADCON, 0,
+           "The connect string names the driver 'OV" + keys.drv + "', which this library does not have.");
     return 0;
   }
   if (!be) return 0;
@@ -228,8 +230,7 @@ HDBC dbcon(const char* constr) {
 int16_t dbdis(HDBC dbc) {
   if (dbtrcon()) dbtrc("dbdis(" + std::to_string(dbc) + ")");
   if (!fndcon(dbc, "dbdis")) return 1;
-  for (auto it = curs.begin(); it != curs.end();)
-    it = it->second.dbc == dbc ? curs.erase(it) : std::next(it);
+  for (auto it = curs.begin(); it != curs.end();) it = it->second.dbc == dbc ? curs.erase(it) : std::next(it);
   cons.erase(dbc);
   ok();
   return 0;
@@ -264,7 +265,8 @@ int16_t dbncol(HCUR cur) {
 }
 
 const char* dbcolnam(HCUR cur, int16_t col) {
-  return colinfo(cur, col, "dbcolnam", static_cast<const char*>(nullptr), [](const dbcolinf& i) { return i.nam.c_str(); });
+  return colinfo(cur, col, "dbcolnam", static_cast<const char*>(nullptr),
+                 [](const dbcolinf& i) { return i.nam.c_str(); });
 }
 
 int16_t dbcoltyp(HCUR cur, int16_t col) {
@@ -376,9 +378,10 @@ double* dbgetdbl(HCUR cur, int16_t col, double* buf) {
         good = end != s && *end == 0 && std::isfinite(d);
       }
       if (!good) {
-        dbfail(OVS_BADVAL, 0, "Column " + std::to_string(col) + " of row " + std::to_string(c->rows) + " holds '" +
-                                  v->txt.substr(0, 40) + "', which is not a " +
-                                  (c->be->cols[col - 1].typ == OVT_DATE ? "date." : "number."));
+        dbfail(OVS_BADVAL, 0,
+               "Column " + std::to_string(col) + " of row " + std::to_string(c->rows) + " holds '" +
+                   v->txt.substr(0, 40) + "', which is not a " +
+                   (c->be->cols[col - 1].typ == OVT_DATE ? "date." : "number."));
         return buf;
       }
       *buf = d;

@@ -56,8 +56,8 @@ inline constexpr int16_t OVT_NONE = 9;
 inline constexpr int16_t OVN_LOGICAL = 110;
 
 // Host codes the library itself gives, beside the back ends' own.
-inline constexpr win::LONG OVH_NOFILE = 30040;    // a database file cannot be opened
-inline constexpr win::LONG OVH_CANCEL = 4018;     // the call was cancelled
+inline constexpr win::LONG OVH_NOFILE = 30040;  // a database file cannot be opened
+inline constexpr win::LONG OVH_CANCEL = 4018;   // the call was cancelled
 
 // Pieces of a text column are this long, but for the last (ordinal 17).
 inline constexpr int OVPIECE = 1000;

@@ -22,13 +22,13 @@
 namespace ov {
 
 // Statuses of the database calls beside those of ovlib.h.
-inline constexpr int16_t OVS_BADHDL = -10;   // no live connection or cursor has this handle
-inline constexpr int16_t OVS_BADCON = -11;   // the connect string names no driver we have
-inline constexpr int16_t OVS_NOFILE = -12;   // a data file or index file cannot be read
-inline constexpr int16_t OVS_BADSQL = -13;   // the SQL text cannot be rewritten
-inline constexpr int16_t OVS_BADCOL = -14;   // no such column, or no current row
-inline constexpr int16_t OVS_BADVAL = -15;   // a value cannot be read as the type asked for
-inline constexpr int16_t OVS_BADPRM = -16;   // a placeholder without a value, or a bad value
+inline constexpr int16_t OVS_BADHDL = -10;  // no live connection or cursor has this handle
+inline constexpr int16_t OVS_BADCON = -11;  // the connect string names no driver we have
+inline constexpr int16_t OVS_NOFILE = -12;  // a data file or index file cannot be read
+inline constexpr int16_t OVS_BADSQL = -13;  // the SQL text cannot be rewritten
+inline constexpr int16_t OVS_BADCOL = -14;  // no such column, or no current row
+inline constexpr int16_t OVS_BADVAL = -15;  // a value cannot be read as the type asked for
+inline constexpr int16_t OVS_BADPRM = -16;  // a placeholder without a value, or a bad value
 
 // The failure of the current call: status, host code (0 when the library itself failed)
 // and text.
@@ -82,7 +82,7 @@ class dbconn {
 
 // The back ends' connect calls; null after dbfail. `keys` are the connect string's keys.
 struct conkeys {
-  std::string drv;  // the driver code after "OV", upper case
+  std::string drv;                                      // the driver code after "OV", upper case
   std::vector<std::pair<std::string, std::string>> kv;  // key upper case, value as given
   const std::string* get(std::string_view key) const;
 };

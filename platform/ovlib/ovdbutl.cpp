@@ -14,9 +14,9 @@ namespace {
 char up(char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; }
 
 struct conpart {
-  std::string key;   // upper case, trimmed
-  std::string val;   // braces taken off, "}}" made "}"
-  size_t vb, ve;     // the value's place in the text, braces included
+  std::string key;  // upper case, trimmed
+  std::string val;  // braces taken off, "}}" made "}"
+  size_t vb, ve;    // the value's place in the text, braces included
 };
 
 // The key=value parts of a connect string; false when a braced value is not closed.
@@ -82,7 +82,8 @@ bool parsecon(const char* constr, conkeys* out) {
       std::string d;
       for (char c : p.val) d.push_back(up(c));
       if (d.size() < 3 || d.compare(0, 2, "OV") != 0) {
-        dbfail(OVS_BADCON, 0, "The connect string names the driver '" + p.val + "', which is not a driver of this library.");
+        dbfail(OVS_BADCON, 0,
+               "The connect string names the driver '" + p.val + "', which is not a driver of this library.");
         return false;
       }
       out->drv = d.substr(2);
@@ -243,8 +244,8 @@ std::string jdniso(double jdn, bool full) {
   } else if (us == 0) {
     snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d);
   } else if (us % 1000000 == 0) {
-    snprintf(buf, sizeof buf, "%04d-%02d-%02d %02lld:%02lld:%02lld", y, m, d, us / 3600000000LL,
-             us / 60000000LL % 60, us / 1000000 % 60);
+    snprintf(buf, sizeof buf, "%04d-%02d-%02d %02lld:%02lld:%02lld", y, m, d, us / 3600000000LL, us / 60000000LL % 60,
+             us / 1000000 % 60);
   } else {
     snprintf(buf, sizeof buf, "%04d-%02d-%02d %02lld:%02lld:%02lld.%06lld", y, m, d, us / 3600000000LL,
              us / 60000000LL % 60, us / 1000000 % 60, us % 1000000);
@@ -264,10 +265,14 @@ std::u16string utf16(std::string_view s) {
     unsigned char c = s[i];
     uint32_t cp;
     int n;
-    if (c < 0x80) cp = c, n = 1;
-    else if ((c & 0xE0) == 0xC0) cp = c & 0x1F, n = 2;
-    else if ((c & 0xF0) == 0xE0) cp = c & 0x0F, n = 3;
-    else cp = c & 0x07, n = 4;
+    if (c < 0x80)
+      cp = c, n = 1;
+    else if ((c & 0xE0) == 0xC0)
+      cp = c & 0x1F, n = 2;
+    else if ((c & 0xF0) == 0xE0)
+      cp = c & 0x0F, n = 3;
+    else
+      cp = c & 0x07, n = 4;
     if (i + n > s.size()) n = int(s.size() - i);
     for (int k = 1; k < n; k++) cp = (cp << 6) | (s[i + k] & 0x3F);
     i += n;

@@ -64,7 +64,6 @@ bool iprefix(std::string_view s, std::string_view p) {
   return true;
 }
 
-
 std::string qid(std::string_view name) {
   std::string r = "\"";
   for (char c : name) {
@@ -123,11 +122,16 @@ void seecell(loadcol* c, std::string_view v) {
 
 void settypes(std::vector<loadcol>* cols) {
   for (loadcol& c : *cols) {
-    if (!c.any) c.decl = "VARCHAR(" + std::to_string(std::max<size_t>(c.width, 1)) + ")";
-    else if (c.allint) c.decl = "INTEGER";
-    else if (c.allnum) c.decl = "DOUBLE";
-    else if (c.alldate) c.decl = "DATE";
-    else c.decl = "VARCHAR(" + std::to_string(c.width) + ")";
+    if (!c.any)
+      c.decl = "VARCHAR(" + std::to_string(std::max<size_t>(c.width, 1)) + ")";
+    else if (c.allint)
+      c.decl = "INTEGER";
+    else if (c.allnum)
+      c.decl = "DOUBLE";
+    else if (c.alldate)
+      c.decl = "DATE";
+    else
+      c.decl = "VARCHAR(" + std::to_string(c.width) + ")";
   }
 }
 
@@ -152,8 +156,8 @@ constexpr size_t MAXCOLS = 2000;
 
 // The information pragmas a report's SQL may ask (with no value: a pragma with one sets it).
 bool readpragma(const char* name) {
-  static const char* const names[] = {"table_info", "table_xinfo", "index_list", "index_info", "index_xinfo",
-                                      "table_list"};
+  static const char* const names[] = {"table_info", "table_xinfo", "index_list",
+                                      "index_info", "index_xinfo", "table_list"};
   for (const char* n : names)
     if (name && sqlite3_stricmp(name, n) == 0) return true;
   return false;
@@ -268,9 +272,9 @@ class filedb : public sqlitedb, public sqltblhook {
   fkind fk_;
   std::map<std::string, loaded> cache_;
   int ntbl_ = 0;
-  bool guard_ = false;   // a report's statement is being prepared
-  bool denied_ = false;  // the authorizer refused a part of it
-  bool read_ = false;    // it is a select or an information pragma
+  bool guard_ = false;             // a report's statement is being prepared
+  bool denied_ = false;            // the authorizer refused a part of it
+  bool read_ = false;              // it is a select or an information pragma
   std::set<std::string> idxread_;  // the index files read
 };
 
@@ -374,7 +378,8 @@ bool filedb::load(const std::string& path, const std::string& opts, std::string*
   }
   struct stat mb {};
   std::string memo = memopath(path);
-  long long memotime = !memo.empty() && isfile(memo, &mb) ? (long long)mb.st_mtim.tv_sec * 1000000000 + mb.st_mtim.tv_nsec : 0;
+  long long memotime =
+      !memo.empty() && isfile(memo, &mb) ? (long long)mb.st_mtim.tv_sec * 1000000000 + mb.st_mtim.tv_nsec : 0;
   long long mtime = (long long)sb.st_mtim.tv_sec * 1000000000 + sb.st_mtim.tv_nsec;
   std::string key = path + "\n" + opts;
   auto it = cache_.find(key);
@@ -394,7 +399,7 @@ bool filedb::load(const std::string& path, const std::string& opts, std::string*
               : fk_ == fkind::xls ? loadxls(path, *table)
                                   : loadpdx(path, *table);
   // A file written while it was read gave rows of neither its old nor its new content.
-  struct stat after, mafter {};
+  struct stat after, mafter{};
   if (good && (!isfile(path, &after) || after.st_ino != sb.st_ino || after.st_size != sb.st_size ||
                after.st_mtim.tv_sec != sb.st_mtim.tv_sec || after.st_mtim.tv_nsec != sb.st_mtim.tv_nsec ||
                (memotime && (!isfile(memo, &mafter) || mafter.st_size != mb.st_size ||
@@ -415,8 +420,9 @@ bool filedb::load(const std::string& path, const std::string& opts, std::string*
 bool filedb::fill(const std::string& table, std::vector<loadcol>& cols,
                   const std::function<bool(std::vector<std::string>*, bool*)>& next) {
   if (cols.empty() || cols.size() > MAXCOLS) {
-    dbfail(OVS_NOFILE, 0, cols.empty() ? "The data file has no columns."
-                                       : "The data file has more than " + std::to_string(MAXCOLS) + " columns.");
+    dbfail(OVS_NOFILE, 0,
+           cols.empty() ? "The data file has no columns."
+                        : "The data file has more than " + std::to_string(MAXCOLS) + " columns.");
     return false;
   }
   std::string create = "CREATE TABLE " + qid(table) + " (";
@@ -459,8 +465,10 @@ bool filedb::fill(const std::string& table, std::vector<loadcol>& cols,
       } else if (cols[i].decl == "DATE") {
         bool ok;
         std::string iso = jdniso(isojdn(*v, &ok));
-        if (ok) sqlite3_bind_text(st, k, iso.c_str(), int(iso.size()), SQLITE_TRANSIENT);
-        else sqlite3_bind_null(st, k);
+        if (ok)
+          sqlite3_bind_text(st, k, iso.c_str(), int(iso.size()), SQLITE_TRANSIENT);
+        else
+          sqlite3_bind_null(st, k);
       } else {
         sqlite3_bind_text(st, k, v->c_str(), int(v->size()), SQLITE_TRANSIENT);
       }
@@ -490,8 +498,10 @@ bool parsetxtopts(const std::string& opts, txtopts* o) {
     size_t e = i;
     char q = 0;
     while (e < opts.size() && (q || opts[e] != ',')) {
-      if (q && opts[e] == q) q = 0;
-      else if (!q && opts[e] == '\'') q = opts[e];
+      if (q && opts[e] == q)
+        q = 0;
+      else if (!q && opts[e] == '\'')
+        q = opts[e];
       e++;
     }
     std::string part = trimws(opts.substr(i, e - i));
@@ -502,10 +512,14 @@ bool parsetxtopts(const std::string& opts, txtopts* o) {
     if (iprefix(k, "HEADERLINE") && k.size() == 10) {
       o->header = atoi(v.c_str()) != 0;
     } else if (iprefix(k, "DELIMITER") && k.size() == 9) {
-      if (iprefix(v, "TAB") && v.size() == 3) o->delim = '\t';
-      else if (v.size() == 3 && v[0] == '\'' && v[2] == '\'') o->delim = v[1];
-      else if (v.size() == 1) o->delim = v[0];
-      else return dbfail(OVS_BADSQL, 0, "The delimiter " + v + " is not one character."), false;
+      if (iprefix(v, "TAB") && v.size() == 3)
+        o->delim = '\t';
+      else if (v.size() == 3 && v[0] == '\'' && v[2] == '\'')
+        o->delim = v[1];
+      else if (v.size() == 1)
+        o->delim = v[0];
+      else
+        return dbfail(OVS_BADSQL, 0, "The delimiter " + v + " is not one character."), false;
     } else {
       return dbfail(OVS_BADSQL, 0, "The text-file option " + part + " is not known."), false;
     }
@@ -524,8 +538,10 @@ class txtreader {
     if (c == EOF) return false;
     if (first_ && c == 0xEF) {  // a UTF-8 byte-order mark
       int b = getc(f_), e = getc(f_);
-      if (b == 0xBB && e == 0xBF) c = getc(f_);
-      else ungetc(e, f_), ungetc(b, f_);
+      if (b == 0xBB && e == 0xBF)
+        c = getc(f_);
+      else
+        ungetc(e, f_), ungetc(b, f_);
     }
     first_ = false;
     std::string cur;
@@ -535,8 +551,10 @@ class txtreader {
       if (quoted) {
         if (c == '"') {
           int n = getc(f_);
-          if (n == '"') cur.push_back('"');
-          else quoted = false, ungetc(n, f_);
+          if (n == '"')
+            cur.push_back('"');
+          else
+            quoted = false, ungetc(n, f_);
         } else {
           cur.push_back(char(c));
         }
@@ -595,7 +613,8 @@ bool filedb::loadtxt(const std::string& path, const std::string& opts, const std
     fclose(f);
     return dbfail(OVS_NOFILE, 0, "The data file has more than " + std::to_string(MAXCOLS) + " columns."), false;
   }
-  for (size_t i = 0; i < cols.size(); i++) cols[i].name = i < names.size() ? (utf ? names[i] : win::toutf8(names[i])) : "";
+  for (size_t i = 0; i < cols.size(); i++)
+    cols[i].name = i < names.size() ? (utf ? names[i] : win::toutf8(names[i])) : "";
   uniquenames(&cols);
   settypes(&cols);
   // A column with no value (a file of names only, a column of blanks) says nothing of its
@@ -658,16 +677,29 @@ bool filedb::loaddbf(const std::string& path, const std::string& table) {
     loadcol c;
     c.name = win::toutf8(trimws(std::string(reinterpret_cast<char*>(fd), strnlen(reinterpret_cast<char*>(fd), 11))));
     switch (f.type) {
-      case 'C': c.decl = "CHAR(" + std::to_string(f.len) + ")"; break;
+      case 'C':
+        c.decl = "CHAR(" + std::to_string(f.len) + ")";
+        break;
       case 'N':
       case 'F':
-        c.decl = f.dec == 0 && f.len < 10 ? "INTEGER" : "NUMERIC(" + std::to_string(f.len) + "," + std::to_string(f.dec) + ")";
+        c.decl = f.dec == 0 && f.len < 10 ? "INTEGER"
+                                          : "NUMERIC(" + std::to_string(f.len) + "," + std::to_string(f.dec) + ")";
         break;
-      case 'I': c.decl = "INTEGER"; break;
-      case 'D': c.decl = "DATE"; break;
-      case 'L': c.decl = "LOGICAL"; break;
-      case 'M': c.decl = "TEXT"; break;
-      default: c.decl = "TEXT"; break;
+      case 'I':
+        c.decl = "INTEGER";
+        break;
+      case 'D':
+        c.decl = "DATE";
+        break;
+      case 'L':
+        c.decl = "LOGICAL";
+        break;
+      case 'M':
+        c.decl = "TEXT";
+        break;
+      default:
+        c.decl = "TEXT";
+        break;
     }
     flds.push_back(f);
     cols.push_back(c);
@@ -677,7 +709,8 @@ bool filedb::loaddbf(const std::string& path, const std::string& table) {
   // The records the header counts fill the file, which may end with one end-of-file byte.
   struct stat fs;
   long long need = (long long)hlen + (long long)nrec * rlen;
-  std::string miscount = "The dBASE file " + name + " does not hold the " + std::to_string(nrec) + " records its header counts.";
+  std::string miscount =
+      "The dBASE file " + name + " does not hold the " + std::to_string(nrec) + " records its header counts.";
   if (stat(path.c_str(), &fs) != 0 || fs.st_size < need || fs.st_size >= need + std::max<long long>(rlen, 2))
     return dbfail(OVS_NOFILE, 0, miscount), false;
   uniquenames(&cols);
@@ -706,7 +739,8 @@ bool filedb::loaddbf(const std::string& path, const std::string& table) {
         *more = false;
         return true;
       }
-      if (!in.read(rec.data(), rlen)) return dbfail(OVS_NOFILE, 0, "The data file " + name + " changed while it was read."), false;
+      if (!in.read(rec.data(), rlen))
+        return dbfail(OVS_NOFILE, 0, "The data file " + name + " changed while it was read."), false;
       if (rec[0] == 0x1A) return dbfail(OVS_NOFILE, 0, miscount), false;
       seen++;
       if (rec[0] != '*') break;  // deleted records are left out
@@ -884,10 +918,14 @@ struct idxfile {
 std::string idxesc(std::string_view v) {
   std::string r;
   for (char c : v) {
-    if (c == '%') r += "%25";
-    else if (c == '\r') r += "%0D";
-    else if (c == '\n') r += "%0A";
-    else r.push_back(c);
+    if (c == '%')
+      r += "%25";
+    else if (c == '\r')
+      r += "%0D";
+    else if (c == '\n')
+      r += "%0A";
+    else
+      r.push_back(c);
   }
   return r;
 }
@@ -912,10 +950,13 @@ bool readidx(const std::string& path, idxfile* out) {
   if (!std::getline(in, line) || trimws(line) != IDXMAGIC) return false;
   while (std::getline(in, line)) {
     line = trimws(line);
-    if (iprefix(line, "TABLE=")) out->table = idxunesc(line.substr(6));
-    else if (iprefix(line, "EXPR=")) out->tags.emplace_back("", idxunesc(line.substr(5)));
+    if (iprefix(line, "TABLE="))
+      out->table = idxunesc(line.substr(6));
+    else if (iprefix(line, "EXPR="))
+      out->tags.emplace_back("", idxunesc(line.substr(5)));
     else if (iprefix(line, "TAG ") && line.find('=') != std::string::npos)
-      out->tags.emplace_back(idxunesc(trimws(line.substr(4, line.find('=') - 4))), idxunesc(line.substr(line.find('=') + 1)));
+      out->tags.emplace_back(idxunesc(trimws(line.substr(4, line.find('=') - 4))),
+                             idxunesc(line.substr(line.find('=') + 1)));
   }
   return true;
 }
@@ -929,7 +970,8 @@ std::string folderof(const std::string& path) {
 // An index file a statement may make: one of the index kinds, in its table's own folder.
 bool idxplace(const std::string& ipath, const std::string& table, const std::string& shown) {
   size_t slash = ipath.find_last_of('/'), dot = ipath.find_last_of('.');
-  std::string ext = dot == std::string::npos || (slash != std::string::npos && dot < slash) ? "" : ipath.substr(dot + 1);
+  std::string ext =
+      dot == std::string::npos || (slash != std::string::npos && dot < slash) ? "" : ipath.substr(dot + 1);
   win::AnsiUpper(ext.data());
   if (ext != "NDX" && ext != "MDX" && ext != "NTX")
     return dbfail(OVS_BADSQL, 0, "The index file " + shown + " is not named as an index (.NDX, .MDX or .NTX)."), false;
@@ -997,9 +1039,12 @@ bool filedb::creidx(std::string_view stmt) {
   std::string expr = trimws(s.substr(lp + 1, s.size() - lp - 2));
   std::string idx, tag;
   size_t slash = left.find(" /");
-  if (!left.empty() && left[0] == '/') tag = trimws(left.substr(1));
-  else if (slash != std::string::npos) idx = trimws(left.substr(0, slash)), tag = trimws(left.substr(slash + 2));
-  else idx = left;
+  if (!left.empty() && left[0] == '/')
+    tag = trimws(left.substr(1));
+  else if (slash != std::string::npos)
+    idx = trimws(left.substr(0, slash)), tag = trimws(left.substr(slash + 2));
+  else
+    idx = left;
   if (expr.empty() || (idx.empty() && tag.empty()))
     return dbfail(OVS_BADSQL, 0, "The index statement names no index file or no expression."), false;
   std::string path, written, opts, alias, table;
@@ -1039,7 +1084,8 @@ bool filedb::creidx(std::string_view stmt) {
     win::DiscardNewFile(&nf);
     good = false;
   }
-  if (!good || !win::CommitNewFile(&nf)) return dbfail(OVS_NOFILE, 0, "The index file " + shown + " cannot be written."), false;
+  if (!good || !win::CommitNewFile(&nf))
+    return dbfail(OVS_NOFILE, 0, "The index file " + shown + " cannot be written."), false;
   // An index of the loaded table speeds up the ordering; a dBASE expression SQLite cannot
   // index still orders.
   std::string ix2 = "CREATE INDEX IF NOT EXISTS " + qid(table + "_" + std::to_string(ix.tags.size()) + tag) + " ON " +
@@ -1052,10 +1098,14 @@ bool filedb::creidx(std::string_view stmt) {
 
 std::unique_ptr<dbconn> filecon(const conkeys& keys) {
   fkind k;
-  if (keys.drv == "TXT") k = fkind::txt;
-  else if (keys.drv == "DBF") k = fkind::dbf;
-  else if (keys.drv == "XLS") k = fkind::xls;
-  else if (keys.drv == "PDX") k = fkind::pdx;
+  if (keys.drv == "TXT")
+    k = fkind::txt;
+  else if (keys.drv == "DBF")
+    k = fkind::dbf;
+  else if (keys.drv == "XLS")
+    k = fkind::xls;
+  else if (keys.drv == "PDX")
+    k = fkind::pdx;
   else {
     dbfail(OVS_BADCON, 0, "Btrieve data files cannot be read on this system: no library for them is installed.");
     return nullptr;

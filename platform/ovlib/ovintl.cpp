@@ -41,7 +41,7 @@ void endtext(char (&s)[N]) {
 }
 
 // The negative currency forms by iNegCurr: '$' the symbol, 'n' the number.
-const char* const knegcur[16] = {"($n)", "-$n", "$-n",   "$n-",   "(n$)",  "-n$",  "n-$",   "n$-",
+const char* const knegcur[16] = {"($n)", "-$n",  "$-n",  "$n-",  "(n$)", "-n$",  "n-$",   "n$-",
                                  "-n $", "-$ n", "n $-", "$ n-", "$ -n", "n- $", "($ n)", "(n $)"};
 const char* const kposcur[4] = {"$n", "n$", "$ n", "n $"};
 

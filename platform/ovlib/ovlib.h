@@ -20,15 +20,15 @@ namespace ov {
 
 // Statuses of the last call (ordinal 4). 0 and OVS_NULL count as success for conversions.
 inline constexpr int16_t OVS_OK = 0;
-inline constexpr int16_t OVS_INTR = 2;       // the call was interrupted
-inline constexpr int16_t OVS_HOST = 4;       // the host database failed; see its error code
-inline constexpr int16_t OVS_MORE = -1;      // a text column continues in a further piece
-inline constexpr int16_t OVS_NULL = -2;      // a null value (a blank text read as a number)
-inline constexpr int16_t OVS_NOMEM = -3;     // out of memory
-inline constexpr int16_t OVS_EOD = -5;       // end of the data
-inline constexpr int16_t OVS_BADPIC = -20;   // the picture is not a picture of the language
-inline constexpr int16_t OVS_BADTXT = -21;   // the text does not follow the picture
-inline constexpr int16_t OVS_RANGE = -22;    // the value cannot be shown or is no valid date
+inline constexpr int16_t OVS_INTR = 2;      // the call was interrupted
+inline constexpr int16_t OVS_HOST = 4;      // the host database failed; see its error code
+inline constexpr int16_t OVS_MORE = -1;     // a text column continues in a further piece
+inline constexpr int16_t OVS_NULL = -2;     // a null value (a blank text read as a number)
+inline constexpr int16_t OVS_NOMEM = -3;    // out of memory
+inline constexpr int16_t OVS_EOD = -5;      // end of the data
+inline constexpr int16_t OVS_BADPIC = -20;  // the picture is not a picture of the language
+inline constexpr int16_t OVS_BADTXT = -21;  // the text does not follow the picture
+inline constexpr int16_t OVS_RANGE = -22;   // the value cannot be shown or is no valid date
 
 // Ordinal 4: the status of the last call.
 int16_t getsts();

@@ -103,8 +103,7 @@ std::string fmtgen(double v) {
 
 // Appends digits [from, to) of the integer digits, with the thousands separator in front
 // of every group of three counted from the right.
-void putint(std::string* out, const std::string& digs, size_t from, size_t to, bool grp,
-            const std::string& tho) {
+void putint(std::string* out, const std::string& digs, size_t from, size_t to, bool grp, const std::string& tho) {
   for (size_t i = from; i < to; ++i) {
     size_t k = digs.size() - 1 - i;  // position from the right
     out->push_back(digs[i]);

@@ -62,9 +62,12 @@ void odbcfail(SQLSMALLINT type, SQLHANDLE h, const std::string& secret) {
   if (len > 1023) len = 1023;
   std::string text = maskpwd(win::fromutf8(utf8(reinterpret_cast<const char16_t*>(msg), len)), secret);
   while (!text.empty() && (text.back() == '\n' || text.back() == ';')) text.pop_back();
-  if (st == "HY008") dbfail(OVS_INTR, OVH_CANCEL, text);
-  else if (st == "HY001") dbfail(OVS_NOMEM, native, text);
-  else dbfail(OVS_HOST, native, text + " (" + st + ")");
+  if (st == "HY008")
+    dbfail(OVS_INTR, OVH_CANCEL, text);
+  else if (st == "HY001")
+    dbfail(OVS_NOMEM, native, text);
+  else
+    dbfail(OVS_HOST, native, text + " (" + st + ")");
 }
 
 bool envok() {
@@ -219,8 +222,8 @@ class odbcdb : public dbconn {
         SQL_TIMESTAMP_STRUCT& t = cur->stamps[i];
         int y, mo, d, h, mi, s, us;
         sscanf(iso.c_str(), "%d-%d-%d %d:%d:%d.%d", &y, &mo, &d, &h, &mi, &s, &us);
-        t = SQL_TIMESTAMP_STRUCT{SQLSMALLINT(y), SQLUSMALLINT(mo), SQLUSMALLINT(d), SQLUSMALLINT(h),
-                                 SQLUSMALLINT(mi), SQLUSMALLINT(s), SQLUINTEGER(us) * 1000};
+        t = SQL_TIMESTAMP_STRUCT{SQLSMALLINT(y),   SQLUSMALLINT(mo), SQLUSMALLINT(d),       SQLUSMALLINT(h),
+                                 SQLUSMALLINT(mi), SQLUSMALLINT(s),  SQLUINTEGER(us) * 1000};
         cur->inds[i] = sizeof t;
         rc = SQLBindParameter(st, k, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 26, 6, &t, 0,
                               &cur->inds[i]);
@@ -233,8 +236,7 @@ class odbcdb : public dbconn {
       } else {
         cur->nums[i] = v.num;
         cur->inds[i] = 0;
-        rc = SQLBindParameter(st, k, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 15, 0, &cur->nums[i], 0,
-                              &cur->inds[i]);
+        rc = SQLBindParameter(st, k, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 15, 0, &cur->nums[i], 0, &cur->inds[i]);
       }
       if (!SQL_SUCCEEDED(rc)) {
         odbcfail(SQL_HANDLE_STMT, st, pwd_);
@@ -486,8 +488,8 @@ std::unique_ptr<dbconn> odbccon(const conkeys& keys) {
   while (!base.empty() && (base.back() == ';' || base.back() == ' ')) base.pop_back();
   if (base.empty()) {
     dbfail(OVS_BADCON, 0,
-           "No ODBC data source is set up for the database type OV" + keys.drv + ": section [ODBC] of kaldo.ini needs " +
-               keys.drv + "=<ODBC connection string>.");
+           "No ODBC data source is set up for the database type OV" + keys.drv +
+               ": section [ODBC] of kaldo.ini needs " + keys.drv + "=<ODBC connection string>.");
     return nullptr;
   }
   if (!envok()) return nullptr;
@@ -503,10 +505,9 @@ std::unique_ptr<dbconn> odbccon(const conkeys& keys) {
     return false;
   };
   std::string constr = base;
-  static const std::pair<const char*, const char*> names[] = {{"SRVR", "SERVER"}, {"DB", "DATABASE"},
-                                                              {"FILES", "DATABASE"}, {"UID", "UID"},
-                                                              {"PWD", "PWD"}, {"APP", "APP"},
-                                                              {"DICT", "DICTIONARY"}};
+  static const std::pair<const char*, const char*> names[] = {
+      {"SRVR", "SERVER"}, {"DB", "DATABASE"}, {"FILES", "DATABASE"}, {"UID", "UID"},
+      {"PWD", "PWD"},     {"APP", "APP"},     {"DICT", "DICTIONARY"}};
   std::string pwd;
   for (const auto& [k, v] : keys.kv) {
     const char* odbckey = nullptr;

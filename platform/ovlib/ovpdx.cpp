@@ -41,24 +41,31 @@ constexpr size_t H_DATA = 0x78;
 // The fixed length of a field type, 0 when the type has a length of its own.
 int fixedlen(int type) {
   switch (type) {
-    case pxfShort: return 2;
+    case pxfShort:
+      return 2;
     case pxfLong:
     case pxfAutoInc:
     case pxfDate:
-    case pxfTime: return 4;
+    case pxfTime:
+      return 4;
     case pxfNumber:
     case pxfCurrency:
-    case pxfTimestamp: return 8;
-    case pxfLogical: return 1;
-    case pxfBCD: return 17;
+    case pxfTimestamp:
+      return 8;
+    case pxfLogical:
+      return 1;
+    case pxfBCD:
+      return 17;
     case pxfAlpha:
     case pxfBytes:
     case pxfMemoBLOb:
     case pxfBLOb:
     case pxfFmtMemoBLOb:
     case pxfOLE:
-    case pxfGraphic: return 0;
-    default: return -1;
+    case pxfGraphic:
+      return 0;
+    default:
+      return -1;
   }
 }
 
@@ -92,7 +99,7 @@ struct pdxtbl::state {
   struct fld {
     int type, len, dec, off;
   };
-  std::vector<fld> flds;  // the loaded fields
+  std::vector<fld> flds;        // the loaded fields
   std::vector<std::string> cp;  // the code page's upper half as UTF-8
   std::vector<char> rec;
   int nrec = 0, recno = 0;
@@ -116,8 +123,10 @@ struct pdxtbl::state {
     r.reserve(n);
     for (size_t i = 0; i < n; i++) {
       unsigned char c = p[i];
-      if (c < 0x80) r.push_back(char(c));
-      else r += cp[c - 0x80];
+      if (c < 0x80)
+        r.push_back(char(c));
+      else
+        r += cp[c - 0x80];
     }
     return r;
   }
@@ -190,8 +199,8 @@ bool pdxtbl::state::check() {
   }
   if (fileblks > 0 && first == 0) return damaged("its chain of data blocks is broken.");
   if (seen != nrecs)
-    return damaged("its header counts " + std::to_string(nrecs) + " records but its blocks hold " + std::to_string(seen) +
-                   ".");
+    return damaged("its header counts " + std::to_string(nrecs) + " records but its blocks hold " +
+                   std::to_string(seen) + ".");
   int cpnum = version >= 5 ? le16(&h[H_CODEPAGE]) : 0;
   if (cpnum == 0) cpnum = 437;
   if (!cptable(cpnum, &cp)) {
@@ -264,10 +273,11 @@ bool pdxtbl::open(const std::string& path, const std::string& mbpath) {
   s.fp = fopen(path.c_str(), "rb");
   if (!s.fp) return dbfail(OVS_NOFILE, 0, "The data file " + s.name + " cannot be read."), false;
   if (!s.check()) return false;
-  s.px = PX_new3([](pxdoc_t*, int type, const char* msg, void* data) {
-                   if (type != PX_Warning) static_cast<state*>(data)->pxerr = msg ? msg : "";
-                 },
-                 nullptr, nullptr, nullptr, &s);
+  s.px = PX_new3(
+      [](pxdoc_t*, int type, const char* msg, void* data) {
+        if (type != PX_Warning) static_cast<state*>(data)->pxerr = msg ? msg : "";
+      },
+      nullptr, nullptr, nullptr, &s);
   if (!s.px || PX_open_fp(s.px, s.fp) < 0)
     return dbfail(OVS_NOFILE, 0, "The Paradox file " + s.name + " cannot be read: " + s.pxerr), false;
   pxfield_t* f = PX_get_fields(s.px);
@@ -280,18 +290,40 @@ bool pdxtbl::open(const std::string& path, const std::string& mbpath) {
     } else {
       std::string decl;
       switch (type) {
-        case pxfAlpha: decl = "CHAR(" + std::to_string(len) + ")"; break;
-        case pxfShort: decl = "SMALLINT"; break;
+        case pxfAlpha:
+          decl = "CHAR(" + std::to_string(len) + ")";
+          break;
+        case pxfShort:
+          decl = "SMALLINT";
+          break;
         case pxfLong:
-        case pxfAutoInc: decl = "INTEGER"; break;
-        case pxfNumber: decl = "DOUBLE"; break;
-        case pxfCurrency: decl = "NUMERIC(15,2)"; break;
-        case pxfBCD: decl = "NUMERIC(32," + std::to_string(f[i].px_fdc) + ")"; break;
-        case pxfDate: decl = "DATE"; break;
-        case pxfTime: decl = "TIME"; break;
-        case pxfTimestamp: decl = "TIMESTAMP"; break;
-        case pxfLogical: decl = "LOGICAL"; break;
-        default: decl = "TEXT"; break;  // the memos
+        case pxfAutoInc:
+          decl = "INTEGER";
+          break;
+        case pxfNumber:
+          decl = "DOUBLE";
+          break;
+        case pxfCurrency:
+          decl = "NUMERIC(15,2)";
+          break;
+        case pxfBCD:
+          decl = "NUMERIC(32," + std::to_string(f[i].px_fdc) + ")";
+          break;
+        case pxfDate:
+          decl = "DATE";
+          break;
+        case pxfTime:
+          decl = "TIME";
+          break;
+        case pxfTimestamp:
+          decl = "TIMESTAMP";
+          break;
+        case pxfLogical:
+          decl = "LOGICAL";
+          break;
+        default:
+          decl = "TEXT";
+          break;  // the memos
       }
       cols_.push_back(col{nam, decl});
       s.flds.push_back(state::fld{type, len, f[i].px_fdc, off});

@@ -43,7 +43,7 @@ struct numsec {
 };
 
 struct numpic {
-  numsec sec[3];     // positive, negative, zero
+  numsec sec[3];  // positive, negative, zero
   int nsec = 0;
   bool gen = false;  // the empty picture: the machine's own form of the number
   std::string dec;   // decimal separator shown and read
@@ -59,16 +59,16 @@ enum class nmcase : uint8_t { cap, upper, lower };
 
 struct dattok {
   dtk kind;
-  int n = 0;                  // digits (day, mon, year, hour, min, sec, frac); 3 or 4 for names
-  nmcase cas = nmcase::cap;   // names
-  std::string text, text2;    // lit: the text; ampm: the first and the second half's text
+  int n = 0;                 // digits (day, mon, year, hour, min, sec, frac); 3 or 4 for names
+  nmcase cas = nmcase::cap;  // names
+  std::string text, text2;   // lit: the text; ampm: the first and the second half's text
 };
 
 struct datpic {
   std::vector<dattok> toks;
-  bool h12 = false;    // an AM/PM element: hours on a 12-hour clock
-  bool hasdat = false; // a day, month or year element
-  int frac = 0;        // the most fraction digits of any seconds element
+  bool h12 = false;     // an AM/PM element: hours on a 12-hour clock
+  bool hasdat = false;  // a day, month or year element
+  int frac = 0;         // the most fraction digits of any seconds element
 };
 
 struct picture {

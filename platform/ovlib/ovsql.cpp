@@ -20,14 +20,14 @@ enum class tk : uint8_t { ws, word, str, qid, bq, date, prm, punct };
 
 struct tok {
   tk k;
-  size_t b, e;  // the token's place in the text
-  int depth;    // parentheses open before it
-  int prm = -1; // the placeholder's number
+  size_t b, e;   // the token's place in the text
+  int depth;     // parentheses open before it
+  int prm = -1;  // the placeholder's number
 };
 
 bool wordch(unsigned char c) {
-  return c == '_' || c == '$' || c == '#' || c == '@' || (c >= '0' && c <= '9') ||
-         (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 0x80;
+  return c == '_' || c == '$' || c == '#' || c == '@' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
+         (c >= 'a' && c <= 'z') || c >= 0x80;
 }
 
 bool tokenize(std::string_view s, std::vector<tok>* out, int* nprm, std::string* err) {
@@ -115,7 +115,6 @@ bool isany(std::string_view w, std::initializer_list<const char*> words) {
   return false;
 }
 
-
 class rewriter {
  public:
   rewriter(std::string_view s, const sqlopts& o, sqlout* out) : s_(s), o_(o), out_(out) {}
@@ -134,8 +133,10 @@ class rewriter {
     for (size_t i = 0; i < t_.size(); i++) {
       if (t_[i].depth != 0 || t_[i].k != tk::word) continue;
       std::string_view w = text(i);
-      if (from == npos && iequal(w, "FROM")) from = i;
-      else if (from != npos && where == npos && iequal(w, "WHERE")) where = i;
+      if (from == npos && iequal(w, "FROM"))
+        from = i;
+      else if (from != npos && where == npos && iequal(w, "WHERE"))
+        where = i;
       else if (from != npos && isany(w, {"GROUP", "ORDER", "HAVING", "UNION", "EXCEPT", "INTERSECT", "LIMIT"})) {
         if (where != npos && wend == t_.size()) wend = i;
         if (order == npos && iequal(w, "ORDER")) order = i;
@@ -203,8 +204,10 @@ class rewriter {
             out_->err = "The date literal " + std::string(x) + " is not a date.";
             return false;
           }
-          if (o_.kind != sqlkind::odbc) *r += "'" + jdniso(jdn) + "'";
-          else *r += "{ts '" + jdniso(jdn, true) + "'}";
+          if (o_.kind != sqlkind::odbc)
+            *r += "'" + jdniso(jdn) + "'";
+          else
+            *r += "{ts '" + jdniso(jdn, true) + "'}";
           break;
         }
         case tk::prm:
@@ -248,8 +251,8 @@ class rewriter {
       if (t.depth < depth) return true;
       if (t.depth > depth) return false;
       if (t.k == tk::punct && text(j) == ";") return true;
-      return t.k == tk::word && isany(text(j), {"WHERE", "GROUP", "ORDER", "HAVING", "UNION", "EXCEPT",
-                                                "INTERSECT", "LIMIT", "WINDOW"});
+      return t.k == tk::word &&
+             isany(text(j), {"WHERE", "GROUP", "ORDER", "HAVING", "UNION", "EXCEPT", "INTERSECT", "LIMIT", "WINDOW"});
     };
     auto joinword = [&](size_t j) {
       return t_[j].depth == depth && t_[j].k == tk::word &&

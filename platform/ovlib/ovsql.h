@@ -40,7 +40,7 @@ class sqltblhook {
 
 struct sqlopts {
   sqlkind kind = sqlkind::sqlite;
-  char quote = '"';            // the back end's identifier quote
+  char quote = '"';              // the back end's identifier quote
   sqltblhook* tables = nullptr;  // null: tables stay as written
 };
 

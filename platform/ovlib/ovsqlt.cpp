@@ -28,9 +28,12 @@ class sqlitecur : public dbcur {
   // Steps the first row and describes the columns.
   bool start() {
     int rc = sqlite3_step(st_);
-    if (rc == SQLITE_ROW) pending_ = true;
-    else if (rc == SQLITE_DONE) done_ = true;
-    else return db_->fail(rc), false;
+    if (rc == SQLITE_ROW)
+      pending_ = true;
+    else if (rc == SQLITE_DONE)
+      done_ = true;
+    else
+      return db_->fail(rc), false;
     int n = sqlite3_column_count(st_);
     cols.resize(n);
     for (int i = 0; i < n; i++) {
@@ -43,8 +46,10 @@ class sqlitecur : public dbcur {
         // An expression or a column declared without a type: the type of its first value;
         // none when that is null or there is no row.
         int t = pending_ ? sqlite3_column_type(st_, i) : SQLITE_NULL;
-        if (t == SQLITE_NULL) c.typ = c.nat = OVT_NONE, c.wid = 0, c.prc = c.scl = 0;
-        else decltype2col(t == SQLITE_INTEGER ? "INTEGER" : t == SQLITE_FLOAT ? "DOUBLE" : "TEXT", &c);
+        if (t == SQLITE_NULL)
+          c.typ = c.nat = OVT_NONE, c.wid = 0, c.prc = c.scl = 0;
+        else
+          decltype2col(t == SQLITE_INTEGER ? "INTEGER" : t == SQLITE_FLOAT ? "DOUBLE" : "TEXT", &c);
       }
     }
     return true;
@@ -162,9 +167,12 @@ bool sqlitedb::reads(dev_t dev, ino_t ino) const {
 void sqlitedb::fail(int rc) {
   int ext = sqlite3_extended_errcode(db_);
   std::string msg = win::fromutf8(sqlite3_errmsg(db_));
-  if ((rc & 0xFF) == SQLITE_INTERRUPT) cancelled();
-  else if ((rc & 0xFF) == SQLITE_NOMEM) dbfail(OVS_NOMEM, ext, "Out of memory.");
-  else dbfail(OVS_HOST, ext ? ext : rc, msg);
+  if ((rc & 0xFF) == SQLITE_INTERRUPT)
+    cancelled();
+  else if ((rc & 0xFF) == SQLITE_NOMEM)
+    dbfail(OVS_NOMEM, ext, "Out of memory.");
+  else
+    dbfail(OVS_HOST, ext ? ext : rc, msg);
 }
 
 bool sqlitedb::run(const std::string& sql) {

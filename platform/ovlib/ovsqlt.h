@@ -22,7 +22,8 @@ class sqlitedb : public dbconn {
   explicit sqlitedb(sqlite3* db) : db_(db) {
     kind = sqlkind::sqlite;
     // Long statements ask the program's break test now and then.
-    sqlite3_progress_handler(db_, 20000, [](void*) { return dbbrk() ? 1 : 0; }, nullptr);
+    sqlite3_progress_handler(
+        db_, 20000, [](void*) { return dbbrk() ? 1 : 0; }, nullptr);
   }
   ~sqlitedb() override;
   std::unique_ptr<dbcur> exec(const std::string& sql, const std::vector<ovprm>& prm) override;

@@ -41,7 +41,8 @@ void setcvterr(int16_t sts, std::string_view text, std::string_view pic, bool re
       break;
     case OVS_RANGE:
       if (reading)
-        msg = "The text '" + std::string(text) + "' is no valid date or time for the picture '" + std::string(pic) + "'.";
+        msg =
+            "The text '" + std::string(text) + "' is no valid date or time for the picture '" + std::string(pic) + "'.";
       else
         msg = "The value " + std::string(text) + " cannot be shown with the picture '" + std::string(pic) + "'.";
       break;

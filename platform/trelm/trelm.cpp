@@ -127,9 +127,10 @@ bool resval(trlins* in, lua_State* L, const char* name, int defline, mcrval* res
     argval(L, -1, v);
   }
   if (mvtyp(v) == MVT_NONE) {
-    seterr(in, defline, t == LUA_TTABLE ? std::string(name) + " returned a table that is no date {day = d, sec = s}"
-                                        : std::string(name) + " returned a " + luaL_typename(L, -1) +
-                                              " value; a function returns a number, a text or a date");
+    seterr(in, defline,
+           t == LUA_TTABLE ? std::string(name) + " returned a table that is no date {day = d, sec = s}"
+                           : std::string(name) + " returned a " + luaL_typename(L, -1) +
+                                 " value; a function returns a number, a text or a date");
     return false;
   }
   *res = v;
@@ -338,14 +339,30 @@ void setlim(HTRL ins, uint32_t steps) {
 
 void pushval(lua_State* L, const mcrval& v) {
   switch (mvtyp(v)) {
-    case MVT_CHAR: lua_pushinteger(L, int8_t(v.b[0])); break;
-    case MVT_SHORT: lua_pushinteger(L, int16_t(v.b[0] | (v.b[1] << 8))); break;
-    case MVT_LONG: lua_pushinteger(L, mvlng(v)); break;
-    case MVT_UCHAR: lua_pushinteger(L, v.b[0]); break;
-    case MVT_USHORT: lua_pushinteger(L, uint16_t(v.b[0] | (v.b[1] << 8))); break;
-    case MVT_ULONG: lua_pushinteger(L, uint32_t(mvlng(v))); break;
-    case MVT_FLOAT: lua_pushnumber(L, mvflt(v)); break;
-    case MVT_DOUBLE: lua_pushnumber(L, mvdbl(v)); break;
+    case MVT_CHAR:
+      lua_pushinteger(L, int8_t(v.b[0]));
+      break;
+    case MVT_SHORT:
+      lua_pushinteger(L, int16_t(v.b[0] | (v.b[1] << 8)));
+      break;
+    case MVT_LONG:
+      lua_pushinteger(L, mvlng(v));
+      break;
+    case MVT_UCHAR:
+      lua_pushinteger(L, v.b[0]);
+      break;
+    case MVT_USHORT:
+      lua_pushinteger(L, uint16_t(v.b[0] | (v.b[1] << 8)));
+      break;
+    case MVT_ULONG:
+      lua_pushinteger(L, uint32_t(mvlng(v)));
+      break;
+    case MVT_FLOAT:
+      lua_pushnumber(L, mvflt(v));
+      break;
+    case MVT_DOUBLE:
+      lua_pushnumber(L, mvdbl(v));
+      break;
     case MVT_DATE:
       lua_createtable(L, 0, 2);
       lua_pushinteger(L, mvlng(v));
@@ -353,12 +370,18 @@ void pushval(lua_State* L, const mcrval& v) {
       lua_pushinteger(L, mvsec(v));
       lua_setfield(L, -2, "sec");
       break;
-    case MVT_STRRES: lua_pushstring(L, mvstr(v) ? mvstr(v) : ""); break;
-    case MVT_STRARG:
-      if (mvstr(v)) lua_pushlstring(L, mvstr(v), mvlen(v));
-      else lua_pushliteral(L, "");
+    case MVT_STRRES:
+      lua_pushstring(L, mvstr(v) ? mvstr(v) : "");
       break;
-    default: lua_pushnil(L); break;
+    case MVT_STRARG:
+      if (mvstr(v))
+        lua_pushlstring(L, mvstr(v), mvlen(v));
+      else
+        lua_pushliteral(L, "");
+      break;
+    default:
+      lua_pushnil(L);
+      break;
   }
 }
 
@@ -368,8 +391,10 @@ void argval(lua_State* L, int idx, mcrval& v) {
     case LUA_TNUMBER:
       if (lua_isinteger(L, idx)) {
         lua_Integer i = lua_tointeger(L, idx);
-        if (i >= INT32_MIN && i <= INT32_MAX) setmvlng(v, int32_t(i));
-        else setmvdbl(v, double(i));
+        if (i >= INT32_MIN && i <= INT32_MAX)
+          setmvlng(v, int32_t(i));
+        else
+          setmvdbl(v, double(i));
       } else {
         setmvdbl(v, lua_tonumber(L, idx));
       }
@@ -396,7 +421,8 @@ void argval(lua_State* L, int idx, mcrval& v) {
       if (ok) setmvdat(v, int32_t(dat[0]), int32_t(dat[1]));
       break;
     }
-    default: break;
+    default:
+      break;
   }
 }
 

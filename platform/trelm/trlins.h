@@ -57,10 +57,11 @@ template <class F>
 int prot(trlins* in, F& f) {
   lua_State* L = in->L;
   if (!lua_checkstack(L, 3)) return LUA_ERRMEM;
-  lua_pushcfunction(L, +[](lua_State* L) -> int {
-    (*static_cast<F*>(lua_touserdata(L, 1)))(L);
-    return 0;
-  });
+  lua_pushcfunction(
+      L, +[](lua_State* L) -> int {
+        (*static_cast<F*>(lua_touserdata(L, 1)))(L);
+        return 0;
+      });
   lua_pushlightuserdata(L, &f);
   int st = lua_pcall(L, 1, 0, 0);
   if (st != LUA_OK) lua_pop(L, 1);

@@ -85,7 +85,8 @@ int bifcall(lua_State* L) {
   }
   if (!fnc || mvtyp(res) == MVT_NONE) return 0;
   pushval(L, res);
-  if ((mvtyp(res) == MVT_STRRES || mvtyp(res) == MVT_STRARG) && mvown(res)) relstr(in->hdl, const_cast<char*>(mvstr(res)));
+  if ((mvtyp(res) == MVT_STRRES || mvtyp(res) == MVT_STRARG) && mvown(res))
+    relstr(in->hdl, const_cast<char*>(mvstr(res)));
   return 1;
 }
 
@@ -114,10 +115,18 @@ int inslib(HTRL ins, const char* name, const void* table, size_t size, TRELMDISP
     cst c;
     c.typ = r.u8();
     switch (c.typ) {
-      case MVT_LONG: c.val = r.bytes(4); break;
-      case MVT_DOUBLE: c.val = r.bytes(8); break;
-      case MVT_STRRES: c.val = r.bytes(r.u16()); break;
-      default: r.ok = false; break;
+      case MVT_LONG:
+        c.val = r.bytes(4);
+        break;
+      case MVT_DOUBLE:
+        c.val = r.bytes(8);
+        break;
+      case MVT_STRRES:
+        c.val = r.bytes(r.u16());
+        break;
+      default:
+        r.ok = false;
+        break;
     }
     c.nam = r.str();
     if (c.nam.empty()) r.ok = false;
@@ -134,9 +143,12 @@ int inslib(HTRL ins, const char* name, const void* table, size_t size, TRELMDISP
     for (const cst& c : csts) {
       mcrval v{};
       std::memcpy(v.b, c.val.data(), c.typ == MVT_STRRES ? 0 : c.val.size());
-      if (c.typ == MVT_LONG) lua_pushinteger(L, mvlng(v));
-      else if (c.typ == MVT_DOUBLE) lua_pushnumber(L, mvdbl(v));
-      else lua_pushlstring(L, c.val.data(), c.val.size());
+      if (c.typ == MVT_LONG)
+        lua_pushinteger(L, mvlng(v));
+      else if (c.typ == MVT_DOUBLE)
+        lua_pushnumber(L, mvdbl(v));
+      else
+        lua_pushlstring(L, c.val.data(), c.val.size());
       lua_setglobal(L, c.nam.c_str());
     }
   };

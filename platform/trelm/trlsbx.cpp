@@ -78,8 +78,10 @@ int sbxload(lua_State* L) {
   int n = lua_gettop(L);
   lua_pushvalue(L, lua_upvalueindex(1));
   lua_pushvalue(L, 1);
-  if (n >= 2) lua_pushvalue(L, 2);
-  else lua_pushnil(L);
+  if (n >= 2)
+    lua_pushvalue(L, 2);
+  else
+    lua_pushnil(L);
   lua_pushliteral(L, "t");
   int args = 3;
   if (n >= 4) {

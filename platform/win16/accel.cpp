@@ -39,8 +39,7 @@ BOOL TranslateAccelerator(HWND wnd, HACCEL accel, const MSG* msg) {
   bool alt = (msg->lParam & (LPARAM(1) << 29)) || GetKeyState(VK_MENU) < 0;
   for (const AccelResource& a : accel->res->entries) {
     if (!(a.flags & FVIRTKEY) || a.key != msg->wParam) continue;
-    if (bool(a.flags & FSHIFT) != shift || bool(a.flags & FCONTROL) != ctrl || bool(a.flags & FALT) != alt)
-      continue;
+    if (bool(a.flags & FSHIFT) != shift || bool(a.flags & FCONTROL) != ctrl || bool(a.flags & FALT) != alt) continue;
     // The window may bring its menu up to date first, as when the menu opens.
     HMENU menu = GetMenu(wnd);
     UINT st = menu ? GetMenuState(menu, a.cmd, MF_BYCOMMAND) : UINT(-1);

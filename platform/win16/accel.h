@@ -11,8 +11,7 @@ namespace win {
 
 struct MSG;
 
-inline constexpr BYTE FVIRTKEY = 0x01, FNOINVERT = 0x02, FSHIFT = 0x04, FCONTROL = 0x08,
-                      FALT = 0x10;
+inline constexpr BYTE FVIRTKEY = 0x01, FNOINVERT = 0x02, FSHIFT = 0x04, FCONTROL = 0x08, FALT = 0x10;
 
 // The instance's table of that name (loaded once and shared); null when there is none.
 HACCEL LoadAccelerators(HINSTANCE inst, const char* name);

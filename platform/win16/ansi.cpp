@@ -9,10 +9,9 @@ namespace win {
 namespace {
 
 // Unicode code points of the bytes 0x80-0x9F (0 where the code page leaves a hole).
-constexpr char16_t khigh[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+constexpr char16_t khigh[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+                                0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+                                0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 unsigned char ub(char c) { return static_cast<unsigned char>(c); }
 
@@ -26,9 +25,16 @@ struct Tables {
 
 // The base letter of an accented Latin-1 letter (lower case), or 0.
 unsigned char baseof(unsigned char lc) {
-  static const char* groups[] = {"a\xe0\xe1\xe2\xe3\xe4\xe5", "c\xe7", "e\xe8\xe9\xea\xeb", "i\xec\xed\xee\xef",
-                                 "n\xf1", "o\xf2\xf3\xf4\xf5\xf6\xf8", "u\xf9\xfa\xfb\xfc", "y\xfd\xff",
-                                 "s\x9a", "z\x9e"};
+  static const char* groups[] = {"a\xe0\xe1\xe2\xe3\xe4\xe5",
+                                 "c\xe7",
+                                 "e\xe8\xe9\xea\xeb",
+                                 "i\xec\xed\xee\xef",
+                                 "n\xf1",
+                                 "o\xf2\xf3\xf4\xf5\xf6\xf8",
+                                 "u\xf9\xfa\xfb\xfc",
+                                 "y\xfd\xff",
+                                 "s\x9a",
+                                 "z\x9e"};
   for (const char* g : groups)
     for (const char* p = g + 1; *p; ++p)
       if (ub(*p) == lc) return ub(g[0]);
@@ -48,10 +54,10 @@ Tables maketables() {
   for (int c = 'A'; c <= 'Z'; ++c) pair(c, c + 32);
   for (int c = 0xC0; c <= 0xDE; ++c)
     if (c != 0xD7) pair(c, c + 32);
-  pair(0x8A, 0x9A);  // S caron
-  pair(0x8C, 0x9C);  // OE
-  pair(0x8E, 0x9E);  // Z caron
-  pair(0x9F, 0xFF);  // Y diaeresis
+  pair(0x8A, 0x9A);                               // S caron
+  pair(0x8C, 0x9C);                               // OE
+  pair(0x8E, 0x9E);                               // Z caron
+  pair(0x9F, 0xFF);                               // Y diaeresis
   for (int c : {0x83, 0xAA, 0xB5, 0xBA, 0xDF}) {  // letters without a case partner
     t.alpha[c] = true;
     t.islo[c] = true;

@@ -80,9 +80,9 @@ void setcheck(Window* w, int state) {
   auto* b = qbutton(w);
   if (!b) return;
   if (auto* c = qobject_cast<QCheckBox*>(b)) {
-    c->setCheckState(state == BST_CHECKED ? Qt::Checked
+    c->setCheckState(state == BST_CHECKED                            ? Qt::Checked
                      : state == BST_INDETERMINATE && c->isTristate() ? Qt::PartiallyChecked
-                                                                      : Qt::Unchecked);
+                                                                     : Qt::Unchecked);
   } else if (isradio(kind(w))) {
     b->setCheckable(true);
     b->setChecked(state == BST_CHECKED);
@@ -90,8 +90,10 @@ void setcheck(Window* w, int state) {
 }
 
 void settext(Window* w) {
-  if (auto* b = qbutton(w)) b->setText(qtext(w->text));
-  else if (auto* g = qobject_cast<QGroupBox*>(w->widget.data())) g->setTitle(qtext(w->text));
+  if (auto* b = qbutton(w))
+    b->setText(qtext(w->text));
+  else if (auto* g = qobject_cast<QGroupBox*>(w->widget.data()))
+    g->setTitle(qtext(w->text));
 }
 
 // The siblings of a radio button's group: from the WS_GROUP before it to the next one.
@@ -113,13 +115,18 @@ void click(HWND h) {
   Window* w = wndp(h);
   if (!w) return;
   switch (kind(w)) {
-    case BS_AUTOCHECKBOX: setcheck(w, getcheck(w) == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED); break;
-    case BS_AUTO3STATE: setcheck(w, (getcheck(w) + 1) % 3); break;
+    case BS_AUTOCHECKBOX:
+      setcheck(w, getcheck(w) == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED);
+      break;
+    case BS_AUTO3STATE:
+      setcheck(w, (getcheck(w) + 1) % 3);
+      break;
     case BS_AUTORADIOBUTTON:
       clearradiogroup(w);
       setcheck(w, BST_CHECKED);
       break;
-    default: break;
+    default:
+      break;
   }
   notify(h, BN_CLICKED);
 }

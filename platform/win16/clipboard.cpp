@@ -20,9 +20,9 @@ namespace {
 
 struct clpsta {
   bool open = false;
-  std::vector<HGLOBAL> given;      // blocks GetClipboardData handed out
-  std::vector<HGLOBAL> taken;      // blocks SetClipboardData took over
-  QMimeData* own = nullptr;        // what this program put on the clipboard since it was emptied
+  std::vector<HGLOBAL> given;  // blocks GetClipboardData handed out
+  std::vector<HGLOBAL> taken;  // blocks SetClipboardData took over
+  QMimeData* own = nullptr;    // what this program put on the clipboard since it was emptied
 };
 clpsta& st() {
   static clpsta& s = *new clpsta;  // for the whole run

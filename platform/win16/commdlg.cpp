@@ -22,15 +22,17 @@ const struct {
   const char* name;
   COLORREF rgb;
 } colours[16] = {
-    {"Black", RGB(0, 0, 0)},       {"Maroon", RGB(128, 0, 0)},  {"Green", RGB(0, 128, 0)},
-    {"Olive", RGB(128, 128, 0)},   {"Navy", RGB(0, 0, 128)},    {"Purple", RGB(128, 0, 128)},
-    {"Teal", RGB(0, 128, 128)},    {"Gray", RGB(128, 128, 128)}, {"Silver", RGB(192, 192, 192)},
-    {"Red", RGB(255, 0, 0)},       {"Lime", RGB(0, 255, 0)},    {"Yellow", RGB(255, 255, 0)},
+    {"Black", RGB(0, 0, 0)},       {"Maroon", RGB(128, 0, 0)},    {"Green", RGB(0, 128, 0)},
+    {"Olive", RGB(128, 128, 0)},   {"Navy", RGB(0, 0, 128)},      {"Purple", RGB(128, 0, 128)},
+    {"Teal", RGB(0, 128, 128)},    {"Gray", RGB(128, 128, 128)},  {"Silver", RGB(192, 192, 192)},
+    {"Red", RGB(255, 0, 0)},       {"Lime", RGB(0, 255, 0)},      {"Yellow", RGB(255, 255, 0)},
     {"Blue", RGB(0, 0, 255)},      {"Fuchsia", RGB(255, 0, 255)}, {"Aqua", RGB(0, 255, 255)},
     {"White", RGB(255, 255, 255)},
 };
 
-LRESULT item(HWND dlg, int id, UINT msg, WPARAM wp = 0, LPARAM lp = 0) { return SendDlgItemMessage(dlg, id, msg, wp, lp); }
+LRESULT item(HWND dlg, int id, UINT msg, WPARAM wp = 0, LPARAM lp = 0) {
+  return SendDlgItemMessage(dlg, id, msg, wp, lp);
+}
 LPARAM text(const char* s) { return reinterpret_cast<LPARAM>(s); }
 
 int addface(const LOGFONT* lf, const TEXTMETRIC*, int, LPARAM data) {
@@ -72,7 +74,8 @@ void init(HWND dlg, CHOOSEFONT* cf) {
     item(dlg, cmb4, CB_SETCURSEL, 0);
     return;
   }
-  if (item(dlg, cmb1, CB_SELECTSTRING, WPARAM(-1), text(lf->lfFaceName)) == CB_ERR) SetDlgItemText(dlg, cmb1, lf->lfFaceName);
+  if (item(dlg, cmb1, CB_SELECTSTRING, WPARAM(-1), text(lf->lfFaceName)) == CB_ERR)
+    SetDlgItemText(dlg, cmb1, lf->lfFaceName);
   item(dlg, cmb2, CB_SETCURSEL, WPARAM((lf->lfItalic ? 1 : 0) + (lf->lfWeight >= FW_SEMIBOLD ? 2 : 0)));
   int pts = cf->iPointSize > 0 ? (cf->iPointSize + 5) / 10 : MulDiv(std::abs(lf->lfHeight), 72, ydpi(cf));
   if (pts > 0) {  // no size (mixed sizes of a selection): the field stays empty

@@ -16,10 +16,10 @@ struct Cursor {
 namespace {
 
 Cursor stock[] = {
-    {IDC_ARROW, Qt::ArrowCursor},     {IDC_IBEAM, Qt::IBeamCursor},    {IDC_WAIT, Qt::WaitCursor},
-    {IDC_CROSS, Qt::CrossCursor},     {IDC_UPARROW, Qt::UpArrowCursor}, {IDC_SIZE, Qt::SizeAllCursor},
-    {IDC_ICON, Qt::ArrowCursor},      {IDC_SIZENWSE, Qt::SizeFDiagCursor}, {IDC_SIZENESW, Qt::SizeBDiagCursor},
-    {IDC_SIZEWE, Qt::SizeHorCursor},  {IDC_SIZENS, Qt::SizeVerCursor},
+    {IDC_ARROW, Qt::ArrowCursor},    {IDC_IBEAM, Qt::IBeamCursor},        {IDC_WAIT, Qt::WaitCursor},
+    {IDC_CROSS, Qt::CrossCursor},    {IDC_UPARROW, Qt::UpArrowCursor},    {IDC_SIZE, Qt::SizeAllCursor},
+    {IDC_ICON, Qt::ArrowCursor},     {IDC_SIZENWSE, Qt::SizeFDiagCursor}, {IDC_SIZENESW, Qt::SizeBDiagCursor},
+    {IDC_SIZEWE, Qt::SizeHorCursor}, {IDC_SIZENS, Qt::SizeVerCursor},
 };
 HCURSOR current = &stock[0];
 int showcount = 0;
@@ -44,8 +44,10 @@ HCURSOR SetCursor(HCURSOR c) {
   current = c;
   qtstart();
   QCursor q(c ? c->shape : Qt::BlankCursor);
-  if (QApplication::overrideCursor()) QApplication::changeOverrideCursor(q);
-  else QApplication::setOverrideCursor(q);
+  if (QApplication::overrideCursor())
+    QApplication::changeOverrideCursor(q);
+  else
+    QApplication::setOverrideCursor(q);
   return old;
 }
 

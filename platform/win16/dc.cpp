@@ -39,15 +39,15 @@ BOOL metapoints(DeviceContext* dc, WORD fn, const POINT* pts, int count) {
 }
 
 void deselect(DcState& s) {
-  for (HGDIOBJ o : {static_cast<HGDIOBJ>(s.pen), static_cast<HGDIOBJ>(s.brush),
-                    static_cast<HGDIOBJ>(s.font), static_cast<HGDIOBJ>(s.bmp), static_cast<HGDIOBJ>(s.pal)})
+  for (HGDIOBJ o : {static_cast<HGDIOBJ>(s.pen), static_cast<HGDIOBJ>(s.brush), static_cast<HGDIOBJ>(s.font),
+                    static_cast<HGDIOBJ>(s.bmp), static_cast<HGDIOBJ>(s.pal)})
     if (GdiObject* g = gdip(o)) --g->selected;
   s.pen = nullptr, s.brush = nullptr, s.font = nullptr, s.bmp = nullptr, s.pal = nullptr;
 }
 
 void retain(const DcState& s) {
-  for (HGDIOBJ o : {static_cast<HGDIOBJ>(s.pen), static_cast<HGDIOBJ>(s.brush),
-                    static_cast<HGDIOBJ>(s.font), static_cast<HGDIOBJ>(s.bmp), static_cast<HGDIOBJ>(s.pal)})
+  for (HGDIOBJ o : {static_cast<HGDIOBJ>(s.pen), static_cast<HGDIOBJ>(s.brush), static_cast<HGDIOBJ>(s.font),
+                    static_cast<HGDIOBJ>(s.bmp), static_cast<HGDIOBJ>(s.pal)})
     if (GdiObject* g = gdip(o)) ++g->selected;
 }
 
@@ -88,11 +88,16 @@ inline void plot(QImage* img, const QRegion& clip, int x, int y, QRgb pen, int r
 const std::vector<int>& stylepattern(UINT style) {
   static const std::vector<int> solid, dash{18, 6}, dot{3, 3}, dashdot{9, 6, 3, 6}, dashdotdot{9, 3, 3, 3, 3, 3};
   switch (style) {
-    case PS_DASH: return dash;
-    case PS_DOT: return dot;
-    case PS_DASHDOT: return dashdot;
-    case PS_DASHDOTDOT: return dashdotdot;
-    default: return solid;
+    case PS_DASH:
+      return dash;
+    case PS_DOT:
+      return dot;
+    case PS_DASHDOT:
+      return dashdot;
+    case PS_DASHDOTDOT:
+      return dashdotdot;
+    default:
+      return solid;
   }
 }
 
@@ -113,13 +118,20 @@ int penwidth(DeviceContext* dc, const Pen* p) {
 
 QPainter::CompositionMode compmode(int rop2) {
   switch (rop2) {
-    case R2_XORPEN: return QPainter::RasterOp_SourceXorDestination;
-    case R2_NOTXORPEN: return QPainter::RasterOp_NotSourceXorDestination;
-    case R2_NOT: return QPainter::RasterOp_NotDestination;
-    case R2_MERGEPEN: return QPainter::RasterOp_SourceOrDestination;
-    case R2_MASKPEN: return QPainter::RasterOp_SourceAndDestination;
-    case R2_NOTCOPYPEN: return QPainter::RasterOp_NotSource;
-    default: return QPainter::CompositionMode_SourceOver;
+    case R2_XORPEN:
+      return QPainter::RasterOp_SourceXorDestination;
+    case R2_NOTXORPEN:
+      return QPainter::RasterOp_NotSourceXorDestination;
+    case R2_NOT:
+      return QPainter::RasterOp_NotDestination;
+    case R2_MERGEPEN:
+      return QPainter::RasterOp_SourceOrDestination;
+    case R2_MASKPEN:
+      return QPainter::RasterOp_SourceAndDestination;
+    case R2_NOTCOPYPEN:
+      return QPainter::RasterOp_NotSource;
+    default:
+      return QPainter::CompositionMode_SourceOver;
   }
 }
 
@@ -143,8 +155,10 @@ void rasterline(DeviceContext* dc, QPoint a, QPoint b, const Pen* pen, int rop2)
   int left = pat.empty() ? 0 : pat[0];
   for (int i = 0; i < n; ++i) {
     bool on = pat.empty() || (seg % 2 == 0);
-    if (on) plot(dc->img, clip, x + o.x(), y + o.y(), pc, rop2);
-    else if (dc->s.bkmode == OPAQUE) plot(dc->img, clip, x + o.x(), y + o.y(), bk, rop2);
+    if (on)
+      plot(dc->img, clip, x + o.x(), y + o.y(), pc, rop2);
+    else if (dc->s.bkmode == OPAQUE)
+      plot(dc->img, clip, x + o.x(), y + o.y(), bk, rop2);
     if (!pat.empty() && --left == 0) {
       seg = (seg + 1) % pat.size();
       left = pat[seg];
@@ -330,8 +344,8 @@ QRegion drawclip(const DeviceContext* dc) {
   QRegion r;
   if (dc->wnd && wndp(dc->wnd)) {
     Window* w = dc->wnd;
-    QRect area = dc->kind == DcKind::Whole ? QRect(0, 0, w->img.width(), w->img.height())
-                                           : QRect(dc->org, clientsize(w));
+    QRect area =
+        dc->kind == DcKind::Whole ? QRect(0, 0, w->img.width(), w->img.height()) : QRect(dc->org, clientsize(w));
     r = dc->paintdc ? dc->bound & area : QRegion(area);
   } else {
     r = dc->bound;
@@ -351,32 +365,55 @@ int GetDeviceCaps(HDC h, int index) {
   if (!dc) return 0;
   if (dc->prt) return prtcaps(dc, index);
   QSize res;
-  if (dc->kind == DcKind::Memory && dc->img) res = dc->img->size();
-  else if (dc->dev && dc->dev != screenimg() && dc->kind == DcKind::Device) res = QSize(dc->dev->width(), dc->dev->height());
-  else res = QSize(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+  if (dc->kind == DcKind::Memory && dc->img)
+    res = dc->img->size();
+  else if (dc->dev && dc->dev != screenimg() && dc->kind == DcKind::Device)
+    res = QSize(dc->dev->width(), dc->dev->height());
+  else
+    res = QSize(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
   switch (index) {
-    case DRIVERVERSION: return 0x030A;
-    case TECHNOLOGY: return dc->meta ? DT_METAFILE : DT_RASDISPLAY;
-    case HORZRES: return res.width();
-    case VERTRES: return res.height();
-    case HORZSIZE: return int(std::lround(res.width() * 25.4 / dc->dpix));
-    case VERTSIZE: return int(std::lround(res.height() * 25.4 / dc->dpiy));
-    case BITSPIXEL: return 24;
-    case PLANES: return 1;
-    case NUMCOLORS: return -1;
+    case DRIVERVERSION:
+      return 0x030A;
+    case TECHNOLOGY:
+      return dc->meta ? DT_METAFILE : DT_RASDISPLAY;
+    case HORZRES:
+      return res.width();
+    case VERTRES:
+      return res.height();
+    case HORZSIZE:
+      return int(std::lround(res.width() * 25.4 / dc->dpix));
+    case VERTSIZE:
+      return int(std::lround(res.height() * 25.4 / dc->dpiy));
+    case BITSPIXEL:
+      return 24;
+    case PLANES:
+      return 1;
+    case NUMCOLORS:
+      return -1;
     case NUMBRUSHES:
-    case NUMPENS: return -1;
-    case NUMFONTS: return 0;
+    case NUMPENS:
+      return -1;
+    case NUMFONTS:
+      return 0;
     case ASPECTX:
-    case ASPECTY: return 36;
-    case ASPECTXY: return 51;
-    case LOGPIXELSX: return dc->dpix;
-    case LOGPIXELSY: return dc->dpiy;
-    case RASTERCAPS: return 0x0001 | 0x0008 | 0x0080 | 0x0800;  // BITBLT, SCALING, DI_BITMAP, STRETCHBLT
-    case SIZEPALETTE: return 0;
-    case NUMRESERVED: return 20;
-    case COLORRES: return 24;
-    default: return 0;
+    case ASPECTY:
+      return 36;
+    case ASPECTXY:
+      return 51;
+    case LOGPIXELSX:
+      return dc->dpix;
+    case LOGPIXELSY:
+      return dc->dpiy;
+    case RASTERCAPS:
+      return 0x0001 | 0x0008 | 0x0080 | 0x0800;  // BITBLT, SCALING, DI_BITMAP, STRETCHBLT
+    case SIZEPALETTE:
+      return 0;
+    case NUMRESERVED:
+      return 20;
+    case COLORRES:
+      return 24;
+    default:
+      return 0;
   }
 }
 
@@ -393,8 +430,10 @@ T setattr(HDC h, T DcState::*field, T value, bool valid, T fail, WORD fn, bool w
   T old = dc->s.*field;
   dc->s.*field = value;
   DWORD v = DWORD(value);
-  if (dc->meta && wide) metarec(dc, fn, {LOWORD(v), HIWORD(v)});
-  else if (dc->meta) metarec(dc, fn, {WORD(v)});
+  if (dc->meta && wide)
+    metarec(dc, fn, {LOWORD(v), HIWORD(v)});
+  else if (dc->meta)
+    metarec(dc, fn, {WORD(v)});
   return old;
 }
 }  // namespace
@@ -448,12 +487,24 @@ int SetMapMode(HDC h, int mode) {
     dc->s.vpext = SIZE{dc->dpix, -dc->dpiy};  // y grows upwards
   };
   switch (mode) {
-    case MM_TEXT: dc->s.winext = dc->s.vpext = SIZE{1, 1}; break;
-    case MM_LOMETRIC: fixed(254); break;
-    case MM_HIMETRIC: fixed(2540); break;
-    case MM_LOENGLISH: fixed(100); break;
-    case MM_HIENGLISH: fixed(1000); break;
-    case MM_TWIPS: fixed(1440); break;
+    case MM_TEXT:
+      dc->s.winext = dc->s.vpext = SIZE{1, 1};
+      break;
+    case MM_LOMETRIC:
+      fixed(254);
+      break;
+    case MM_HIMETRIC:
+      fixed(2540);
+      break;
+    case MM_LOENGLISH:
+      fixed(100);
+      break;
+    case MM_HIENGLISH:
+      fixed(1000);
+      break;
+    case MM_TWIPS:
+      fixed(1440);
+      break;
     default:
       if (old < MM_ISOTROPIC) {
         // The isotropic modes start from the last fixed mapping (MM_TEXT: one to one).
@@ -480,8 +531,10 @@ void isofix(DeviceContext* dc) {
   SIZE& v = dc->s.vpext;
   if (!w.cx || !w.cy || !v.cx || !v.cy) return;
   double xs = double(v.cx) / w.cx * dc->dpiy, ys = double(v.cy) / w.cy * dc->dpix;
-  if (std::fabs(xs) > std::fabs(ys)) v.cx = int(std::lround(v.cx * std::fabs(ys / xs)));
-  else if (std::fabs(ys) > std::fabs(xs)) v.cy = int(std::lround(v.cy * std::fabs(xs / ys)));
+  if (std::fabs(xs) > std::fabs(ys))
+    v.cx = int(std::lround(v.cx * std::fabs(ys / xs)));
+  else if (std::fabs(ys) > std::fabs(xs))
+    v.cy = int(std::lround(v.cy * std::fabs(xs / ys)));
 }
 
 // An origin setter: the state's point moves to (x, y), a metafile records it; gives the old
@@ -531,7 +584,6 @@ DWORD GetViewportExt(HDC h) {
   DeviceContext* dc = dcp(h);
   return dc ? packsz(dc->s.vpext) : 0;
 }
-
 
 QPoint lptodev(const DeviceContext* dc, int x, int y) {
   const DcState& s = dc->s;
@@ -619,8 +671,9 @@ int GetClipBox(HDC h, RECT* rc) {
   QRect b = drawclip(dc).boundingRect().translated(-dc->org);
   POINT pts[2] = {{b.left(), b.top()}, {b.left() + b.width(), b.top() + b.height()}};
   DPtoLP(h, pts, 2);
-  if (rc) *rc = RECT{std::min(pts[0].x, pts[1].x), std::min(pts[0].y, pts[1].y), std::max(pts[0].x, pts[1].x),
-                     std::max(pts[0].y, pts[1].y)};
+  if (rc)
+    *rc = RECT{std::min(pts[0].x, pts[1].x), std::min(pts[0].y, pts[1].y), std::max(pts[0].x, pts[1].x),
+               std::max(pts[0].y, pts[1].y)};
   return cliptype(dc);
 }
 
@@ -676,17 +729,33 @@ void fillbrush(DeviceContext* dc, const QRect& r, HBRUSH hbr, int rop2) {
     int hx = x & 7, hy = y & 7;
     bool on = false;
     switch (b->lb.lbHatch) {
-      case HS_HORIZONTAL: on = hy == 7; break;
-      case HS_VERTICAL: on = hx == 7; break;
-      case HS_FDIAGONAL: on = ((hx - hy) & 7) == 0; break;
-      case HS_BDIAGONAL: on = ((hx + hy) & 7) == 7; break;
-      case HS_CROSS: on = hy == 7 || hx == 7; break;
-      case HS_DIAGCROSS: on = ((hx - hy) & 7) == 0 || ((hx + hy) & 7) == 7; break;
-      default: break;
+      case HS_HORIZONTAL:
+        on = hy == 7;
+        break;
+      case HS_VERTICAL:
+        on = hx == 7;
+        break;
+      case HS_FDIAGONAL:
+        on = ((hx - hy) & 7) == 0;
+        break;
+      case HS_BDIAGONAL:
+        on = ((hx + hy) & 7) == 7;
+        break;
+      case HS_CROSS:
+        on = hy == 7 || hx == 7;
+        break;
+      case HS_DIAGCROSS:
+        on = ((hx - hy) & 7) == 0 || ((hx + hy) & 7) == 7;
+        break;
+      default:
+        break;
     }
-    if (on) *out = b->lb.lbColor;
-    else if (dc->s.bkmode == OPAQUE) *out = dc->s.bkcolor;
-    else return false;
+    if (on)
+      *out = b->lb.lbColor;
+    else if (dc->s.bkmode == OPAQUE)
+      *out = dc->s.bkcolor;
+    else
+      return false;
     return true;
   };
   if (!dc->img) {
@@ -755,7 +824,8 @@ BOOL Polyline(HDC h, const POINT* pts, int count) {
   DeviceContext* dc = dcp(h);
   if (!dc || !pts || count < 2) return FALSE;
   if (dc->meta) return metapoints(dc, META_POLYLINE, pts, count);
-  for (int i = 1; i < count; ++i) drawline(dc, lptodev(dc, pts[i - 1].x, pts[i - 1].y), lptodev(dc, pts[i].x, pts[i].y));
+  for (int i = 1; i < count; ++i)
+    drawline(dc, lptodev(dc, pts[i - 1].x, pts[i - 1].y), lptodev(dc, pts[i].x, pts[i].y));
   return TRUE;
 }
 
@@ -815,9 +885,10 @@ void qtshape(DeviceContext* dc, const std::function<void(QPainter&)>& draw) {
     p.setPen(qp);
   }
   Brush* b = curbrush(dc);
-  if (b->lb.lbStyle == BS_SOLID) p.setBrush(ropcolor(rop2, b->lb.lbColor));
+  if (b->lb.lbStyle == BS_SOLID)
+    p.setBrush(ropcolor(rop2, b->lb.lbColor));
   else if (b->lb.lbStyle == BS_HATCHED) {
-    static const Qt::BrushStyle hs[] = {Qt::HorPattern, Qt::VerPattern, Qt::FDiagPattern,
+    static const Qt::BrushStyle hs[] = {Qt::HorPattern,   Qt::VerPattern,   Qt::FDiagPattern,
                                         Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
     p.setBrush(QBrush(qcolor(b->lb.lbColor), hs[std::clamp(b->lb.lbHatch, 0, 5)]));
   } else if (b->lb.lbStyle == BS_PATTERN && !b->pattern.isNull()) {
@@ -940,21 +1011,50 @@ namespace {
 // function of pattern, source and destination.
 bool rop3fn(DWORD rop, uint32_t (**fn)(uint32_t p, uint32_t s, uint32_t d)) {
   switch (rop) {
-    case SRCCOPY: *fn = [](uint32_t, uint32_t s, uint32_t) { return s; }; return true;
-    case SRCPAINT: *fn = [](uint32_t, uint32_t s, uint32_t d) { return s | d; }; return true;
-    case SRCAND: *fn = [](uint32_t, uint32_t s, uint32_t d) { return s & d; }; return true;
-    case SRCINVERT: *fn = [](uint32_t, uint32_t s, uint32_t d) { return s ^ d; }; return true;
-    case SRCERASE: *fn = [](uint32_t, uint32_t s, uint32_t d) { return s & ~d; }; return true;
-    case NOTSRCCOPY: *fn = [](uint32_t, uint32_t s, uint32_t) { return ~s; }; return true;
-    case NOTSRCERASE: *fn = [](uint32_t, uint32_t s, uint32_t d) { return ~(s | d); }; return true;
-    case MERGEPAINT: *fn = [](uint32_t, uint32_t s, uint32_t d) { return ~s | d; }; return true;
-    case PATCOPY: *fn = [](uint32_t p, uint32_t, uint32_t) { return p; }; return true;
-    case PATINVERT: *fn = [](uint32_t p, uint32_t, uint32_t d) { return p ^ d; }; return true;
-    case PATPAINT: *fn = [](uint32_t p, uint32_t s, uint32_t d) { return p | ~s | d; }; return true;
-    case DSTINVERT: *fn = [](uint32_t, uint32_t, uint32_t d) { return ~d; }; return true;
-    case BLACKNESS: *fn = [](uint32_t, uint32_t, uint32_t) { return 0u; }; return true;
-    case WHITENESS: *fn = [](uint32_t, uint32_t, uint32_t) { return 0xFFFFFFu; }; return true;
-    default: return false;
+    case SRCCOPY:
+      *fn = [](uint32_t, uint32_t s, uint32_t) { return s; };
+      return true;
+    case SRCPAINT:
+      *fn = [](uint32_t, uint32_t s, uint32_t d) { return s | d; };
+      return true;
+    case SRCAND:
+      *fn = [](uint32_t, uint32_t s, uint32_t d) { return s & d; };
+      return true;
+    case SRCINVERT:
+      *fn = [](uint32_t, uint32_t s, uint32_t d) { return s ^ d; };
+      return true;
+    case SRCERASE:
+      *fn = [](uint32_t, uint32_t s, uint32_t d) { return s & ~d; };
+      return true;
+    case NOTSRCCOPY:
+      *fn = [](uint32_t, uint32_t s, uint32_t) { return ~s; };
+      return true;
+    case NOTSRCERASE:
+      *fn = [](uint32_t, uint32_t s, uint32_t d) { return ~(s | d); };
+      return true;
+    case MERGEPAINT:
+      *fn = [](uint32_t, uint32_t s, uint32_t d) { return ~s | d; };
+      return true;
+    case PATCOPY:
+      *fn = [](uint32_t p, uint32_t, uint32_t) { return p; };
+      return true;
+    case PATINVERT:
+      *fn = [](uint32_t p, uint32_t, uint32_t d) { return p ^ d; };
+      return true;
+    case PATPAINT:
+      *fn = [](uint32_t p, uint32_t s, uint32_t d) { return p | ~s | d; };
+      return true;
+    case DSTINVERT:
+      *fn = [](uint32_t, uint32_t, uint32_t d) { return ~d; };
+      return true;
+    case BLACKNESS:
+      *fn = [](uint32_t, uint32_t, uint32_t) { return 0u; };
+      return true;
+    case WHITENESS:
+      *fn = [](uint32_t, uint32_t, uint32_t) { return 0xFFFFFFu; };
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -995,7 +1095,8 @@ BOOL PatBlt(HDC h, int x, int y, int cx, int cy, DWORD rop) {
 BOOL BitBlt(HDC hd, int x, int y, int cx, int cy, HDC hs, int sx, int sy, DWORD rop) {
   DeviceContext* d = dcp(hd);
   if (!d) return FALSE;
-  if (usespattern(rop) || rop == DSTINVERT || rop == BLACKNESS || rop == WHITENESS) return PatBlt(hd, x, y, cx, cy, rop);
+  if (usespattern(rop) || rop == DSTINVERT || rop == BLACKNESS || rop == WHITENESS)
+    return PatBlt(hd, x, y, cx, cy, rop);
   if (d->meta) return StretchBlt(hd, x, y, cx, cy, hs, sx, sy, cx, cy, rop);
   DeviceContext* s = dcp(hs);
   uint32_t (*fn)(uint32_t, uint32_t, uint32_t);

@@ -64,7 +64,7 @@ struct DdeConv {
   std::deque<DdeFrame> frames;  // read, not yet served
   std::string out;              // written, not yet taken by the socket (from outpos on)
   size_t outpos = 0;
-  HSZ topic = nullptr;          // once connected
+  HSZ topic = nullptr;  // once connected
   bool connected = false;
   bool confirmed = false;  // the callback heard XTYP_CONNECT_CONFIRM
   bool closed = false;     // the connection is gone
@@ -216,8 +216,10 @@ void flush(DdeConv* c) {
     } else if (n < 0 && errno == EINTR) {
       continue;
     } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      if (c->out.size() - c->outpos > OUTMAX) endconn(c);
-      else if (c->wr) c->wr->setEnabled(true);
+      if (c->out.size() - c->outpos > OUTMAX)
+        endconn(c);
+      else if (c->wr)
+        c->wr->setEnabled(true);
       return;
     } else {
       endconn(c);
@@ -326,8 +328,7 @@ void closesvc(Service* s) {
 
 // The callback; whoever calls it holds a use of the instance, so that an instance the
 // callback ends stays until that use ends.
-DdeResult call(Instance* in, UINT type, UINT fmt, HCONV conv, HSZ a, HSZ b, HDDEDATA data, uintptr_t d1,
-               uintptr_t d2) {
+DdeResult call(Instance* in, UINT type, UINT fmt, HCONV conv, HSZ a, HSZ b, HDDEDATA data, uintptr_t d1, uintptr_t d2) {
   if (!in->cb || in->dead) return {};
   return in->cb(type, fmt, conv, a, b, data, d1, d2);
 }
@@ -383,9 +384,7 @@ bool ctxof(const DdeFrame& f, CONVCONTEXT* ctx) {
   return true;
 }
 
-bool sameservice(const DdeConv* c, const std::string& name) {
-  return name.empty() || upper(name) == c->service->key;
-}
+bool sameservice(const DdeConv* c, const std::string& name) { return name.empty() || upper(name) == c->service->key; }
 
 void connect(DdeConv* c, const DdeFrame& f) {
   Instance* in = c->in;
@@ -396,8 +395,8 @@ void connect(DdeConv* c, const DdeFrame& f) {
   HSZ topic = mkstr(in, f.str[1]);
   CONVCONTEXT ctx;
   bool given = ctxof(f, &ctx);
-  DdeResult r = call(in, XTYP_CONNECT, 0, nullptr, topic, c->service, nullptr,
-                     given ? reinterpret_cast<uintptr_t>(&ctx) : 0, 0);
+  DdeResult r =
+      call(in, XTYP_CONNECT, 0, nullptr, topic, c->service, nullptr, given ? reinterpret_cast<uintptr_t>(&ctx) : 0, 0);
   if (!r.flags || c->closed) {
     unref(topic);
     answer(c, DDEOP_NOTPROCESSED, f.seq);
@@ -449,8 +448,10 @@ void transact(DdeConv* c, const DdeFrame& f) {
       UINT fmt = fmtnumber(f.str[1]);
       DdeResult r = call(in, XTYP_REQUEST, fmt, c, c->topic, item, nullptr, 0, 0);
       std::string bytes;
-      if (takedata(r.data, &bytes)) answer(c, DDEOP_DATA, f.seq, {f.str[1], std::move(bytes)});
-      else answer(c, DDEOP_NOTPROCESSED, f.seq);
+      if (takedata(r.data, &bytes))
+        answer(c, DDEOP_DATA, f.seq, {f.str[1], std::move(bytes)});
+      else
+        answer(c, DDEOP_NOTPROCESSED, f.seq);
       unref(item);
       return;
     }
@@ -527,9 +528,12 @@ void serve(DdeConv* c, const DdeFrame& f) {
     endconn(c);  // a question out of its turn
     return;
   }
-  if (f.op == DDEOP_CONNECT) connect(c, f);
-  else if (f.op == DDEOP_WILDCONNECT) wildconnect(c, f);
-  else transact(c, f);
+  if (f.op == DDEOP_CONNECT)
+    connect(c, f);
+  else if (f.op == DDEOP_WILDCONNECT)
+    wildconnect(c, f);
+  else
+    transact(c, f);
 }
 
 // One pass of the instance's source does one piece of work: it tells the callback that a

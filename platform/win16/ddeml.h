@@ -32,16 +32,15 @@
 namespace win {
 
 // Transactions: the class in the high bits tells what the callback answers.
-inline constexpr UINT XCLASS_BOOL = 0x1000, XCLASS_DATA = 0x2000, XCLASS_FLAGS = 0x4000,
-                      XCLASS_NOTIFICATION = 0x8000;
-inline constexpr UINT XTYP_ADVSTART = 0x0030 | XCLASS_BOOL;            // hsz1 topic, hsz2 item
-inline constexpr UINT XTYP_CONNECT = 0x0060 | XCLASS_BOOL;             // hsz1 topic, hsz2 service, data1 CONVCONTEXT* or 0
-inline constexpr UINT XTYP_ADVREQ = 0x0020 | XCLASS_DATA;              // hsz1 topic, hsz2 item, data1 links still to serve
-inline constexpr UINT XTYP_REQUEST = 0x00B0 | XCLASS_DATA;             // hsz1 topic, hsz2 item
-inline constexpr UINT XTYP_WILDCONNECT = 0x00E0 | XCLASS_DATA;         // hsz1 topic or 0, hsz2 service or 0, data1 context
-inline constexpr UINT XTYP_EXECUTE = 0x0050 | XCLASS_FLAGS;            // hsz1 topic, data the command text
-inline constexpr UINT XTYP_POKE = 0x0090 | XCLASS_FLAGS;               // hsz1 topic, hsz2 item, data
-inline constexpr UINT XTYP_ADVSTOP = 0x0040 | XCLASS_NOTIFICATION;     // hsz1 topic, hsz2 item
+inline constexpr UINT XCLASS_BOOL = 0x1000, XCLASS_DATA = 0x2000, XCLASS_FLAGS = 0x4000, XCLASS_NOTIFICATION = 0x8000;
+inline constexpr UINT XTYP_ADVSTART = 0x0030 | XCLASS_BOOL;         // hsz1 topic, hsz2 item
+inline constexpr UINT XTYP_CONNECT = 0x0060 | XCLASS_BOOL;          // hsz1 topic, hsz2 service, data1 CONVCONTEXT* or 0
+inline constexpr UINT XTYP_ADVREQ = 0x0020 | XCLASS_DATA;           // hsz1 topic, hsz2 item, data1 links still to serve
+inline constexpr UINT XTYP_REQUEST = 0x00B0 | XCLASS_DATA;          // hsz1 topic, hsz2 item
+inline constexpr UINT XTYP_WILDCONNECT = 0x00E0 | XCLASS_DATA;      // hsz1 topic or 0, hsz2 service or 0, data1 context
+inline constexpr UINT XTYP_EXECUTE = 0x0050 | XCLASS_FLAGS;         // hsz1 topic, data the command text
+inline constexpr UINT XTYP_POKE = 0x0090 | XCLASS_FLAGS;            // hsz1 topic, hsz2 item, data
+inline constexpr UINT XTYP_ADVSTOP = 0x0040 | XCLASS_NOTIFICATION;  // hsz1 topic, hsz2 item
 inline constexpr UINT XTYP_CONNECT_CONFIRM = 0x0070 | XCLASS_NOTIFICATION;  // hsz1 topic, hsz2 service
 inline constexpr UINT XTYP_DISCONNECT = 0x00C0 | XCLASS_NOTIFICATION;
 // The client has taken the last push of an advise link (hsz1 topic, hsz2 item): pushes travel
@@ -54,8 +53,8 @@ inline constexpr DWORD DDE_FACK = 0x8000, DDE_FBUSY = 0x4000, DDE_FNOTPROCESSED 
 
 // DdeInitialize: the application class and the filters of the transactions it does not want.
 inline constexpr DWORD APPCLASS_STANDARD = 0x00000000;
-inline constexpr DWORD CBF_FAIL_POKES = 0x00010000;            // pokes are refused without the callback
-inline constexpr DWORD CBF_SKIP_REGISTRATIONS = 0x00080000;    // (no registrations are reported)
+inline constexpr DWORD CBF_FAIL_POKES = 0x00010000;          // pokes are refused without the callback
+inline constexpr DWORD CBF_SKIP_REGISTRATIONS = 0x00080000;  // (no registrations are reported)
 inline constexpr DWORD CBF_SKIP_UNREGISTRATIONS = 0x00100000;
 
 // DdeNameService.
@@ -99,8 +98,8 @@ struct DdeResult {
 
 // The server's callback: transaction, clipboard format (0 where none), conversation, two
 // string handles, data handle, two data words (see the transactions above).
-using PFNCALLBACK = DdeResult (*)(UINT type, UINT fmt, HCONV conv, HSZ hsz1, HSZ hsz2, HDDEDATA data,
-                                  uintptr_t data1, uintptr_t data2);
+using PFNCALLBACK = DdeResult (*)(UINT type, UINT fmt, HCONV conv, HSZ hsz1, HSZ hsz2, HDDEDATA data, uintptr_t data1,
+                                  uintptr_t data2);
 
 // A new instance in *inst (which must be 0 on entry); DMLERR_NO_ERROR on success.
 UINT DdeInitialize(DWORD* inst, PFNCALLBACK callback, DWORD cmd, DWORD reserved);
@@ -125,8 +124,7 @@ HDDEDATA DdeNameService(DWORD inst, HSZ service, HSZ reserved, UINT cmd);
 
 // A data handle holding a copy of size bytes of src from offset (src null: zeros), for an
 // item and a clipboard format.
-HDDEDATA DdeCreateDataHandle(DWORD inst, const void* src, DWORD size, DWORD offset, HSZ item, UINT fmt,
-                             UINT cmd);
+HDDEDATA DdeCreateDataHandle(DWORD inst, const void* src, DWORD size, DWORD offset, HSZ item, UINT fmt, UINT cmd);
 // The bytes of a handle (their count in *size), valid until DdeUnaccessData.
 BYTE* DdeAccessData(HDDEDATA data, DWORD* size);
 BOOL DdeUnaccessData(HDDEDATA data);

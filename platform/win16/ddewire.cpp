@@ -14,11 +14,21 @@ struct OpDef {
   const char* fields;
 };
 constexpr OpDef ops[] = {
-    {DDEOP_CONNECT, "ssuuuuuu"}, {DDEOP_WILDCONNECT, "ssuuuuuu"}, {DDEOP_REQUEST, "ss"},
-    {DDEOP_EXECUTE, "s"},        {DDEOP_ADVSTART, "s"},           {DDEOP_ADVSTOP, "s"},
-    {DDEOP_POKE, "sss"},         {DDEOP_ADVACK, ""},              {DDEOP_ACK, ""},
-    {DDEOP_BUSY, ""},            {DDEOP_NOTPROCESSED, ""},        {DDEOP_DATA, "ss"},
-    {DDEOP_TOPICS, "p"},         {DDEOP_ADVISE, "sss"},           {DDEOP_TERMINATE, ""},
+    {DDEOP_CONNECT, "ssuuuuuu"},
+    {DDEOP_WILDCONNECT, "ssuuuuuu"},
+    {DDEOP_REQUEST, "ss"},
+    {DDEOP_EXECUTE, "s"},
+    {DDEOP_ADVSTART, "s"},
+    {DDEOP_ADVSTOP, "s"},
+    {DDEOP_POKE, "sss"},
+    {DDEOP_ADVACK, ""},
+    {DDEOP_ACK, ""},
+    {DDEOP_BUSY, ""},
+    {DDEOP_NOTPROCESSED, ""},
+    {DDEOP_DATA, "ss"},
+    {DDEOP_TOPICS, "p"},
+    {DDEOP_ADVISE, "sss"},
+    {DDEOP_TERMINATE, ""},
 };
 
 const char* fieldsof(uint8_t op) {
@@ -46,10 +56,14 @@ std::string ddeencode(const DdeFrame& f) {
   if (!fields) return {};
   size_t ns = 0, nn = 0;
   for (const char* c = fields; *c; ++c) {
-    if (*c == 's') ++ns;
-    else if (*c == 'u') ++nn;
-    else if (f.str.size() < ns || (f.str.size() - ns) % 2) return {};
-    else ns = f.str.size();
+    if (*c == 's')
+      ++ns;
+    else if (*c == 'u')
+      ++nn;
+    else if (f.str.size() < ns || (f.str.size() - ns) % 2)
+      return {};
+    else
+      ns = f.str.size();
   }
   if (ns != f.str.size() || nn != f.num.size()) return {};
   size_t size = 1 + 4 + 4 * nn;
@@ -66,8 +80,10 @@ std::string ddeencode(const DdeFrame& f) {
     out += s;
   };
   for (const char* c = fields; *c; ++c) {
-    if (*c == 'u') put32(out, f.num[in++]);
-    else if (*c == 's') text(f.str[is++]);
+    if (*c == 'u')
+      put32(out, f.num[in++]);
+    else if (*c == 's')
+      text(f.str[is++]);
     else
       while (is < f.str.size()) text(f.str[is++]);
   }
@@ -126,8 +142,10 @@ bool DdeReader::decode() {
   bool ok = fields != nullptr;
   for (const char* c = fields; ok && c && *c; ++c) {
     if (*c == 'u') {
-      if (end - q < 4) ok = false;
-      else f.num.push_back(get32(q)), q += 4;
+      if (end - q < 4)
+        ok = false;
+      else
+        f.num.push_back(get32(q)), q += 4;
     } else if (*c == 's') {
       f.str.emplace_back();
       ok = text(&f.str.back());

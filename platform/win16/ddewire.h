@@ -27,7 +27,7 @@ inline constexpr uint32_t DDEFRMMAX = 16u << 20;
 
 enum : uint8_t {
   // Client to server.
-  DDEOP_CONNECT = 0x01,      // service, topic, context (6 numbers: given, flags, country, code page, language, security)
+  DDEOP_CONNECT = 0x01,  // service, topic, context (6 numbers: given, flags, country, code page, language, security)
   DDEOP_WILDCONNECT = 0x02,  // service, topic (either may be empty: any), context
   DDEOP_REQUEST = 0x03,      // item, format name
   DDEOP_EXECUTE = 0x04,      // command text

@@ -101,8 +101,10 @@ class Reader {
     return sz();
   }
   void skip(size_t n) {
-    if (at_ + n > b_.size()) fail();
-    else at_ += n;
+    if (at_ + n > b_.size())
+      fail();
+    else
+      at_ += n;
   }
 
  private:
@@ -185,8 +187,10 @@ LRESULT dlgdefault(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_ACTIVATE:
       if (LOWORD(wp) != WA_INACTIVE) {
         HWND f = w->lastfocus && IsChild(h, w->lastfocus) ? w->lastfocus : firsttab(h);
-        if (f) SetFocus(f);
-        else SetFocus(h);
+        if (f)
+          SetFocus(f);
+        else
+          SetFocus(h);
       }
       return 0;
     case WM_SETFOCUS:
@@ -261,8 +265,7 @@ LRESULT DefDlgProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   return dlgdefault(h, msg, wp, lp);
 }
 
-HWND CreateDialogIndirectParam(HINSTANCE inst, std::span<const BYTE> bytes, HWND owner, DLGPROC proc,
-                               LPARAM param) {
+HWND CreateDialogIndirectParam(HINSTANCE inst, std::span<const BYTE> bytes, HWND owner, DLGPROC proc, LPARAM param) {
   registerbuiltins();
   registerdialogclass();
   Tmpl t;
@@ -272,15 +275,15 @@ HWND CreateDialogIndirectParam(HINSTANCE inst, std::span<const BYTE> bytes, HWND
     HDC dc = GetDC(nullptr);
     int py = GetDeviceCaps(dc, LOGPIXELSY);
     ReleaseDC(nullptr, dc);
-    font = CreateFont(-MulDiv(t.points, py, 72), 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0,
-                      t.face.c_str());
+    font = CreateFont(-MulDiv(t.points, py, 72), 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, t.face.c_str());
   }
   int bx, by;
   baseunits(font, &bx, &by);
   auto px = [&](int v) { return MulDiv(v, bx, 4); };
   auto py = [&](int v) { return MulDiv(v, by, 8); };
 
-  DWORD style = t.style & ~(WS_VISIBLE | DS_SETFONT | DS_MODALFRAME | DS_ABSALIGN | DS_SYSMODAL | DS_LOCALEDIT | DS_NOIDLEMSG);
+  DWORD style =
+      t.style & ~(WS_VISIBLE | DS_SETFONT | DS_MODALFRAME | DS_ABSALIGN | DS_SYSMODAL | DS_LOCALEDIT | DS_NOIDLEMSG);
   DWORD ex = 0;
   if (t.style & DS_MODALFRAME) ex |= WS_EX_DLGMODALFRAME;
   if (t.style & DS_SYSMODAL) ex |= WS_EX_TOPMOST;
@@ -310,8 +313,7 @@ HWND CreateDialogIndirectParam(HINSTANCE inst, std::span<const BYTE> bytes, HWND
   for (const TmplItem& it : t.items) {
     if (!IsWindow(h)) return nullptr;
     HWND c = CreateWindowEx(WS_EX_NOPARENTNOTIFY, it.cls.c_str(), it.text.c_str(), it.style | WS_CHILD, px(it.x),
-                            py(it.y), px(it.cx), py(it.cy), h, reinterpret_cast<HMENU>(intptr_t(it.id)), inst,
-                            nullptr);
+                            py(it.y), px(it.cx), py(it.cy), h, reinterpret_cast<HMENU>(intptr_t(it.id)), inst, nullptr);
     if (!c) {
       DestroyWindow(h);
       return nullptr;
@@ -359,8 +361,10 @@ int DialogBoxIndirectParam(HINSTANCE inst, std::span<const BYTE> tmpl, HWND owne
     if (!PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE)) {
       if (idlemsg && top && IsWindow(top)) SendMessage(top, WM_ENTERIDLE, MSGF_DIALOGBOX, reinterpret_cast<LPARAM>(h));
       if (hook && !st.ended && IsWindow(h)) {
-        if (passes >= kmaxpasses) EndDialog(h, IDCANCEL);
-        else hook(h, passes++);
+        if (passes >= kmaxpasses)
+          EndDialog(h, IDCANCEL);
+        else
+          hook(h, passes++);
         continue;
       }
       if (st.ended || !IsWindow(h)) break;
@@ -588,8 +592,10 @@ int GetDlgItemText(HWND dlg, int id, char* buf, int size) {
 
 void SetDlgItemInt(HWND dlg, int id, UINT value, BOOL signedvalue) {
   char buf[16];
-  if (signedvalue) std::snprintf(buf, sizeof buf, "%d", int(value));
-  else std::snprintf(buf, sizeof buf, "%u", value);
+  if (signedvalue)
+    std::snprintf(buf, sizeof buf, "%d", int(value));
+  else
+    std::snprintf(buf, sizeof buf, "%u", value);
   SetDlgItemText(dlg, id, buf);
 }
 

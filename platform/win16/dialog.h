@@ -28,8 +28,8 @@
 
 namespace win {
 
-inline constexpr DWORD DS_ABSALIGN = 0x01, DS_SYSMODAL = 0x02, DS_LOCALEDIT = 0x20,
-                       DS_SETFONT = 0x40, DS_MODALFRAME = 0x80, DS_NOIDLEMSG = 0x100;
+inline constexpr DWORD DS_ABSALIGN = 0x01, DS_SYSMODAL = 0x02, DS_LOCALEDIT = 0x20, DS_SETFONT = 0x40,
+                       DS_MODALFRAME = 0x80, DS_NOIDLEMSG = 0x100;
 inline constexpr UINT DM_GETDEFID = 0x0400, DM_SETDEFID = 0x0401;
 inline constexpr WORD DC_HASDEFID = 0x534B;
 // The dialog class's window bytes: the result of a message, the dialog procedure, one
@@ -41,13 +41,11 @@ inline constexpr const char* WC_DIALOG = "#32770";
 int DialogBox(HINSTANCE inst, const char* tmpl, HWND owner, DLGPROC proc);
 int DialogBoxParam(HINSTANCE inst, const char* tmpl, HWND owner, DLGPROC proc, LPARAM param);
 int DialogBoxIndirect(HINSTANCE inst, std::span<const BYTE> tmpl, HWND owner, DLGPROC proc);
-int DialogBoxIndirectParam(HINSTANCE inst, std::span<const BYTE> tmpl, HWND owner, DLGPROC proc,
-                           LPARAM param);
+int DialogBoxIndirectParam(HINSTANCE inst, std::span<const BYTE> tmpl, HWND owner, DLGPROC proc, LPARAM param);
 // Modeless dialogs; the program runs them through its own loop with IsDialogMessage.
 HWND CreateDialog(HINSTANCE inst, const char* tmpl, HWND owner, DLGPROC proc);
 HWND CreateDialogParam(HINSTANCE inst, const char* tmpl, HWND owner, DLGPROC proc, LPARAM param);
-HWND CreateDialogIndirectParam(HINSTANCE inst, std::span<const BYTE> tmpl, HWND owner, DLGPROC proc,
-                               LPARAM param);
+HWND CreateDialogIndirectParam(HINSTANCE inst, std::span<const BYTE> tmpl, HWND owner, DLGPROC proc, LPARAM param);
 // Ends a modal dialog with the value once its procedure returns.
 BOOL EndDialog(HWND dlg, int result);
 BOOL IsDialogMessage(HWND dlg, MSG* msg);

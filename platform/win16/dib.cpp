@@ -27,8 +27,10 @@ QImage dibimage(const uint8_t* p, const flt::dibinf& d) {
   int step = d.core ? 3 : 4;
   QRgb clr[256];
   for (uint32_t i = 0; i < 256; ++i) {
-    if (i < d.clrcnt) clr[i] = qRgb(tbl[i * step + 2], tbl[i * step + 1], tbl[i * step]);
-    else clr[i] = qRgb(0, 0, 0);  // an index past the table: black
+    if (i < d.clrcnt)
+      clr[i] = qRgb(tbl[i * step + 2], tbl[i * step + 1], tbl[i * step]);
+    else
+      clr[i] = qRgb(0, 0, 0);  // an index past the table: black
   }
   const uint8_t* rows = tbl + d.palsiz;
   for (uint32_t y = 0; y < d.hgt; ++y) {
@@ -36,10 +38,18 @@ QImage dibimage(const uint8_t* p, const flt::dibinf& d) {
     auto* out = reinterpret_cast<QRgb*>(img.scanLine(int(y)));
     for (uint32_t x = 0; x < d.wid; ++x) {
       switch (d.bits) {
-        case 1: out[x] = clr[(r[x / 8] >> (7 - x % 8)) & 1]; break;
-        case 4: out[x] = clr[x & 1 ? r[x / 2] & 15 : r[x / 2] >> 4]; break;
-        case 8: out[x] = clr[r[x]]; break;
-        default: out[x] = qRgb(r[3 * x + 2], r[3 * x + 1], r[3 * x]); break;
+        case 1:
+          out[x] = clr[(r[x / 8] >> (7 - x % 8)) & 1];
+          break;
+        case 4:
+          out[x] = clr[x & 1 ? r[x / 2] & 15 : r[x / 2] >> 4];
+          break;
+        case 8:
+          out[x] = clr[r[x]];
+          break;
+        default:
+          out[x] = qRgb(r[3 * x + 2], r[3 * x + 1], r[3 * x]);
+          break;
       }
     }
   }
@@ -105,8 +115,8 @@ UINT GetPaletteEntries(HPALETTE pal, UINT first, UINT count, PALETTEENTRY* out) 
   return n;
 }
 
-int StretchDIBits(HDC h, int x, int y, int cx, int cy, int sx, int sy, int scx, int scy, const void* dib,
-                  size_t len, UINT usage, DWORD rop) {
+int StretchDIBits(HDC h, int x, int y, int cx, int cy, int sx, int sy, int scx, int scy, const void* dib, size_t len,
+                  UINT usage, DWORD rop) {
   DeviceContext* dc = dcp(h);
   flt::dibinf d;
   if (!dc || usage != DIB_RGB_COLORS || flt::dibchk(dib, len, &d) != flt::FI_OK) return 0;

@@ -36,7 +36,7 @@ UINT GetPaletteEntries(HPALETTE pal, UINT first, UINT count, PALETTEENTRY* out);
 // rectangle counts rows from the bottom, as DIBs do. The rows drawn, 0 when the DIB is not
 // whole or of a form that is drawn.
 inline constexpr UINT DIB_RGB_COLORS = 0, DIB_PAL_COLORS = 1;
-int StretchDIBits(HDC dc, int x, int y, int cx, int cy, int sx, int sy, int scx, int scy, const void* dib,
-                  size_t len, UINT usage, DWORD rop);
+int StretchDIBits(HDC dc, int x, int y, int cx, int cy, int sx, int sy, int scx, int scy, const void* dib, size_t len,
+                  UINT usage, DWORD rop);
 
 }  // namespace win

@@ -12,8 +12,8 @@
 namespace win {
 
 // Predefined control classes of an item.
-inline constexpr BYTE DLGC_CLS_BUTTON = 0x80, DLGC_CLS_EDIT = 0x81, DLGC_CLS_STATIC = 0x82,
-                      DLGC_CLS_LISTBOX = 0x83, DLGC_CLS_SCROLLBAR = 0x84, DLGC_CLS_COMBOBOX = 0x85;
+inline constexpr BYTE DLGC_CLS_BUTTON = 0x80, DLGC_CLS_EDIT = 0x81, DLGC_CLS_STATIC = 0x82, DLGC_CLS_LISTBOX = 0x83,
+                      DLGC_CLS_SCROLLBAR = 0x84, DLGC_CLS_COMBOBOX = 0x85;
 
 namespace dlgtmpl {
 
@@ -34,9 +34,8 @@ inline size_t sz(BYTE* out, size_t at, const char* s) { return put(out, at, s ? 
 }  // namespace dlgtmpl
 
 // The header: no menu, the dialog class (or `cls`), a caption; a font when `face` is given.
-inline size_t writedlghdr(BYTE* out, DWORD style, int count, int x, int y, int cx, int cy,
-                          const char* caption, int points = 0, const char* face = nullptr,
-                          const char* cls = nullptr) {
+inline size_t writedlghdr(BYTE* out, DWORD style, int count, int x, int y, int cx, int cy, const char* caption,
+                          int points = 0, const char* face = nullptr, const char* cls = nullptr) {
   using namespace dlgtmpl;
   if (face) style |= 0x40;  // DS_SETFONT
   size_t n = dword(out, 0, style);
@@ -58,8 +57,8 @@ inline size_t writedlghdr(BYTE* out, DWORD style, int count, int x, int y, int c
 
 // An item of a predefined class (`cls` one of DLGC_CLS_xxx) or of a class by name
 // (`cls` 0 and `clsname`); `ordinal` ≥ 0 gives the text as 0xFF and that number.
-inline size_t writedlgitem(BYTE* out, int x, int y, int cx, int cy, int id, DWORD style, BYTE cls,
-                           const char* clsname, const char* text, int ordinal = -1) {
+inline size_t writedlgitem(BYTE* out, int x, int y, int cx, int cy, int id, DWORD style, BYTE cls, const char* clsname,
+                           const char* text, int ordinal = -1) {
   using namespace dlgtmpl;
   size_t n = word(out, 0, x);
   n += word(out, n, y);
@@ -67,8 +66,10 @@ inline size_t writedlgitem(BYTE* out, int x, int y, int cx, int cy, int id, DWOR
   n += word(out, n, cy);
   n += word(out, n, id);
   n += dword(out, n, style);
-  if (cls) n += put(out, n, &cls, 1);
-  else n += sz(out, n, clsname);
+  if (cls)
+    n += put(out, n, &cls, 1);
+  else
+    n += sz(out, n, clsname);
   if (ordinal >= 0) {
     BYTE ff = 0xFF;
     n += put(out, n, &ff, 1);

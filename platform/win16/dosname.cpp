@@ -81,8 +81,8 @@ std::string dosname(std::string_view name, std::string_view basedir) {
   for (char& c : path)
     if (c == '\\') c = '/';
   std::string root;
-  bool hasdrive = path.size() >= 2 && path[1] == ':' &&
-                  ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+  bool hasdrive =
+      path.size() >= 2 && path[1] == ':' && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
   if (hasdrive) {
     char key[2] = {AnsiUpperChar(path[0]), 0};
     char map[260];

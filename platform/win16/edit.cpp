@@ -30,7 +30,8 @@ QPlainTextEdit* multi(Window* w) { return qobject_cast<QPlainTextEdit*>(w->widge
 QWidget* mkedit(Window* w, QWidget* parent) {
   if (w->style & ES_MULTILINE) {
     auto* e = new QPlainTextEdit(parent);
-    e->setLineWrapMode((w->style & (ES_AUTOHSCROLL | WS_HSCROLL)) ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
+    e->setLineWrapMode((w->style & (ES_AUTOHSCROLL | WS_HSCROLL)) ? QPlainTextEdit::NoWrap
+                                                                  : QPlainTextEdit::WidgetWidth);
     e->setVerticalScrollBarPolicy((w->style & WS_VSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     e->setHorizontalScrollBarPolicy((w->style & WS_HSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     e->setFrameShape((w->style & WS_BORDER) ? QFrame::Box : QFrame::NoFrame);
@@ -130,7 +131,8 @@ void getsel(Window* w, int* start, int* end) {
 void setsel(Window* w, int start, int end) {
   int len = int(gettext(w).size());
   if (start < 0) {  // no selection: the caret stays
-    if (auto* e = line(w)) e->deselect();
+    if (auto* e = line(w))
+      e->deselect();
     else if (auto* e = multi(w)) {
       QTextCursor c = e->textCursor();
       c.clearSelection();
@@ -229,7 +231,8 @@ LRESULT editproc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case EM_REPLACESEL: {
       QString t = cased(w, qtext(reinterpret_cast<const char*>(lp)));
-      if (auto* e = line(w)) e->insert(t);
+      if (auto* e = line(w))
+        e->insert(t);
       else if (auto* e = multi(w)) {
         edata(w)->quiet = true;
         e->insertPlainText(t.remove('\r'));
@@ -278,8 +281,10 @@ LRESULT editproc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       if (auto* e = multi(w)) return e->document()->isModified();
       return 0;
     case EM_SETMODIFY:
-      if (auto* e = line(w)) e->setModified(wp != 0);
-      else if (auto* e = multi(w)) e->document()->setModified(wp != 0);
+      if (auto* e = line(w))
+        e->setModified(wp != 0);
+      else if (auto* e = multi(w))
+        e->document()->setModified(wp != 0);
       return 0;
     case EM_CANUNDO:
       if (auto* e = line(w)) return e->isUndoAvailable();
@@ -287,15 +292,19 @@ LRESULT editproc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case EM_UNDO:
     case WM_UNDO:
-      if (auto* e = line(w)) e->undo();
-      else if (auto* e = multi(w)) e->undo();
+      if (auto* e = line(w))
+        e->undo();
+      else if (auto* e = multi(w))
+        e->undo();
       return TRUE;
     case EM_EMPTYUNDOBUFFER:
       if (auto* e = multi(w)) e->document()->clearUndoRedoStacks();
       return 0;
     case EM_SETREADONLY:
-      if (auto* e = line(w)) e->setReadOnly(wp != 0);
-      else if (auto* e = multi(w)) e->setReadOnly(wp != 0);
+      if (auto* e = line(w))
+        e->setReadOnly(wp != 0);
+      else if (auto* e = multi(w))
+        e->setReadOnly(wp != 0);
       w->style = wp ? (w->style | ES_READONLY) : (w->style & ~ES_READONLY);
       return TRUE;
     case EM_SETPASSWORDCHAR:
@@ -305,20 +314,28 @@ LRESULT editproc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       if (auto* e = multi(w)) return e->verticalScrollBar()->value();
       return 0;
     case WM_CUT:
-      if (auto* e = line(w)) e->cut();
-      else if (auto* e = multi(w)) e->cut();
+      if (auto* e = line(w))
+        e->cut();
+      else if (auto* e = multi(w))
+        e->cut();
       return 0;
     case WM_COPY:
-      if (auto* e = line(w)) e->copy();
-      else if (auto* e = multi(w)) e->copy();
+      if (auto* e = line(w))
+        e->copy();
+      else if (auto* e = multi(w))
+        e->copy();
       return 0;
     case WM_PASTE:
-      if (auto* e = line(w)) e->paste();
-      else if (auto* e = multi(w)) e->paste();
+      if (auto* e = line(w))
+        e->paste();
+      else if (auto* e = multi(w))
+        e->paste();
       return 0;
     case WM_CLEAR:
-      if (auto* e = line(w)) e->del();
-      else if (auto* e = multi(w)) e->textCursor().removeSelectedText();
+      if (auto* e = line(w))
+        e->del();
+      else if (auto* e = multi(w))
+        e->textCursor().removeSelectedText();
       return 0;
     case WM_GETDLGCODE: {
       LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;

@@ -36,7 +36,6 @@ const QChar* qchars() {
   return table;
 }
 
-
 const FontReal& realize(Font* f, int key, int px) {
   for (const FontReal& r : f->reals)
     if (r.px == key) return r;
@@ -61,7 +60,8 @@ const FontReal& realize(Font* f, int key, int px) {
   tm.tmDefaultChar = '?';
   tm.tmBreakChar = ' ';
   bool fixed = r.qf.fixedPitch() || (f->lf.lfPitchAndFamily & 0x03) == FIXED_PITCH;
-  tm.tmPitchAndFamily = BYTE((f->lf.lfPitchAndFamily & 0xF0) | (fixed ? 0 : TMPF_FIXED_PITCH) | TMPF_VECTOR | TMPF_TRUETYPE);
+  tm.tmPitchAndFamily =
+      BYTE((f->lf.lfPitchAndFamily & 0xF0) | (fixed ? 0 : TMPF_FIXED_PITCH) | TMPF_VECTOR | TMPF_TRUETYPE);
   tm.tmCharSet = f->lf.lfCharSet;
   tm.tmDigitizedAspectX = tm.tmDigitizedAspectY = 96;
   const QChar* qc = qchars();
@@ -136,9 +136,9 @@ HFONT CreateFontIndirect(const LOGFONT* lf) {
   return f;
 }
 
-HFONT CreateFont(int height, int width, int escapement, int orientation, int weight, BYTE italic,
-                 BYTE underline, BYTE strikeout, BYTE charset, BYTE outprec, BYTE clipprec,
-                 BYTE quality, BYTE pitchfamily, const char* face) {
+HFONT CreateFont(int height, int width, int escapement, int orientation, int weight, BYTE italic, BYTE underline,
+                 BYTE strikeout, BYTE charset, BYTE outprec, BYTE clipprec, BYTE quality, BYTE pitchfamily,
+                 const char* face) {
   LOGFONT lf{};
   lf.lfHeight = height;
   lf.lfWidth = width;
@@ -245,8 +245,9 @@ int enumone(HDC h, LOGFONT lf, FONTENUMPROC proc, LPARAM data) {
   DeleteObject(f);
   lf.lfHeight = tm.tmHeight;
   lf.lfWidth = tm.tmAveCharWidth;
-  tm.tmPitchAndFamily = BYTE((lf.lfPitchAndFamily & 0xF0) | ((lf.lfPitchAndFamily & 3) == FIXED_PITCH ? 0 : TMPF_FIXED_PITCH) |
-                             TMPF_VECTOR | TMPF_TRUETYPE);
+  tm.tmPitchAndFamily =
+      BYTE((lf.lfPitchAndFamily & 0xF0) | ((lf.lfPitchAndFamily & 3) == FIXED_PITCH ? 0 : TMPF_FIXED_PITCH) |
+           TMPF_VECTOR | TMPF_TRUETYPE);
   return proc(&lf, &tm, TRUETYPE_FONTTYPE, data);
 }
 
@@ -295,8 +296,7 @@ DWORD GetDialogBaseUnits() {
 
 // ---- drawing text ----
 
-BOOL ExtTextOut(HDC h, int x, int y, UINT options, const RECT* rc, const char* text, UINT count,
-                const int* dx) {
+BOOL ExtTextOut(HDC h, int x, int y, UINT options, const RECT* rc, const char* text, UINT count, const int* dx) {
   DeviceContext* dc = dcp(h);
   if (!dc || dc->meta) return FALSE;  // metafiles carry no text here
   const FontReal& fr = curfont(dc);
@@ -339,8 +339,10 @@ BOOL ExtTextOut(HDC h, int x, int y, UINT options, const RECT* rc, const char* t
   }
   if (updcp) {
     int lt = devtolpx(dc, total);
-    if (ha == TA_LEFT) dc->s.cur.x = start.x + lt;
-    else if (ha == TA_RIGHT) dc->s.cur.x = start.x - lt;
+    if (ha == TA_LEFT)
+      dc->s.cur.x = start.x + lt;
+    else if (ha == TA_RIGHT)
+      dc->s.cur.x = start.x - lt;
   }
   touched(dc);
   return TRUE;
@@ -436,8 +438,10 @@ int DrawText(HDC h, const char* text, int count, RECT* rc, UINT fmt) {
   UINT align = SetTextAlign(h, TA_LEFT | TA_TOP);
   int y = rc->top;
   if (fmt & DT_SINGLELINE) {
-    if (fmt & DT_VCENTER) y = rc->top + (rc->bottom - rc->top - lineh) / 2;
-    else if (fmt & DT_BOTTOM) y = rc->bottom - lineh;
+    if (fmt & DT_VCENTER)
+      y = rc->top + (rc->bottom - rc->top - lineh) / 2;
+    else if (fmt & DT_BOTTOM)
+      y = rc->bottom - lineh;
   }
   for (const auto& l : lines) {
     int w = extent(l.text);

@@ -14,12 +14,12 @@
 namespace win {
 
 inline constexpr int LF_FACESIZE = 32;
-inline constexpr int FW_DONTCARE = 0, FW_THIN = 100, FW_LIGHT = 300, FW_NORMAL = 400,
-                     FW_MEDIUM = 500, FW_SEMIBOLD = 600, FW_BOLD = 700, FW_HEAVY = 900;
+inline constexpr int FW_DONTCARE = 0, FW_THIN = 100, FW_LIGHT = 300, FW_NORMAL = 400, FW_MEDIUM = 500,
+                     FW_SEMIBOLD = 600, FW_BOLD = 700, FW_HEAVY = 900;
 inline constexpr BYTE ANSI_CHARSET = 0, DEFAULT_CHARSET = 1, SYMBOL_CHARSET = 2, OEM_CHARSET = 255;
 inline constexpr BYTE DEFAULT_PITCH = 0, FIXED_PITCH = 1, VARIABLE_PITCH = 2;
-inline constexpr BYTE FF_DONTCARE = 0x00, FF_ROMAN = 0x10, FF_SWISS = 0x20, FF_MODERN = 0x30,
-                      FF_SCRIPT = 0x40, FF_DECORATIVE = 0x50;
+inline constexpr BYTE FF_DONTCARE = 0x00, FF_ROMAN = 0x10, FF_SWISS = 0x20, FF_MODERN = 0x30, FF_SCRIPT = 0x40,
+                      FF_DECORATIVE = 0x50;
 
 struct LOGFONT {
   int lfHeight = 0;  // < 0: character height, > 0: cell height, 0: a default size
@@ -84,9 +84,9 @@ int EnumFonts(HDC dc, const char* face, FONTENUMPROC proc, LPARAM data);
 // was measured. The system font (SYSTEM_FONT: message boxes, dialogs without a font of
 // their own) is "System" bold, 16 pixels high on the 96-dpi screen.
 HFONT CreateFontIndirect(const LOGFONT* lf);
-HFONT CreateFont(int height, int width, int escapement, int orientation, int weight, BYTE italic,
-                 BYTE underline, BYTE strikeout, BYTE charset, BYTE outprec, BYTE clipprec,
-                 BYTE quality, BYTE pitchfamily, const char* face);
+HFONT CreateFont(int height, int width, int escapement, int orientation, int weight, BYTE italic, BYTE underline,
+                 BYTE strikeout, BYTE charset, BYTE outprec, BYTE clipprec, BYTE quality, BYTE pitchfamily,
+                 const char* face);
 
 // Metrics of the font selected into the context, in logical units.
 BOOL GetTextMetrics(HDC dc, TEXTMETRIC* tm);

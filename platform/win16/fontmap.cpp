@@ -44,11 +44,16 @@ QFont qfontfor(const LOGFONT& lf, int pixels) {
   ensureqtapp();
   QFont f(facefor(lf));
   BYTE family = lf.lfPitchAndFamily & 0xF0;
-  if (family == FF_ROMAN) f.setStyleHint(QFont::Serif);
-  else if (family == FF_MODERN) f.setStyleHint(QFont::TypeWriter);
-  else if (family == FF_SCRIPT) f.setStyleHint(QFont::Cursive);
-  else if (family == FF_DECORATIVE) f.setStyleHint(QFont::Decorative);
-  else f.setStyleHint(QFont::SansSerif);
+  if (family == FF_ROMAN)
+    f.setStyleHint(QFont::Serif);
+  else if (family == FF_MODERN)
+    f.setStyleHint(QFont::TypeWriter);
+  else if (family == FF_SCRIPT)
+    f.setStyleHint(QFont::Cursive);
+  else if (family == FF_DECORATIVE)
+    f.setStyleHint(QFont::Decorative);
+  else
+    f.setStyleHint(QFont::SansSerif);
   if ((lf.lfPitchAndFamily & 0x03) == FIXED_PITCH) f.setFixedPitch(true);
   int w = lf.lfWeight <= 0 ? FW_NORMAL : lf.lfWeight;
   f.setWeight(static_cast<QFont::Weight>(std::clamp(w, 100, 900)));

@@ -41,15 +41,33 @@ GdiObject* stockobj(int index) {
   if (!stock[index]) {
     GdiObject* o = nullptr;
     switch (index) {
-      case WHITE_BRUSH: o = mkbrush(BS_SOLID, RGB(255, 255, 255), 0); break;
-      case LTGRAY_BRUSH: o = mkbrush(BS_SOLID, RGB(192, 192, 192), 0); break;
-      case GRAY_BRUSH: o = mkbrush(BS_SOLID, RGB(128, 128, 128), 0); break;
-      case DKGRAY_BRUSH: o = mkbrush(BS_SOLID, RGB(64, 64, 64), 0); break;
-      case BLACK_BRUSH: o = mkbrush(BS_SOLID, RGB(0, 0, 0), 0); break;
-      case NULL_BRUSH: o = mkbrush(BS_NULL, 0, 0); break;
-      case WHITE_PEN: o = mkpen(PS_SOLID, 0, RGB(255, 255, 255)); break;
-      case BLACK_PEN: o = mkpen(PS_SOLID, 0, RGB(0, 0, 0)); break;
-      case NULL_PEN: o = mkpen(PS_NULL, 0, 0); break;
+      case WHITE_BRUSH:
+        o = mkbrush(BS_SOLID, RGB(255, 255, 255), 0);
+        break;
+      case LTGRAY_BRUSH:
+        o = mkbrush(BS_SOLID, RGB(192, 192, 192), 0);
+        break;
+      case GRAY_BRUSH:
+        o = mkbrush(BS_SOLID, RGB(128, 128, 128), 0);
+        break;
+      case DKGRAY_BRUSH:
+        o = mkbrush(BS_SOLID, RGB(64, 64, 64), 0);
+        break;
+      case BLACK_BRUSH:
+        o = mkbrush(BS_SOLID, RGB(0, 0, 0), 0);
+        break;
+      case NULL_BRUSH:
+        o = mkbrush(BS_NULL, 0, 0);
+        break;
+      case WHITE_PEN:
+        o = mkpen(PS_SOLID, 0, RGB(255, 255, 255));
+        break;
+      case BLACK_PEN:
+        o = mkpen(PS_SOLID, 0, RGB(0, 0, 0));
+        break;
+      case NULL_PEN:
+        o = mkpen(PS_NULL, 0, 0);
+        break;
       default: {
         LOGFONT lf{};
         if (index == SYSTEM_FONT || index == DEVICE_DEFAULT_FONT) {
@@ -119,10 +137,14 @@ HBRUSH CreatePatternBrush(HBITMAP bmp) {
 HBRUSH CreateBrushIndirect(const LOGBRUSH* lb) {
   if (!lb) return nullptr;
   switch (lb->lbStyle) {
-    case BS_SOLID: return CreateSolidBrush(lb->lbColor);
-    case BS_NULL: return mkbrush(BS_NULL, 0, 0);
-    case BS_HATCHED: return CreateHatchBrush(lb->lbHatch, lb->lbColor);
-    default: return nullptr;
+    case BS_SOLID:
+      return CreateSolidBrush(lb->lbColor);
+    case BS_NULL:
+      return mkbrush(BS_NULL, 0, 0);
+    case BS_HATCHED:
+      return CreateHatchBrush(lb->lbHatch, lb->lbColor);
+    default:
+      return nullptr;
   }
 }
 
@@ -192,12 +214,23 @@ int CombineRgn(HRGN dst, HRGN a, HRGN b, int mode) {
   Region* rb = gdip(b, GdiKind::Region);
   if (!d || !ra || (mode != RGN_COPY && !rb)) return ERROR;
   switch (mode) {
-    case RGN_AND: d->rgn = ra->rgn & rb->rgn; break;
-    case RGN_OR: d->rgn = ra->rgn | rb->rgn; break;
-    case RGN_XOR: d->rgn = ra->rgn ^ rb->rgn; break;
-    case RGN_DIFF: d->rgn = ra->rgn - rb->rgn; break;
-    case RGN_COPY: d->rgn = ra->rgn; break;
-    default: return ERROR;
+    case RGN_AND:
+      d->rgn = ra->rgn & rb->rgn;
+      break;
+    case RGN_OR:
+      d->rgn = ra->rgn | rb->rgn;
+      break;
+    case RGN_XOR:
+      d->rgn = ra->rgn ^ rb->rgn;
+      break;
+    case RGN_DIFF:
+      d->rgn = ra->rgn - rb->rgn;
+      break;
+    case RGN_COPY:
+      d->rgn = ra->rgn;
+      break;
+    default:
+      return ERROR;
   }
   return rgntype(d->rgn);
 }
@@ -226,9 +259,12 @@ int GetObject(HGDIOBJ h, int size, void* out) {
     return n;
   };
   switch (o->kind) {
-    case GdiKind::Pen: return copy(static_cast<Pen*>(o)->lp);
-    case GdiKind::Brush: return copy(static_cast<Brush*>(o)->lb);
-    case GdiKind::Font: return copy(static_cast<Font*>(o)->lf);
+    case GdiKind::Pen:
+      return copy(static_cast<Pen*>(o)->lp);
+    case GdiKind::Brush:
+      return copy(static_cast<Brush*>(o)->lb);
+    case GdiKind::Font:
+      return copy(static_cast<Font*>(o)->lf);
     case GdiKind::Bitmap: {
       auto* b = static_cast<Bitmap*>(o);
       BITMAP bm;
@@ -243,7 +279,8 @@ int GetObject(HGDIOBJ h, int size, void* out) {
       WORD n = WORD(static_cast<Palette*>(o)->ent.size());
       return copy(n);
     }
-    default: return 0;
+    default:
+      return 0;
   }
 }
 
@@ -315,16 +352,21 @@ HGDIOBJ SelectObject(HDC h, HGDIOBJ obj) {
   GdiObject* o = gdip(obj);
   if (!o || !dcp(h)) return nullptr;
   switch (o->kind) {
-    case GdiKind::Pen: return SelectObject(h, static_cast<HPEN>(o));
-    case GdiKind::Brush: return SelectObject(h, static_cast<HBRUSH>(o));
-    case GdiKind::Font: return SelectObject(h, static_cast<HFONT>(o));
-    case GdiKind::Bitmap: return SelectObject(h, static_cast<HBITMAP>(o));
+    case GdiKind::Pen:
+      return SelectObject(h, static_cast<HPEN>(o));
+    case GdiKind::Brush:
+      return SelectObject(h, static_cast<HBRUSH>(o));
+    case GdiKind::Font:
+      return SelectObject(h, static_cast<HFONT>(o));
+    case GdiKind::Bitmap:
+      return SelectObject(h, static_cast<HBITMAP>(o));
     case GdiKind::Region: {
       // The region type comes back in the handle's place, as the platform does.
       int type = SelectClipRgn(h, static_cast<HRGN>(o));
       return reinterpret_cast<HGDIOBJ>(intptr_t(type));
     }
-    default: return nullptr;
+    default:
+      return nullptr;
   }
 }
 

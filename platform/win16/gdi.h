@@ -18,8 +18,8 @@ inline constexpr BYTE GetGValue(COLORREF c) { return BYTE(c >> 8); }
 inline constexpr BYTE GetBValue(COLORREF c) { return BYTE(c >> 16); }
 
 // Pens.
-inline constexpr int PS_SOLID = 0, PS_DASH = 1, PS_DOT = 2, PS_DASHDOT = 3, PS_DASHDOTDOT = 4,
-                     PS_NULL = 5, PS_INSIDEFRAME = 6;
+inline constexpr int PS_SOLID = 0, PS_DASH = 1, PS_DOT = 2, PS_DASHDOT = 3, PS_DASHDOTDOT = 4, PS_NULL = 5,
+                     PS_INSIDEFRAME = 6;
 struct LOGPEN {
   UINT lopnStyle = PS_SOLID;
   POINT lopnWidth;  // x alone counts
@@ -30,8 +30,8 @@ HPEN CreatePenIndirect(const LOGPEN* lp);
 
 // Brushes.
 inline constexpr UINT BS_SOLID = 0, BS_NULL = 1, BS_HOLLOW = 1, BS_HATCHED = 2, BS_PATTERN = 3;
-inline constexpr int HS_HORIZONTAL = 0, HS_VERTICAL = 1, HS_FDIAGONAL = 2, HS_BDIAGONAL = 3,
-                     HS_CROSS = 4, HS_DIAGCROSS = 5;
+inline constexpr int HS_HORIZONTAL = 0, HS_VERTICAL = 1, HS_FDIAGONAL = 2, HS_BDIAGONAL = 3, HS_CROSS = 4,
+                     HS_DIAGCROSS = 5;
 struct LOGBRUSH {
   UINT lbStyle = BS_SOLID;
   COLORREF lbColor = 0;
@@ -43,10 +43,9 @@ HBRUSH CreatePatternBrush(HBITMAP bmp);  // an 8 × 8 piece of the bitmap
 HBRUSH CreateBrushIndirect(const LOGBRUSH* lb);
 
 // Stock objects.
-inline constexpr int WHITE_BRUSH = 0, LTGRAY_BRUSH = 1, GRAY_BRUSH = 2, DKGRAY_BRUSH = 3,
-                     BLACK_BRUSH = 4, NULL_BRUSH = 5, HOLLOW_BRUSH = 5, WHITE_PEN = 6,
-                     BLACK_PEN = 7, NULL_PEN = 8, OEM_FIXED_FONT = 10, ANSI_FIXED_FONT = 11,
-                     ANSI_VAR_FONT = 12, SYSTEM_FONT = 13, DEVICE_DEFAULT_FONT = 14,
+inline constexpr int WHITE_BRUSH = 0, LTGRAY_BRUSH = 1, GRAY_BRUSH = 2, DKGRAY_BRUSH = 3, BLACK_BRUSH = 4,
+                     NULL_BRUSH = 5, HOLLOW_BRUSH = 5, WHITE_PEN = 6, BLACK_PEN = 7, NULL_PEN = 8, OEM_FIXED_FONT = 10,
+                     ANSI_FIXED_FONT = 11, ANSI_VAR_FONT = 12, SYSTEM_FONT = 13, DEVICE_DEFAULT_FONT = 14,
                      SYSTEM_FIXED_FONT = 16;
 HGDIOBJ GetStockObject(int index);
 HPEN GetStockPen(int index);

@@ -51,7 +51,7 @@ struct Brush : GdiObject {
 struct FontReal {
   int px = 0;  // the character height the realisation was asked for, device units
   QFont qf;
-  TEXTMETRIC tm{};  // device units
+  TEXTMETRIC tm{};       // device units
   int widths[256] = {};  // advance of each character code, device units
 };
 
@@ -104,7 +104,7 @@ struct DcState {
   SIZE winext{1, 1}, vpext{1, 1};
   int charextra = 0;
   int brkextra = 0, brkcount = 0;  // SetTextJustification: extra logical units over the breaks
-  QRegion userclip;  // device coordinates of the target; empty with hasclip false: none
+  QRegion userclip;                // device coordinates of the target; empty with hasclip false: none
   bool hasclip = false;
 };
 
@@ -115,13 +115,13 @@ struct DeviceContext {
   static constexpr uint32_t SIG = 0x43444B44;  // "DKDC"
   uint32_t sig = SIG;
   DcKind kind = DcKind::Memory;
-  Window* wnd = nullptr;  // window contexts
-  QImage* img = nullptr;  // the raster target, or null
+  Window* wnd = nullptr;        // window contexts
+  QImage* img = nullptr;        // the raster target, or null
   QPaintDevice* dev = nullptr;  // the target when it is not a raster image
-  QPoint org;             // where device (0, 0) lies in the target (a client's origin)
-  QRegion bound;          // what the context may touch, in target coordinates
-  int dpix = 96, dpiy = 96;  // LOGPIXELSX and LOGPIXELSY of the device
-  bool paintdc = false;   // BeginPaint's context: `bound` is the invalid area
+  QPoint org;                   // where device (0, 0) lies in the target (a client's origin)
+  QRegion bound;                // what the context may touch, in target coordinates
+  int dpix = 96, dpiy = 96;     // LOGPIXELSX and LOGPIXELSY of the device
+  bool paintdc = false;         // BeginPaint's context: `bound` is the invalid area
   DcState s;
   std::vector<DcState> saved;
   HBITMAP defbmp = nullptr;  // a memory context's 1 × 1 start bitmap

@@ -37,9 +37,9 @@ struct GlobalObject;
 
 struct LocalHeap {
   GlobalObject* seg = nullptr;
-  unsigned char* begin = nullptr;  // first header
-  unsigned char* end = nullptr;    // one past the last byte in use by the heap
-  unsigned char* limit = nullptr;  // how far the heap may grow
+  unsigned char* begin = nullptr;   // first header
+  unsigned char* end = nullptr;     // one past the last byte in use by the heap
+  unsigned char* limit = nullptr;   // how far the heap may grow
   BlockHeader* freelist = nullptr;  // free blocks by address; a free payload holds the next link
 };
 
@@ -148,11 +148,9 @@ constexpr DWORD kmaxseg = 65536;
 constexpr uint32_t kusedmagic = 0x4C4D5553;
 constexpr uint32_t kfreemagic = 0x4C455246;
 
-
 UINT roundup(UINT n) { return (n + kalign - 1) & ~(kalign - 1); }
 
 }  // namespace
-
 
 namespace {
 
@@ -378,8 +376,7 @@ void* LocalReAlloc(HGLOBAL seg, void* block, UINT bytes, UINT flags) {
     // Grow into the following block when it is free and large enough; at the end of the
     // heap, grow the heap first.
     auto* next = reinterpret_cast<BlockHeader*>(payload(h) + old);
-    if (reinterpret_cast<unsigned char*>(next) >= heap->end && !growheap(heap, need - old))
-      return nullptr;
+    if (reinterpret_cast<unsigned char*>(next) >= heap->end && !growheap(heap, need - old)) return nullptr;
     bool nextfree;
     UINT avail;
     {

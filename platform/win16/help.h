@@ -9,8 +9,8 @@
 
 namespace win {
 
-inline constexpr UINT HELP_CONTEXT = 0x0001, HELP_QUIT = 0x0002, HELP_INDEX = 0x0003,
-                      HELP_HELPONHELP = 0x0004, HELP_SETINDEX = 0x0005, HELP_KEY = 0x0101;
+inline constexpr UINT HELP_CONTEXT = 0x0001, HELP_QUIT = 0x0002, HELP_INDEX = 0x0003, HELP_HELPONHELP = 0x0004,
+                      HELP_SETINDEX = 0x0005, HELP_KEY = 0x0101;
 
 BOOL WinHelp(HWND wnd, const char* file, UINT cmd, DWORD data);
 

@@ -22,9 +22,8 @@ namespace {
 
 std::unordered_set<Icon*>& liveicons = *new std::unordered_set<Icon*>;  // for the whole run
 
-const QRgb vga[16] = {0xFF000000, 0xFF800000, 0xFF008000, 0xFF808000, 0xFF000080, 0xFF800080,
-                      0xFF008080, 0xFFC0C0C0, 0xFF808080, 0xFFFF0000, 0xFF00FF00, 0xFFFFFF00,
-                      0xFF0000FF, 0xFFFF00FF, 0xFF00FFFF, 0xFFFFFFFF};
+const QRgb vga[16] = {0xFF000000, 0xFF800000, 0xFF008000, 0xFF808000, 0xFF000080, 0xFF800080, 0xFF008080, 0xFFC0C0C0,
+                      0xFF808080, 0xFFFF0000, 0xFF00FF00, 0xFFFFFF00, 0xFF0000FF, 0xFFFF00FF, 0xFF00FFFF, 0xFFFFFFFF};
 
 QImage frompixels(const char* px) { return frompicture(px, 32, 32, 0); }
 
@@ -62,8 +61,12 @@ QImage drawstock(int id) {
       p.drawLine(QPointF(22, 10), QPointF(10, 22));
       break;
     }
-    case IDI_QUESTION: balloon(Qt::white, "?", QColor(0, 0, 128)); break;
-    case IDI_ASTERISK: balloon(Qt::white, "i", QColor(0, 0, 255)); break;
+    case IDI_QUESTION:
+      balloon(Qt::white, "?", QColor(0, 0, 128));
+      break;
+    case IDI_ASTERISK:
+      balloon(Qt::white, "i", QColor(0, 0, 255));
+      break;
     case IDI_EXCLAMATION: {
       p.setPen(QPen(Qt::black, 1.2));
       p.setBrush(QColor(255, 255, 0));
@@ -99,7 +102,10 @@ QImage frompicture(const char* px, int w, int h, QRgb clear) {
   size_t n = px ? std::strlen(px) : 0;
   for (int i = 0; i < w * h && size_t(i) < n; ++i) {
     char c = px[i];
-    int v = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    int v = c >= '0' && c <= '9'   ? c - '0'
+            : c >= 'A' && c <= 'F' ? c - 'A' + 10
+            : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                   : -1;
     if (v >= 0) img.setPixel(i % w, i / w, vga[v]);
   }
   return img;

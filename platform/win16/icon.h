@@ -6,8 +6,8 @@
 
 namespace win {
 
-inline constexpr int IDI_APPLICATION = 32512, IDI_HAND = 32513, IDI_QUESTION = 32514,
-                     IDI_EXCLAMATION = 32515, IDI_ASTERISK = 32516;
+inline constexpr int IDI_APPLICATION = 32512, IDI_HAND = 32513, IDI_QUESTION = 32514, IDI_EXCLAMATION = 32515,
+                     IDI_ASTERISK = 32516;
 
 // An icon of the instance's resources; null when it has none of that name.
 HICON LoadIcon(HINSTANCE inst, const char* name);

@@ -49,8 +49,10 @@ struct Items {
     return intptr_t(v.toLongLong());
   }
   void setdata(int i, intptr_t d) {
-    if (lb) lb->item(i)->setData(kdatarole, qlonglong(d));
-    else cb->setItemData(i, qlonglong(d), kdatarole);
+    if (lb)
+      lb->item(i)->setData(kdatarole, qlonglong(d));
+    else
+      cb->setItemData(i, qlonglong(d), kdatarole);
   }
   void insert(int i, const char* t) {
     if (lb) {
@@ -63,12 +65,16 @@ struct Items {
     }
   }
   void remove(int i) {
-    if (lb) delete lb->takeItem(i);
-    else cb->removeItem(i);
+    if (lb)
+      delete lb->takeItem(i);
+    else
+      cb->removeItem(i);
   }
   void clear() {
-    if (lb) lb->clear();
-    else cb->clear();
+    if (lb)
+      lb->clear();
+    else
+      cb->clear();
   }
 };
 
@@ -79,7 +85,9 @@ Items items(Window* w) {
   return it;
 }
 
-bool valid(Window* w) { return qobject_cast<QListWidget*>(w->widget.data()) || qobject_cast<QComboBox*>(w->widget.data()); }
+bool valid(Window* w) {
+  return qobject_cast<QListWidget*>(w->widget.data()) || qobject_cast<QComboBox*>(w->widget.data());
+}
 
 LRESULT additem(Window* w, const char* t, bool sorted, int at) {
   Items it = items(w);
@@ -122,14 +130,15 @@ struct OpMap {
   UINT msg;
   Op op;
 };
-const OpMap lbops[] = {{LB_ADDSTRING, Op::Add},       {LB_INSERTSTRING, Op::Insert},     {LB_DELETESTRING, Op::Delete},
-                       {LB_RESETCONTENT, Op::Reset},   {LB_GETCOUNT, Op::Count},          {LB_GETTEXT, Op::Text},
-                       {LB_GETTEXTLEN, Op::TextLen},   {LB_GETITEMDATA, Op::GetData},     {LB_SETITEMDATA, Op::SetData},
-                       {LB_FINDSTRING, Op::Find},      {LB_FINDSTRINGEXACT, Op::FindExact}};
-const OpMap cbops[] = {{CB_ADDSTRING, Op::Add},       {CB_INSERTSTRING, Op::Insert},     {CB_DELETESTRING, Op::Delete},
-                       {CB_RESETCONTENT, Op::Reset},   {CB_GETCOUNT, Op::Count},          {CB_GETLBTEXT, Op::Text},
-                       {CB_GETLBTEXTLEN, Op::TextLen}, {CB_GETITEMDATA, Op::GetData},     {CB_SETITEMDATA, Op::SetData},
-                       {CB_FINDSTRING, Op::Find},      {CB_FINDSTRINGEXACT, Op::FindExact}};
+const OpMap lbops[] = {{LB_ADDSTRING, Op::Add},      {LB_INSERTSTRING, Op::Insert},      {LB_DELETESTRING, Op::Delete},
+                       {LB_RESETCONTENT, Op::Reset}, {LB_GETCOUNT, Op::Count},           {LB_GETTEXT, Op::Text},
+                       {LB_GETTEXTLEN, Op::TextLen}, {LB_GETITEMDATA, Op::GetData},      {LB_SETITEMDATA, Op::SetData},
+                       {LB_FINDSTRING, Op::Find},    {LB_FINDSTRINGEXACT, Op::FindExact}};
+const OpMap cbops[] = {
+    {CB_ADDSTRING, Op::Add},        {CB_INSERTSTRING, Op::Insert},      {CB_DELETESTRING, Op::Delete},
+    {CB_RESETCONTENT, Op::Reset},   {CB_GETCOUNT, Op::Count},           {CB_GETLBTEXT, Op::Text},
+    {CB_GETLBTEXTLEN, Op::TextLen}, {CB_GETITEMDATA, Op::GetData},      {CB_SETITEMDATA, Op::SetData},
+    {CB_FINDSTRING, Op::Find},      {CB_FINDSTRINGEXACT, Op::FindExact}};
 
 template <size_t N>
 Op opfor(const OpMap (&map)[N], UINT msg) {
@@ -143,17 +152,23 @@ LRESULT itemop(Window* w, Op op, WPARAM wp, LPARAM lp, bool sorted) {
   ListData* d = ldata(w);
   const char* text = reinterpret_cast<const char*>(lp);
   switch (op) {
-    case Op::Add: return additem(w, text, sorted, -1);
-    case Op::Insert: return additem(w, text, false, int(intptr_t(wp)));
-    case Op::Count: return it.count();
-    case Op::Find: return finditem(w, int(intptr_t(wp)), text, false);
-    case Op::FindExact: return finditem(w, int(intptr_t(wp)), text, true);
+    case Op::Add:
+      return additem(w, text, sorted, -1);
+    case Op::Insert:
+      return additem(w, text, false, int(intptr_t(wp)));
+    case Op::Count:
+      return it.count();
+    case Op::Find:
+      return finditem(w, int(intptr_t(wp)), text, false);
+    case Op::FindExact:
+      return finditem(w, int(intptr_t(wp)), text, true);
     case Op::Reset:
       d->quiet = true;
       it.clear();
       d->quiet = false;
       return LB_OKAY;
-    default: break;
+    default:
+      break;
   }
   if (!inrange(w, wp)) return LB_ERR;
   int i = int(wp);
@@ -163,13 +178,17 @@ LRESULT itemop(Window* w, Op op, WPARAM wp, LPARAM lp, bool sorted) {
       it.remove(i);
       d->quiet = false;
       return it.count();
-    case Op::Text: return copytext(it.text(i), 256, lp);
-    case Op::TextLen: return LRESULT(it.text(i).size());
-    case Op::GetData: return it.data(i);
+    case Op::Text:
+      return copytext(it.text(i), 256, lp);
+    case Op::TextLen:
+      return LRESULT(it.text(i).size());
+    case Op::GetData:
+      return it.data(i);
     case Op::SetData:
       it.setdata(i, intptr_t(lp));
       return LB_OKAY;
-    default: return LB_ERR;
+    default:
+      return LB_ERR;
   }
 }
 
@@ -194,7 +213,7 @@ bool multisel(Window* w) { return w->style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)
 
 QWidget* mklist(Window* w, QWidget* parent) {
   auto* l = new QListWidget(parent);
-  l->setSelectionMode((w->style & LBS_EXTENDEDSEL) ? QAbstractItemView::ExtendedSelection
+  l->setSelectionMode((w->style & LBS_EXTENDEDSEL)   ? QAbstractItemView::ExtendedSelection
                       : (w->style & LBS_MULTIPLESEL) ? QAbstractItemView::MultiSelection
                                                      : QAbstractItemView::SingleSelection);
   l->setFrameShape((w->style & WS_BORDER) ? QFrame::Box : QFrame::NoFrame);
@@ -377,8 +396,8 @@ LRESULT comboproc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       SetWindowPos(h, nullptr, 0, 0, w->rc.right - w->rc.left, fh, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
       if (cbkind(w) != CBS_DROPDOWNLIST) {
         HWND e = CreateWindowEx(WS_EX_NOPARENTNOTIFY, "Edit", "", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 0, 0,
-                                w->rc.right - w->rc.left, fh, h, reinterpret_cast<HMENU>(intptr_t(CB_EDITID)),
-                                w->inst, nullptr);
+                                w->rc.right - w->rc.left, fh, h, reinterpret_cast<HMENU>(intptr_t(CB_EDITID)), w->inst,
+                                nullptr);
         if (Window* ew = wndp(e)) {
           ew->embedded = true;
           if (auto* le = qobject_cast<QLineEdit*>(editwidget(ew))) c->setLineEdit(le);
@@ -391,9 +410,12 @@ LRESULT comboproc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       // The edit field's notifications become the combo box's.
       UINT code = HIWORD(DWORD(wp));
       if (LOWORD(DWORD(wp)) == CB_EDITID) {
-        if (code == EN_CHANGE && !d->quiet) notify(h, CBN_EDITCHANGE);
-        else if (code == EN_SETFOCUS) notify(h, CBN_SETFOCUS);
-        else if (code == EN_KILLFOCUS) notify(h, CBN_KILLFOCUS);
+        if (code == EN_CHANGE && !d->quiet)
+          notify(h, CBN_EDITCHANGE);
+        else if (code == EN_SETFOCUS)
+          notify(h, CBN_SETFOCUS);
+        else if (code == EN_KILLFOCUS)
+          notify(h, CBN_KILLFOCUS);
       }
       return 0;
     }
@@ -476,8 +498,10 @@ LRESULT comboproc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       notify(h, UINT(wp));
       return 0;
     case WM_SETFOCUS:
-      if (HWND e = comboedit(w)) SetFocus(e);
-      else notify(h, CBN_SETFOCUS);
+      if (HWND e = comboedit(w))
+        SetFocus(e);
+      else
+        notify(h, CBN_SETFOCUS);
       return 0;
     case WM_KILLFOCUS:
       if (!comboedit(w)) notify(h, CBN_KILLFOCUS);

@@ -26,11 +26,11 @@ struct MdiClient : WndData {
   UINT firstid = 0;
   std::vector<Window*> kids;  // in creation order: child k has the id firstid + k
   Window* active = nullptr;
-  UINT listed = 0;            // items this client added to the Window menu
+  UINT listed = 0;  // items this client added to the Window menu
   HMENU listedin = nullptr;
-  std::string title;          // the frame's own title while no child is shown maximised
-  bool maxtitle = false;      // the frame shows "title - [child]"
-  int cascade = 0;            // next default place
+  std::string title;      // the frame's own title while no child is shown maximised
+  bool maxtitle = false;  // the frame shows "title - [child]"
+  int cascade = 0;        // next default place
 };
 
 MdiClient* clientrec(Window* c) {
@@ -99,7 +99,8 @@ void activate(Window* c, Window* child) {
   if (!r || (child && !ischild(r, child))) return;
   Window* old = r->active;
   if (old == child) {
-    if (child && GetActiveWindow() == toplevel(c) && !IsChild(child, GetFocus()) && GetFocus() != child) SetFocus(child);
+    if (child && GetActiveWindow() == toplevel(c) && !IsChild(child, GetFocus()) && GetFocus() != child)
+      SetFocus(child);
     return;
   }
   bool wasmax = old && (old->style & WS_MAXIMIZE);
@@ -147,8 +148,8 @@ Window* nextchild(Window* c, Window* from, bool prev) {
 HWND create(Window* c, const MDICREATESTRUCT* cs) {
   MdiClient* r = clientrec(c);
   if (!r || !cs) return nullptr;
-  DWORD style = cs->style | WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_SYSMENU | WS_CAPTION |
-                WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+  DWORD style = cs->style | WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_SYSMENU | WS_CAPTION | WS_THICKFRAME |
+                WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
   bool max = (style & WS_MAXIMIZE) || (r->active && (r->active->style & WS_MAXIMIZE));
   bool min = style & WS_MINIMIZE;
   style &= ~(WS_MAXIMIZE | WS_MINIMIZE | WS_VISIBLE);
@@ -164,8 +165,8 @@ HWND create(Window* c, const MDICREATESTRUCT* cs) {
     cy = std::max(cl.height() * 3 / 4, GetSystemMetrics(SM_CYMIN));
   }
   UINT id = r->firstid + UINT(r->kids.size());
-  HWND h = CreateWindowEx(0, cs->szClass, cs->szTitle, style, x, y, cx, cy, c,
-                          reinterpret_cast<HMENU>(uintptr_t(id)), cs->hOwner, const_cast<MDICREATESTRUCT*>(cs));
+  HWND h = CreateWindowEx(0, cs->szClass, cs->szTitle, style, x, y, cx, cy, c, reinterpret_cast<HMENU>(uintptr_t(id)),
+                          cs->hOwner, const_cast<MDICREATESTRUCT*>(cs));
   Window* w = wndp(h);
   if (!w || !(r = clientrec(wndp(c)))) return nullptr;
   r->kids.push_back(w);
@@ -336,7 +337,8 @@ LRESULT clientproc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 }  // namespace
 
 void registermdiclient() {
-  addbuiltin(CLIENTCLASS, clientproc, 0, 0, nullptr, nullptr, reinterpret_cast<HBRUSH>(intptr_t(COLOR_APPWORKSPACE + 1)));
+  addbuiltin(CLIENTCLASS, clientproc, 0, 0, nullptr, nullptr,
+             reinterpret_cast<HBRUSH>(intptr_t(COLOR_APPWORKSPACE + 1)));
 }
 
 Window* mdichildof(Window* w) {
@@ -453,8 +455,10 @@ BOOL TranslateMDISysAccel(HWND client, const MSG* msg) {
   if (GetKeyState(VK_CONTROL) >= 0 || (msg->lParam & (LPARAM(1) << 29))) return FALSE;
   if (r->active->style & WS_DISABLED) return FALSE;
   UINT cmd = 0;
-  if (msg->wParam == VK_F4) cmd = SC_CLOSE;
-  else if (msg->wParam == VK_F6) cmd = GetKeyState(VK_SHIFT) < 0 ? SC_PREVWINDOW : SC_NEXTWINDOW;
+  if (msg->wParam == VK_F4)
+    cmd = SC_CLOSE;
+  else if (msg->wParam == VK_F6)
+    cmd = GetKeyState(VK_SHIFT) < 0 ? SC_PREVWINDOW : SC_NEXTWINDOW;
   if (!cmd) return FALSE;
   SendMessage(r->active, WM_SYSCOMMAND, cmd, 0);
   return TRUE;

@@ -89,8 +89,8 @@ MenuItem* finditem(Menu* m, UINT item, UINT flags, Menu** holder = nullptr) {
 
 // What an item takes from the flags of an append, insert or modify.
 bool setitem(MenuItem& it, UINT flags, uintptr_t id, const char* text) {
-  it.flags = flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_POPUP | MF_SEPARATOR | MF_MENUBARBREAK |
-                      MF_MENUBREAK | MF_HELP);
+  it.flags = flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_POPUP | MF_SEPARATOR | MF_MENUBARBREAK | MF_MENUBREAK |
+                      MF_HELP);
   it.sub = nullptr;
   it.id = 0;
   if (flags & MF_POPUP) {
@@ -125,9 +125,7 @@ size_t loadlevel(Menu* m, std::span<const MenuItemResource> res, size_t k) {
   return k;
 }
 
-bool ismdichild(Window* w) {
-  return w->parent && lstrcmpi(w->parent->cls->name.c_str(), "MDIClient") == 0;
-}
+bool ismdichild(Window* w) { return w->parent && lstrcmpi(w->parent->cls->name.c_str(), "MDIClient") == 0; }
 
 Menu* mksysmenu(Window* w) {
   Menu* m = mkmenu(true);
@@ -135,8 +133,10 @@ Menu* mksysmenu(Window* w) {
   auto add = [&](UINT id, const char* text) {
     MenuItem it;
     it.id = id;
-    if (text) it.text = text;
-    else it.flags = MF_SEPARATOR;
+    if (text)
+      it.text = text;
+    else
+      it.flags = MF_SEPARATOR;
     m->items.push_back(it);
   };
   add(SC_RESTORE, "&Restore");
@@ -159,12 +159,23 @@ void syncsysmenu(Window* w, Menu* m) {
   for (MenuItem& i : m->items) {
     bool off = false;
     switch (i.id) {
-      case SC_RESTORE: off = !mn && !mx; break;
-      case SC_MOVE: off = mx; break;
-      case SC_SIZE: off = mn || mx || !(w->style & WS_THICKFRAME); break;
-      case SC_MINIMIZE: off = mn || !(w->style & WS_MINIMIZEBOX); break;
-      case SC_MAXIMIZE: off = mx || !(w->style & WS_MAXIMIZEBOX); break;
-      default: continue;
+      case SC_RESTORE:
+        off = !mn && !mx;
+        break;
+      case SC_MOVE:
+        off = mx;
+        break;
+      case SC_SIZE:
+        off = mn || mx || !(w->style & WS_THICKFRAME);
+        break;
+      case SC_MINIMIZE:
+        off = mn || !(w->style & WS_MINIMIZEBOX);
+        break;
+      case SC_MAXIMIZE:
+        off = mx || !(w->style & WS_MAXIMIZEBOX);
+        break;
+      default:
+        continue;
     }
     i.flags = off ? (i.flags | MF_GRAYED) : (i.flags & ~MF_GRAYED);
   }
@@ -209,7 +220,8 @@ void addactions(QMenu* q, Menu* m, HWND owner, bool sys) {
     UINT id = i.id, fl = i.flags;
     QObject::connect(a, &QAction::hovered, a, [m, id, fl, owner, sys] {
       if (wndp(owner) && menup(m))
-        SendMessage(owner, WM_MENUSELECT, MAKEWPARAM(id, (fl & (MF_GRAYED | MF_DISABLED | MF_CHECKED)) | MF_HILITE | (sys ? MF_SYSMENU : 0)),
+        SendMessage(owner, WM_MENUSELECT,
+                    MAKEWPARAM(id, (fl & (MF_GRAYED | MF_DISABLED | MF_CHECKED)) | MF_HILITE | (sys ? MF_SYSMENU : 0)),
                     reinterpret_cast<LPARAM>(m));
     });
   }

@@ -18,17 +18,15 @@
 namespace win {
 
 inline constexpr UINT MF_BYCOMMAND = 0x0000, MF_BYPOSITION = 0x0400;
-inline constexpr UINT MF_ENABLED = 0x0000, MF_GRAYED = 0x0001, MF_DISABLED = 0x0002,
-                      MF_UNCHECKED = 0x0000, MF_CHECKED = 0x0008, MF_STRING = 0x0000,
-                      MF_POPUP = 0x0010, MF_MENUBARBREAK = 0x0020, MF_MENUBREAK = 0x0040,
-                      MF_HILITE = 0x0080, MF_SEPARATOR = 0x0800, MF_SYSMENU = 0x2000,
+inline constexpr UINT MF_ENABLED = 0x0000, MF_GRAYED = 0x0001, MF_DISABLED = 0x0002, MF_UNCHECKED = 0x0000,
+                      MF_CHECKED = 0x0008, MF_STRING = 0x0000, MF_POPUP = 0x0010, MF_MENUBARBREAK = 0x0020,
+                      MF_MENUBREAK = 0x0040, MF_HILITE = 0x0080, MF_SEPARATOR = 0x0800, MF_SYSMENU = 0x2000,
                       MF_HELP = 0x4000, MF_MOUSESELECT = 0x8000;
 // Marks the last item of a level in a menu resource.
 inline constexpr UINT MF_END = 0x0080;
 
 // System commands of the system menu beside those of message.h.
-inline constexpr UINT SC_NEXTWINDOW = 0xF040, SC_PREVWINDOW = 0xF050, SC_KEYMENU = 0xF100,
-                      SC_TASKLIST = 0xF130;
+inline constexpr UINT SC_NEXTWINDOW = 0xF040, SC_PREVWINDOW = 0xF050, SC_KEYMENU = 0xF100, SC_TASKLIST = 0xF130;
 
 HMENU CreateMenu();
 HMENU CreatePopupMenu();

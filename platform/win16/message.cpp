@@ -206,11 +206,16 @@ BOOL TranslateMessage(const MSG* msg) {
     // A key message of the program's own: the character its key types.
     int vk = int(msg->wParam);
     bool shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0;
-    if (vk >= 'A' && vk <= 'Z') ch = ctrl ? unsigned(vk - 'A' + 1) : shift ? unsigned(vk) : unsigned(vk - 'A' + 'a');
-    else if (vk >= '0' && vk <= '9') ch = unsigned(vk);
-    else if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD0 + 9) ch = unsigned('0' + vk - VK_NUMPAD0);
-    else if (vk == VK_BACK || vk == VK_TAB || vk == VK_RETURN || vk == VK_ESCAPE || vk == VK_SPACE) ch = unsigned(vk);
-    else ch = 0;
+    if (vk >= 'A' && vk <= 'Z')
+      ch = ctrl ? unsigned(vk - 'A' + 1) : shift ? unsigned(vk) : unsigned(vk - 'A' + 'a');
+    else if (vk >= '0' && vk <= '9')
+      ch = unsigned(vk);
+    else if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD0 + 9)
+      ch = unsigned('0' + vk - VK_NUMPAD0);
+    else if (vk == VK_BACK || vk == VK_TAB || vk == VK_RETURN || vk == VK_ESCAPE || vk == VK_SPACE)
+      ch = unsigned(vk);
+    else
+      ch = 0;
   }
   if (!ch) return FALSE;
   UINT cm = msg->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;

@@ -12,9 +12,9 @@
 namespace win {
 
 struct MetaRec {
-  std::vector<WORD> words;      // the records so far
-  std::vector<GdiObject*> objs; // the object table; null = a free slot
-  DWORD maxrec = 3;             // the largest record (the end record has 3 words)
+  std::vector<WORD> words;       // the records so far
+  std::vector<GdiObject*> objs;  // the object table; null = a free slot
+  DWORD maxrec = 3;              // the largest record (the end record has 3 words)
 };
 
 struct MetaFile {
@@ -119,7 +119,7 @@ void metastretch(DeviceContext* dc, int x, int y, int cx, int cy, const QImage& 
   putdword(dib, 0);                     // no compression
   putdword(dib, DWORD(rowbytes * h));
   for (int i = 0; i < 4; ++i) putdword(dib, 0);  // resolution, colours used and important
-  for (int row = h - 1; row >= 0; --row) {  // bottom-up
+  for (int row = h - 1; row >= 0; --row) {       // bottom-up
     const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(row));
     for (int col = 0; col < w; ++col) {
       dib.push_back(BYTE(qBlue(line[col])));
@@ -128,8 +128,7 @@ void metastretch(DeviceContext* dc, int x, int y, int cx, int cy, const QImage& 
     }
     for (int pad = w * 3; pad < rowbytes; ++pad) dib.push_back(0);
   }
-  std::vector<WORD> prm = {LOWORD(rop), HIWORD(rop), WORD(h), WORD(w), 0, 0,
-                           WORD(cy), WORD(cx), WORD(y), WORD(x)};
+  std::vector<WORD> prm = {LOWORD(rop), HIWORD(rop), WORD(h), WORD(w), 0, 0, WORD(cy), WORD(cx), WORD(y), WORD(x)};
   for (size_t i = 0; i < dib.size(); i += 2) prm.push_back(WORD(dib[i] | (dib[i + 1] << 8)));
   metarecv(dc, META_DIBSTRETCHBLT, prm);
 }
@@ -155,8 +154,8 @@ HMETAFILE CloseMetaFile(HDC h) {
   MetaRec* m = dc->meta;
   auto* mf = new MetaFile;
   DWORD total = DWORD(9 + m->words.size() + 3);
-  mf->words = {1, 9, 0x0300, LOWORD(total), HIWORD(total), WORD(m->objs.size()),
-               LOWORD(m->maxrec), HIWORD(m->maxrec), 0};
+  mf->words = {1, 9, 0x0300, LOWORD(total), HIWORD(total), WORD(m->objs.size()), LOWORD(m->maxrec), HIWORD(m->maxrec),
+               0};
   mf->words.insert(mf->words.end(), m->words.begin(), m->words.end());
   mf->words.insert(mf->words.end(), {3, 0, 0});
   metafiles.insert(mf);

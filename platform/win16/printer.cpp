@@ -23,10 +23,9 @@ bool sameword(const char* a, const char* b) { return lstrcmpi(a, b) == 0; }
 
 // The paper sizes of the PDF printer.
 constexpr int16_t kpdfpapers[] = {
-    DMPAPER_LETTER, DMPAPER_LEGAL,  DMPAPER_EXECUTIVE, DMPAPER_STATEMENT, DMPAPER_TABLOID,
-    DMPAPER_LEDGER, DMPAPER_A3,     DMPAPER_A4,        DMPAPER_A5,        DMPAPER_B4,
-    DMPAPER_B5,     DMPAPER_ENV_10, DMPAPER_ENV_DL,    DMPAPER_ENV_C5,    DMPAPER_ENV_B5,
-    DMPAPER_ENV_MONARCH,
+    DMPAPER_LETTER, DMPAPER_LEGAL,  DMPAPER_EXECUTIVE, DMPAPER_STATEMENT,   DMPAPER_TABLOID, DMPAPER_LEDGER,
+    DMPAPER_A3,     DMPAPER_A4,     DMPAPER_A5,        DMPAPER_B4,          DMPAPER_B5,      DMPAPER_ENV_10,
+    DMPAPER_ENV_DL, DMPAPER_ENV_C5, DMPAPER_ENV_B5,    DMPAPER_ENV_MONARCH,
 };
 
 QPrinterInfo cupsqueue(const char* device) {
@@ -68,8 +67,8 @@ void defaults(HDRIVER drv, const char* device, DEVMODE* dm) {
   dm->dmSize = sizeof(DEVMODE);
   // The paper's length and width follow its code: a change of dmPaperSize alone is a new
   // paper.
-  dm->dmFields = DM_ORIENTATION | DM_PAPERSIZE | DM_SCALE | DM_COPIES | DM_DEFAULTSOURCE |
-                 DM_PRINTQUALITY | DM_YRESOLUTION;
+  dm->dmFields =
+      DM_ORIENTATION | DM_PAPERSIZE | DM_SCALE | DM_COPIES | DM_DEFAULTSOURCE | DM_PRINTQUALITY | DM_YRESOLUTION;
   dm->dmOrientation = DMORIENT_PORTRAIT;
   int16_t paper = DMPAPER_LETTER;
   if (drv == &cupsdrv) {
@@ -113,8 +112,8 @@ HDRIVER LoadPrinterDriver(const char* name) {
 // Intentionally empty: the drivers are built in, so nothing was loaded.
 void FreePrinterDriver(HDRIVER) {}
 
-int ExtDeviceMode(HWND, HDRIVER drv, DEVMODE* out, const char* device, const char* port,
-                  const DEVMODE* in, const char*, UINT mode) {
+int ExtDeviceMode(HWND, HDRIVER drv, DEVMODE* out, const char* device, const char* port, const DEVMODE* in, const char*,
+                  UINT mode) {
   if (!known(drv, device)) return -1;
   if (mode == 0) return sizeof(DEVMODE);
   if (mode & DM_PROMPT) return -1;
@@ -129,8 +128,7 @@ int ExtDeviceMode(HWND, HDRIVER drv, DEVMODE* out, const char* device, const cha
   return 1;  // IDOK
 }
 
-DWORD DeviceCapabilities(HDRIVER drv, const char* device, const char*, UINT index, char* out,
-                         const DEVMODE*) {
+DWORD DeviceCapabilities(HDRIVER drv, const char* device, const char*, UINT index, char* out, const DEVMODE*) {
   if (!known(drv, device) || index != DC_PAPERS) return DWORD(-1);
   std::vector<int16_t> list = papers(drv, device);
   if (out) std::memcpy(out, list.data(), list.size() * sizeof(int16_t));

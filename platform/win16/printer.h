@@ -107,12 +107,11 @@ void FreePrinterDriver(HDRIVER drv);  // nothing to free: the drivers are built 
 // printer's defaults (with DM_MODIFY, after merging the fields `in` names). IDOK, or a
 // negative number when the printer or the request is unknown. DM_UPDATE changes nothing
 // kept: every printer starts from its own defaults.
-int ExtDeviceMode(HWND wnd, HDRIVER drv, DEVMODE* out, const char* device, const char* port,
-                  const DEVMODE* in, const char* profile, UINT mode);
+int ExtDeviceMode(HWND wnd, HDRIVER drv, DEVMODE* out, const char* device, const char* port, const DEVMODE* in,
+                  const char* profile, UINT mode);
 // DC_PAPERS: the paper codes into `out` (WORDs, when given) and their count. An unknown
 // printer or index gives (DWORD)−1.
-DWORD DeviceCapabilities(HDRIVER drv, const char* device, const char* port, UINT index,
-                         char* out, const DEVMODE* dm);
+DWORD DeviceCapabilities(HDRIVER drv, const char* device, const char* port, UINT index, char* out, const DEVMODE* dm);
 
 // Printer device contexts. CreateDC with "DISPLAY" gives a context on the screen; with a
 // printer's driver, device and port (and a DEVMODE, or null for the printer's defaults) a

@@ -130,8 +130,10 @@ struct inifile {
 line parseline(std::string text) {
   line l;
   std::string_view t = trim(text);
-  if (!t.empty() && t.front() == '[') l.kind = line::Section;
-  else if (!t.empty() && t.front() != ';') l.kind = line::Entry;
+  if (!t.empty() && t.front() == '[')
+    l.kind = line::Section;
+  else if (!t.empty() && t.front() != ';')
+    l.kind = line::Entry;
   l.text = std::move(text);
   return l;
 }
@@ -231,8 +233,7 @@ bool isdevices(const std::string& path, const char* section) {
   return section && samename("devices", section) && path == profilepath("WIN.INI");
 }
 
-int getstring(const std::string& path, const char* section, const char* key, const char* dflt,
-              char* buf, int size) {
+int getstring(const std::string& path, const char* section, const char* key, const char* dflt, char* buf, int size) {
   if (!buf || size <= 0) return 0;
   inifile ini = load(path);
   // The CUPS queues are asked for only when the file's own entries do not answer.
@@ -254,8 +255,7 @@ int getstring(const std::string& path, const char* section, const char* key, con
     return copylist(names, buf, size);
   }
   long at = head >= 0 ? ini.findkey(head, key) : -1;
-  if (at >= 0 && ini.lines[size_t(at)].hasvalue())
-    return copyvalue(fromutf8(ini.lines[size_t(at)].value()), buf, size);
+  if (at >= 0 && ini.lines[size_t(at)].hasvalue()) return copyvalue(fromutf8(ini.lines[size_t(at)].value()), buf, size);
   if (at < 0)
     for (const ProfileEntry& e : extra())
       if (samename(toutf8(e.key), key)) return copyvalue(e.value, buf, size);
@@ -271,8 +271,7 @@ std::string oneline(const char* text) {
   return std::string(t.substr(0, t.find_first_of("\r\n")));
 }
 
-BOOL writestring(const std::string& path, const char* rawsection, const char* rawkey,
-                 const char* rawvalue) {
+BOOL writestring(const std::string& path, const char* rawsection, const char* rawkey, const char* rawvalue) {
   if (!rawsection) return TRUE;  // nothing is cached: there is nothing to flush
   std::string sec = oneline(rawsection), k = rawkey ? oneline(rawkey) : "", v = rawvalue ? oneline(rawvalue) : "";
   const char* section = sec.c_str();
@@ -360,8 +359,7 @@ std::string profilepath(const char* file) {
   return dir + "/" + (found.empty() ? leaf : found);
 }
 
-int GetProfileString(const char* section, const char* key, const char* dflt, char* buf,
-                     int size) {
+int GetProfileString(const char* section, const char* key, const char* dflt, char* buf, int size) {
   return getstring(profilepath("WIN.INI"), section, key, dflt, buf, size);
 }
 
@@ -373,13 +371,12 @@ int GetProfileInt(const char* section, const char* key, int dflt) {
   return GetPrivateProfileInt(section, key, dflt, "WIN.INI");
 }
 
-int GetPrivateProfileString(const char* section, const char* key, const char* dflt, char* buf,
-                            int size, const char* file) {
+int GetPrivateProfileString(const char* section, const char* key, const char* dflt, char* buf, int size,
+                            const char* file) {
   return getstring(profilepath(file), section, key, dflt, buf, size);
 }
 
-BOOL WritePrivateProfileString(const char* section, const char* key, const char* value,
-                               const char* file) {
+BOOL WritePrivateProfileString(const char* section, const char* key, const char* value, const char* file) {
   return writestring(profilepath(file), section, key, value);
 }
 

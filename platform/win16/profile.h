@@ -29,10 +29,9 @@ BOOL WriteProfileString(const char* section, const char* key, const char* value)
 // default when the key is missing or empty.
 int GetProfileInt(const char* section, const char* key, int dflt);
 
-int GetPrivateProfileString(const char* section, const char* key, const char* dflt, char* buf,
-                            int size, const char* file);
-BOOL WritePrivateProfileString(const char* section, const char* key, const char* value,
-                               const char* file);
+int GetPrivateProfileString(const char* section, const char* key, const char* dflt, char* buf, int size,
+                            const char* file);
+BOOL WritePrivateProfileString(const char* section, const char* key, const char* value, const char* file);
 int GetPrivateProfileInt(const char* section, const char* key, int dflt, const char* file);
 
 // The settings folder (UTF-8 path), made, with its fresh WIN.INI, when it does not exist.

@@ -25,7 +25,7 @@ namespace win {
 namespace {
 
 std::vector<std::string>& args = *new std::vector<std::string>;  // for the whole run
-std::vector<bool>& exact = *new std::vector<bool>;              // each held exactly
+std::vector<bool>& exact = *new std::vector<bool>;               // each held exactly
 
 struct Claim {
   int lockfd = -1;
@@ -40,8 +40,7 @@ std::string displayname() {
   if (!d || !*d) d = std::getenv("WAYLAND_DISPLAY");
   std::string s = d && *d ? d : "nodisplay";
   for (char& c : s)
-    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-'))
-      c = '_';
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-')) c = '_';
   return s;
 }
 
@@ -112,7 +111,9 @@ const char* GetProgramArg(int index) {
 }
 
 void KeepNoCoreDump() {
-  struct rlimit none {0, 0};
+  struct rlimit none {
+    0, 0
+  };
   ::setrlimit(RLIMIT_CORE, &none);
   ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
 }

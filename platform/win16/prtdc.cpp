@@ -49,17 +49,20 @@ class fwdengine : public QPaintEngine {
     if (f & DirtyBackground) target->setBackground(st.backgroundBrush());
     if (f & DirtyBackgroundMode) target->setBackgroundMode(st.backgroundMode());
     if (f & DirtyClipRegion) {
-      if (st.clipOperation() == Qt::NoClip) target->setClipping(false);
-      else target->setClipRegion(st.clipRegion(), st.clipOperation());
+      if (st.clipOperation() == Qt::NoClip)
+        target->setClipping(false);
+      else
+        target->setClipRegion(st.clipRegion(), st.clipOperation());
     }
     if (f & DirtyClipPath) {
-      if (st.clipOperation() == Qt::NoClip) target->setClipping(false);
-      else target->setClipPath(st.clipPath(), st.clipOperation());
+      if (st.clipOperation() == Qt::NoClip)
+        target->setClipping(false);
+      else
+        target->setClipPath(st.clipPath(), st.clipOperation());
     }
     if (f & DirtyClipEnabled) target->setClipping(st.isClipEnabled());
     if (f & DirtyHints)
-      target->setRenderHints(st.renderHints() | QPainter::LosslessImageRendering |
-                             QPainter::NonCosmeticBrushPatterns);
+      target->setRenderHints(st.renderHints() | QPainter::LosslessImageRendering | QPainter::NonCosmeticBrushPatterns);
     if (f & DirtyCompositionMode) target->setCompositionMode(st.compositionMode());
     if (f & DirtyOpacity) target->setOpacity(st.opacity());
   }
@@ -81,17 +84,24 @@ class fwdengine : public QPaintEngine {
   void drawPolygon(const QPointF* p, int n, PolygonDrawMode mode) override {
     if (!target) return;
     switch (mode) {
-      case OddEvenMode: target->drawPolygon(p, n, Qt::OddEvenFill); break;
-      case WindingMode: target->drawPolygon(p, n, Qt::WindingFill); break;
-      case ConvexMode: target->drawConvexPolygon(p, n); break;
-      case PolylineMode: target->drawPolyline(p, n); break;
+      case OddEvenMode:
+        target->drawPolygon(p, n, Qt::OddEvenFill);
+        break;
+      case WindingMode:
+        target->drawPolygon(p, n, Qt::WindingFill);
+        break;
+      case ConvexMode:
+        target->drawConvexPolygon(p, n);
+        break;
+      case PolylineMode:
+        target->drawPolyline(p, n);
+        break;
     }
   }
   void drawPixmap(const QRectF& r, const QPixmap& pm, const QRectF& sr) override {
     if (target) target->drawPixmap(r, pm, sr);
   }
-  void drawImage(const QRectF& r, const QImage& img, const QRectF& sr,
-                 Qt::ImageConversionFlags flags) override {
+  void drawImage(const QRectF& r, const QImage& img, const QRectF& sr, Qt::ImageConversionFlags flags) override {
     if (target) target->drawImage(r, img, sr, flags);
   }
   void drawTiledPixmap(const QRectF& r, const QPixmap& pm, const QPointF& at) override {
@@ -114,19 +124,29 @@ class fwddevice : public QPaintDevice {
   QPaintEngine* paintEngine() const override { return &engine; }
   int metric(PaintDeviceMetric m) const override {
     switch (m) {
-      case PdmWidth: return w;
-      case PdmHeight: return h;
-      case PdmWidthMM: return int(w * 25.4 / PRTDPI + 0.5);
-      case PdmHeightMM: return int(h * 25.4 / PRTDPI + 0.5);
-      case PdmNumColors: return 0x7FFFFFFF;
-      case PdmDepth: return 32;
+      case PdmWidth:
+        return w;
+      case PdmHeight:
+        return h;
+      case PdmWidthMM:
+        return int(w * 25.4 / PRTDPI + 0.5);
+      case PdmHeightMM:
+        return int(h * 25.4 / PRTDPI + 0.5);
+      case PdmNumColors:
+        return 0x7FFFFFFF;
+      case PdmDepth:
+        return 32;
       case PdmDpiX:
       case PdmDpiY:
       case PdmPhysicalDpiX:
-      case PdmPhysicalDpiY: return PRTDPI;
-      case PdmDevicePixelRatio: return 1;
-      case PdmDevicePixelRatioScaled: return int(QPaintDevice::devicePixelRatioFScale());
-      default: return 0;
+      case PdmPhysicalDpiY:
+        return PRTDPI;
+      case PdmDevicePixelRatio:
+        return 1;
+      case PdmDevicePixelRatioScaled:
+        return int(QPaintDevice::devicePixelRatioFScale());
+      default:
+        return 0;
     }
   }
 };
@@ -152,25 +172,40 @@ void freeprtdc(PrinterDc* prt) {
 int prtcaps(const DeviceContext* dc, int index) {
   const prtmetrics& m = dc->prt->m;
   switch (index) {
-    case DRIVERVERSION: return 0x030A;
-    case TECHNOLOGY: return DT_RASPRINTER;
-    case HORZRES: return m.horzres;
-    case VERTRES: return m.vertres;
-    case HORZSIZE: return int(m.horzres * 25.4 / PRTDPI + 0.5);
-    case VERTSIZE: return int(m.vertres * 25.4 / PRTDPI + 0.5);
-    case BITSPIXEL: return 24;
-    case PLANES: return 1;
+    case DRIVERVERSION:
+      return 0x030A;
+    case TECHNOLOGY:
+      return DT_RASPRINTER;
+    case HORZRES:
+      return m.horzres;
+    case VERTRES:
+      return m.vertres;
+    case HORZSIZE:
+      return int(m.horzres * 25.4 / PRTDPI + 0.5);
+    case VERTSIZE:
+      return int(m.vertres * 25.4 / PRTDPI + 0.5);
+    case BITSPIXEL:
+      return 24;
+    case PLANES:
+      return 1;
     case NUMCOLORS:
     case NUMBRUSHES:
-    case NUMPENS: return -1;
+    case NUMPENS:
+      return -1;
     case ASPECTX:
-    case ASPECTY: return PRTDPI;
-    case ASPECTXY: return 2036;
+    case ASPECTY:
+      return PRTDPI;
+    case ASPECTXY:
+      return 2036;
     case LOGPIXELSX:
-    case LOGPIXELSY: return PRTDPI;
-    case RASTERCAPS: return 0x0001 | 0x0002 | 0x0008 | 0x0080 | 0x0800;  // BITBLT, BANDING, SCALING, DI_BITMAP, STRETCHBLT
-    case COLORRES: return 24;
-    default: return 0;
+    case LOGPIXELSY:
+      return PRTDPI;
+    case RASTERCAPS:
+      return 0x0001 | 0x0002 | 0x0008 | 0x0080 | 0x0800;  // BITBLT, BANDING, SCALING, DI_BITMAP, STRETCHBLT
+    case COLORRES:
+      return 24;
+    default:
+      return 0;
   }
 }
 
@@ -245,8 +280,10 @@ int Escape(HDC h, int escape, int count, const void* in, void* out) {
     case SETABORTPROC:
       prt->abort = reinterpret_cast<ABORTPROC>(const_cast<void*>(in));
       return 1;
-    case STARTDOC: return startdoc(prt, static_cast<const char*>(in), count);
-    case NEXTBAND: return nextband(h, prt, static_cast<RECT*>(out));
+    case STARTDOC:
+      return startdoc(prt, static_cast<const char*>(in), count);
+    case NEXTBAND:
+      return nextband(h, prt, static_cast<RECT*>(out));
     case ENDDOC: {
       if (!prt->job.active()) return SP_ERROR;
       prt->device.engine.target = nullptr;
@@ -260,7 +297,8 @@ int Escape(HDC h, int escape, int count, const void* in, void* out) {
       if (!out) return SP_ERROR;
       *static_cast<POINT*>(out) = POINT{prt->m.offx, prt->m.offy};
       return 1;
-    default: return SP_ERROR;
+    default:
+      return SP_ERROR;
   }
 }
 

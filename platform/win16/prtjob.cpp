@@ -42,8 +42,7 @@ std::unique_ptr<QPrinter> makeprinter(const prtsetup& s) {
 
 }  // namespace
 
-bool prtsetupfor(const char* drv, const char* dev, const char* port, const DEVMODE* dm,
-                 prtsetup* out) {
+bool prtsetupfor(const char* drv, const char* dev, const char* port, const DEVMODE* dm, prtsetup* out) {
   HDRIVER h = LoadPrinterDriver(drv);
   DEVMODE cur;
   if (!h || ExtDeviceMode(nullptr, h, &cur, dev, port, dm, nullptr, dm ? DM_COPY | DM_MODIFY : DM_COPY) < 0)
@@ -127,8 +126,10 @@ bool prtjob::finish() {
   if (!active()) return false;
   bool ok = painter_.end();
   printer_.reset();
-  if (!ok) DiscardNewFile(&out_);
-  else if (!out_.path.empty()) ok = CommitNewFile(&out_);
+  if (!ok)
+    DiscardNewFile(&out_);
+  else if (!out_.path.empty())
+    ok = CommitNewFile(&out_);
   out_ = NewFile{};
   return ok;
 }

@@ -19,7 +19,7 @@ namespace win {
 
 struct prtsetup {
   bool pdf = true;
-  QString queue;   // the CUPS queue
+  QString queue;     // the CUPS queue
   std::string port;  // the PDF printer's port (Windows-1252)
   QPageSize page{QPageSize::Letter};
   QPageLayout::Orientation orient = QPageLayout::Portrait;
@@ -28,16 +28,15 @@ struct prtsetup {
 
 // The setup of a printer; false for a driver or device the platform does not have. A null
 // DEVMODE gives the printer's defaults.
-bool prtsetupfor(const char* drv, const char* dev, const char* port, const DEVMODE* dm,
-                 prtsetup* out);
+bool prtsetupfor(const char* drv, const char* dev, const char* port, const DEVMODE* dm, prtsetup* out);
 
 // Device units are dots at PRTDPI: twips.
 inline constexpr int PRTDPI = 1440;
 
 struct prtmetrics {
-  int physw = 0, physh = 0;     // the paper, in device units
-  int offx = 0, offy = 0;       // the printable area's top-left corner on the paper
-  int horzres = 0, vertres = 0; // the printable area's size
+  int physw = 0, physh = 0;      // the paper, in device units
+  int offx = 0, offy = 0;        // the printable area's top-left corner on the paper
+  int horzres = 0, vertres = 0;  // the printable area's size
 };
 prtmetrics metricsof(const prtsetup& s);
 

@@ -34,36 +34,64 @@ int vkfromqt(int key) {
   if (key >= Qt::Key_0 && key <= Qt::Key_9) return '0' + (key - Qt::Key_0);
   if (key >= Qt::Key_F1 && key <= Qt::Key_F12) return VK_F1 + (key - Qt::Key_F1);
   switch (key) {
-    case Qt::Key_Backspace: return VK_BACK;
+    case Qt::Key_Backspace:
+      return VK_BACK;
     case Qt::Key_Tab:
-    case Qt::Key_Backtab: return VK_TAB;
+    case Qt::Key_Backtab:
+      return VK_TAB;
     case Qt::Key_Return:
-    case Qt::Key_Enter: return VK_RETURN;
-    case Qt::Key_Shift: return VK_SHIFT;
-    case Qt::Key_Control: return VK_CONTROL;
-    case Qt::Key_Alt: return VK_MENU;
-    case Qt::Key_Pause: return VK_PAUSE;
-    case Qt::Key_CapsLock: return VK_CAPITAL;
-    case Qt::Key_Escape: return VK_ESCAPE;
-    case Qt::Key_Space: return VK_SPACE;
-    case Qt::Key_PageUp: return VK_PRIOR;
-    case Qt::Key_PageDown: return VK_NEXT;
-    case Qt::Key_End: return VK_END;
-    case Qt::Key_Home: return VK_HOME;
-    case Qt::Key_Left: return VK_LEFT;
-    case Qt::Key_Up: return VK_UP;
-    case Qt::Key_Right: return VK_RIGHT;
-    case Qt::Key_Down: return VK_DOWN;
-    case Qt::Key_Insert: return VK_INSERT;
-    case Qt::Key_Delete: return VK_DELETE;
-    case Qt::Key_Asterisk: return VK_MULTIPLY;
-    case Qt::Key_Plus: return VK_ADD;
-    case Qt::Key_Minus: return VK_SUBTRACT;
-    case Qt::Key_Slash: return VK_DIVIDE;
-    case Qt::Key_NumLock: return VK_NUMLOCK;
-    case Qt::Key_Comma: return 0xBC;
-    case Qt::Key_Period: return 0xBE;
-    default: return 0;
+    case Qt::Key_Enter:
+      return VK_RETURN;
+    case Qt::Key_Shift:
+      return VK_SHIFT;
+    case Qt::Key_Control:
+      return VK_CONTROL;
+    case Qt::Key_Alt:
+      return VK_MENU;
+    case Qt::Key_Pause:
+      return VK_PAUSE;
+    case Qt::Key_CapsLock:
+      return VK_CAPITAL;
+    case Qt::Key_Escape:
+      return VK_ESCAPE;
+    case Qt::Key_Space:
+      return VK_SPACE;
+    case Qt::Key_PageUp:
+      return VK_PRIOR;
+    case Qt::Key_PageDown:
+      return VK_NEXT;
+    case Qt::Key_End:
+      return VK_END;
+    case Qt::Key_Home:
+      return VK_HOME;
+    case Qt::Key_Left:
+      return VK_LEFT;
+    case Qt::Key_Up:
+      return VK_UP;
+    case Qt::Key_Right:
+      return VK_RIGHT;
+    case Qt::Key_Down:
+      return VK_DOWN;
+    case Qt::Key_Insert:
+      return VK_INSERT;
+    case Qt::Key_Delete:
+      return VK_DELETE;
+    case Qt::Key_Asterisk:
+      return VK_MULTIPLY;
+    case Qt::Key_Plus:
+      return VK_ADD;
+    case Qt::Key_Minus:
+      return VK_SUBTRACT;
+    case Qt::Key_Slash:
+      return VK_DIVIDE;
+    case Qt::Key_NumLock:
+      return VK_NUMLOCK;
+    case Qt::Key_Comma:
+      return 0xBC;
+    case Qt::Key_Period:
+      return 0xBE;
+    default:
+      return 0;
   }
 }
 
@@ -72,22 +100,38 @@ int qtkeyfromvk(int vk) {
   if (vk >= '0' && vk <= '9') return Qt::Key_0 + (vk - '0');
   if (vk >= VK_F1 && vk <= VK_F12) return Qt::Key_F1 + (vk - VK_F1);
   switch (vk) {
-    case VK_BACK: return Qt::Key_Backspace;
-    case VK_TAB: return Qt::Key_Tab;
-    case VK_RETURN: return Qt::Key_Return;
-    case VK_ESCAPE: return Qt::Key_Escape;
-    case VK_SPACE: return Qt::Key_Space;
-    case VK_PRIOR: return Qt::Key_PageUp;
-    case VK_NEXT: return Qt::Key_PageDown;
-    case VK_END: return Qt::Key_End;
-    case VK_HOME: return Qt::Key_Home;
-    case VK_LEFT: return Qt::Key_Left;
-    case VK_UP: return Qt::Key_Up;
-    case VK_RIGHT: return Qt::Key_Right;
-    case VK_DOWN: return Qt::Key_Down;
-    case VK_INSERT: return Qt::Key_Insert;
-    case VK_DELETE: return Qt::Key_Delete;
-    default: return 0;
+    case VK_BACK:
+      return Qt::Key_Backspace;
+    case VK_TAB:
+      return Qt::Key_Tab;
+    case VK_RETURN:
+      return Qt::Key_Return;
+    case VK_ESCAPE:
+      return Qt::Key_Escape;
+    case VK_SPACE:
+      return Qt::Key_Space;
+    case VK_PRIOR:
+      return Qt::Key_PageUp;
+    case VK_NEXT:
+      return Qt::Key_PageDown;
+    case VK_END:
+      return Qt::Key_End;
+    case VK_HOME:
+      return Qt::Key_Home;
+    case VK_LEFT:
+      return Qt::Key_Left;
+    case VK_UP:
+      return Qt::Key_Up;
+    case VK_RIGHT:
+      return Qt::Key_Right;
+    case VK_DOWN:
+      return Qt::Key_Down;
+    case VK_INSERT:
+      return Qt::Key_Insert;
+    case VK_DELETE:
+      return Qt::Key_Delete;
+    default:
+      return 0;
   }
 }
 
@@ -124,7 +168,8 @@ constexpr LPARAM KEYFROMQT = LPARAM(1) << 25;
 unsigned char altchar(const QKeyEvent* e) {
   if (!(e->modifiers() & Qt::AltModifier)) return 0;
   int k = e->key();
-  if (k >= Qt::Key_A && k <= Qt::Key_Z) return static_cast<unsigned char>(((e->modifiers() & Qt::ShiftModifier) ? 'A' : 'a') + (k - Qt::Key_A));
+  if (k >= Qt::Key_A && k <= Qt::Key_Z)
+    return static_cast<unsigned char>(((e->modifiers() & Qt::ShiftModifier) ? 'A' : 'a') + (k - Qt::Key_A));
   if (k >= Qt::Key_0 && k <= Qt::Key_9) return static_cast<unsigned char>('0' + (k - Qt::Key_0));
   if (k == Qt::Key_Space) return ' ';
   if (k == Qt::Key_Minus) return '-';
@@ -153,8 +198,10 @@ class Host : public QWidget {
     setMouseTracking(true);
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_ShowWithoutActivating);
-    if (!(w->exstyle & WS_EX_TRANSPARENT)) setAttribute(Qt::WA_OpaquePaintEvent);
-    else setAttribute(Qt::WA_TransparentForMouseEvents);
+    if (!(w->exstyle & WS_EX_TRANSPARENT))
+      setAttribute(Qt::WA_OpaquePaintEvent);
+    else
+      setAttribute(Qt::WA_TransparentForMouseEvents);
   }
 
  protected:
@@ -253,9 +300,12 @@ class Host : public QWidget {
     Qt::MouseButton b = e->button();
     if (kind != 0) {
       UINT base = b == Qt::RightButton ? WM_RBUTTONDOWN : b == Qt::MiddleButton ? WM_MBUTTONDOWN : WM_LBUTTONDOWN;
-      if (kind == 1) msg = base;
-      else if (kind == 2) msg = base + 1;
-      else msg = (target->cls->wc.style & CS_DBLCLKS) ? base + 2 : base;
+      if (kind == 1)
+        msg = base;
+      else if (kind == 2)
+        msg = base + 1;
+      else
+        msg = (target->cls->wc.style & CS_DBLCLKS) ? base + 2 : base;
     }
     postinput(target, msg, mkflags(e->buttons(), e->modifiers()), MAKELPARAM(pt.x, pt.y));
   }
@@ -332,7 +382,8 @@ void drawframe(QPainter& p, const QRect& r, int width, QColor band) {
   p.setBrush(Qt::NoBrush);
   p.drawRect(r.adjusted(0, 0, -1, -1));
   if (width > 2) {
-    QRegion ring = QRegion(r.adjusted(1, 1, -1, -1)) - QRegion(r.adjusted(width - 1, width - 1, -(width - 1), -(width - 1)));
+    QRegion ring =
+        QRegion(r.adjusted(1, 1, -1, -1)) - QRegion(r.adjusted(width - 1, width - 1, -(width - 1), -(width - 1)));
     for (const QRect& q : ring) p.fillRect(q, band);
     p.drawRect(r.adjusted(width - 1, width - 1, -width, -width));
   }
@@ -474,7 +525,11 @@ void injectkey(Window* w, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_CHAR) {
     char c = char(wp);
     text = QString::fromStdString(toutf8(std::string(1, c)));
-    key = c == '\r' ? Qt::Key_Return : c == '\b' ? Qt::Key_Backspace : c == '\t' ? Qt::Key_Tab : c == 27 ? Qt::Key_Escape : 0;
+    key = c == '\r'   ? Qt::Key_Return
+          : c == '\b' ? Qt::Key_Backspace
+          : c == '\t' ? Qt::Key_Tab
+          : c == 27   ? Qt::Key_Escape
+                      : 0;
   } else {
     key = qtkeyfromvk(int(wp));
     if (!key) return;
@@ -497,7 +552,8 @@ void injectkey(Window* w, UINT msg, WPARAM wp, LPARAM lp) {
 namespace {
 int framewidth(const Window* w) {
   if (w->style & WS_THICKFRAME) return GetSystemMetrics(SM_CXFRAME);
-  if ((w->exstyle & WS_EX_DLGMODALFRAME) || (w->style & WS_CAPTION) == WS_DLGFRAME) return GetSystemMetrics(SM_CXDLGFRAME);
+  if ((w->exstyle & WS_EX_DLGMODALFRAME) || (w->style & WS_CAPTION) == WS_DLGFRAME)
+    return GetSystemMetrics(SM_CXDLGFRAME);
   if (w->style & WS_BORDER) return 1;
   return 0;
 }
@@ -554,8 +610,10 @@ void drawnc(Window* w) {
       p.drawLine(b.left() - 1, b.top(), b.left() - 1, b.bottom());
       QPolygon tri;
       int cx = b.center().x(), cy = b.center().y();
-      if (up) tri << QPoint(cx - 4, cy + 2) << QPoint(cx + 4, cy + 2) << QPoint(cx, cy - 2);
-      else tri << QPoint(cx - 4, cy - 2) << QPoint(cx + 4, cy - 2) << QPoint(cx, cy + 2);
+      if (up)
+        tri << QPoint(cx - 4, cy + 2) << QPoint(cx + 4, cy + 2) << QPoint(cx, cy - 2);
+      else
+        tri << QPoint(cx - 4, cy - 2) << QPoint(cx + 4, cy - 2) << QPoint(cx, cy + 2);
       p.setBrush(Qt::black);
       p.drawPolygon(tri);
       p.setBrush(Qt::NoBrush);

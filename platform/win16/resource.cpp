@@ -28,8 +28,8 @@ HINSTANCE CreateInstance(const ResourceSet* resources) {
 int LoadString(HINSTANCE inst, UINT id, char* buf, int size) {
   if (!inst || !inst->resources || !buf || size <= 0) return 0;
   auto strings = inst->resources->strings;
-  auto it = std::lower_bound(strings.begin(), strings.end(), id,
-                             [](const StringResource& s, UINT v) { return s.id < v; });
+  auto it =
+      std::lower_bound(strings.begin(), strings.end(), id, [](const StringResource& s, UINT v) { return s.id < v; });
   if (it == strings.end() || it->id != id) {
     buf[0] = 0;
     return 0;
@@ -40,9 +40,7 @@ int LoadString(HINSTANCE inst, UINT id, char* buf, int size) {
   return static_cast<int>(n);
 }
 
-const DialogResource* FindDialog(HINSTANCE inst, const char* name) {
-  return byname(inst, &ResourceSet::dialogs, name);
-}
+const DialogResource* FindDialog(HINSTANCE inst, const char* name) { return byname(inst, &ResourceSet::dialogs, name); }
 
 const IconResource* FindIconResource(HINSTANCE inst, const char* name) {
   return byname(inst, &ResourceSet::icons, name);

@@ -30,8 +30,10 @@ bool privatefolder(const std::string& dir) {
 std::string runfolder() {
   const char* run = std::getenv("XDG_RUNTIME_DIR");
   std::string dir;
-  if (run && *run && ownfolder(run)) dir = std::string(run) + "/kaldorun";
-  else dir = "/tmp/kaldorun-" + std::to_string(::getuid());
+  if (run && *run && ownfolder(run))
+    dir = std::string(run) + "/kaldorun";
+  else
+    dir = "/tmp/kaldorun-" + std::to_string(::getuid());
   return privatefolder(dir) ? dir : std::string();
 }
 

@@ -28,13 +28,16 @@ DWORD kind(const Window* w) { return w->style & 0x1F; }
 void loadicon(Window* w) {
   const std::string& t = w->text;
   HICON i = nullptr;
-  if (!t.empty() && t[0] == '#') i = LoadIcon(nullptr, std::atoi(t.c_str() + 1));
-  else i = LoadIcon(w->inst, t.c_str());
+  if (!t.empty() && t[0] == '#')
+    i = LoadIcon(nullptr, std::atoi(t.c_str() + 1));
+  else
+    i = LoadIcon(w->inst, t.c_str());
   if (!i) i = LoadIcon(nullptr, std::atoi(t.c_str()));
   sdata(w)->icon = i;
   // An icon control takes the icon's size.
-  if (i) SetWindowPos(w, nullptr, 0, 0, GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON),
-                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  if (i)
+    SetWindowPos(w, nullptr, 0, 0, GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void paint(HWND h, Window* w) {
@@ -45,36 +48,51 @@ void paint(HWND h, Window* w) {
   DWORD k = kind(w);
   auto solid = [&](int color) {
     HBRUSH b = CreateSolidBrush(GetSysColor(color));
-    if (k >= SS_BLACKFRAME && k <= SS_WHITEFRAME) FrameRect(dc, &rc, b);
-    else FillRect(dc, &rc, b);
+    if (k >= SS_BLACKFRAME && k <= SS_WHITEFRAME)
+      FrameRect(dc, &rc, b);
+    else
+      FillRect(dc, &rc, b);
     DeleteObject(b);
   };
   switch (k) {
     case SS_BLACKRECT:
-    case SS_BLACKFRAME: solid(COLOR_WINDOWFRAME); break;
+    case SS_BLACKFRAME:
+      solid(COLOR_WINDOWFRAME);
+      break;
     case SS_GRAYRECT:
-    case SS_GRAYFRAME: solid(COLOR_BTNSHADOW); break;
+    case SS_GRAYFRAME:
+      solid(COLOR_BTNSHADOW);
+      break;
     case SS_WHITERECT:
-    case SS_WHITEFRAME: solid(COLOR_WINDOW); break;
+    case SS_WHITEFRAME:
+      solid(COLOR_WINDOW);
+      break;
     default: {
       HBRUSH br = nullptr;
-      if (w->parent) br = reinterpret_cast<HBRUSH>(SendMessage(w->parent, WM_CTLCOLOR, reinterpret_cast<WPARAM>(dc),
-                                                               reinterpret_cast<LPARAM>(h)));
+      if (w->parent)
+        br = reinterpret_cast<HBRUSH>(
+            SendMessage(w->parent, WM_CTLCOLOR, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(h)));
       if (!wndp(h)) return;
       bool none = false;
       brushcolor(br, &none);
-      if (!none) FillRect(dc, &rc, br);
-      else FillRect(dc, &rc, reinterpret_cast<HBRUSH>(intptr_t(COLOR_WINDOW + 1)));
+      if (!none)
+        FillRect(dc, &rc, br);
+      else
+        FillRect(dc, &rc, reinterpret_cast<HBRUSH>(intptr_t(COLOR_WINDOW + 1)));
       if (k == SS_ICON) {
         if (HICON i = sdata(w)->icon) DrawIcon(dc, 0, 0, i);
         break;
       }
       UINT fmt = DT_EXPANDTABS;
       if (w->style & SS_NOPREFIX) fmt |= DT_NOPREFIX;
-      if (k == SS_CENTER) fmt |= DT_CENTER | DT_WORDBREAK;
-      else if (k == SS_RIGHT) fmt |= DT_RIGHT | DT_WORDBREAK;
-      else if (k == SS_SIMPLE) fmt |= DT_SINGLELINE;
-      else if (k != SS_LEFTNOWORDWRAP) fmt |= DT_WORDBREAK;
+      if (k == SS_CENTER)
+        fmt |= DT_CENTER | DT_WORDBREAK;
+      else if (k == SS_RIGHT)
+        fmt |= DT_RIGHT | DT_WORDBREAK;
+      else if (k == SS_SIMPLE)
+        fmt |= DT_SINGLELINE;
+      else if (k != SS_LEFTNOWORDWRAP)
+        fmt |= DT_WORDBREAK;
       SetBkMode(dc, TRANSPARENT);
       if (w->style & WS_DISABLED) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
       DrawText(dc, w->text.c_str(), -1, &rc, fmt);

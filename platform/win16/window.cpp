@@ -58,8 +58,7 @@ Window* nextactive(Window* gone) {
   if (gone->owner && wndp(gone->owner) && (gone->owner->style & WS_VISIBLE) && !gone->owner->destroying)
     return gone->owner;
   for (Window* t : tops)
-    if (t != gone && (t->style & WS_VISIBLE) && !(t->style & WS_MINIMIZE) && !t->destroying &&
-        !isdescendant(gone, t))
+    if (t != gone && (t->style & WS_VISIBLE) && !(t->style & WS_MINIMIZE) && !t->destroying && !isdescendant(gone, t))
       return t;
   return nullptr;
 }
@@ -258,8 +257,8 @@ ATOM RegisterClass(const WNDCLASS* wc) {
   return c->atom;
 }
 
-WndClass* addbuiltin(const char* name, WNDPROC proc, int extra, UINT style, const CtlKind* ctl,
-                     HCURSOR cursor, HBRUSH background) {
+WndClass* addbuiltin(const char* name, WNDPROC proc, int extra, UINT style, const CtlKind* ctl, HCURSOR cursor,
+                     HBRUSH background) {
   if (WndClass* c = findclass(name)) return c;
   auto* c = new WndClass;
   c->name = name;
@@ -304,13 +303,13 @@ int GetClassName(HWND h, char* buf, int size) {
 
 // ---- creation and destruction ----
 
-HWND CreateWindow(const char* cls, const char* text, DWORD style, int x, int y, int cx, int cy,
-                  HWND parent, HMENU menu, HINSTANCE inst, void* param) {
+HWND CreateWindow(const char* cls, const char* text, DWORD style, int x, int y, int cx, int cy, HWND parent, HMENU menu,
+                  HINSTANCE inst, void* param) {
   return CreateWindowEx(0, cls, text, style, x, y, cx, cy, parent, menu, inst, param);
 }
 
-HWND CreateWindowEx(DWORD exstyle, const char* clsname, const char* text, DWORD style, int x, int y,
-                    int cx, int cy, HWND parenth, HMENU menu, HINSTANCE inst, void* param) {
+HWND CreateWindowEx(DWORD exstyle, const char* clsname, const char* text, DWORD style, int x, int y, int cx, int cy,
+                    HWND parenth, HMENU menu, HINSTANCE inst, void* param) {
   registerbuiltins();
   qtstart();
   WndClass* cls = findclass(clsname);
@@ -397,8 +396,10 @@ BOOL DestroyWindow(HWND h) {
     w->style &= ~WS_VISIBLE;
     if (w->widget) w->widget->hide();
     if (activewnd == w) {
-      if (Window* n = nextactive(w)) SetActiveWindow(n);
-      else activewnd = nullptr;
+      if (Window* n = nextactive(w))
+        SetActiveWindow(n);
+      else
+        activewnd = nullptr;
     }
   }
   if (!wndp(h)) return TRUE;
@@ -464,12 +465,22 @@ LRESULT DefWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_SYSCOMMAND:
       switch (wp & 0xFFF0) {
-        case SC_KEYMENU: return menumsg(h, msg, wp, lp);
-        case SC_CLOSE: SendMessage(h, WM_CLOSE, 0, 0); break;
-        case SC_MINIMIZE: ShowWindow(h, SW_MINIMIZE); break;
-        case SC_MAXIMIZE: ShowWindow(h, SW_MAXIMIZE); break;
-        case SC_RESTORE: ShowWindow(h, SW_RESTORE); break;
-        default: break;
+        case SC_KEYMENU:
+          return menumsg(h, msg, wp, lp);
+        case SC_CLOSE:
+          SendMessage(h, WM_CLOSE, 0, 0);
+          break;
+        case SC_MINIMIZE:
+          ShowWindow(h, SW_MINIMIZE);
+          break;
+        case SC_MAXIMIZE:
+          ShowWindow(h, SW_MAXIMIZE);
+          break;
+        case SC_RESTORE:
+          ShowWindow(h, SW_RESTORE);
+          break;
+        default:
+          break;
       }
       return 0;
     case WM_SYSKEYDOWN:
@@ -548,9 +559,7 @@ LRESULT DefWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 namespace {
 // A value of T in the class's extra bytes at a byte offset: read as 0 and written nowhere
 // outside them.
-bool inextra(const Window* w, int index, size_t size) {
-  return index >= 0 && size_t(index) + size <= w->extra.size();
-}
+bool inextra(const Window* w, int index, size_t size) { return index >= 0 && size_t(index) + size <= w->extra.size(); }
 template <class T>
 T getextra(const Window* w, int index) {
   T v = 0;
@@ -567,9 +576,12 @@ LONG GetWindowLong(HWND h, int index) {
   Window* w = wndp(h);
   if (!w) return 0;
   switch (index) {
-    case GWL_STYLE: return LONG(w->style);
-    case GWL_EXSTYLE: return LONG(w->exstyle);
-    default: break;
+    case GWL_STYLE:
+      return LONG(w->style);
+    case GWL_EXSTYLE:
+      return LONG(w->exstyle);
+    default:
+      break;
   }
   return getextra<LONG>(w, index);
 }
@@ -621,13 +633,20 @@ intptr_t GetWindowLongPtr(HWND h, int index) {
   Window* w = wndp(h);
   if (!w) return 0;
   switch (index) {
-    case GWLP_WNDPROC: return reinterpret_cast<intptr_t>(w->proc);
-    case GWW_HINSTANCE: return reinterpret_cast<intptr_t>(w->inst);
-    case GWW_HWNDPARENT: return reinterpret_cast<intptr_t>(w->parent ? w->parent : w->owner);
-    case GWW_ID: return intptr_t(w->id);
-    case GWL_STYLE: return intptr_t(w->style);
-    case GWL_EXSTYLE: return intptr_t(w->exstyle);
-    default: break;
+    case GWLP_WNDPROC:
+      return reinterpret_cast<intptr_t>(w->proc);
+    case GWW_HINSTANCE:
+      return reinterpret_cast<intptr_t>(w->inst);
+    case GWW_HWNDPARENT:
+      return reinterpret_cast<intptr_t>(w->parent ? w->parent : w->owner);
+    case GWW_ID:
+      return intptr_t(w->id);
+    case GWL_STYLE:
+      return intptr_t(w->style);
+    case GWL_EXSTYLE:
+      return intptr_t(w->exstyle);
+    default:
+      break;
   }
   return getextra<intptr_t>(w, index);
 }
@@ -665,11 +684,16 @@ intptr_t GetClassLongPtr(HWND h, int index) {
   if (!w) return 0;
   const WNDCLASS& wc = w->cls->wc;
   switch (index) {
-    case GCW_HBRBACKGROUND: return reinterpret_cast<intptr_t>(wc.hbrBackground);
-    case GCW_HCURSOR: return reinterpret_cast<intptr_t>(wc.hCursor);
-    case GCW_HICON: return reinterpret_cast<intptr_t>(wc.hIcon);
-    case GCW_STYLE: return intptr_t(wc.style);
-    default: return 0;
+    case GCW_HBRBACKGROUND:
+      return reinterpret_cast<intptr_t>(wc.hbrBackground);
+    case GCW_HCURSOR:
+      return reinterpret_cast<intptr_t>(wc.hCursor);
+    case GCW_HICON:
+      return reinterpret_cast<intptr_t>(wc.hIcon);
+    case GCW_STYLE:
+      return intptr_t(wc.style);
+    default:
+      return 0;
   }
 }
 
@@ -679,11 +703,20 @@ intptr_t SetClassLongPtr(HWND h, int index, intptr_t value) {
   intptr_t old = GetClassLongPtr(h, index);
   WNDCLASS& wc = w->cls->wc;
   switch (index) {
-    case GCW_HBRBACKGROUND: wc.hbrBackground = reinterpret_cast<HBRUSH>(value); break;
-    case GCW_HCURSOR: wc.hCursor = reinterpret_cast<HCURSOR>(value); break;
-    case GCW_HICON: wc.hIcon = reinterpret_cast<HICON>(value); break;
-    case GCW_STYLE: wc.style = UINT(value); break;
-    default: break;
+    case GCW_HBRBACKGROUND:
+      wc.hbrBackground = reinterpret_cast<HBRUSH>(value);
+      break;
+    case GCW_HCURSOR:
+      wc.hCursor = reinterpret_cast<HCURSOR>(value);
+      break;
+    case GCW_HICON:
+      wc.hIcon = reinterpret_cast<HICON>(value);
+      break;
+    case GCW_STYLE:
+      wc.style = UINT(value);
+      break;
+    default:
+      break;
   }
   return old;
 }
@@ -720,11 +753,16 @@ HWND GetWindow(HWND h, UINT rel) {
   auto it = std::find(v.begin(), v.end(), w);
   if (it == v.end()) return nullptr;
   switch (rel) {
-    case GW_HWNDFIRST: return v.front();
-    case GW_HWNDLAST: return v.back();
-    case GW_HWNDNEXT: return it + 1 == v.end() ? nullptr : *(it + 1);
-    case GW_HWNDPREV: return it == v.begin() ? nullptr : *(it - 1);
-    default: return nullptr;
+    case GW_HWNDFIRST:
+      return v.front();
+    case GW_HWNDLAST:
+      return v.back();
+    case GW_HWNDNEXT:
+      return it + 1 == v.end() ? nullptr : *(it + 1);
+    case GW_HWNDPREV:
+      return it == v.begin() ? nullptr : *(it - 1);
+    default:
+      return nullptr;
   }
 }
 
@@ -799,13 +837,15 @@ BOOL ShowWindow(HWND h, int cmd) {
     syncwidget(w);
     if (focuswnd && isdescendant(w, focuswnd) && !top) SetFocus(w->parent);
     if (activewnd == w) {
-      if (Window* n = nextactive(w)) SetActiveWindow(n);
-      else activewnd = nullptr;
+      if (Window* n = nextactive(w))
+        SetActiveWindow(n);
+      else
+        activewnd = nullptr;
     }
     return TRUE;
   }
-  bool activate = top && cmd != SW_SHOWNOACTIVATE && cmd != SW_SHOWNA && cmd != SW_SHOWMINNOACTIVE &&
-                  cmd != SW_MINIMIZE;
+  bool activate =
+      top && cmd != SW_SHOWNOACTIVATE && cmd != SW_SHOWNA && cmd != SW_SHOWMINNOACTIVE && cmd != SW_MINIMIZE;
   bool sized = false;
   auto remember = [&] {
     if (!(w->style & (WS_MINIMIZE | WS_MAXIMIZE))) w->restore = w->rc;
@@ -861,7 +901,8 @@ BOOL ShowWindow(HWND h, int cmd) {
     sendsize(w);
     if (!wndp(h)) return was;
   }
-  if (activate && wndp(h)) SetActiveWindow(h);
+  if (activate && wndp(h))
+    SetActiveWindow(h);
   else if (wndp(h) && cmd == SW_MINIMIZE && activewnd == w) {
     if (Window* n = nextactive(w)) SetActiveWindow(n);
   }
@@ -941,8 +982,7 @@ HWND SetActiveWindow(HWND h) {
                 reinterpret_cast<LPARAM>(wndp(old) ? old : nullptr));
   // A procedure that handled the activation itself still leaves the focus in the window
   // (a dialog then hands it on to its control).
-  if (wndp(w) && activewnd == w && !(w->style & WS_MINIMIZE) && !(focuswnd && isdescendant(w, focuswnd)))
-    SetFocus(w);
+  if (wndp(w) && activewnd == w && !(w->style & WS_MINIMIZE) && !(focuswnd && isdescendant(w, focuswnd))) SetFocus(w);
   return wndp(old) ? old : nullptr;
 }
 
@@ -1169,7 +1209,9 @@ void ScrollWindow(HWND h, int dx, int dy, const RECT* scroll, const RECT* clip) 
   if (!w || (!dx && !dy)) return;
   QSize cs = clientsize(w);
   QRect all(0, 0, cs.width(), cs.height());
-  auto qrect = [&](const RECT* r) { return r ? QRect(r->left, r->top, r->right - r->left, r->bottom - r->top) & all : all; };
+  auto qrect = [&](const RECT* r) {
+    return r ? QRect(r->left, r->top, r->right - r->left, r->bottom - r->top) & all : all;
+  };
   QRect src = qrect(scroll), area = src & qrect(clip);
   if (area.isEmpty()) return;
   QRect dst = src.translated(dx, dy) & area;
@@ -1216,8 +1258,10 @@ BOOL IntersectRect(RECT* out, const RECT* a, const RECT* b) {
 }
 BOOL UnionRect(RECT* out, const RECT* a, const RECT* b) {
   RECT r;
-  if (IsRectEmpty(a)) r = *b;
-  else if (IsRectEmpty(b)) r = *a;
+  if (IsRectEmpty(a))
+    r = *b;
+  else if (IsRectEmpty(b))
+    r = *a;
   else
     r = RECT{std::min(a->left, b->left), std::min(a->top, b->top), std::max(a->right, b->right),
              std::max(a->bottom, b->bottom)};
@@ -1247,32 +1291,46 @@ int GetSystemMetrics(int index) {
       QScreen* s = QGuiApplication::primaryScreen();
       return s ? s->geometry().height() : 480;
     }
-    case SM_CYFULLSCREEN: return GetSystemMetrics(SM_CYSCREEN) - GetSystemMetrics(SM_CYCAPTION);
+    case SM_CYFULLSCREEN:
+      return GetSystemMetrics(SM_CYSCREEN) - GetSystemMetrics(SM_CYCAPTION);
     case SM_CXVSCROLL:
     case SM_CYHSCROLL:
     case SM_CYVSCROLL:
     case SM_CXHSCROLL:
     case SM_CYVTHUMB:
-    case SM_CXHTHUMB: return 17;
-    case SM_CYCAPTION: return 20;
+    case SM_CXHTHUMB:
+      return 17;
+    case SM_CYCAPTION:
+      return 20;
     case SM_CXBORDER:
-    case SM_CYBORDER: return 1;
+    case SM_CYBORDER:
+      return 1;
     case SM_CXDLGFRAME:
-    case SM_CYDLGFRAME: return 4;
+    case SM_CYDLGFRAME:
+      return 4;
     case SM_CXFRAME:
-    case SM_CYFRAME: return 4;
+    case SM_CYFRAME:
+      return 4;
     case SM_CXICON:
     case SM_CYICON:
     case SM_CXCURSOR:
-    case SM_CYCURSOR: return 32;
-    case SM_CYMENU: return 18;
-    case SM_CXMIN: return 100;
-    case SM_CYMIN: return 27;
+    case SM_CYCURSOR:
+      return 32;
+    case SM_CYMENU:
+      return 18;
+    case SM_CXMIN:
+      return 100;
+    case SM_CYMIN:
+      return 27;
     case SM_CXSIZE:
-    case SM_CYSIZE: return 18;
-    case SM_CXDOUBLECLK: return 4;
-    case SM_CYDOUBLECLK: return 4;
-    default: return 0;
+    case SM_CYSIZE:
+      return 18;
+    case SM_CXDOUBLECLK:
+      return 4;
+    case SM_CYDOUBLECLK:
+      return 4;
+    default:
+      return 0;
   }
 }
 

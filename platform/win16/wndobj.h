@@ -61,26 +61,26 @@ struct Window {
   DWORD style = 0, exstyle = 0;
   UINT id = 0;  // child id
   HMENU menu = nullptr;
-  Window* parent = nullptr;  // of a child window
-  Window* owner = nullptr;   // of a top-level window
+  Window* parent = nullptr;       // of a child window
+  Window* owner = nullptr;        // of a top-level window
   std::vector<Window*> children;  // top of the z-order first
   std::string text;
-  RECT rc;  // in the parent's client coordinates, or the screen's
+  RECT rc;       // in the parent's client coordinates, or the screen's
   RECT restore;  // the normal rectangle while minimised or maximised
   std::vector<uint8_t> extra;
   QImage img;  // the whole window; the client area lies at clientorigin()
   QPointer<QWidget> widget;
-  QRegion upd;  // invalid client area
-  bool erase = false;   // WM_ERASEBKGND owed with the next BeginPaint
-  bool ncdirty = true;  // the frame must be drawn again
-  bool destroying = false;  // WM_DESTROY sent
-  bool painting = false;    // between BeginPaint and EndPaint
-  HFONT font = nullptr;     // WM_SETFONT of controls and dialogs
+  QRegion upd;                  // invalid client area
+  bool erase = false;           // WM_ERASEBKGND owed with the next BeginPaint
+  bool ncdirty = true;          // the frame must be drawn again
+  bool destroying = false;      // WM_DESTROY sent
+  bool painting = false;        // between BeginPaint and EndPaint
+  HFONT font = nullptr;         // WM_SETFONT of controls and dialogs
   Window* lastfocus = nullptr;  // a dialog's control that had the focus
-  WndData* dlg = nullptr;   // the dialog manager's record
-  WndData* ctl = nullptr;   // the control's record
-  ScrollInfo sb[2];         // SB_HORZ, SB_VERT
-  bool embedded = false;    // its Qt widget is placed by another control (a combo box's edit)
+  WndData* dlg = nullptr;       // the dialog manager's record
+  WndData* ctl = nullptr;       // the control's record
+  ScrollInfo sb[2];             // SB_HORZ, SB_VERT
+  bool embedded = false;        // its Qt widget is placed by another control (a combo box's edit)
 };
 
 // The live window behind a handle, or null.
@@ -146,10 +146,10 @@ inline constexpr UINT WM_KDACTIVATE = 0x0391;  // the user activated a top-level
 inline constexpr UINT WM_KDRESIZED = 0x0392;   // the user moved or sized a top-level window
 inline constexpr UINT WM_KDCLICKED = 0x0393;   // a Qt control was clicked or changed (wParam: a code)
 inline constexpr UINT WM_KDSCROLL = 0x0394;    // a Qt scroll bar moved: wParam code and position, lParam the bar
-inline constexpr UINT WM_KDMENU = 0x0398;     // open the bar's menu wParam (0xFFFF: the system menu)
-inline constexpr UINT WM_KDMDIACT = 0x0399;   // the user clicked into an MDI child
-inline constexpr UINT WM_KDRAISE = 0x039A;    // another start of the program asks for this window
-inline constexpr UINT WM_KDSOURCE = 0x039B;   // an event source has work (no window: see postsource)
+inline constexpr UINT WM_KDMENU = 0x0398;      // open the bar's menu wParam (0xFFFF: the system menu)
+inline constexpr UINT WM_KDMDIACT = 0x0399;    // the user clicked into an MDI child
+inline constexpr UINT WM_KDRAISE = 0x039A;     // another start of the program asks for this window
+inline constexpr UINT WM_KDSOURCE = 0x039B;    // an event source has work (no window: see postsource)
 inline constexpr UINT WM_KDFIRST = 0x0390, WM_KDLAST = 0x039F;
 
 // Posts a message made from Qt input (time and cursor position filled in).
@@ -164,8 +164,8 @@ void setkeystate(int vk, bool down);
 
 // The class of a built-in control, registered by the control modules at first use.
 void registerbuiltins();
-WndClass* addbuiltin(const char* name, WNDPROC proc, int extra, UINT style, const CtlKind* ctl,
-                     HCURSOR cursor, HBRUSH background);
+WndClass* addbuiltin(const char* name, WNDPROC proc, int extra, UINT style, const CtlKind* ctl, HCURSOR cursor,
+                     HBRUSH background);
 
 // Places, shows and hides the Qt scroll bars of a window's WS_VSCROLL and WS_HSCROLL.
 void syncscrollbars(Window* w);

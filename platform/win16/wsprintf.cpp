@@ -64,7 +64,8 @@ int wvsprintf(char* buf, size_t size, const char* fmt, FmtArgs args) {
       width = a && (a->kind == FmtArg::Int || a->kind == FmtArg::UInt) ? static_cast<int>(a->i) : 0;
       ++p;
     } else {
-      while (*p >= '0' && *p <= '9') width = (width < 0 ? 0 : width) * 10 + (*p++ - '0'), width = width > 4096 ? 4096 : width;
+      while (*p >= '0' && *p <= '9')
+        width = (width < 0 ? 0 : width) * 10 + (*p++ - '0'), width = width > 4096 ? 4096 : width;
     }
     if (*p == '.') {
       ++p;

@@ -15,9 +15,9 @@
 
 namespace {
 
-hepseg* segtbl = nullptr;  // HEPSEGCNT entries from the default data segment
-unsigned segcnt = 0;       // entries ever used
-hepseg* lastseg = nullptr;  // last-used entry
+hepseg* segtbl = nullptr;    // HEPSEGCNT entries from the default data segment
+unsigned segcnt = 0;         // entries ever used
+hepseg* lastseg = nullptr;   // last-used entry
 hepseg* frecache = nullptr;  // one-entry cache for frees
 unsigned livglb = 0;
 
@@ -178,8 +178,7 @@ void* reamem(void* block, uint32_t size) {
     return r ? p : nullptr;  // a failed resize leaves the old block locked and whole
   }
   hepseg* entry = segtbl ? fndhepseg(block) : nullptr;
-  if (entry && size <= HEPSUBMAX &&
-      win::LocalReAlloc(entry->sel, block, size, win::LMEM_FIXED | win::LMEM_ZEROINIT))
+  if (entry && size <= HEPSUBMAX && win::LocalReAlloc(entry->sel, block, size, win::LMEM_FIXED | win::LMEM_ZEROINIT))
     return block;
   void* p = alcmem(size);
   if (!p) return nullptr;

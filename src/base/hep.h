@@ -9,15 +9,15 @@
 
 #include "win16/forward.h"
 
-inline constexpr unsigned HEPMIN = 4096;     // smallest segment
+inline constexpr unsigned HEPMIN = 4096;      // smallest segment
 inline constexpr unsigned HEPSUBMAX = 32768;  // largest suballocated block
 inline constexpr unsigned HEPSEGCNT = 1024;   // entries of the segment table
 
 // One entry of the segment table.
 struct hepseg {
-  win::HGLOBAL sel = nullptr;  // the segment; null = entry free
-  uint16_t livcnt = 0;         // blocks allocated and not yet freed
-  uint16_t hint = 0;           // a request of size s is tried here only when s < hint
+  win::HGLOBAL sel = nullptr;     // the segment; null = entry free
+  uint16_t livcnt = 0;            // blocks allocated and not yet freed
+  uint16_t hint = 0;              // a request of size s is tried here only when s < hint
   unsigned char* base = nullptr;  // the segment's data while it is locked
 };
 
@@ -36,9 +36,9 @@ void setmemhdl(memhdl handler);
 
 // For tests and traces: the segment table as it stands.
 struct hepsts {
-  const hepseg* tbl;   // null before the first allocation
-  unsigned segcnt;     // high-water mark of entries used
-  unsigned livblk;     // live suballocated blocks in all segments
-  unsigned livglb;     // live global blocks
+  const hepseg* tbl;  // null before the first allocation
+  unsigned segcnt;    // high-water mark of entries used
+  unsigned livblk;    // live suballocated blocks in all segments
+  unsigned livglb;    // live global blocks
 };
 hepsts gethepsts();

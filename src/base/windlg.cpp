@@ -252,7 +252,8 @@ void dsphlp(appctx* app, win::UINT cmd, int32_t id) {
 }
 
 void enamnuitm(appctx* app, uint16_t id, int enable) {
-  win::EnableMenuItem(win::GetMenu(app->wnd.frmwnd), id, win::MF_BYCOMMAND | (enable ? win::MF_ENABLED : win::MF_GRAYED));
+  win::EnableMenuItem(win::GetMenu(app->wnd.frmwnd), id,
+                      win::MF_BYCOMMAND | (enable ? win::MF_ENABLED : win::MF_GRAYED));
 }
 
 void reldc(win::HWND wnd, win::HDC dc) {
@@ -316,8 +317,10 @@ void updfntbox(appctx* app, const char* face, int points) {
     LRESULT i = SendMessage(app->wnd.fntbox, CB_FINDSTRING, WPARAM(-1), reinterpret_cast<LPARAM>(face));
     char item[64] = {};
     if (i != CB_ERR) SendMessage(app->wnd.fntbox, CB_GETLBTEXT, WPARAM(i), reinterpret_cast<LPARAM>(item));
-    if (i != CB_ERR && std::strcmp(item, face) == 0) SendMessage(app->wnd.fntbox, CB_SETCURSEL, WPARAM(i), 0);
-    else SetDlgItemText(app->wnd.fntbox, CB_EDITID, face);
+    if (i != CB_ERR && std::strcmp(item, face) == 0)
+      SendMessage(app->wnd.fntbox, CB_SETCURSEL, WPARAM(i), 0);
+    else
+      SetDlgItemText(app->wnd.fntbox, CB_EDITID, face);
   }
   HWND sizedit = IsWindow(app->wnd.sizbox) ? GetDlgItem(app->wnd.sizbox, CB_EDITID) : nullptr;
   if (sizedit && GetFocus() != sizedit) {

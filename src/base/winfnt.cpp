@@ -60,8 +60,8 @@ int addface(const win::LOGFONT* lf, const win::TEXTMETRIC*, int type, win::LPARA
 
 }  // namespace
 
-uint16_t fndcrefnt(appctx* app, const char* face, uint16_t pts, uint16_t flg, uint16_t weight,
-                   uint8_t pitfam, int scronly) {
+uint16_t fndcrefnt(appctx* app, const char* face, uint16_t pts, uint16_t flg, uint16_t weight, uint8_t pitfam,
+                   int scronly) {
   if (!face) return 1;
   for (uint16_t i = 0; i < app->fntcnt; ++i) {
     const fntent& e = app->fnttbl[i];
@@ -191,13 +191,13 @@ uint16_t makecur(appctx* app, uint16_t idx, uint16_t clr, int redraw) {
 
 }  // namespace
 
-uint16_t setcurfnt(appctx* app, const char* face, uint16_t pts, uint16_t flg, uint16_t weight,
-                   uint16_t clr, int redraw) {
+uint16_t setcurfnt(appctx* app, const char* face, uint16_t pts, uint16_t flg, uint16_t weight, uint16_t clr,
+                   int redraw) {
   return makecur(app, fndfnt(app, face, pts, flg, weight), clr, redraw);
 }
 
-uint16_t setcurfntr(appctx* app, const char* face, uint16_t pts, uint16_t flg, uint16_t weight,
-                    uint16_t clr, uint8_t pitfam) {
+uint16_t setcurfntr(appctx* app, const char* face, uint16_t pts, uint16_t flg, uint16_t weight, uint16_t clr,
+                    uint8_t pitfam) {
   return makecur(app, fndcrefnt(app, face, pts, flg, weight, pitfam, 0), clr, 0);
 }
 
@@ -299,7 +299,7 @@ void dlgfmtchr(appctx* app) {
     uint16_t aln = 0;
     getselfmt(app, face, &pts, &flg, &wgt, &aln);
     if (pts < 0 || pts == 0xFFFF) pts = 0;  // mixed sizes
-    if (flg & 8) wgt = FW_NORMAL;            // mixed weights
+    if (flg & 8) wgt = FW_NORMAL;           // mixed weights
   } else if (app->curfnt < app->fntcnt) {
     const fntent& f = app->fnttbl[app->curfnt];
     cpystrz(face, f.reqfac, sizeof face);
@@ -327,8 +327,10 @@ void dlgfmtchr(appctx* app) {
     auto npts = static_cast<uint16_t>(cf.iPointSize / 10);
     auto nflg = static_cast<uint16_t>((lf.lfItalic ? FNF_ITALIC : 0) | (lf.lfUnderline ? FNF_UNDER : 0));
     auto nwgt = static_cast<uint16_t>(lf.lfWeight);
-    if (sel) setselfmt(app, 7, lf.lfFaceName, npts, nflg, nwgt, 0, clr);
-    else setcurfnt(app, lf.lfFaceName, npts, nflg, nwgt, clr, 1);
+    if (sel)
+      setselfmt(app, 7, lf.lfFaceName, npts, nflg, nwgt, 0, clr);
+    else
+      setcurfnt(app, lf.lfFaceName, npts, nflg, nwgt, clr, 1);
   }
   if (cf.hDC) DeleteDC(cf.hDC);
   setststxt(app, nullptr, 1);

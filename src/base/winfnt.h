@@ -24,17 +24,17 @@ extern fntsizlst fntsiz;  // the list behind the tool bar's size box
 
 // The entry for the font, made when the table has none like it; 1 for a null face, 0
 // when the table is full ("Too many fonts requested!", said once).
-uint16_t fndcrefnt(appctx* app, const char* face, uint16_t pts, uint16_t flg, uint16_t weight,
-                   uint8_t pitfam, int scronly);
+uint16_t fndcrefnt(appctx* app, const char* face, uint16_t pts, uint16_t flg, uint16_t weight, uint8_t pitfam,
+                   int scronly);
 // fndcrefnt with the variable pitch (2), for the printer and the screen.
 uint16_t fndfnt(appctx* app, const char* face, uint16_t pts, uint16_t flg, uint16_t weight);
 // Makes the font and colour current; with redraw a change repaints the status bar and the
 // tool buttons. Returns the colour.
-uint16_t setcurfnt(appctx* app, const char* face, uint16_t pts, uint16_t flg, uint16_t weight,
-                   uint16_t clr, int redraw);
+uint16_t setcurfnt(appctx* app, const char* face, uint16_t pts, uint16_t flg, uint16_t weight, uint16_t clr,
+                   int redraw);
 // The same without redraw and with the pitch and family given (the report reader's).
-uint16_t setcurfntr(appctx* app, const char* face, uint16_t pts, uint16_t flg, uint16_t weight,
-                    uint16_t clr, uint8_t pitfam);
+uint16_t setcurfntr(appctx* app, const char* face, uint16_t pts, uint16_t flg, uint16_t weight, uint16_t clr,
+                    uint8_t pitfam);
 // Deletes the fonts of every entry (all) or of the entries from 5 on, emptying them.
 void dellogfnt(appctx* app, int all);
 // Refills the printer's face list from the information context.

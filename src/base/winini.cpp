@@ -24,10 +24,10 @@ struct vwkey {
   const char* dflt;
 };
 constexpr vwkey vwkeys[] = {
-    {"StructureWindow", VWF_STRUCT, "On"}, {"Ruler", VWF_RULER, "On"},
-    {"SectionDividers", VWF_SCTDIV, "On"}, {"Margins", VWF_MARGINS, "On"},
-    {"ColumnDividers", VWF_COLDIV, "On"},  {"PghMark", VWF_PGHMRK, "Off"},
-    {"DisplayVarName", VWF_VARNAM, "On"},  {"VerticalRuler", VWF_VRULER, "On"},
+    {"StructureWindow", VWF_STRUCT, "On"},   {"Ruler", VWF_RULER, "On"},
+    {"SectionDividers", VWF_SCTDIV, "On"},   {"Margins", VWF_MARGINS, "On"},
+    {"ColumnDividers", VWF_COLDIV, "On"},    {"PghMark", VWF_PGHMRK, "Off"},
+    {"DisplayVarName", VWF_VARNAM, "On"},    {"VerticalRuler", VWF_VRULER, "On"},
     {"ViewWhilePrinting", VWF_VWPRT, "Off"},
 };
 
@@ -55,10 +55,14 @@ void lodintl() {
     const char* key;
     char* buf;
     uint16_t size;
-  } texts[] = {{"sShortDate", v.sShortDate, sizeof v.sShortDate}, {"sLongDate", v.sLongDate, sizeof v.sLongDate},
-               {"sCurrency", v.sCurrency, sizeof v.sCurrency},    {"sThousand", v.sThousand, sizeof v.sThousand},
-               {"sDecimal", v.sDecimal, sizeof v.sDecimal},       {"sTime", v.sTime, sizeof v.sTime},
-               {"s1159", v.s1159, sizeof v.s1159},                {"s2359", v.s2359, sizeof v.s2359}};
+  } texts[] = {{"sShortDate", v.sShortDate, sizeof v.sShortDate},
+               {"sLongDate", v.sLongDate, sizeof v.sLongDate},
+               {"sCurrency", v.sCurrency, sizeof v.sCurrency},
+               {"sThousand", v.sThousand, sizeof v.sThousand},
+               {"sDecimal", v.sDecimal, sizeof v.sDecimal},
+               {"sTime", v.sTime, sizeof v.sTime},
+               {"s1159", v.s1159, sizeof v.s1159},
+               {"s2359", v.s2359, sizeof v.s2359}};
   for (auto& t : texts) {
     char dflt[sizeof v.sShortDate];
     cpystrz(dflt, t.buf, sizeof dflt);
@@ -84,8 +88,7 @@ int wrtinistr(appctx* app, const char* key, const char* value) {
   return win::WritePrivateProfileString(ksection, key, value, ininam(app));
 }
 
-void getiniflg(appctx* app, uint16_t* words, uint16_t lobit, uint16_t hibit, const char* key,
-               const char* dflt) {
+void getiniflg(appctx* app, uint16_t* words, uint16_t lobit, uint16_t hibit, const char* key, const char* dflt) {
   char buf[80];
   getinistr(app, key, buf, sizeof buf, dflt);
   bool on = cmpstr(buf, "On") == 0;
@@ -167,8 +170,10 @@ void lodinifnt(appctx* app) {
     uint16_t pts, flg, weight;
     int scronly;
   } fonts[5] = {
-      {"StatusFont", 8, 0, 400, 1},    {"BaseFont", 10, 0, 400, 0},
-      {"ColumnFont", 10, FNF_UNDER, 700, 0}, {"TitleFont", 18, 0, 400, 0},
+      {"StatusFont", 8, 0, 400, 1},
+      {"BaseFont", 10, 0, 400, 0},
+      {"ColumnFont", 10, FNF_UNDER, 700, 0},
+      {"TitleFont", 18, 0, 400, 0},
       {"SubTitleFont", 14, FNF_ITALIC, 400, 0},
   };
   for (const auto& f : fonts) {

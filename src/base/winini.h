@@ -20,8 +20,7 @@ int wrtinistr(appctx* app, const char* key, const char* value);
 
 // An On/Off key: exactly "On" sets `lobit` in words[0] and `hibit` in words[1], anything
 // else clears them (a 0 bit leaves its word alone).
-void getiniflg(appctx* app, uint16_t* words, uint16_t lobit, uint16_t hibit, const char* key,
-               const char* dflt);
+void getiniflg(appctx* app, uint16_t* words, uint16_t lobit, uint16_t hibit, const char* key, const char* dflt);
 // Writes "On" when either bit is set in the value (low word, high word), else "Off".
 void putiniflg(appctx* app, uint32_t value, uint16_t lobit, uint16_t hibit, const char* key);
 

@@ -102,8 +102,7 @@ void fmtmsg(appctx* app, unsigned id, win::FmtArgs args, char* out) {
 }  // namespace
 
 const char* lodresstr(appctx* app, unsigned id) {
-  if (!app || win::LoadString(app->hinst, id, resbuf, 254) == 0)
-    win::wsprintf(resbuf, "Failed to load string %d", id);
+  if (!app || win::LoadString(app->hinst, id, resbuf, 254) == 0) win::wsprintf(resbuf, "Failed to load string %d", id);
   return resbuf;
 }
 
@@ -117,9 +116,12 @@ bool noboxes(appctx* app) { return (app->wnd.appflg & APF_NOMSG) || app->nodsp; 
 void wrtskpbox(const char* text) {
   for (const char* p = text ? text : ""; *p; ++p) {
     auto c = static_cast<unsigned char>(*p);
-    if (c == '\n' || c == '\r') std::fputc(' ', stderr);
-    else if (c < 0x80) std::fputc(c, stderr);
-    else std::fputs(win::toutf8(std::string_view(p, 1)).c_str(), stderr);  // short: no heap
+    if (c == '\n' || c == '\r')
+      std::fputc(' ', stderr);
+    else if (c < 0x80)
+      std::fputc(c, stderr);
+    else
+      std::fputs(win::toutf8(std::string_view(p, 1)).c_str(), stderr);  // short: no heap
   }
   std::fputc('\n', stderr);
 }

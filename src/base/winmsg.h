@@ -16,11 +16,11 @@
 struct appctx;
 
 // Message types.
-inline constexpr int MSG_EXCL = 0;    // exclamation, OK
-inline constexpr int MSG_YESNO = 1;   // question, Yes/No
-inline constexpr int MSG_YNC = 2;     // question, Yes/No/Cancel
-inline constexpr int MSG_STOP = 3;    // stop, OK
-inline constexpr int MSG_OKCAN = 4;   // question, OK/Cancel
+inline constexpr int MSG_EXCL = 0;   // exclamation, OK
+inline constexpr int MSG_YESNO = 1;  // question, Yes/No
+inline constexpr int MSG_YNC = 2;    // question, Yes/No/Cancel
+inline constexpr int MSG_STOP = 3;   // stop, OK
+inline constexpr int MSG_OKCAN = 4;  // question, OK/Cancel
 
 // The text in a shared buffer that the next call overwrites ("Failed to load string %d"
 // when there is none); lodresstr2 has a buffer of its own and gives "" when there is none.

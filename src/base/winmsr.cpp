@@ -33,9 +33,8 @@ double unitfactor(const char* word) {
     const char* word;
     double twips;
   } units[] = {
-      {"in", 1440},          {"in.", 1440},         {"inch", 1440},  {"inches", 1440},
-      {"cm", CMINCH * 1440}, {"cm.", CMINCH * 1440}, {"pt", 20},     {"pt.", 20},
-      {"point", 20},         {"points", 20},
+      {"in", 1440},           {"in.", 1440}, {"inch", 1440}, {"inches", 1440}, {"cm", CMINCH * 1440},
+      {"cm.", CMINCH * 1440}, {"pt", 20},    {"pt.", 20},    {"point", 20},    {"points", 20},
   };
   for (const auto& u : units)
     if (cmpstr(word, u.word) == 0) return u.twips;
@@ -113,9 +112,7 @@ void snppnt(appctx* app, int16_t* x, int16_t* y) {
   *y = snp(*y);
 }
 
-void setrct(lngrct* rct, int32_t lft, int32_t top, int32_t rgt, int32_t btm) {
-  *rct = {lft, top, rgt, btm};
-}
+void setrct(lngrct* rct, int32_t lft, int32_t top, int32_t rgt, int32_t btm) { *rct = {lft, top, rgt, btm}; }
 
 void infrctxy(lngrct* rct, int32_t dx, int32_t dy) {
   rct->lft -= dx, rct->top -= dy;
@@ -124,14 +121,30 @@ void infrctxy(lngrct* rct, int32_t dx, int32_t dy) {
 
 void rszrcthdl(lngrct* rct, int32_t dx, int32_t dy, int hdl) {
   switch (hdl) {
-    case 0: rct->top += dy; break;
-    case 1: rct->btm += dy; break;
-    case 2: rct->rgt += dx; break;
-    case 3: rct->lft += dx; break;
-    case 4: rct->top += dy, rct->rgt += dx; break;
-    case 5: rct->top += dy, rct->lft += dx; break;
-    case 6: rct->btm += dy, rct->rgt += dx; break;
-    case 7: rct->btm += dy, rct->lft += dx; break;
+    case 0:
+      rct->top += dy;
+      break;
+    case 1:
+      rct->btm += dy;
+      break;
+    case 2:
+      rct->rgt += dx;
+      break;
+    case 3:
+      rct->lft += dx;
+      break;
+    case 4:
+      rct->top += dy, rct->rgt += dx;
+      break;
+    case 5:
+      rct->top += dy, rct->lft += dx;
+      break;
+    case 6:
+      rct->btm += dy, rct->rgt += dx;
+      break;
+    case 7:
+      rct->btm += dy, rct->lft += dx;
+      break;
   }
 }
 
@@ -176,14 +189,15 @@ void cvtptlog(appctx* app, win::HDC dc, int y, int x, lngpnt* out, int snap) {
 
 // ---- drag feedback and bitmaps ----
 
-void movdrgrct(appctx* app, win::HWND wnd, const lngrct* rct, const lngpnt* old, lngpnt* pnt, int32_t,
-               int flags) {
+void movdrgrct(appctx* app, win::HWND wnd, const lngrct* rct, const lngpnt* old, lngpnt* pnt, int32_t, int flags) {
   snpptl(app, pnt, SNP_SCR, nullptr);
   lngrct r = *rct;
   int32_t dx = pnt->x - old->x, dy = pnt->y - old->y;
   if (dx || dy) {
-    if (flags & DRG_RSZ) rszrcthdl(&r, dx, dy, app->edt.drghdl);
-    else r = {r.lft + dx, r.top + dy, r.rgt + dx, r.btm + dy};
+    if (flags & DRG_RSZ)
+      rszrcthdl(&r, dx, dy, app->edt.drghdl);
+    else
+      r = {r.lft + dx, r.top + dy, r.rgt + dx, r.btm + dy};
   }
   win::HDC dc = getdczom(app, wnd);
   if (!dc) return;
@@ -191,8 +205,8 @@ void movdrgrct(appctx* app, win::HWND wnd, const lngrct* rct, const lngpnt* old,
   reldc(wnd, dc);
 }
 
-void drwbmp(appctx* app, win::HDC dc, win::HBITMAP bmp, int32_t lft, int32_t top, int32_t wid, int32_t hgt,
-            int32_t sx, int32_t sy, int stretch, int map) {
+void drwbmp(appctx* app, win::HDC dc, win::HBITMAP bmp, int32_t lft, int32_t top, int32_t wid, int32_t hgt, int32_t sx,
+            int32_t sy, int stretch, int map) {
   using namespace win;
   if (!bmp) {
     Rectangle(dc, clpcrd(lft), clpcrd(top), clpcrd(lft + wid), clpcrd(top + hgt));
@@ -201,16 +215,18 @@ void drwbmp(appctx* app, win::HDC dc, win::HBITMAP bmp, int32_t lft, int32_t top
   HDC mem = CreateCompatibleDC(dc);
   if (!mem) return;
   HBITMAP old = SelectObject(mem, bmp);
-  if (map == 1) setdczom(app, mem);
-  else if (map == 2) setdctwp(app, mem);
+  if (map == 1)
+    setdczom(app, mem);
+  else if (map == 2)
+    setdctwp(app, mem);
   BITMAP bm{};
   GetObject(bmp, sizeof bm, &bm);
   // The bitmap's size in the memory context's logical units.
   POINT ext{bm.bmWidth, bm.bmHeight};
   DPtoLP(mem, &ext, 1);
   if (stretch) {
-    StretchBlt(dc, clpcrd(lft), clpcrd(top), clpcrd(wid), clpcrd(hgt), mem, clpcrd(sx), clpcrd(sy),
-               ext.x - clpcrd(sx), ext.y - clpcrd(sy), SRCCOPY);
+    StretchBlt(dc, clpcrd(lft), clpcrd(top), clpcrd(wid), clpcrd(hgt), mem, clpcrd(sx), clpcrd(sy), ext.x - clpcrd(sx),
+               ext.y - clpcrd(sy), SRCCOPY);
   } else {
     int32_t w = wid && wid < ext.x ? wid : ext.x;
     int32_t h = hgt && hgt < ext.y ? hgt : ext.y;
@@ -237,8 +253,8 @@ void invrctwnd(appctx* app, win::HWND wnd, const lngrct* rct, int erase) {
   win::POINT p[2] = {{clpcrd(rct->lft), clpcrd(rct->top)}, {clpcrd(rct->rgt), clpcrd(rct->btm)}};
   win::LPtoDP(dc, p, 2);
   win::ReleaseDC(wnd, dc);
-  win::RECT r{std::min(p[0].x, p[1].x) - 2, std::min(p[0].y, p[1].y) - 2,
-              std::max(p[0].x, p[1].x) + 2, std::max(p[0].y, p[1].y) + 2};
+  win::RECT r{std::min(p[0].x, p[1].x) - 2, std::min(p[0].y, p[1].y) - 2, std::max(p[0].x, p[1].x) + 2,
+              std::max(p[0].y, p[1].y) + 2};
   win::InvalidateRect(wnd, &r, erase);
 }
 
@@ -266,7 +282,8 @@ int32_t getbrdext(appctx* app, docobj* sct) {
   auto* td = txt ? static_cast<txtdat*>(txt->dat) : nullptr;
   int32_t wid = -1;
   for (pgh* p = td ? td->fstpgh : nullptr; p; p = static_cast<pgh*>(p->nxt))
-    if (p->brdflg & (BRD_LFT | BRD_RGT | BRD_TOP | BRD_BTM | BRD_CEL | BRD_BOX)) wid = std::max<int32_t>(wid, p->brdwid);
+    if (p->brdflg & (BRD_LFT | BRD_RGT | BRD_TOP | BRD_BTM | BRD_CEL | BRD_BOX))
+      wid = std::max<int32_t>(wid, p->brdwid);
   return wid < 0 ? 0 : wid + 20;
 }
 
@@ -346,19 +363,16 @@ int32_t getdlgtwp(appctx* app, win::HWND dlg, int item, int check) {
   return cvtstrtwp(app, buf, check);
 }
 
-int getdlgmsr(appctx* app, win::HWND dlg, int item, uint16_t low, uint16_t high, int show,
-              int zero, uint16_t* out) {
+int getdlgmsr(appctx* app, win::HWND dlg, int item, uint16_t low, uint16_t high, int show, int zero, uint16_t* out) {
   uint16_t v = static_cast<uint16_t>(getdlgtwp(app, dlg, item, 1));  // −1 reads as 65535
   return chkmsr<uint16_t>(app, dlg, item, v, low, high, show, zero, out);
 }
 
-int getdlgmsrl(appctx* app, win::HWND dlg, int item, int32_t low, int32_t high, int show,
-               int zero, int32_t* out) {
+int getdlgmsrl(appctx* app, win::HWND dlg, int item, int32_t low, int32_t high, int show, int zero, int32_t* out) {
   return chkmsr<int32_t>(app, dlg, item, getdlgtwp(app, dlg, item, 0), low, high, show, zero, out);
 }
 
-int getdlgint(appctx* app, win::HWND dlg, int item, uint16_t low, uint16_t high, int show,
-              int16_t* out) {
+int getdlgint(appctx* app, win::HWND dlg, int item, uint16_t low, uint16_t high, int show, int16_t* out) {
   char buf[20];
   win::GetDlgItemText(dlg, item, buf, sizeof buf);
   int16_t v = 0;

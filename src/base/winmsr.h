@@ -16,7 +16,6 @@ struct appctx;
 struct docobj;
 struct rptses;
 
-
 inline constexpr double CMINCH = 0.3937;  // inches per centimetre
 
 // A typed measurement in twips: a number, then a unit word with or without a blank ("in",
@@ -83,15 +82,14 @@ void invsctara(appctx* app, docobj* sct);
 // move. The copy is drawn as feedback on the window's zoomed context (with DRG_IMG the
 // drag's off-screen image, else an outline), so that drawing it again erases it.
 inline constexpr int DRG_IMG = 0x1, DRG_RSZ = 0x4;
-void movdrgrct(appctx* app, win::HWND wnd, const lngrct* rct, const lngpnt* old, lngpnt* pnt, int32_t spare,
-               int flags);
+void movdrgrct(appctx* app, win::HWND wnd, const lngrct* rct, const lngpnt* old, lngpnt* pnt, int32_t spare, int flags);
 // Draws a bitmap (or, without one, a plain rectangle) at left, top in the context's
 // logical units: stretched from (sx, sy) to its end onto width × height, or copied from
 // (sx, sy) at width × height cut to its size (0 for the bitmap's). The bitmap's memory
 // context is mapped as `map` says: 1 the screen's zoom, 2 twips at its own resolution,
 // else none.
-void drwbmp(appctx* app, win::HDC dc, win::HBITMAP bmp, int32_t lft, int32_t top, int32_t wid, int32_t hgt,
-            int32_t sx, int32_t sy, int stretch, int map);
+void drwbmp(appctx* app, win::HDC dc, win::HBITMAP bmp, int32_t lft, int32_t top, int32_t wid, int32_t hgt, int32_t sx,
+            int32_t sy, int stretch, int map);
 
 // The text's extent on a zoomed screen context in the screen font of a font-table entry,
 // or (font −1) in the system font of the plain screen context.
@@ -102,13 +100,10 @@ void gettxtext(appctx* app, const char* text, int* wid, int* hgt, int fnt);
 int32_t getdlgtwp(appctx* app, win::HWND dlg, int item, int check);
 // 1 when the length lies in low..high (or is 0 with zero allowed), stored in out; else,
 // with show, "The measurement must be between %s and %s" and the focus back on the item.
-int getdlgmsr(appctx* app, win::HWND dlg, int item, uint16_t low, uint16_t high, int show,
-              int zero, uint16_t* out);
-int getdlgmsrl(appctx* app, win::HWND dlg, int item, int32_t low, int32_t high, int show,
-               int zero, int32_t* out);
+int getdlgmsr(appctx* app, win::HWND dlg, int item, uint16_t low, uint16_t high, int show, int zero, uint16_t* out);
+int getdlgmsrl(appctx* app, win::HWND dlg, int item, int32_t low, int32_t high, int show, int zero, int32_t* out);
 // An integer in low..high, else, with show, "The value must be between %d and %d".
-int getdlgint(appctx* app, win::HWND dlg, int item, uint16_t low, uint16_t high, int show,
-              int16_t* out);
+int getdlgint(appctx* app, win::HWND dlg, int item, uint16_t low, uint16_t high, int show, int16_t* out);
 // Shows a length in the report's unit with the unit's name.
 void setdlgtwp(appctx* app, win::HWND dlg, int32_t twips, int item, uint16_t dec);
 // Fills a list box, or a combo box (its text then limited to 80 characters), with every

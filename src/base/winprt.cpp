@@ -287,8 +287,10 @@ win::HDC begprtjob(appctx* app, win::HDC dc) {
   catstrz(title, ": ", sizeof title);
   getrpttit(rpt, 13, app->wnd.actses);
   catstrz(title, rpt, sizeof title);
-  if (win::Escape(dc, win::STARTDOC, qlwstrlen(title), title, nullptr) > 0) job.started = 1;
-  else job.aborted = 1;
+  if (win::Escape(dc, win::STARTDOC, qlwstrlen(title), title, nullptr) > 0)
+    job.started = 1;
+  else
+    job.aborted = 1;
   return dc;
 }
 

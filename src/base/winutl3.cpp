@@ -98,8 +98,8 @@ void* getmem(appctx* app, uint16_t size) { return malsiz(app, size); }
 
 void* malary(appctx* app, uint32_t count, uint32_t elmsiz) {
   uint64_t size = uint64_t(count) * elmsiz;
-  unsigned char* blk = size <= 0xFFFFFFFFu - khead - 4 ? static_cast<unsigned char*>(alcmem(uint32_t(khead + size + 4)))
-                                                       : nullptr;
+  unsigned char* blk =
+      size <= 0xFFFFFFFFu - khead - 4 ? static_cast<unsigned char*>(alcmem(uint32_t(khead + size + 4))) : nullptr;
   if (!blk) {
     dspnomem(app);
     return nullptr;
@@ -295,7 +295,7 @@ namespace {
 constexpr struct {
   unsigned id;
   const char* cod;
-} knamed[7] = {{S_PICGEN, "GF"}, {S_PICCUR, "GC"}, {S_PICSD, "GD"},  {S_PICLD, "GL"},
+} knamed[7] = {{S_PICGEN, "GF"}, {S_PICCUR, "GC"},  {S_PICSD, "GD"},  {S_PICLD, "GL"},
                {S_PICTIM, "GT"}, {S_PICSDT, "GDT"}, {S_PICLDT, "GLT"}};
 
 const char* namedcode(unsigned id) {

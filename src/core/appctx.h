@@ -62,15 +62,15 @@ enum : uint16_t {
 
 // cmdflg: command-line and batch flags.
 enum : uint16_t {
-  CMF_FILE = 0x0001,   // a report file was named on the command line
-  CMF_PRINT = 0x0002,  // /P
-  CMF_RTF = 0x0004,    // /R
-  CMF_TEXT = 0x0008,   // /T
-  CMF_QUIET = 0x0010,  // /Q
-  CMF_VIEW = 0x0020,   // /V
-  CMF_DDEOPN = 0x0040, // a DDE client is opening a report
-  CMF_MACRO = 0x0080,  // /M
-  CMF_QL = 0x0200,     // /QL
+  CMF_FILE = 0x0001,     // a report file was named on the command line
+  CMF_PRINT = 0x0002,    // /P
+  CMF_RTF = 0x0004,      // /R
+  CMF_TEXT = 0x0008,     // /T
+  CMF_QUIET = 0x0010,    // /Q
+  CMF_VIEW = 0x0020,     // /V
+  CMF_DDEOPN = 0x0040,   // a DDE client is opening a report
+  CMF_MACRO = 0x0080,    // /M
+  CMF_QL = 0x0200,       // /QL
   CMF_REFUSED = 0x0400,  // the command line named what the program cannot take: none of it is done
 };
 
@@ -78,9 +78,9 @@ enum : uint16_t {
 // opened and ran; a script never reads success from a failure.
 enum : uint16_t {
   EXIT_OK = 0,
-  EXIT_FAIL = 1,     // the report did not open, its run was refused, or the run failed
-  EXIT_HANDED = 2,   // another copy runs: a batch command line was dropped
-  EXIT_NODSP = 3,    // a preview was asked for with no display
+  EXIT_FAIL = 1,    // the report did not open, its run was refused, or the run failed
+  EXIT_HANDED = 2,  // another copy runs: a batch command line was dropped
+  EXIT_NODSP = 3,   // a preview was asked for with no display
 };
 
 // appopt: option word.
@@ -121,30 +121,30 @@ struct toldef;
 // The window part of the context: the frame and its fixed children, the menus, the metrics
 // of the frame's display font and the tool bar, the active session and the state flags.
 struct wndsys {
-  win::HWND frmwnd = nullptr;  // the frame window
-  win::HWND mdiclt = nullptr;  // the MDI client
-  win::HWND tolbar = nullptr;  // the tool bar
-  win::HWND stsbar = nullptr;  // the status bar
-  win::HMENU inimnu = nullptr;    // "inimnu", the menu while no report is active
-  win::HMENU dsgmnu = nullptr;    // the designer's menus, never loaded by the runtime
+  win::HWND frmwnd = nullptr;   // the frame window
+  win::HWND mdiclt = nullptr;   // the MDI client
+  win::HWND tolbar = nullptr;   // the tool bar
+  win::HWND stsbar = nullptr;   // the status bar
+  win::HMENU inimnu = nullptr;  // "inimnu", the menu while no report is active
+  win::HMENU dsgmnu = nullptr;  // the designer's menus, never loaded by the runtime
   win::HMENU qrydsgmnu = nullptr;
   win::HMENU vwmnu = nullptr;     // "vw_mnu", while a report, preview or query window is active
   win::HMENU vwwinmnu = nullptr;  // its Window pop-up, which the MDI client fills
-  rptses* actses = nullptr;    // the active report session
+  rptses* actses = nullptr;       // the active report session
   uint16_t appflg = 0;
-  uint16_t clsrun = 0;         // CLS_ALL
-  uint16_t actknd = 0;         // ACT_*
-  uint16_t prvsiz = 0;         // size type of the preview's last WM_SIZE
-  uint16_t qrysiz = 0;         // size type of the query window's last WM_SIZE
-  tolbtn* curbtn = nullptr;    // the button list the tool bar shows
-  uint16_t untcnt = 0;         // untitled-report counter
-  uint16_t chrwid = 0;         // average character width of the frame's display font
-  uint16_t chrhgt = 0;         // its height plus external leading
-  uint16_t chrwid4 = 0;        // four average character widths
-  uint16_t stshgt = 0;         // status-bar height, pixels
-  uint16_t tolhgt = 0;         // tool-bar height (28)
+  uint16_t clsrun = 0;              // CLS_ALL
+  uint16_t actknd = 0;              // ACT_*
+  uint16_t prvsiz = 0;              // size type of the preview's last WM_SIZE
+  uint16_t qrysiz = 0;              // size type of the query window's last WM_SIZE
+  tolbtn* curbtn = nullptr;         // the button list the tool bar shows
+  uint16_t untcnt = 0;              // untitled-report counter
+  uint16_t chrwid = 0;              // average character width of the frame's display font
+  uint16_t chrhgt = 0;              // its height plus external leading
+  uint16_t chrwid4 = 0;             // four average character widths
+  uint16_t stshgt = 0;              // status-bar height, pixels
+  uint16_t tolhgt = 0;              // tool-bar height (28)
   uint16_t btnwid = 0, btnhgt = 0;  // tool-bar button size (26 × 22)
-  uint16_t boxhgt = 0;         // height of the tool bar's font boxes
+  uint16_t boxhgt = 0;              // height of the tool bar's font boxes
   uint16_t cltwid = 0, clthgt = 0;  // the frame's client size
   uint16_t displn = 0, disbit = 0;  // PLANES and BITSPIXEL of the frame's display
   // The drawing objects made with the frame: a 5-pixel black pen, a dotted black pen, a
@@ -154,11 +154,11 @@ struct wndsys {
   win::HPEN pen[5] = {};
   win::HBRUSH brs[5] = {};
   win::HWND fntbox = nullptr, sizbox = nullptr;  // the tool bar's font boxes
-  win::WNDPROC boxprc = nullptr;                  // their edit fields' own procedure
+  win::WNDPROC boxprc = nullptr;                 // their edit fields' own procedure
   win::HWND clsbtn = nullptr, runbtn = nullptr;  // the tool bar's "Close" and "Run"
-  uint16_t mono = 0, ega = 0;  // 2-colour screen; 350-line screen
-  win::HBITMAP tolbmp = nullptr;  // the button strip the tool bar draws from
-  engctx* runctx = nullptr;    // the run context of the running report
+  uint16_t mono = 0, ega = 0;                    // 2-colour screen; 350-line screen
+  win::HBITMAP tolbmp = nullptr;                 // the button strip the tool bar draws from
+  engctx* runctx = nullptr;                      // the run context of the running report
 };
 
 // A tool handler of the layout window: (context, layout window, message, wParam, lParam);
@@ -167,15 +167,15 @@ using tolhdl = int16_t (*)(appctx* app, win::HWND wnd, win::UINT msg, win::WPARA
 
 // An entry of the designer's tool table (the working copy the context keeps).
 struct toldef {
-  uint16_t id = 0;      // tool id; 1 is the selection tool
-  uint16_t sts = 0;     // 0 up, 1 down, 2 unavailable, 3 mixed
-  uint16_t crsid = 0;   // cursor resource while the tool is current
-  tolhdl hdl = nullptr;  // tool handler of the layout window; null for command tools
+  uint16_t id = 0;             // tool id; 1 is the selection tool
+  uint16_t sts = 0;            // 0 up, 1 down, 2 unavailable, 3 mixed
+  uint16_t crsid = 0;          // cursor resource while the tool is current
+  tolhdl hdl = nullptr;        // tool handler of the layout window; null for command tools
   win::HCURSOR crs = nullptr;  // the loaded cursor
-  uint16_t cmd = 0;     // menu command of a command tool
-  uint16_t tgl = 0;     // 1: a two-state switch
-  uint16_t ststxt = 0;  // status text while current
-  uint16_t hlptxt = 0;  // status text while pressed
+  uint16_t cmd = 0;            // menu command of a command tool
+  uint16_t tgl = 0;            // 1: a two-state switch
+  uint16_t ststxt = 0;         // status text while current
+  uint16_t hlptxt = 0;         // status text while pressed
 };
 
 // A button of a tool-bar list: the tool it stands for, its row and group, and its place
@@ -222,22 +222,22 @@ struct txtedt {
   txtpos selpos[3];             // selection start and its two ends in text order
   uint16_t sellin[3] = {};
   lngpnt endpnt[2] = {};
-  lngrct txtrct{};              // the edited text object's rectangle (relative to its section)
-  lngrct sctrct{};              // the edited section's rectangle (page coordinates)
-  dspinf* dsp = nullptr;        // display lines of the edited text (the text object's own)
-  pgh* fstpgh = nullptr;        // first paragraph of the edited text
-  txtpos anchor;                // where the selection or the last edit started
-  txtpos inspos;                // the insertion point
-  lngpnt crspnt{};              // the text cursor (top of the character cell)
-  uint16_t crshgt = 0;          // its height; 0 forces the cursor to be re-created
-  txtpos savpos;                // the saved insertion point,
-  docobj* savobj = nullptr;     // and the section it belongs to
-  docobj* drgobj = nullptr;     // the dragged section or text
-  lngpnt drgbgn{}, drgend{};    // the drag's start and end points
-  uint16_t drghdl = 0;          // the sizing handle being dragged (0-7)
-  win::HDC drgdc = nullptr;     // the drag's off-screen image (a memory context), when it keeps one
-  uint16_t shwcoldef = 0;       // table style last shown on the ruler (-1 at start)
-  uint16_t shwaln = 0;          // alignment last shown on the tool bar (-1 at start)
+  lngrct txtrct{};            // the edited text object's rectangle (relative to its section)
+  lngrct sctrct{};            // the edited section's rectangle (page coordinates)
+  dspinf* dsp = nullptr;      // display lines of the edited text (the text object's own)
+  pgh* fstpgh = nullptr;      // first paragraph of the edited text
+  txtpos anchor;              // where the selection or the last edit started
+  txtpos inspos;              // the insertion point
+  lngpnt crspnt{};            // the text cursor (top of the character cell)
+  uint16_t crshgt = 0;        // its height; 0 forces the cursor to be re-created
+  txtpos savpos;              // the saved insertion point,
+  docobj* savobj = nullptr;   // and the section it belongs to
+  docobj* drgobj = nullptr;   // the dragged section or text
+  lngpnt drgbgn{}, drgend{};  // the drag's start and end points
+  uint16_t drghdl = 0;        // the sizing handle being dragged (0-7)
+  win::HDC drgdc = nullptr;   // the drag's off-screen image (a memory context), when it keeps one
+  uint16_t shwcoldef = 0;     // table style last shown on the ruler (-1 at start)
+  uint16_t shwaln = 0;        // alignment last shown on the tool bar (-1 at start)
 };
 
 struct appctx {
@@ -253,8 +253,8 @@ struct appctx {
   // they are read, and again on the report the command line opens.
   int16_t cmdori = -1, cmdsiz = -1, cmdsrc = -1;
   win::HINSTANCE hinst = nullptr;
-  uint16_t hlpid = 0;   // help id of the current dialog, message or menu item
-  uint16_t hlpmod = 0;  // 1 after F1 on a menu item: the next command shows help
+  uint16_t hlpid = 0;         // help id of the current dialog, message or menu item
+  uint16_t hlpmod = 0;        // 1 after F1 on a menu item: the next command shows help
   win::HACCEL acl = nullptr;  // the accelerator table the message loop translates with
 
   // The frame's other state (winmdi): the grey-text colour, the registered clipboard
@@ -305,10 +305,10 @@ struct appctx {
   dfrcmd* dfrhed = nullptr;
 
   // Settings (winini).
-  uint16_t appopt = 0;        // option word (APO_*)
-  uint16_t ftrflg = 0;        // feature word (APX_*)
-  char* rcnfil[4] = {};       // recent report files, most recent first (heap copies)
-  char* ininam = nullptr;     // the settings file name, a heap copy of "kaldo.ini"
+  uint16_t appopt = 0;          // option word (APO_*)
+  uint16_t ftrflg = 0;          // feature word (APX_*)
+  char* rcnfil[4] = {};         // recent report files, most recent first (heap copies)
+  char* ininam = nullptr;       // the settings file name, a heap copy of "kaldo.ini"
   char decsep = 0, thosep = 0;  // decimal and thousands separators from WIN.INI [intl]
 
   // Display pictures (winutl3).
@@ -325,32 +325,32 @@ struct appctx {
   win::HGLOBAL hdevnam = nullptr;  // DEVNAMES
   win::HGLOBAL hdevmod = nullptr;  // DEVMODE
   uint16_t prtlpx = 0, prtlpy = 0;
-  win::HDC hic = nullptr;          // the printer information context, with one SaveDC on it
-  prtjob job;                      // the print job
+  win::HDC hic = nullptr;  // the printer information context, with one SaveDC on it
+  prtjob job;              // the print job
 
   // The tool table (designer).
   toldef* toltbl = nullptr;
   uint16_t tolcnt = 0;
-  uint16_t curtol = 0;        // index of the current tool
-  win::HWND fntbox = nullptr; // the tool bar's font-name box
-  win::HWND sizbox = nullptr; // the tool bar's point-size box
+  uint16_t curtol = 0;         // index of the current tool
+  win::HWND fntbox = nullptr;  // the tool bar's font-name box
+  win::HWND sizbox = nullptr;  // the tool bar's point-size box
 
   // The document and text editing.
-  uint16_t curfnt = 0;        // font-table index in use for new text (the typing font)
-  uint16_t curclr = 0;        // colour index in use for new text
-  fntent fnttbl[FNTMAX];      // the font table (winfnt)
+  uint16_t curfnt = 0;    // font-table index in use for new text (the typing font)
+  uint16_t curclr = 0;    // colour index in use for new text
+  fntent fnttbl[FNTMAX];  // the font table (winfnt)
   uint16_t fntcnt = 0;
-  prtfntlst prtfnt;           // the printer's faces
-  wrtfntent wrtfnt[FNTMAX];   // the report writer's face table (winsav)
-  sctbnd bnd;                 // the section band table of the design view
+  prtfntlst prtfnt;          // the printer's faces
+  wrtfntent wrtfnt[FNTMAX];  // the report writer's face table (winsav)
+  sctbnd bnd;                // the section band table of the design view
   txtedt edt;
-  uint16_t rdgrpt = 0;        // 1 while a report file is read
+  uint16_t rdgrpt = 0;  // 1 while a report file is read
 
   // The /X arguments of the command line: values of the report parameters, in order (heap
   // copies, in an array sized by the count; cmdlin: addxarg, frexarg).
   uint16_t xargcnt = 0;
   char** xarglst = nullptr;
-  lst tmpfil;                 // temporary files this process made (namnod records)
+  lst tmpfil;  // temporary files this process made (namnod records)
 
   // Allocation limits: the /A number, the /N flag and the allocation counter; and how often
   // memory ran out (a batch run that ran out of memory fails, whatever it went on to do).
@@ -372,7 +372,7 @@ struct appctx {
   FILE* trclog = nullptr;  // the open trace-log stream
   uint32_t trclen = 0;     // bytes written to it since it was opened
   uint16_t trccut = 0;     // 1 once it reached its limit: nothing more is written
-  char trcend = '\n';       // the last character written
+  char trcend = '\n';      // the last character written
 
   // Internal errors of the current run, each module and line with its count (asrtcnt,
   // base/winmsg), and what fails the run when one of them repeats too often (the run

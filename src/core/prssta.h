@@ -15,14 +15,14 @@ inline constexpr int XPRSTKMAX = 100;  // entries of the semantic stack
 
 // The scanner and driver state. The semantic actions read the last shifted token.
 struct prsstt {
-  char* txt = nullptr;     // start of the work copy
-  char* cur = nullptr;     // the cursor
-  char* tok = nullptr;     // start of the current token
-  char* lstbeg = nullptr;  // the most recently shifted token: its start
-  char* lstend = nullptr;  //   and the cursor after it
+  char* txt = nullptr;           // start of the work copy
+  char* cur = nullptr;           // the cursor
+  char* tok = nullptr;           // start of the current token
+  char* lstbeg = nullptr;        // the most recently shifted token: its start
+  char* lstend = nullptr;        //   and the cursor after it
   uint16_t stk[PRSSTKMAX] = {};  // the states below the current one
-  int dep = 0;             // entries on the stack
-  int cst = 0;             // the current state
+  int dep = 0;                   // entries on the stack
+  int cst = 0;                   // the current state
 };
 
 // The semantic stack and the parse context. After a successful parse the root is the only
@@ -35,7 +35,7 @@ struct prsctx {
   datobj* msgvbl = nullptr;  // the variable whose name the messages show, or null
   datobj* own = nullptr;     // the variable being defined, or null
   undvar* undhed = nullptr;
-  bool lost = false;         // a node was dropped or a builder stopped in this parse
+  bool lost = false;  // a node was dropped or a builder stopped in this parse
 };
 
 struct prssta {

@@ -24,58 +24,58 @@ struct redchn {
 };
 
 struct redsta {
-  docobj* cursct = nullptr;    // current section
-  docobj* fstsct = nullptr;    // first section read (not the Background)
-  datobj* curvar = nullptr;    // current variable
-  docobj* fndobj = nullptr;    // object found by the last "v" or "varref"
-  varblk* curfld = nullptr;    // current field block
-  subblk* cursub = nullptr;    // current subreport block
-  mcrdef* curmcr = nullptr;    // current macro
-  char** dsctrg = nullptr;     // the description field the next "desc" fills
-  dattim* curstp = nullptr;    // the date stamp the date words fill
+  docobj* cursct = nullptr;  // current section
+  docobj* fstsct = nullptr;  // first section read (not the Background)
+  datobj* curvar = nullptr;  // current variable
+  docobj* fndobj = nullptr;  // object found by the last "v" or "varref"
+  varblk* curfld = nullptr;  // current field block
+  subblk* cursub = nullptr;  // current subreport block
+  mcrdef* curmcr = nullptr;  // current macro
+  char** dsctrg = nullptr;   // the description field the next "desc" fills
+  dattim* curstp = nullptr;  // the date stamp the date words fill
 
   // Character format; the colour is the application's current colour.
-  uint16_t fac = 0;            // face number, 0-59
-  uint16_t siz = 0;            // points; 0 = none given yet
-  uint16_t sty = 0;            // 2 italic, 4 underline
+  uint16_t fac = 0;  // face number, 0-59
+  uint16_t siz = 0;  // points; 0 = none given yet
+  uint16_t sty = 0;  // 2 italic, 4 underline
   uint16_t wgt = 400;
   struct {
-    char* nam;                 // heap copy
+    char* nam;  // heap copy
     uint8_t pitfam;
   } facs[REDFACMAX] = {};
 
-  int32_t dep = 0;             // brace depth
+  int32_t dep = 0;  // brace depth
   // The program's own groups (variables, sections), which its files leave open: the depth
   // counts none of them; the one open is closed by the next, or by a brace at its depth.
-  int32_t ownpar = -1;         // the depth the open own group stands at; -1 when none is open
-  uint16_t ownend = 0;         // the last brace read closed an own group
+  int32_t ownpar = -1;  // the depth the open own group stands at; -1 when none is open
+  uint16_t ownend = 0;  // the last brace read closed an own group
 
   // Tables.
-  uint16_t cursty = 0;         // current table style
-  uint16_t celcnt = 0;         // cell counter
-  uint16_t coldef = 0;         // columns defined; 0 = none
-  uint16_t rowend = 0;         // a row has just ended
-  uint16_t fstrow = 0;         // paste: the first row has not been entered yet
+  uint16_t cursty = 0;  // current table style
+  uint16_t celcnt = 0;  // cell counter
+  uint16_t coldef = 0;  // columns defined; 0 = none
+  uint16_t rowend = 0;  // a row has just ended
+  uint16_t fstrow = 0;  // paste: the first row has not been entered yet
 
-  int16_t ver = 0;             // version; 0 when the file has none
-  int16_t subver = -1;         // sub-version; -1 when the file has none
-  uint16_t hasver = 0;         // the file has a version word
+  int16_t ver = 0;      // version; 0 when the file has none
+  int16_t subver = -1;  // sub-version; -1 when the file has none
+  uint16_t hasver = 0;  // the file has a version word
   uint16_t demo = 0;
 
   // Paste: table styles of the pasted text merged into the report's.
   struct {
-    uint16_t ord, idx;         // style ordinal in the pasted text, style index in the report
+    uint16_t ord, idx;  // style ordinal in the pasted text, style index in the report
   } psp[52] = {};
   uint16_t pspcnt = 0;
-  uint16_t pstord = 0;         // ordinal of the last pasted style
-  int32_t stydep = 0;          // depth at which the current style group ends
+  uint16_t pstord = 0;  // ordinal of the last pasted style
+  int32_t stydep = 0;   // depth at which the current style group ends
   uint16_t instygrp = 0;
 
-  int32_t filsiz = 0;          // file size
-  int32_t filpos = 0;          // file position before the last buffer read
-  uint16_t rered = 0;          // the byte reader's re-read mark
-  uint16_t rederr = 0;         // the file could not be read
-  int lstkwd = -1;             // the last entry of the control words' sorted index found
+  int32_t filsiz = 0;   // file size
+  int32_t filpos = 0;   // file position before the last buffer read
+  uint16_t rered = 0;   // the byte reader's re-read mark
+  uint16_t rederr = 0;  // the file could not be read
+  int lstkwd = -1;      // the last entry of the control words' sorted index found
 
   // Not part of one read: the chain outlives the reads of the subreports it opens.
   redchn* subchn = nullptr;

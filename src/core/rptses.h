@@ -46,15 +46,15 @@ enum : uint16_t {
 
 // vwflg[0]: view flags.
 enum : uint16_t {
-  VWF_STRUCT = 0x0002,    // "StructureWindow"
-  VWF_RULER = 0x0008,     // "Ruler"
-  VWF_SCTDIV = 0x0020,    // "SectionDividers"
-  VWF_MARGINS = 0x0040,   // "Margins"
-  VWF_PGHMRK = 0x0080,    // "PghMark"
-  VWF_VARNAM = 0x0100,    // "DisplayVarName"
-  VWF_COLDIV = 0x0200,    // "ColumnDividers"
-  VWF_VRULER = 0x0800,    // "VerticalRuler"
-  VWF_VWPRT = 0x1000,     // "ViewWhilePrinting"
+  VWF_STRUCT = 0x0002,   // "StructureWindow"
+  VWF_RULER = 0x0008,    // "Ruler"
+  VWF_SCTDIV = 0x0020,   // "SectionDividers"
+  VWF_MARGINS = 0x0040,  // "Margins"
+  VWF_PGHMRK = 0x0080,   // "PghMark"
+  VWF_VARNAM = 0x0100,   // "DisplayVarName"
+  VWF_COLDIV = 0x0200,   // "ColumnDividers"
+  VWF_VRULER = 0x0800,   // "VerticalRuler"
+  VWF_VWPRT = 0x1000,    // "ViewWhilePrinting"
 };
 
 // rptflg2: the second report flag word.
@@ -99,8 +99,8 @@ struct rptses {
   docobj* docroot = nullptr;   // root object of the document
   docobj* dathed = nullptr;    // the report's variables: objects of kind 5
   docobj* dattal = nullptr;
-  docobj* sctpar = nullptr;    // the root again: its children are the sections
-  uint16_t datnamcnt = 0;      // last number used in "field%d" names
+  docobj* sctpar = nullptr;  // the root again: its children are the sections
+  uint16_t datnamcnt = 0;    // last number used in "field%d" names
   uint16_t rptflg = 0;
   uint16_t rptflg2 = 0;
 
@@ -109,66 +109,66 @@ struct rptses {
   int32_t paghgtl = 0;              // the page height as a long
   uint16_t lftmrg = 0, rgtedg = 0;  // left margin; right margin line (page width − right margin)
   uint16_t topmrg = 0, btmmrg = 0;
-  uint16_t vwflg[2] = {};           // view flags (VWF_*)
-  uint16_t unt = 0;                 // report unit: 0 inches, 1 centimetres
-  uint16_t snpstp = 0;              // grid step ("Snap"); 0 = no snapping
+  uint16_t vwflg[2] = {};  // view flags (VWF_*)
+  uint16_t unt = 0;        // report unit: 0 inches, 1 centimetres
+  uint16_t snpstp = 0;     // grid step ("Snap"); 0 = no snapping
 
   // The view (twips at 100 %; scrolling in 360-twip steps).
-  uint16_t vwmod = 0;               // zoom mode: 1 normal, 3 page view
-  uint16_t vwwid = 0, vwhgt = 0;    // client size of the view window
-  int32_t scrorgx = 0, scrorgy = 0; // scroll origin
-  int32_t scredgx = 0, scredgy = 0; // right and bottom edge of the visible area
-  uint16_t hrzpos = 0, vrtpos = 0;  // scroll positions
-  uint16_t savhrz = 0, savvrt = 0;  // the scroll positions of the other view mode
-  uint16_t hrzrng = 0, vrtrng = 0;  // scroll ranges
-  uint16_t hrzvis = 0, vrtvis = 0;  // steps visible across and down
-  uint16_t rowhgt = 0;              // line height of the query-result window
-  win::LOGPEN curpen;               // drawing pen of the design view
+  uint16_t vwmod = 0;                // zoom mode: 1 normal, 3 page view
+  uint16_t vwwid = 0, vwhgt = 0;     // client size of the view window
+  int32_t scrorgx = 0, scrorgy = 0;  // scroll origin
+  int32_t scredgx = 0, scredgy = 0;  // right and bottom edge of the visible area
+  uint16_t hrzpos = 0, vrtpos = 0;   // scroll positions
+  uint16_t savhrz = 0, savvrt = 0;   // the scroll positions of the other view mode
+  uint16_t hrzrng = 0, vrtrng = 0;   // scroll ranges
+  uint16_t hrzvis = 0, vrtvis = 0;   // steps visible across and down
+  uint16_t rowhgt = 0;               // line height of the query-result window
+  win::LOGPEN curpen;                // drawing pen of the design view
 
   // The report's printer settings (winprt).
-  win::HGLOBAL hdevmod = nullptr;   // its own DEVMODE, 0 until first needed
-  uint16_t lndscp = 0;              // 1 landscape
-  int16_t prtoffx = 0, prtoffy = 0; // printing offset (twips)
-  bckrun* run = nullptr;            // the record of this report's last run
-  char* runwrk = nullptr;           // run work area: cleared before each run, the engine's
-  uint16_t ntfknd = 0, ntfgrp = 0;  // section kind and group SET.NOTIFICATION watches
-  int32_t pagoff = 0;               // x where the composed page's current slice begins
-  uint16_t qukdat = 0;              // SET.USEQUICKDATA
-  int32_t maxrow = 0;               // SET.MAXROWS: rows at most, 0 = no limit (32 bits, never cut)
-  uint16_t mcrins = 0;              // the macro-engine instance (0 none), once a macro has run,
-  uint16_t mcruse = 0;              // and its use count
+  win::HGLOBAL hdevmod = nullptr;    // its own DEVMODE, 0 until first needed
+  uint16_t lndscp = 0;               // 1 landscape
+  int16_t prtoffx = 0, prtoffy = 0;  // printing offset (twips)
+  bckrun* run = nullptr;             // the record of this report's last run
+  char* runwrk = nullptr;            // run work area: cleared before each run, the engine's
+  uint16_t ntfknd = 0, ntfgrp = 0;   // section kind and group SET.NOTIFICATION watches
+  int32_t pagoff = 0;                // x where the composed page's current slice begins
+  uint16_t qukdat = 0;               // SET.USEQUICKDATA
+  int32_t maxrow = 0;                // SET.MAXROWS: rows at most, 0 = no limit (32 bits, never cut)
+  uint16_t mcrins = 0;               // the macro-engine instance (0 none), once a macro has run,
+  uint16_t mcruse = 0;               // and its use count
 
-  inp* qryhed = nullptr;       // the report's queries
+  inp* qryhed = nullptr;  // the report's queries
   inp* qrytal = nullptr;
-  inp* rptqry = nullptr;       // the query that feeds the report
-  inp* curqry = nullptr;       // the query shown in the query window and edited
-  lst conlst;                  // connection records (con) of the report's queries
-  int32_t dochgt = 0;               // height of the laid-out document
-  uint16_t rgtmrg = 0;              // right-margin distance, as entered in the page dialog
+  inp* rptqry = nullptr;  // the query that feeds the report
+  inp* curqry = nullptr;  // the query shown in the query window and edited
+  lst conlst;             // connection records (con) of the report's queries
+  int32_t dochgt = 0;     // height of the laid-out document
+  uint16_t rgtmrg = 0;    // right-margin distance, as entered in the page dialog
   uint16_t txtwid = 0;
-  uint16_t pgcolcnt = 0;            // snaking page columns (1 at creation)
-  uint16_t pgcolgap = 0;            // their gutter (720 at creation)
+  uint16_t pgcolcnt = 0;  // snaking page columns (1 at creation)
+  uint16_t pgcolgap = 0;  // their gutter (720 at creation)
 
   // The document.
-  uint16_t coldefcnt = 0;           // table styles in use; style 0 is the plain-text style
+  uint16_t coldefcnt = 0;  // table styles in use; style 0 is the plain-text style
   coldef* coldefs[COLDEFSLOTS] = {};
-  docobj* sellst = nullptr;         // selection nodes (kind 9)
-  dspinf* wrkdsp = nullptr;         // work display lines of the edited text
-  dspinf* newdsp = nullptr;         // the display lines most recently laid out
-  uint16_t lytchg = 0;              // the layout changed
-  uint16_t sctchg = 0;              // the section structure changed: rulers and structure repaint
-  uint16_t remeas = 0;              // the section sizes must be measured again
-  char* rptfil = nullptr;           // full path of the report file, null for a new report
-  crsdef* crs = nullptr;       // the crosstab definition, or null
-  mcrdef* mcrhed = nullptr;    // the report's macros (a doubly linked list)
+  docobj* sellst = nullptr;  // selection nodes (kind 9)
+  dspinf* wrkdsp = nullptr;  // work display lines of the edited text
+  dspinf* newdsp = nullptr;  // the display lines most recently laid out
+  uint16_t lytchg = 0;       // the layout changed
+  uint16_t sctchg = 0;       // the section structure changed: rulers and structure repaint
+  uint16_t remeas = 0;       // the section sizes must be measured again
+  char* rptfil = nullptr;    // full path of the report file, null for a new report
+  crsdef* crs = nullptr;     // the crosstab definition, or null
+  mcrdef* mcrhed = nullptr;  // the report's macros (a doubly linked list)
   appctx* app = nullptr;
-  char* author = nullptr;           // summary texts: the report's author,
-  char* lsteditor = nullptr;        // and the last editor
-  char* title = nullptr;            // the report's title
-  char* doccom = nullptr;           // its comment (several lines)
-  dattim crtstp{}, revstp{};        // creation and revision stamps
-  char* prmnam = nullptr;           // the parameter-name prefix ("_parameter")
-  uint16_t prtmsgcnt = 0;           // sections with a print-message field
-  qrycolent* qrycol = nullptr;      // the query-column table: one entry per result column
-  uint16_t qrycolcnt = 0;           // of the report query
+  char* author = nullptr;       // summary texts: the report's author,
+  char* lsteditor = nullptr;    // and the last editor
+  char* title = nullptr;        // the report's title
+  char* doccom = nullptr;       // its comment (several lines)
+  dattim crtstp{}, revstp{};    // creation and revision stamps
+  char* prmnam = nullptr;       // the parameter-name prefix ("_parameter")
+  uint16_t prtmsgcnt = 0;       // sections with a print-message field
+  qrycolent* qrycol = nullptr;  // the query-column table: one entry per result column
+  uint16_t qrycolcnt = 0;       // of the report query
 };

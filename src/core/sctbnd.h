@@ -11,9 +11,9 @@ struct docobj;
 // The design view's band table: where each listed section lies in view coordinates.
 inline constexpr int SCTBNDMAX = 25;
 struct sctbndent {
-  uint16_t ord = 0;        // the section's position in the list, from 0
-  uint16_t idx = 0;        // the slot
-  lngrct rct{};              // band rectangle with its left set to 0
+  uint16_t ord = 0;  // the section's position in the list, from 0
+  uint16_t idx = 0;  // the slot
+  lngrct rct{};      // band rectangle with its left set to 0
   docobj* sct = nullptr;
 };
 struct sctbnd {

@@ -12,10 +12,10 @@ struct inp;
 
 // The dialog's parameter record.
 struct filbadprm {
-  char* nam = nullptr;         // the name: 257 bytes, shown and written back on OK
+  char* nam = nullptr;  // the name: 257 bytes, shown and written back on OK
   uint16_t val = 0;
-  const char* flt = nullptr;   // the file filter for browsing (text, zero, pattern, zero, zero)
-  inp* qry = nullptr;          // the query whose table file is asked for, or null
+  const char* flt = nullptr;  // the file filter for browsing (text, zero, pattern, zero, zero)
+  inp* qry = nullptr;         // the query whose table file is asked for, or null
 };
 inline constexpr uint16_t FILBADLEN = 257;
 

@@ -30,7 +30,6 @@ int badtyp(const inp* q) {
   return 0;
 }
 
-
 // A type whose rows come from the library: one with a row of the type table.
 bool libtyp(const inp* q) { return chksqltyp(q->dbstyp) && fnddbsidx(q->app, q->dbstyp) >= 0; }
 
@@ -106,7 +105,7 @@ int colerr(appctx* app, uint16_t col, const char* item) {
 
 // The full definition of column col.
 int redcoldef(inp* q, uint16_t col, const char** nam, uint8_t* dattyp, uint16_t* len, uint16_t* dbdt, uint16_t* dig,
-           uint16_t* scl) {
+              uint16_t* scl) {
   appctx* app = q->app;
   *dbdt = *dig = *scl = 0;
   if (q->dbstyp == DBS_BKT) {
@@ -114,10 +113,18 @@ int redcoldef(inp* q, uint16_t col, const char** nam, uint8_t* dattyp, uint16_t*
     if (q->bktid == 0 && !getbktsrc(q, 1)) return 0;
     if (!getbktcol(app, q->bktid, static_cast<uint16_t>(col - 1), &typ, &siz, nam)) return colerr(app, col, "Type");
     switch (typ) {
-      case DT_INT: *dattyp = DT_NUM, *len = siz, *dig = 11; break;
-      case DT_TXT: *dattyp = DT_TXT, *len = siz ? siz : 10; break;
-      case DT_NUM: *dattyp = DT_NUM, *len = siz, *dig = 11, *scl = 2; break;
-      case DT_DAT: *dattyp = DT_DAT, *len = siz, *dig = 10; break;
+      case DT_INT:
+        *dattyp = DT_NUM, *len = siz, *dig = 11;
+        break;
+      case DT_TXT:
+        *dattyp = DT_TXT, *len = siz ? siz : 10;
+        break;
+      case DT_NUM:
+        *dattyp = DT_NUM, *len = siz, *dig = 11, *scl = 2;
+        break;
+      case DT_DAT:
+        *dattyp = DT_DAT, *len = siz, *dig = 10;
+        break;
       default:
         dspasrt(app, "?bkt dt", 0, kmod);
         return 0;
@@ -155,12 +162,22 @@ int redcoldef(inp* q, uint16_t col, const char** nam, uint8_t* dattyp, uint16_t*
       *dattyp = DT_NUM, *len = 8, *dig = static_cast<uint16_t>(p + 1), *scl = static_cast<uint16_t>(s);
       break;
     }
-    case ov::OVT_INTEGER: *dattyp = DT_NUM, *len = 8, *dig = 11; break;
-    case ov::OVT_SMALLINT: *dattyp = DT_NUM, *len = 8, *dig = 6; break;
+    case ov::OVT_INTEGER:
+      *dattyp = DT_NUM, *len = 8, *dig = 11;
+      break;
+    case ov::OVT_SMALLINT:
+      *dattyp = DT_NUM, *len = 8, *dig = 6;
+      break;
     case ov::OVT_REAL:
-    case ov::OVT_DOUBLE: *dattyp = DT_NUM, *len = 8, *dig = 11, *scl = 2; break;
-    case ov::OVT_DATE: *dattyp = DT_DAT, *len = 8, *dig = 10; break;
-    case ov::OVT_NONE: *dattyp = DT_UNK, *len = *dig = 10; break;
+    case ov::OVT_DOUBLE:
+      *dattyp = DT_NUM, *len = 8, *dig = 11, *scl = 2;
+      break;
+    case ov::OVT_DATE:
+      *dattyp = DT_DAT, *len = 8, *dig = 10;
+      break;
+    case ov::OVT_NONE:
+      *dattyp = DT_UNK, *len = *dig = 10;
+      break;
     default:
       dspasrt(app, "?dt", 0, kmod);
       return 0;
@@ -176,7 +193,8 @@ int frtnumcol(inp* q, uint16_t* cnt) {
   trcqry("frtnumcol: inp=%lx, con=%lx\n", q);
   *cnt = 0;
   switch (q->dbstyp) {
-    case DBS_NONE: return 1;
+    case DBS_NONE:
+      return 1;
     case DBS_BKT:
       if (q->bktid == 0 && !getbktsrc(q, 1)) return 0;
       *cnt = getbktnumcol(q->app, q->bktid);
@@ -198,8 +216,8 @@ int frtcoltyp(inp* q, uint16_t col, const char** nam, uint8_t* dattyp, uint16_t*
   return redcoldef(q, col, nam, dattyp, len, &dbdt, &dig, &scl);
 }
 
-int frtcoltyp2(inp* q, uint16_t col, const char** nam, uint8_t* dattyp, uint16_t* len, uint16_t* dbdt,
-               uint16_t* dig, uint16_t* scl) {
+int frtcoltyp2(inp* q, uint16_t col, const char** nam, uint8_t* dattyp, uint16_t* len, uint16_t* dbdt, uint16_t* dig,
+               uint16_t* scl) {
   trcqry("frtcoltyp2: inp=%lx, con=%lx\n", q);
   return redcoldef(q, col, nam, dattyp, len, dbdt, dig, scl);
 }
@@ -234,9 +252,13 @@ int frtred(inp* q) {
       if (!hascur(q)) return 0;
       ov::dbfet(q->cur);
       switch (getdbssts(app)) {
-        case DBR_EOD: return -1;
-        case DBR_OK: ++q->rowcnt; return 1;
-        case DBR_INTR: return 0;
+        case DBR_EOD:
+          return -1;
+        case DBR_OK:
+          ++q->rowcnt;
+          return 1;
+        case DBR_INTR:
+          return 0;
         default:
           dspdbsmsg(app, MSG_EXCL, nullptr, S_DBSRED, q->rowcnt + 1);
           return 0;
@@ -245,8 +267,7 @@ int frtred(inp* q) {
   }
 }
 
-int frtredcol(inp* q, uint16_t col, uint8_t dattyp, uint8_t* outtyp, void** data, uint16_t* len,
-              uint16_t* nul) {
+int frtredcol(inp* q, uint16_t col, uint8_t dattyp, uint8_t* outtyp, void** data, uint16_t* len, uint16_t* nul) {
   appctx* app = q->app;
   trcqry("frtredcol: inp=%lx, con=%lx\n", q);
   *nul = 0;
@@ -263,7 +284,8 @@ int frtredcol(inp* q, uint16_t col, uint8_t dattyp, uint8_t* outtyp, void** data
         *data = &frtof(app).nulslt;
         *len = 8;
         return 1;
-      default: return 1;
+      default:
+        return 1;
     }
   }
   switch (q->dbstyp) {
@@ -308,7 +330,8 @@ int frtredcol(inp* q, uint16_t col, uint8_t dattyp, uint8_t* outtyp, void** data
       *len = siz;
       return 1;
     }
-    default: break;
+    default:
+      break;
   }
   if (!libtyp(q)) return badtyp(q);
   *outtyp = dattyp;
@@ -319,12 +342,14 @@ int frtredcol(inp* q, uint16_t col, uint8_t dattyp, uint8_t* outtyp, void** data
       double d = 0;
       ov::dbgetdbl(q->cur, static_cast<int16_t>(col), &d);
       switch (getdbssts(app)) {
-        case DBR_OK: break;
+        case DBR_OK:
+          break;
         case DBR_NULL:
           *nul = 1;
           d = 0.0;
           break;
-        case DBR_EOD: return -1;
+        case DBR_EOD:
+          return -1;
         default:
           dspdbsmsg(app, MSG_EXCL, nullptr, S_DBSCOL, static_cast<int>(col), q->rowcnt);
           wrtlog(app, dattyp == DT_DAT ? "read date column\n" : "read dbl column\n");
@@ -372,7 +397,8 @@ int frtclsqry(inp* q) {
   if (trcflg & TRC_F) wrtlogf(q->app, "frtclsqry: inp=%lx\n", reinterpret_cast<uintptr_t>(q));
   switch (q->dbstyp) {
     case DBS_SMP:
-    case DBS_NONE: return 1;
+    case DBS_NONE:
+      return 1;
     case DBS_BKT:
       if (q->bktref) frebkttbl(q->app, q->bktid);
       q->bktref = 0;
@@ -387,8 +413,19 @@ int frtclsqry(inp* q) {
 
 int clssrvcur(inp* q) {
   switch (q->dbstyp) {
-    case 4: case 6: case 7: case 8: case 9: case 17: case 18: case 20: case 21: case 27:
-    case 51: case 52: case 53:
+    case 4:
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+    case 17:
+    case 18:
+    case 20:
+    case 21:
+    case 27:
+    case 51:
+    case 52:
+    case 53:
       return clsqrycur(q) || 1;
     default:
       q->flg &= ~QRF_NETTBL;
@@ -400,8 +437,21 @@ int fto(inp* q, char** nam) {
   appctx* app = q->app;
   *nam = nullptr;
   switch (q->dbstyp) {
-    case 4: case 6: case 7: case 8: case 9: case 16: case 17: case 18: case 20: case 21: case 27:
-    case 51: case 52: case 53: break;
+    case 4:
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+    case 16:
+    case 17:
+    case 18:
+    case 20:
+    case 21:
+    case 27:
+    case 51:
+    case 52:
+    case 53:
+      break;
     default:
       dspasrt(app, "fto", 0, kmod);
       return 0;

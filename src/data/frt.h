@@ -44,11 +44,11 @@ inline constexpr int DBR_MORE = -6;
 // its own: it refers to its type's shared slot, and the generation it took says whether
 // that slot still holds the same connection.
 struct con : typrec {
-  uint16_t dbstyp = 0;   // 0 once the record is cleared: no query reuses it again
-  uint16_t hdl = 0;      // library handle; 0 = not connected; 1 for types 39 and 50
-  char* lgn[4] = {};     // login texts (the records made here carry none)
-  uint16_t shr = 0;      // the handle is the type's shared one
-  uint16_t shrgen = 0;   // the type's shared-slot generation when it was taken
+  uint16_t dbstyp = 0;  // 0 once the record is cleared: no query reuses it again
+  uint16_t hdl = 0;     // library handle; 0 = not connected; 1 for types 39 and 50
+  char* lgn[4] = {};    // login texts (the records made here carry none)
+  uint16_t shr = 0;     // the handle is the type's shared one
+  uint16_t shrgen = 0;  // the type's shared-slot generation when it was taken
 };
 
 // A value bound to a "?" of executed SQL text: a value datatype (Text, Number, Date; a
@@ -142,8 +142,8 @@ char* sbsprm(inp* q, char* txt, sqlprms* prm);
 // The next placeholder at or after *pos: *pos its "[", *len its length with the brackets;
 // with val, the parameter's value text as rpv gives it (give own with it: a Date's text is
 // the caller's to free). At the end *val stays null; 1, or 0 when a value cannot be had.
-int fndsqlplc(inp* q, const char* txt, uint16_t* pos, uint16_t* len, char** val = nullptr,
-              int* own = nullptr, datobj** prm = nullptr);
+int fndsqlplc(inp* q, const char* txt, uint16_t* pos, uint16_t* len, char** val = nullptr, int* own = nullptr,
+              datobj** prm = nullptr);
 // The value text of a parameter for this run (asking for it when needed): the text itself,
 // or for a Date the SQL timestamp form in a new heap text that the caller frees (*own 1);
 // *prm the parameter. 0 after a message.
@@ -168,16 +168,15 @@ int frtnumcol(inp* q, uint16_t* cnt);
 // column with no type of its own (no value showed one) is Unknown, 10 long: it reads as
 // whatever datatype is asked.
 int frtcoltyp(inp* q, uint16_t col, const char** nam, uint8_t* dattyp, uint16_t* len);
-int frtcoltyp2(inp* q, uint16_t col, const char** nam, uint8_t* dattyp, uint16_t* len, uint16_t* dbdt,
-               uint16_t* dig, uint16_t* scl);
+int frtcoltyp2(inp* q, uint16_t col, const char** nam, uint8_t* dattyp, uint16_t* len, uint16_t* dbdt, uint16_t* dig,
+               uint16_t* scl);
 // The next row: 1, -1 at the end (or at the row limit), 0 after a failure.
 int frtred(inp* q);
 // Column col of the current row (0: a field bound to no column) read as the datatype
 // asked: a Text is a new heap text the caller takes over; an Integer a 32-bit value, a
 // Number or Date a double, both in fixed slots valid until the next read of their kind.
 // 1, -1 at the end, 0 after a failure.
-int frtredcol(inp* q, uint16_t col, uint8_t dattyp, uint8_t* outtyp, void** data, uint16_t* len,
-              uint16_t* nul);
+int frtredcol(inp* q, uint16_t col, uint8_t dattyp, uint8_t* outtyp, void** data, uint16_t* len, uint16_t* nul);
 // Ends the reading of a query (frtclsqry with a trace line).
 int frtcls(inp* q);
 int frtclsqry(inp* q);

@@ -57,7 +57,6 @@ struct txtbuf {
   }
 };
 
-
 // The placeholder form at txt[i] ("[" "_" prefix-after-its-first-character digits "]"):
 // its length, or 0.
 uint16_t plclen(const char* txt, size_t i, const char* pfx) {
@@ -74,14 +73,14 @@ uint16_t plclen(const char* txt, size_t i, const char* pfx) {
   return static_cast<uint16_t>(k - i + 1);
 }
 
-
 // A value of a parameter for a "?": Text as it stands, Date from its SQL timestamp form,
 // the others as numbers they must be.
 }  // namespace
 
 int bndprmval(appctx* app, uint16_t typ, const char* val, sqlprms* out) {
   switch (typ) {
-    case DT_TXT: return addsqlprm(app, out, DT_TXT, val, 0);
+    case DT_TXT:
+      return addsqlprm(app, out, DT_TXT, val, 0);
     case DT_DAT: {
       double d;
       if (!wctd(app, val, SQLDATPIC, &d)) {
@@ -214,7 +213,8 @@ char* qtetblprm(inp* q, const char* val) {
     // A data file: it must exist (as named, or with the type's extension).
     std::string path = win::dosname(val ? val : "");
     ok = val && *val && safeinq(val, '`') && isfil(path);
-    if (!ok && val && *val && safeinq(val, '`') && !std::strchr(std::strrchr(val, '\\') ? std::strrchr(val, '\\') : val, '.')) {
+    if (!ok && val && *val && safeinq(val, '`') &&
+        !std::strchr(std::strrchr(val, '\\') ? std::strrchr(val, '\\') : val, '.')) {
       const char* ext = getdbsext(app, q->dbstyp);
       ok = ext && isfil(win::dosname(std::string(val) + "." + ext));
     }
@@ -229,8 +229,10 @@ char* qtetblprm(inp* q, const char* val) {
     if (ok) {
       b.add('`');
       for (const char* p = val; *p; ++p) {
-        if (*p == '.') b.add("`.`");
-        else b.add(*p);
+        if (*p == '.')
+          b.add("`.`");
+        else
+          b.add(*p);
       }
       b.add('`');
     }
@@ -407,8 +409,10 @@ char* sbsprm(inp* q, char* txt, sqlprms* out) {
         int own = 0;
         if (!value(k, l, &v, nullptr, &own)) return fail();
         bool ok = safeinq(v, c);
-        if (ok) b.add(v);
-        else dspmsglog(app, MSG_EXCL, nullptr, S_PRMQTE, v);
+        if (ok)
+          b.add(v);
+        else
+          dspmsglog(app, MSG_EXCL, nullptr, S_PRMQTE, v);
         if (own) fresiz(app, v);
         if (!ok) return fail();
         any = true;
@@ -425,9 +429,8 @@ char* sbsprm(inp* q, char* txt, sqlprms* out) {
       datobj* prm = nullptr;
       int own = 0;
       if (!value(i, l, &v, &prm, &own)) return fail();
-      bool tblpos = cmpstri(lastwd, "FROM") == 0 || cmpstri(lastwd, "JOIN") == 0 ||
-                    cmpstri(lastwd, "INTO") == 0 || cmpstri(lastwd, "UPDATE") == 0 ||
-                    cmpstri(lastwd, "TABLE") == 0 || (aftcom && infrom);
+      bool tblpos = cmpstri(lastwd, "FROM") == 0 || cmpstri(lastwd, "JOIN") == 0 || cmpstri(lastwd, "INTO") == 0 ||
+                    cmpstri(lastwd, "UPDATE") == 0 || cmpstri(lastwd, "TABLE") == 0 || (aftcom && infrom);
       int ok;
       if (tblpos) {
         char* t = prm->typ == DT_TXT ? qtetblprm(q, v) : nullptr;
@@ -452,7 +455,8 @@ char* sbsprm(inp* q, char* txt, sqlprms* out) {
       while (e < n && (win::IsCharAlphaNumeric(txt[e]) || txt[e] == '_' || txt[e] == '$' || txt[e] == '#')) ++e;
       cpystrz(lastwd, txt + i, static_cast<uint16_t>(e - i + 1 < sizeof lastwd ? e - i + 1 : sizeof lastwd));
       if (e - i >= sizeof lastwd) lastwd[0] = 0;  // no keyword is that long
-      if (cmpstri(lastwd, "FROM") == 0) infrom = true;
+      if (cmpstri(lastwd, "FROM") == 0)
+        infrom = true;
       else if (cmpstri(lastwd, "WHERE") == 0 || cmpstri(lastwd, "GROUP") == 0 || cmpstri(lastwd, "ORDER") == 0 ||
                cmpstri(lastwd, "HAVING") == 0 || cmpstri(lastwd, "UNION") == 0 || cmpstri(lastwd, "SELECT") == 0 ||
                cmpstri(lastwd, "ON") == 0 || cmpstri(lastwd, "SET") == 0 || cmpstri(lastwd, "VALUES") == 0)

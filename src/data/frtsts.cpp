@@ -33,7 +33,8 @@ int mapdbssts(appctx* app, int16_t sts) {
   f.dbserr[0] = 0;
   f.dbshst = 0;
   switch (sts) {
-    case ov::OVS_OK: return DBR_OK;
+    case ov::OVS_OK:
+      return DBR_OK;
     case ov::OVS_INTR: {
       if (trcflg & TRC_F) wrtlog(app, "Escape\n");
       const char* e = ov::geterr();
@@ -41,12 +42,15 @@ int mapdbssts(appctx* app, int16_t sts) {
       wrtlognl(app);
       return DBR_INTR;
     }
-    case ov::OVS_EOD: return DBR_EOD;
+    case ov::OVS_EOD:
+      return DBR_EOD;
     case ov::OVS_NOMEM:
       dspnomem(app);
       return DBR_ERR;
-    case ov::OVS_NULL: return DBR_NULL;
-    case ov::OVS_MORE: return DBR_MORE;
+    case ov::OVS_NULL:
+      return DBR_NULL;
+    case ov::OVS_MORE:
+      return DBR_MORE;
     case ov::OVS_HOST:
       f.dbshst = ov::gethst();
       if (f.dbshst == HST_ESC1 || f.dbshst == HST_ESC2) {
@@ -55,7 +59,8 @@ int mapdbssts(appctx* app, int16_t sts) {
       }
       wrtlogf(app, "Host database error: %ld\n", f.dbshst);
       break;
-    default: break;
+    default:
+      break;
   }
   keperr(f);
   wrtlogf(app, "Database error: %d\n  ", static_cast<int>(sts));

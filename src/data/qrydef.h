@@ -21,9 +21,9 @@ struct qrycnd : typrec {
 
 // A column of a table, structure type 15.
 struct qrycol : typrec {
-  char* nam = nullptr;     // as the database reports it
+  char* nam = nullptr;  // as the database reports it
   uint16_t dattyp = 0;
-  qrytbl* tbl = nullptr;   // the owning table
+  qrytbl* tbl = nullptr;  // the owning table
   uint16_t rsv = 0;
 };
 
@@ -35,7 +35,7 @@ struct qrylnk : typrec {
   char* tbl2 = nullptr;
   char* col2 = nullptr;
   void* rsv = nullptr;
-  uint16_t flg = 0;        // 1 outer join
+  uint16_t flg = 0;  // 1 outer join
 };
 
 // A sort entry, structure type 17.
@@ -43,7 +43,7 @@ struct qryord : typrec {
   qrycol* col = nullptr;
   char* colnam = nullptr;  // kept for the message shown when the column is removed
   char* tblnam = nullptr;
-  uint16_t flg = 0;        // 1 descending
+  uint16_t flg = 0;  // 1 descending
 };
 
 // Table flags.
@@ -69,7 +69,7 @@ struct qrytbl : typrec {
 struct fldmap : typrec {
   char* varnam = nullptr;
   char* colnam = nullptr;
-  uint16_t colnum = 0;     // from 1; 0 = bound to no column
+  uint16_t colnum = 0;  // from 1; 0 = bound to no column
   char* tblnam = nullptr;
 };
 
@@ -80,5 +80,5 @@ struct qrycel : typrec {
 
 // A cached row of a query window, structure type 22.
 struct qryrow : typrec {
-  lst cellst;              // qrycel records
+  lst cellst;  // qrycel records
 };

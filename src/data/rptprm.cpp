@@ -13,11 +13,15 @@ int getprmval(appctx* app, datobj* prm) {
   if (noboxes(app)) {
     char* txt = nullptr;
     switch (prm->typ) {
-      case DT_TXT: txt = dupstr(app, ""); break;
+      case DT_TXT:
+        txt = dupstr(app, "");
+        break;
       case DT_DAT:
         if (!cvtdatstr(app, DATMIN, "Short Date", &txt)) return 0;
         break;
-      default: txt = dupstr(app, "0"); break;
+      default:
+        txt = dupstr(app, "0");
+        break;
     }
     if (!txt) return 0;
     fresiz(app, prm->fml);

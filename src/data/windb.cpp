@@ -167,8 +167,7 @@ char* makqrynam(appctx* app) {
   for (unsigned n = 1;; ++n) {
     fmtstr(nam, sizeof nam, "%s%u", base, n);
     bool used = false;
-    for (inp* q = ses ? ses->qryhed : nullptr; q && !used; q = q->nxt)
-      used = q->nam && cmpstri(q->nam, nam) == 0;
+    for (inp* q = ses ? ses->qryhed : nullptr; q && !used; q = q->nxt) used = q->nam && cmpstri(q->nam, nam) == 0;
     if (!used) return dupstr(app, nam);
   }
 }
@@ -502,8 +501,7 @@ int cpydef(appctx* app, inp* dst, const inp* src) {
     t->idxknd = s->idxknd;
     inslsttal(&dst->tbllst, t);
     ++dst->tblcnt;
-    if (!dupopt(app, s->nam, &t->nam) || !dupopt(app, s->idxspc, &t->idxspc) ||
-        !dupopt(app, s->tmpidx, &t->tmpidx))
+    if (!dupopt(app, s->nam, &t->nam) || !dupopt(app, s->idxspc, &t->idxspc) || !dupopt(app, s->tmpidx, &t->tmpidx))
       return 0;
     // The copy never deletes an index file the original made.
     t->flg &= static_cast<uint16_t>(~(QTF_IDXCRE | QTF_TMPCRE));
@@ -549,8 +547,9 @@ int cpydef(appctx* app, inp* dst, const inp* src) {
       const typrec* dt = dst->tbllst.hed;
       for (; st && dt && !o->col; st = st->nxt, dt = dt->nxt) {
         int j = lstidx(static_cast<const qrytbl*>(static_cast<const void*>(st))->collst, s->col);
-        if (j >= 0) o->col = static_cast<qrycol*>(static_cast<void*>(lstnth(
-                        static_cast<const qrytbl*>(static_cast<const void*>(dt))->collst, j)));
+        if (j >= 0)
+          o->col = static_cast<qrycol*>(
+              static_cast<void*>(lstnth(static_cast<const qrytbl*>(static_cast<const void*>(dt))->collst, j)));
       }
     }
     if (!dupopt(app, s->colnam, &o->colnam) || !dupopt(app, s->tblnam, &o->tblnam)) return 0;
@@ -654,8 +653,10 @@ void getqrytxtopt(inp* q) {
   getinistr(app, "Delimiter", buf, sizeof buf, ",");
   q->dlm = cmpstri(buf, "TAB") == 0 ? '\t' : buf[0] ? buf[0] : ',';
   getinistr(app, "Headers", buf, sizeof buf, "On");
-  if (cmpstri(buf, "On") == 0) q->hdrlin |= 1;
-  else q->hdrlin &= static_cast<uint16_t>(~1u);
+  if (cmpstri(buf, "On") == 0)
+    q->hdrlin |= 1;
+  else
+    q->hdrlin &= static_cast<uint16_t>(~1u);
 }
 
 // Intentionally empty: the index hook; callers ignore its 0.

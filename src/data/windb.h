@@ -40,56 +40,56 @@ enum : uint16_t {
 
 struct inp {
   uint8_t typ = 12;
-  inp* nxt = nullptr;         // next query of the session's query list
-  uint16_t dbstyp = 0;        // database type
-  char* nam = nullptr;        // unique in the report, compared ignoring case
+  inp* nxt = nullptr;   // next query of the session's query list
+  uint16_t dbstyp = 0;  // database type
+  char* nam = nullptr;  // unique in the report, compared ignoring case
   char* desc = nullptr;
   char* sql = nullptr;
-  char* lgn[4] = {};          // the four login texts
+  char* lgn[4] = {};  // the four login texts
   uint16_t tblcnt = 0;
   lst collst, tbllst, lnklst, srtlst;  // the query definition
-  lst fldmap;                 // saved binding of report fields to result columns
-  lst rowcac;                 // rows shown by the query window (the first the column names),
-  uint16_t rowcol = 0;        // their column count,
-  uint8_t* rowtyp = nullptr;  // the datatype of each column (heap),
-  uint16_t roweod = 0;        // and 1 once the end of the data was read
-  lst cndlst;                 // conditions
+  lst fldmap;                          // saved binding of report fields to result columns
+  lst rowcac;                          // rows shown by the query window (the first the column names),
+  uint16_t rowcol = 0;                 // their column count,
+  uint8_t* rowtyp = nullptr;           // the datatype of each column (heap),
+  uint16_t roweod = 0;                 // and 1 once the end of the data was read
+  lst cndlst;                          // conditions
   uint16_t flg = 0;
-  int32_t rowcnt = 0;         // rows fetched since the query was opened
+  int32_t rowcnt = 0;  // rows fetched since the query was opened
   con* cnn = nullptr;
-  uint16_t cur = 0;           // library cursor handle; 0 = none
-  uint16_t usecnt = 0;        // report parts that use the query
-  char dlm = 0;               // field delimiter of a Text database
-  uint16_t hdrlin = 0;        // bit 0: the first line holds the column names
-  int32_t rowlim = 0;         // rows to fetch at most; 0 or less = no limit
+  uint16_t cur = 0;     // library cursor handle; 0 = none
+  uint16_t usecnt = 0;  // report parts that use the query
+  char dlm = 0;         // field delimiter of a Text database
+  uint16_t hdrlin = 0;  // bit 0: the first line holds the column names
+  int32_t rowlim = 0;   // rows to fetch at most; 0 or less = no limit
   uint16_t smpnum = 0, smprep = 0;
-  double bktid = 0;           // bucket table of a type-50 query; 0 = not resolved
-  void* bktrow = nullptr;     // current row of that table
-  varblk* bktsrc = nullptr;   // the field block naming the bucket-table field
-  uint16_t bktref = 0;        // the query holds a reference to its bucket table
+  double bktid = 0;          // bucket table of a type-50 query; 0 = not resolved
+  void* bktrow = nullptr;    // current row of that table
+  varblk* bktsrc = nullptr;  // the field block naming the bucket-table field
+  uint16_t bktref = 0;       // the query holds a reference to its bucket table
   appctx* app = nullptr;
-  uint16_t catcur = 0;        // catalog cursor of the table listing
-  xqtsql* xqt = nullptr;      // what runs for the generated SQL text (frt.h), or null
+  uint16_t catcur = 0;    // catalog cursor of the table listing
+  xqtsql* xqt = nullptr;  // what runs for the generated SQL text (frt.h), or null
 };
 
 // ---- the database-type table ----
 
 struct dbstyp {
-  uint16_t cod;         // type code; 0 ends the table
-  uint16_t namid;       // display name (string-table text)
-  uint16_t lgn;         // the type connects with login data
-  uint16_t fil;         // each table is a data file
-  const char* ext;      // default data-file extension, or null
-  uint16_t fltid;       // file-dialog filter text, 0 = none
-  uint16_t lblid[4];    // labels of the four login fields, 0 = field not used
-  uint16_t qte;         // names that are not plain are backquoted in generated SQL
-  uint8_t maxcur;       // cursors that may be open at once
-  uint8_t opncur;       // cursors open now (run time)
-  uint16_t shrhdl;      // the type's shared connection handle, 0 = none (run time)
-  uint16_t own;         // one of the maker's own products: the library rewrites names
-  uint16_t lnt;         // the shared handle is lent to a connection record (run time)
-  const char* drv;      // driver code of the connect string, null when none
-  uint16_t shrgen;      // raised whenever the shared handle changes (run time)
+  uint16_t cod;       // type code; 0 ends the table
+  uint16_t namid;     // display name (string-table text)
+  uint16_t lgn;       // the type connects with login data
+  uint16_t fil;       // each table is a data file
+  const char* ext;    // default data-file extension, or null
+  uint16_t fltid;     // file-dialog filter text, 0 = none
+  uint16_t lblid[4];  // labels of the four login fields, 0 = field not used
+  uint16_t qte;       // names that are not plain are backquoted in generated SQL
+  uint8_t maxcur;     // cursors that may be open at once
+  uint8_t opncur;     // cursors open now (run time)
+  uint16_t shrhdl;    // the type's shared connection handle, 0 = none (run time)
+  uint16_t own;       // one of the maker's own products: the library rewrites names
+  uint16_t lnt;       // the shared handle is lent to a connection record (run time)
+  const char* drv;    // driver code of the connect string, null when none
+  uint16_t shrgen;    // raised whenever the shared handle changes (run time)
 };
 
 // The rows, in table order (the order of every list of database types); the last row has

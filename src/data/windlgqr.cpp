@@ -145,9 +145,7 @@ int chkgrplvl(appctx* app, uint8_t knd) {
   return 1;
 }
 
-int chkgrpdef(appctx* app) {
-  return chkgrpsrt(app) && chkgrplvl(app, SCT_GHD) && chkgrplvl(app, SCT_GFT);
-}
+int chkgrpdef(appctx* app) { return chkgrpsrt(app) && chkgrplvl(app, SCT_GHD) && chkgrplvl(app, SCT_GFT); }
 
 qrycol* getselcol(inp* q, uint16_t n) {
   auto* c = static_cast<qrycol*>(q->collst.hed);

@@ -186,8 +186,10 @@ int bndfld(appctx* app, int cpy) {
     qrycolent& e = tbl[m->colnum - 1];
     if (e.nam && m->colnam && cmpstri(e.nam, m->colnam) == 0 && sametbl(e.tblnam, m->tblnam)) {
       v->colnum = m->colnum;
-      if (cpy) cpycolfld(app, &e, v, e.nam);
-      else chg = true;
+      if (cpy)
+        cpycolfld(app, &e, v, e.nam);
+      else
+        chg = true;
     } else {
       chg = true;
     }

@@ -14,12 +14,12 @@ struct rptses;
 
 // An entry of the query-column table.
 struct qrycolent {
-  char* nam = nullptr;     // column name (heap); a column without one is named "field%d"
-  uint16_t dattyp = 0;     // value datatype
+  char* nam = nullptr;  // column name (heap); a column without one is named "field%d"
+  uint16_t dattyp = 0;  // value datatype
   uint16_t len = 0;
-  char* tblnam = nullptr;  // the query table the column comes from (heap), or null
-  datobj* bndfld = nullptr;  // the variable bound to the column by name
-  uint16_t dupnum = 0;     // 0 for the first column of a name, then 1, 2, ...
+  char* tblnam = nullptr;                       // the query table the column comes from (heap), or null
+  datobj* bndfld = nullptr;                     // the variable bound to the column by name
+  uint16_t dupnum = 0;                          // 0 for the first column of a name, then 1, 2, ...
   uint16_t dbstyp = 0, dbsdig = 0, dbsscl = 0;  // database datatype, digits, scale
 };
 

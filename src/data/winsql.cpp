@@ -507,11 +507,20 @@ char* gettblnam(inp* qry, const char* nam) {
   appctx* app = qry->app;
   if (!nam) nam = "";
   switch (qry->dbstyp) {
-    case 24: case 25: case 29: case 30: case 31: case 32: case 51: case 52: case 53: {
+    case 24:
+    case 25:
+    case 29:
+    case 30:
+    case 31:
+    case 32:
+    case 51:
+    case 52:
+    case 53: {
       const char* dot = std::strchr(nam, '.');
       return dupstr(app, dot ? dot + 1 : nam);
     }
-    default: break;
+    default:
+      break;
   }
   if (!chkdbsfil(app, rowtyp(qry))) return dupstr(app, nam);
   // The file's name after its folder: a DOS name has backslashes, a Linux one slashes.
@@ -680,7 +689,8 @@ char* getcndcol(appctx* app, inp* q, const char* coltxt) {
   const char* dot = std::strrchr(coltxt, '.');
   if (!dot) return nullptr;
   char tbl[300];
-  cpystrz(tbl, coltxt, static_cast<uint16_t>(dot - coltxt + 1 < static_cast<int>(sizeof tbl) ? dot - coltxt + 1 : sizeof tbl));
+  cpystrz(tbl, coltxt,
+          static_cast<uint16_t>(dot - coltxt + 1 < static_cast<int>(sizeof tbl) ? dot - coltxt + 1 : sizeof tbl));
   const char* t = gettblprm(app, tbl);
   if (!t) return nullptr;
   char* s = gettblnam(q, t);
@@ -695,7 +705,9 @@ char* getidxprm(appctx* app, const char* idx) {
   if (!isprmnam(app, idx)) return dupstr(app, idx);
   const char* sl = std::strrchr(idx, '/');
   char nam[300];
-  cpystrz(nam, idx, static_cast<uint16_t>(sl ? (sl - idx + 1 < static_cast<int>(sizeof nam) ? sl - idx + 1 : sizeof nam) : sizeof nam));
+  cpystrz(nam, idx,
+          static_cast<uint16_t>(sl ? (sl - idx + 1 < static_cast<int>(sizeof nam) ? sl - idx + 1 : sizeof nam)
+                                   : sizeof nam));
   const char* v = gettblprm(app, nam);
   if (!v) return nullptr;
   if (!sl) return dupstr(app, v);

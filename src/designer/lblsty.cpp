@@ -24,8 +24,8 @@
 namespace {
 
 constexpr const char* LBLFIL = "qlwlabel.dat";
-constexpr int LSTSTK = 162;        // the dialog's list of stocks
-constexpr size_t LBLNAMMAX = 79;   // a stock name's length at most
+constexpr int LSTSTK = 162;       // the dialog's list of stocks
+constexpr size_t LBLNAMMAX = 79;  // a stock name's length at most
 
 // The label file in a heap block: from the current folder, else from the program's.
 char* redlblfil(appctx* app) {

@@ -21,14 +21,29 @@ constexpr int32_t SCRSTP = 360;  // one scroll step: a quarter inch
 // code that does not scroll (the thumb being dragged, the end of a scroll, ...).
 bool scrpos(int code, int newpos, int pos, int page, int max, int* to) {
   switch (code) {
-    case win::SB_LINEUP: *to = pos - 1; return true;
-    case win::SB_LINEDOWN: *to = pos + 1; return true;
-    case win::SB_PAGEUP: *to = pos - page; return true;
-    case win::SB_PAGEDOWN: *to = pos + page; return true;
-    case win::SB_THUMBPOSITION: *to = newpos; return true;
-    case win::SB_TOP: *to = 0; return true;
-    case win::SB_BOTTOM: *to = max; return true;
-    default: return false;
+    case win::SB_LINEUP:
+      *to = pos - 1;
+      return true;
+    case win::SB_LINEDOWN:
+      *to = pos + 1;
+      return true;
+    case win::SB_PAGEUP:
+      *to = pos - page;
+      return true;
+    case win::SB_PAGEDOWN:
+      *to = pos + page;
+      return true;
+    case win::SB_THUMBPOSITION:
+      *to = newpos;
+      return true;
+    case win::SB_TOP:
+      *to = 0;
+      return true;
+    case win::SB_BOTTOM:
+      *to = max;
+      return true;
+    default:
+      return false;
   }
 }
 

@@ -10,7 +10,7 @@ constexpr struct {
   const char* nam;
   uint16_t cod;
 } ksumfnc[] = {
-    {"Average", 3}, {"Count", 1}, {"Max", 5}, {"Min", 4}, {"Stdev", 8},
+    {"Average", 3}, {"Count", 1}, {"Max", 5}, {"Min", 4},  {"Stdev", 8},
     {"StdevP", 9},  {"Sum", 2},   {"Var", 6}, {"VarP", 7},
 };
 

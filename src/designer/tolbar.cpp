@@ -30,11 +30,10 @@ namespace {
 // The handler tools (selection, sections, fields, sums, lines, rectangles, pictures, the
 // view toggle) get their handlers from the design tools; until a table entry has one, the
 // tool is neither a command nor a handler.
-const tolbtn dsglst[] = {
-    {16, 1, 0}, {17, 1, 0}, {18, 1, 0}, {12, 1, 1}, {13, 1, 1}, {14, 1, 1}, {15, 1, 1}, {40, 1, 1},
-    {39, 0, 0}, {37, 0, 0}, {38, 0, 0}, {28, 0, 1}, {27, 0, 1}, {29, 0, 1}, {3, 0, 2},  {8, 0, 2},
-    {30, 0, 2}, {4, 0, 3},  {11, 0, 3}, {2, 0, 3},  {5, 0, 3},  {10, 0, 3}, {6, 0, 4},  {20, 0, 4},
-    {19, 0, 4}, {26, 0, 4}, {0, 0, 0}};
+const tolbtn dsglst[] = {{16, 1, 0}, {17, 1, 0}, {18, 1, 0}, {12, 1, 1}, {13, 1, 1}, {14, 1, 1}, {15, 1, 1},
+                         {40, 1, 1}, {39, 0, 0}, {37, 0, 0}, {38, 0, 0}, {28, 0, 1}, {27, 0, 1}, {29, 0, 1},
+                         {3, 0, 2},  {8, 0, 2},  {30, 0, 2}, {4, 0, 3},  {11, 0, 3}, {2, 0, 3},  {5, 0, 3},
+                         {10, 0, 3}, {6, 0, 4},  {20, 0, 4}, {19, 0, 4}, {26, 0, 4}, {0, 0, 0}};
 const tolbtn prvlst[] = {{37, 0, 0}, {6, 0, 1}, {22, 0, 1}, {23, 0, 2}, {24, 0, 3}, {25, 0, 3}, {31, 0, 4}, {0, 0, 0}};
 const tolbtn frmlst[] = {{37, 0, 0}, {0, 0, 0}};
 const tolbtn qrylst[] = {{32, 0, 0}, {33, 0, 0}, {34, 0, 0}, {35, 0, 0}, {36, 0, 0}, {41, 0, 1}, {0, 0, 0}};
@@ -44,8 +43,11 @@ struct lstdef {
   const tolbtn* itm;
   size_t len;
 };
-const lstdef lists[BTN_LISTS] = {{dsglst, std::size(dsglst)}, {prvlst, std::size(prvlst)}, {frmlst, std::size(frmlst)},
-                                 {qrylst, std::size(qrylst)}, {mcrlst, std::size(mcrlst)}};
+const lstdef lists[BTN_LISTS] = {{dsglst, std::size(dsglst)},
+                                 {prvlst, std::size(prvlst)},
+                                 {frmlst, std::size(frmlst)},
+                                 {qrylst, std::size(qrylst)},
+                                 {mcrlst, std::size(mcrlst)}};
 
 // The table index of the button under the pressed mouse, -1 for none.
 int hotidx = -1;
@@ -139,7 +141,8 @@ void shwpshbtn(appctx* app) {
       cls = true;
       rptses* ses = w.actses;
       rptses* own = ses ? reinterpret_cast<rptses*>(win::GetWindowLongPtr(ses->rptwnd, 0)) : nullptr;
-      if (own && own->sig == RPTSES_SIG && (own->rptflg & RSF_RUN) && own->run && (own->run->flg & RUN_PRV)) txt = S_CAN;
+      if (own && own->sig == RPTSES_SIG && (own->rptflg & RSF_RUN) && own->run && (own->run->flg & RUN_PRV))
+        txt = S_CAN;
       break;
     }
     case ACT_MCR:
@@ -169,8 +172,10 @@ void command(appctx* app, win::WPARAM wp) {
   wndsys& w = app->wnd;
   switch (win::LOWORD(wp)) {
     case IDC_TOLCLS:
-      if (w.actknd == ACT_PRV && w.actses) win::PostMessage(w.actses->vwwnd, win::WM_COMMAND, IDC_TOLCLS, 0);
-      else if (w.actknd == ACT_MCR) win::PostMessage(w.frmwnd, win::WM_COMMAND, 682, 0);
+      if (w.actknd == ACT_PRV && w.actses)
+        win::PostMessage(w.actses->vwwnd, win::WM_COMMAND, IDC_TOLCLS, 0);
+      else if (w.actknd == ACT_MCR)
+        win::PostMessage(w.frmwnd, win::WM_COMMAND, 682, 0);
       win::SetFocus(w.frmwnd);
       setrptsesact(app);
       break;
@@ -188,27 +193,27 @@ void command(appctx* app, win::WPARAM wp) {
 }  // namespace
 
 const toldef toltbl0[TOLCNT] = {
-    {16, 0, 0, nullptr, nullptr, 417, 1, 0, 600},  {17, 0, 0, nullptr, nullptr, 418, 1, 0, 601},
-    {18, 0, 0, nullptr, nullptr, 419, 1, 0, 602},  {12, 0, 0, nullptr, nullptr, 404, 1, 0, 603},
-    {14, 0, 0, nullptr, nullptr, 405, 1, 0, 604},  {13, 0, 0, nullptr, nullptr, 406, 1, 0, 605},
-    {15, 0, 0, nullptr, nullptr, 407, 1, 0, 606},  {1, 1, 0, nullptr, nullptr, 0, 0, 0, 607},
-    {28, 0, 0, nullptr, nullptr, 201, 0, 0, 609},  {27, 0, 0, nullptr, nullptr, 202, 0, 0, 608},
-    {29, 0, 0, nullptr, nullptr, 203, 0, 0, 610},  {3, 0, 0, nullptr, nullptr, 0, 0, 0, 611},
-    {9, 0, 0, nullptr, nullptr, 504, 0, 0, 612},   {8, 0, 0, nullptr, nullptr, 0, 0, 0, 613},
-    {30, 0, 0, nullptr, nullptr, 700, 0, 0, 614},  {4, 0, 0, nullptr, nullptr, 0, 0, 0, 615},
-    {11, 0, 0, nullptr, nullptr, 0, 0, 0, 616},    {2, 0, 900, nullptr, nullptr, 0, 0, 1237, 617},
+    {16, 0, 0, nullptr, nullptr, 417, 1, 0, 600},   {17, 0, 0, nullptr, nullptr, 418, 1, 0, 601},
+    {18, 0, 0, nullptr, nullptr, 419, 1, 0, 602},   {12, 0, 0, nullptr, nullptr, 404, 1, 0, 603},
+    {14, 0, 0, nullptr, nullptr, 405, 1, 0, 604},   {13, 0, 0, nullptr, nullptr, 406, 1, 0, 605},
+    {15, 0, 0, nullptr, nullptr, 407, 1, 0, 606},   {1, 1, 0, nullptr, nullptr, 0, 0, 0, 607},
+    {28, 0, 0, nullptr, nullptr, 201, 0, 0, 609},   {27, 0, 0, nullptr, nullptr, 202, 0, 0, 608},
+    {29, 0, 0, nullptr, nullptr, 203, 0, 0, 610},   {3, 0, 0, nullptr, nullptr, 0, 0, 0, 611},
+    {9, 0, 0, nullptr, nullptr, 504, 0, 0, 612},    {8, 0, 0, nullptr, nullptr, 0, 0, 0, 613},
+    {30, 0, 0, nullptr, nullptr, 700, 0, 0, 614},   {4, 0, 0, nullptr, nullptr, 0, 0, 0, 615},
+    {11, 0, 0, nullptr, nullptr, 0, 0, 0, 616},     {2, 0, 900, nullptr, nullptr, 0, 0, 1237, 617},
     {5, 0, 900, nullptr, nullptr, 0, 0, 1238, 618}, {10, 0, 900, nullptr, nullptr, 0, 0, 1239, 619},
-    {6, 0, 0, vwtol, nullptr, 0, 0, 0, 620},     {19, 0, 0, nullptr, nullptr, 104, 0, 0, 621},
-    {20, 0, 0, nullptr, nullptr, 110, 0, 0, 622},  {26, 0, 0, nullptr, nullptr, 301, 0, 0, 626},
-    {22, 0, 0, nullptr, nullptr, 421, 0, 0, 624},  {23, 0, 0, nullptr, nullptr, 850, 0, 0, 625},
-    {24, 0, 0, nullptr, nullptr, 119, 0, 0, 627},  {25, 0, 0, nullptr, nullptr, 125, 0, 0, 628},
-    {31, 0, 0, nullptr, nullptr, 117, 0, 0, 621},  {37, 0, 0, nullptr, nullptr, 111, 0, 0, 629},
-    {38, 0, 0, nullptr, nullptr, 102, 0, 0, 630},  {32, 0, 0, nullptr, nullptr, 654, 0, 0, 631},
-    {33, 0, 0, nullptr, nullptr, 652, 0, 0, 632},  {34, 0, 0, nullptr, nullptr, 650, 0, 0, 633},
-    {35, 0, 0, nullptr, nullptr, 655, 0, 0, 634},  {36, 0, 0, nullptr, nullptr, 653, 0, 0, 635},
-    {39, 0, 0, nullptr, nullptr, 100, 0, 0, 636},  {40, 0, 0, nullptr, nullptr, 422, 1, 0, 637},
-    {41, 0, 0, nullptr, nullptr, 651, 0, 0, 638},  {44, 0, 0, nullptr, nullptr, 101, 0, 0, 639},
-    {42, 0, 0, nullptr, nullptr, 100, 0, 0, 640},  {43, 0, 0, nullptr, nullptr, 102, 0, 0, 641},
+    {6, 0, 0, vwtol, nullptr, 0, 0, 0, 620},        {19, 0, 0, nullptr, nullptr, 104, 0, 0, 621},
+    {20, 0, 0, nullptr, nullptr, 110, 0, 0, 622},   {26, 0, 0, nullptr, nullptr, 301, 0, 0, 626},
+    {22, 0, 0, nullptr, nullptr, 421, 0, 0, 624},   {23, 0, 0, nullptr, nullptr, 850, 0, 0, 625},
+    {24, 0, 0, nullptr, nullptr, 119, 0, 0, 627},   {25, 0, 0, nullptr, nullptr, 125, 0, 0, 628},
+    {31, 0, 0, nullptr, nullptr, 117, 0, 0, 621},   {37, 0, 0, nullptr, nullptr, 111, 0, 0, 629},
+    {38, 0, 0, nullptr, nullptr, 102, 0, 0, 630},   {32, 0, 0, nullptr, nullptr, 654, 0, 0, 631},
+    {33, 0, 0, nullptr, nullptr, 652, 0, 0, 632},   {34, 0, 0, nullptr, nullptr, 650, 0, 0, 633},
+    {35, 0, 0, nullptr, nullptr, 655, 0, 0, 634},   {36, 0, 0, nullptr, nullptr, 653, 0, 0, 635},
+    {39, 0, 0, nullptr, nullptr, 100, 0, 0, 636},   {40, 0, 0, nullptr, nullptr, 422, 1, 0, 637},
+    {41, 0, 0, nullptr, nullptr, 651, 0, 0, 638},   {44, 0, 0, nullptr, nullptr, 101, 0, 0, 639},
+    {42, 0, 0, nullptr, nullptr, 100, 0, 0, 640},   {43, 0, 0, nullptr, nullptr, 102, 0, 0, 641},
 };
 
 const tolbtn* btnlst0(int kind) { return kind >= 0 && kind < BTN_LISTS ? lists[kind].itm : nullptr; }
@@ -387,8 +392,10 @@ void crefntbox(appctx* app) {
                                       reinterpret_cast<win::HMENU>(intptr_t(id)), app->hinst, nullptr);
     x += wid + 4;
     (id == IDC_FNTBOX ? w.fntbox : w.sizbox) = box;
-    if (id == IDC_FNTBOX) app->fntbox = box;
-    else app->sizbox = box;
+    if (id == IDC_FNTBOX)
+      app->fntbox = box;
+    else
+      app->sizbox = box;
     win::HWND edt = box ? win::GetDlgItem(box, win::CB_EDITID) : nullptr;
     if (!edt) continue;
     auto old = reinterpret_cast<win::WNDPROC>(
@@ -423,8 +430,10 @@ win::LRESULT tolwndprc(win::HWND wnd, win::UINT msg, win::WPARAM wp, win::LPARAM
       acttol(app, uint16_t(wp));
       return 0;
     case win::WM_COMMAND:
-      if (win::LOWORD(wp) == IDC_FNTBOX || win::LOWORD(wp) == IDC_SIZBOX) boxcmd(app, wp);
-      else if (win::HIWORD(wp) == win::BN_CLICKED) command(app, wp);
+      if (win::LOWORD(wp) == IDC_FNTBOX || win::LOWORD(wp) == IDC_SIZBOX)
+        boxcmd(app, wp);
+      else if (win::HIWORD(wp) == win::BN_CLICKED)
+        command(app, wp);
       return 0;
     case win::WM_CTLCOLOR: {
       auto ctl = reinterpret_cast<win::HWND>(lp);

@@ -61,8 +61,7 @@ coldef* alccoldef(appctx* app, const coldef* sty) {
 
 int cpycoldef(rptses* ses, uint16_t slot, uint16_t src, const char* nam) {
   ses->rptflg |= RSF_CHANGED;
-  if (slot >= COLDEFSLOTS || src >= COLDEFSLOTS || ses->coldefs[slot] || !ses->coldefs[src])
-    return 0;
+  if (slot >= COLDEFSLOTS || src >= COLDEFSLOTS || ses->coldefs[slot] || !ses->coldefs[src]) return 0;
   const coldef* s = ses->coldefs[src];
   auto* cd = static_cast<coldef*>(malsiz(ses->app, static_cast<uint16_t>(coldefsiz(s->colcnt))));
   if (!cd) return 0;

@@ -19,26 +19,24 @@ inline constexpr uint16_t COLDEFMAX = 52;
 inline constexpr uint16_t COLGTR = 180;  // the default gutter
 
 // Column flags.
-inline constexpr uint16_t CDF_SEL = 0x0001;    // the column is selected in the designer
-inline constexpr uint16_t CDF_CRSREP = 0x0002; // repeated for each crosstab column value
-inline constexpr uint16_t CDF_CRSGRP = 0x0004; // a repeated group by itself
+inline constexpr uint16_t CDF_SEL = 0x0001;     // the column is selected in the designer
+inline constexpr uint16_t CDF_CRSREP = 0x0002;  // repeated for each crosstab column value
+inline constexpr uint16_t CDF_CRSGRP = 0x0004;  // a repeated group by itself
 
 struct coldefcol {
-  int32_t x = 0;      // left edge from the left margin
+  int32_t x = 0;  // left edge from the left margin
   int32_t wid = 0;
-  uint16_t gtr = 0;   // space after the column
+  uint16_t gtr = 0;  // space after the column
   uint16_t flg = 0;
 };
 
 struct coldef {
   char nam[33] = {};
-  uint16_t crsidx = 0;   // the derived "_crstab" style, 0 when none
+  uint16_t crsidx = 0;  // the derived "_crstab" style, 0 when none
   uint16_t colcnt = 0;
   coldefcol col[1];
 };
-inline constexpr size_t coldefsiz(uint16_t n) {
-  return offsetof(coldef, col) + sizeof(coldefcol) * (n ? n : 1);
-}
+inline constexpr size_t coldefsiz(uint16_t n) { return offsetof(coldef, col) + sizeof(coldefcol) * (n ? n : 1); }
 // The right edge of a column including its gutter.
 inline int32_t colend(const coldefcol& c) { return c.x + c.wid + c.gtr; }
 

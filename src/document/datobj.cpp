@@ -18,8 +18,8 @@
 #include "win16/gdi.h"
 #include "win16/msgbox.h"
 
-docobj* credatobj(appctx* app, const char* nam, uint16_t len, const char* pic, const char* fml,
-                  uint8_t kndflg, uint16_t colnum, uint16_t typ, const char* colnam) {
+docobj* credatobj(appctx* app, const char* nam, uint16_t len, const char* pic, const char* fml, uint8_t kndflg,
+                  uint16_t colnum, uint16_t typ, const char* colnam) {
   rptses* ses = app->wnd.actses;
   if (!ses) return nullptr;
   if (nam) {
@@ -50,8 +50,8 @@ docobj* credatobj(appctx* app, const char* nam, uint16_t len, const char* pic, c
   return obj;
 }
 
-void updatobj(appctx* app, datobj* d, const char* pic, const char* fml, uint8_t kndflg,
-              uint16_t colnum, uint16_t typ, uint16_t len, const char* colnam) {
+void updatobj(appctx* app, datobj* d, const char* pic, const char* fml, uint8_t kndflg, uint16_t colnum, uint16_t typ,
+              uint16_t len, const char* colnam) {
   cpystrz(d->pic, pic ? pic : "", sizeof d->pic);
   if (fml) {
     fresiz(app, d->fml);
@@ -117,9 +117,7 @@ docobj* lodpicobj(appctx* app, docobj* par, const lngrct& rct, const char* filna
   return obj;
 }
 
-docobj* newpicobj(appctx* app, const lngrct& rct, docobj* par) {
-  return lodpicobj(app, par, rct, nullptr);
-}
+docobj* newpicobj(appctx* app, const lngrct& rct, docobj* par) { return lodpicobj(app, par, rct, nullptr); }
 
 void frebmpdat(appctx* app, bmpdat* bd) {
   if (!(bd->flg & BMF_SHARED)) {

@@ -203,11 +203,20 @@ void fredatdat(appctx* app, docobj* obj) {
 void freobjdat(appctx* app, uint8_t knd, docobj* obj) {
   if (!obj->dat) return;
   switch (knd) {
-    case OBJ_SCT: fresctdat(app, obj); break;
-    case OBJ_BMP: frebmpdat(app, static_cast<bmpdat*>(obj->dat)); break;
-    case OBJ_TXT: fretxtdat(app, obj); break;
-    case OBJ_DAT: fredatdat(app, obj); break;
-    default: break;
+    case OBJ_SCT:
+      fresctdat(app, obj);
+      break;
+    case OBJ_BMP:
+      frebmpdat(app, static_cast<bmpdat*>(obj->dat));
+      break;
+    case OBJ_TXT:
+      fretxtdat(app, obj);
+      break;
+    case OBJ_DAT:
+      fredatdat(app, obj);
+      break;
+    default:
+      break;
   }
   fresiz(app, obj->dat);
   obj->dat = nullptr;
@@ -216,9 +225,15 @@ void freobjdat(appctx* app, uint8_t knd, docobj* obj) {
 void frerec(appctx* app, typrec* rec) {
   if (!rec) return;
   switch (rec->typ) {
-    case STR_PGH: frerec(app, static_cast<pgh*>(rec)->elmvar); break;  // its element block
-    case STR_TXTBLK: fresiz(app, static_cast<txtblk*>(rec)->buf); break;
-    case STR_VARBLK: frevarref(app, static_cast<varblk*>(rec)); break;
+    case STR_PGH:
+      frerec(app, static_cast<pgh*>(rec)->elmvar);
+      break;  // its element block
+    case STR_TXTBLK:
+      fresiz(app, static_cast<txtblk*>(rec)->buf);
+      break;
+    case STR_VARBLK:
+      frevarref(app, static_cast<varblk*>(rec));
+      break;
     case STR_QRYCND: {
       auto* r = static_cast<qrycnd*>(rec);
       fresiz(app, r->dsptxt);
@@ -226,7 +241,9 @@ void frerec(appctx* app, typrec* rec) {
       fresiz(app, r->val);
       break;
     }
-    case STR_QRYCOL: fresiz(app, static_cast<qrycol*>(rec)->nam); break;
+    case STR_QRYCOL:
+      fresiz(app, static_cast<qrycol*>(rec)->nam);
+      break;
     case STR_QRYLNK: {
       auto* r = static_cast<qrylnk*>(rec);
       fresiz(app, r->dsptxt);
@@ -261,8 +278,12 @@ void frerec(appctx* app, typrec* rec) {
       fresiz(app, r->tblnam);
       break;
     }
-    case STR_QRYCEL: fresiz(app, static_cast<qrycel*>(rec)->txt); break;
-    case STR_QRYROW: frelst(app, &static_cast<qryrow*>(rec)->cellst); break;
+    case STR_QRYCEL:
+      fresiz(app, static_cast<qrycel*>(rec)->txt);
+      break;
+    case STR_QRYROW:
+      frelst(app, &static_cast<qryrow*>(rec)->cellst);
+      break;
     case STR_FLTENT: {
       auto* r = static_cast<fltent*>(rec);
       fresiz(app, r->ext);
@@ -274,7 +295,9 @@ void frerec(appctx* app, typrec* rec) {
       frelst(app, &r->lst);
       break;
     }
-    case STR_MCRPRM: fresiz(app, static_cast<mcrprm*>(rec)->val); break;
+    case STR_MCRPRM:
+      fresiz(app, static_cast<mcrprm*>(rec)->val);
+      break;
     case STR_SUBBLK: {
       auto* r = static_cast<subblk*>(rec);
       fresiz(app, r->filnam);
@@ -287,7 +310,9 @@ void frerec(appctx* app, typrec* rec) {
       r->prmlst = {};
       break;
     }
-    case STR_NAMNOD: fresiz(app, static_cast<namnod*>(rec)->nam); break;
+    case STR_NAMNOD:
+      fresiz(app, static_cast<namnod*>(rec)->nam);
+      break;
     case STR_MCRDEF: {
       auto* r = static_cast<mcrdef*>(rec);
       fresiz(app, r->nam);
@@ -356,8 +381,7 @@ varblk* fndcelvar(appctx* app, uint16_t sty, uint16_t col) {
 
 varblk* fndcolvar(appctx* app, uint16_t sty, uint16_t col) {
   rptses* ses = app->wnd.actses;
-  if (!ses || sty >= COLDEFSLOTS || !ses->coldefs[sty] || col >= ses->coldefs[sty]->colcnt)
-    return nullptr;
+  if (!ses || sty >= COLDEFSLOTS || !ses->coldefs[sty] || col >= ses->coldefs[sty]->colcnt) return nullptr;
   uint16_t tb, te;
   colspn(ses->coldefs[sty], col, &tb, &te);
   for (pgh* p = bdypgh(app); p; p = nxtpgh(p)) {

@@ -59,10 +59,10 @@ inline uint8_t objsub(const docobj* obj) { return static_cast<uint8_t>(obj->knd 
 
 // Rectangle record: the private record of a rectangle object.
 struct rctdat {
-  uint16_t brdwid = 0;            // border width, twips
-  uint16_t clr[3] = {};           // colour-table numbers
-  uint16_t sty = 0;               // 0-6
-  uint16_t flg = 0;               // 4 and 8 are stored in the report file
+  uint16_t brdwid = 0;   // border width, twips
+  uint16_t clr[3] = {};  // colour-table numbers
+  uint16_t sty = 0;      // 0-6
+  uint16_t flg = 0;      // 4 and 8 are stored in the report file
 };
 
 // Line record: the private record of a line object. nrmlin keeps the start's x not
@@ -169,7 +169,6 @@ void* srtlst(void* fst, srtcmp cmp);
 
 // ---- table styles of equal columns ----
 
-int crecoldef(appctx* app, uint16_t slot, uint16_t n, uint16_t wid, uint16_t gtr, int strict,
-              const char* nam);
+int crecoldef(appctx* app, uint16_t slot, uint16_t n, uint16_t wid, uint16_t gtr, int strict, const char* nam);
 void setcolwid(appctx* app, uint16_t sty, uint16_t col, int32_t wid);
 void snpcoldef(appctx* app, uint16_t sty);

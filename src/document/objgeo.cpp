@@ -111,9 +111,7 @@ lngrct lessorg(lngrct r, rptses* ses) {
   return r;
 }
 
-uint16_t curtolid(appctx* app) {
-  return app->toltbl && app->curtol < app->tolcnt ? app->toltbl[app->curtol].id : 0;
-}
+uint16_t curtolid(appctx* app) { return app->toltbl && app->curtol < app->tolcnt ? app->toltbl[app->curtol].id : 0; }
 
 }  // namespace
 
@@ -268,8 +266,7 @@ void* srtlst(void* fst, srtcmp cmp) {
 
 // ---- table styles of equal columns ----
 
-int crecoldef(appctx* app, uint16_t slot, uint16_t n, uint16_t wid, uint16_t gtr, int strict,
-              const char* nam) {
+int crecoldef(appctx* app, uint16_t slot, uint16_t n, uint16_t wid, uint16_t gtr, int strict, const char* nam) {
   rptses* ses = app->wnd.actses;
   if (!ses || n < 2 || slot >= COLDEFSLOTS) return 0;
   if (wid == 0) {

@@ -120,8 +120,7 @@ int32_t fitscthgt(appctx* app, docobj* sct) {
   return calscthgt(app, sct);
 }
 
-uint16_t getposxy(appctx* app, win::HDC hdc, const dspinf* dsp, const txtpos* pos, int32_t* x,
-                  int32_t* y) {
+uint16_t getposxy(appctx* app, win::HDC hdc, const dspinf* dsp, const txtpos* pos, int32_t* x, int32_t* y) {
   *x = *y = 0;
   if (!dsp || dsp->lincnt == 0) return 0;
   uint16_t li = getlinoff(app, dsp, pos);
@@ -176,8 +175,7 @@ int getxypos(appctx* app, win::HDC hdc, const dspinf* dsp, txtpos* pos, lngpnt p
     txtpos qs{q->fstblk, 0};
     li = getlinoff(app, dsp, &qs);
     while (li < last && dsp->lin[li + 1].pgh && dsp->lin[li + 1].pgh->colidx == col &&
-           dsp->lin[li + 1].pgh->coldefidx == q->coldefidx &&
-           pnt.y >= dsp->lin[li].y + dsp->lin[li].hgt)
+           dsp->lin[li + 1].pgh->coldefidx == q->coldefidx && pnt.y >= dsp->lin[li].y + dsp->lin[li].hgt)
       ++li;
     if (li > 0 && dsp->lin[li].pgh->colidx != col) --li;
   }

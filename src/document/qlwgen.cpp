@@ -112,8 +112,8 @@ int32_t colwidfld(appctx* app, const datobj* d, int32_t u, char* lbl) {
 // How many columns fit across the page; *all is 1 when every field does.
 int fitcols(appctx* app, const std::vector<datobj*>& v, int32_t u, int* all) {
   rptses* ses = genses(app);
-  int32_t avl = (ses->rptflg & RSF_CTRCOL) ? int32_t(ses->pagwid) - 2 * ses->prtoffx
-                                            : int32_t(ses->rgtedg) - ses->lftmrg;
+  int32_t avl =
+      (ses->rptflg & RSF_CTRCOL) ? int32_t(ses->pagwid) - 2 * ses->prtoffx : int32_t(ses->rgtedg) - ses->lftmrg;
   int32_t sum = 0;
   int cnt = 0;
   char lbl[40];
@@ -202,9 +202,24 @@ void letter(appctx* app) {
     unsigned fld;
     const char* txt;
   } kltr[] = {
-      {S_LTRTIT, nullptr}, {0, " "},    {S_LTRFST, nullptr}, {0, " "},    {S_LTRLST, nullptr}, {0, "\r"},
-      {S_LTRADR, nullptr}, {0, "\r"},   {S_LTRCTY, nullptr}, {0, ", "},   {S_LTRSTA, nullptr}, {0, "  "},
-      {S_LTRZIP, nullptr}, {0, "\r\r"}, {0, nullptr},        {S_LTRTIT, nullptr}, {0, " "},  {S_LTRLST, nullptr},
+      {S_LTRTIT, nullptr},
+      {0, " "},
+      {S_LTRFST, nullptr},
+      {0, " "},
+      {S_LTRLST, nullptr},
+      {0, "\r"},
+      {S_LTRADR, nullptr},
+      {0, "\r"},
+      {S_LTRCTY, nullptr},
+      {0, ", "},
+      {S_LTRSTA, nullptr},
+      {0, "  "},
+      {S_LTRZIP, nullptr},
+      {0, "\r\r"},
+      {0, nullptr},
+      {S_LTRTIT, nullptr},
+      {0, " "},
+      {S_LTRLST, nullptr},
       {0, ":\r\r"},
   };
   for (const auto& p : kltr) {
@@ -543,8 +558,8 @@ docobj* cregrpsct(appctx* app, uint8_t knd, const char* var, uint16_t lvl) {
   return sct;
 }
 
-void setlbllay(appctx* app, double top, double lft, int across, int down, double wid, double hgt,
-               double gap, int cont) {
+void setlbllay(appctx* app, double top, double lft, int across, int down, double wid, double hgt, double gap,
+               int cont) {
   rptses* ses = genses(app);
   auto twp = [](double in) { return int32_t(in * 1440); };
   int32_t t = twp(top), lm = twp(lft), w = twp(wid), h = twp(hgt), g = twp(gap);
@@ -589,8 +604,7 @@ void setlbllay(appctx* app, double top, double lft, int across, int down, double
   aplpagmrg(app, 0, ses);
   if (a > 1) {
     txtpos ip = app->edt.inspos;
-    int ok = crecoldef(app, GEN_STY, uint16_t(a), static_cast<uint16_t>(w), static_cast<uint16_t>(g), 1,
-                       stynam(app));
+    int ok = crecoldef(app, GEN_STY, uint16_t(a), static_cast<uint16_t>(w), static_cast<uint16_t>(g), 1, stynam(app));
     app->edt.inspos = ip;
     if (ok) instblrow(app, GEN_STY);
   }

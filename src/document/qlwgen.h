@@ -43,8 +43,7 @@ int typtxt(appctx* app, const char* txt, uint16_t fnt);
 int insfld(appctx* app, const char* nam, const char* pic, uint16_t flg, uint16_t fnt);
 // Lays out a label report: margins, label size and gap in inches, labels across and rows
 // down; cont for continuous forms.
-void setlbllay(appctx* app, double top, double lft, int across, int down, double wid, double hgt,
-               double gap, int cont);
+void setlbllay(appctx* app, double top, double lft, int across, int down, double wid, double hgt, double gap, int cont);
 // Scrolls the active session's view so that the page's left and top margins lie at the
 // view's edges (no scrolling along a side that fits the view, or for a margin of 0).
 void scrtomrg(appctx* app);

@@ -128,8 +128,7 @@ subblk* cpysub(appctx* app, const subblk* src) {
 
 }  // namespace
 
-pgh* cpyoutpgh(rptses* ses, pgh* src, const txtsel* rng, uint16_t validx, int undl, int fst,
-               int kepfld, int* stop) {
+pgh* cpyoutpgh(rptses* ses, pgh* src, const txtsel* rng, uint16_t validx, int undl, int fst, int kepfld, int* stop) {
   appctx* app = ses->app;
   *stop = 0;
   auto* p = crestrsiz<pgh>(app, STR_PGH);

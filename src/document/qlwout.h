@@ -24,8 +24,7 @@ struct txtsel;
 pgh* creoutpgh(rptses* ses, pgh* fst, int undl, int kepfld, const txtsel* rng, int fstcol, int crs);
 // One output paragraph of src with the fields' value number validx; with a range and fst
 // the copy starts at the range's start, and *stop is set when the range's end was copied.
-pgh* cpyoutpgh(rptses* ses, pgh* src, const txtsel* rng, uint16_t validx, int undl, int fst,
-               int kepfld, int* stop);
+pgh* cpyoutpgh(rptses* ses, pgh* src, const txtsel* rng, uint16_t validx, int undl, int fst, int kepfld, int* stop);
 // Cleans an output list: tabs become spaces, carriage returns go, and each line feed ends
 // its paragraph and starts a new one. 1, or 0 when memory runs out.
 int splpghnl(rptses* ses, pgh* fst);

@@ -34,11 +34,11 @@ enum : uint8_t {
 // Section flag word.
 enum : uint16_t {
   SCF_UNLLST = 0x0001,
-  SCF_RUN1 = 0x0002,     // run engine only
-  SCF_RUN2 = 0x0004,     // run engine only
+  SCF_RUN1 = 0x0002,  // run engine only
+  SCF_RUN2 = 0x0004,  // run engine only
   SCF_KEPTGR = 0x0008,
   SCF_PAGBRK = 0x0010,
-  SCF_TXTHGT = 0x0020,   // the section is exactly as tall as its text
+  SCF_TXTHGT = 0x0020,  // the section is exactly as tall as its text
   SCF_LBL = 0x0040,
   SCF_RPTBRK = 0x0080,
   SCF_RPLPAGFTR = 0x0100,
@@ -59,24 +59,23 @@ struct grpvbl {
 // The section record.
 struct sctatr {
   grpvbl* grpvbllst = nullptr;
-  uint16_t lvl = 0;           // nesting level of a group section, 1 otherwise
-  uint16_t blkcnt = 0;        // an empty line after every that many instances
+  uint16_t lvl = 0;     // nesting level of a group section, 1 otherwise
+  uint16_t blkcnt = 0;  // an empty line after every that many instances
   uint16_t shdcnt = 0;
   int32_t sctoff = 0;
-  uint16_t flg = 0;           // SCF_*
-  uint16_t flg2 = 0;          // SCF2_*
-  varblk* prtmsg = nullptr;   // variable shown while the section prints
-  rptses* plcses = nullptr;   // session of the run that placed a page copy
-  typrec* ownrec = nullptr;   // owned typed record
-  void* ownblk = nullptr;     // owned heap block
+  uint16_t flg = 0;          // SCF_*
+  uint16_t flg2 = 0;         // SCF2_*
+  varblk* prtmsg = nullptr;  // variable shown while the section prints
+  rptses* plcses = nullptr;  // session of the run that placed a page copy
+  typrec* ownrec = nullptr;  // owned typed record
+  void* ownblk = nullptr;    // owned heap block
   uint16_t grpby = 0;
   int32_t grpbyarg = 0;
-  sctist* plcist = nullptr;   // page composer: the instance being placed, or a copy's own
-  bckrpt* plcrpt = nullptr;   // page composer: the output record it is placed for
+  sctist* plcist = nullptr;  // page composer: the instance being placed, or a copy's own
+  bckrpt* plcrpt = nullptr;  // page composer: the output record it is placed for
 };
 
 inline sctatr* sctrec(const docobj* sct) { return static_cast<sctatr*>(sct->dat); }
-
 
 docobj* cresctcmd(appctx* app, uint16_t cmd, int grplvl);
 docobj* cresct(appctx* app, uint8_t knd, int grplvl);

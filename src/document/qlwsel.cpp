@@ -25,14 +25,38 @@ lngrct gethdlrct(const lngrct& r, int idx) {
   int32_t cx = r.lft + (r.rgt - r.lft) / 2, cy = r.top + (r.btm - r.top) / 2;
   int32_t x = 0, y = 0;
   switch (idx) {
-    case 0: x = cx - 45; y = r.top - 45; break;
-    case 1: x = cx - 45; y = r.btm - 45; break;
-    case 2: x = r.rgt - 45; y = cy - 45; break;
-    case 3: x = r.lft - 45; y = cy - 45; break;
-    case 4: x = r.rgt - 45; y = r.top - 45; break;
-    case 5: x = r.lft - 45; y = r.top - 45; break;
-    case 6: x = r.rgt - 45; y = r.btm - 45; break;
-    default: x = r.lft - 45; y = r.btm - 45; break;
+    case 0:
+      x = cx - 45;
+      y = r.top - 45;
+      break;
+    case 1:
+      x = cx - 45;
+      y = r.btm - 45;
+      break;
+    case 2:
+      x = r.rgt - 45;
+      y = cy - 45;
+      break;
+    case 3:
+      x = r.lft - 45;
+      y = cy - 45;
+      break;
+    case 4:
+      x = r.rgt - 45;
+      y = r.top - 45;
+      break;
+    case 5:
+      x = r.lft - 45;
+      y = r.top - 45;
+      break;
+    case 6:
+      x = r.rgt - 45;
+      y = r.btm - 45;
+      break;
+    default:
+      x = r.lft - 45;
+      y = r.btm - 45;
+      break;
   }
   return {x, y, x + 90, y + 90};
 }
@@ -61,7 +85,8 @@ void sethdl(rptses* ses, docobj* obj, objsel* os) {
       os->hdlcnt = 2;
       break;
     }
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -200,7 +225,6 @@ int cpypghfmt(appctx* app, pgh* to, const pgh* from) {
   return 1;
 }
 
-
 void drwselhdl(appctx* app, win::HDC hdc, docobj* obj) {
   rptses* ses = app->wnd.actses;
   docobj* nod = fndselnod(ses, obj);
@@ -259,8 +283,10 @@ void mrgfntatr(appctx* app, selfmt& f, uint16_t idx) {
     f.flg |= 8;
   }
   if (cmpstr(f.fac, e.reqfac) != 0) f.fac[0] = 0;
-  if ((f.flg & FNF_ITALIC) != (e.flg & FNF_ITALIC) && !(f.flg & 0x10)) f.flg = static_cast<uint16_t>((f.flg & ~FNF_ITALIC) | 0x10);
-  if ((f.flg & FNF_UNDER) != (e.flg & FNF_UNDER) && !(f.flg & 0x20)) f.flg = static_cast<uint16_t>((f.flg & ~FNF_UNDER) | 0x20);
+  if ((f.flg & FNF_ITALIC) != (e.flg & FNF_ITALIC) && !(f.flg & 0x10))
+    f.flg = static_cast<uint16_t>((f.flg & ~FNF_ITALIC) | 0x10);
+  if ((f.flg & FNF_UNDER) != (e.flg & FNF_UNDER) && !(f.flg & 0x20))
+    f.flg = static_cast<uint16_t>((f.flg & ~FNF_UNDER) | 0x20);
 }
 
 void mrgaln(selfmt& f, const pgh* p) {
@@ -329,7 +355,8 @@ pgh* getselpgh(appctx* app) {
   docobj* obj = ses && ses->sellst ? ses->sellst->chd : nullptr;
   if (!obj) return nullptr;
   switch (objknd(obj)) {
-    case OBJ_SCT: return txtof(app, obj);
+    case OBJ_SCT:
+      return txtof(app, obj);
     case OBJ_TXT: {
       const txtsel* r = static_cast<txtdat*>(obj->dat)->sel;
       return r && r->bgn.blk ? r->bgn.blk->par : nullptr;
@@ -341,7 +368,8 @@ pgh* getselpgh(appctx* app) {
           if (cur && p->coldefidx == cur->coldefidx && p->colidx == colnum(obj)) return p;
       return nullptr;
     }
-    default: return nullptr;
+    default:
+      return nullptr;
   }
 }
 
@@ -370,7 +398,8 @@ void getselfmt(appctx* app, char* face, int32_t* size, uint16_t* flags, int32_t*
       case OBJ_COL:
         forcolpgh(app, ses, obj, [&](docobj*, pgh* p) { mrgpgh(app, f, p); });
         break;
-      default: break;
+      default:
+        break;
     }
   }
   cpystrz(face, f.fac, 32);
@@ -514,8 +543,8 @@ void setrngfmt(appctx* app, const fmtop& o, docobj* txt) {
 
 }  // namespace
 
-uint16_t setselfmt(appctx* app, int op, const char* face, uint16_t size, uint16_t flags, uint16_t weight,
-                   uint16_t aln, uint16_t clr) {
+uint16_t setselfmt(appctx* app, int op, const char* face, uint16_t size, uint16_t flags, uint16_t weight, uint16_t aln,
+                   uint16_t clr) {
   rptses* ses = app->wnd.actses;
   if (!ses) return 0;
   fmtop o{op, face, size, flags, weight, aln, clr};
@@ -542,7 +571,8 @@ uint16_t setselfmt(appctx* app, int op, const char* face, uint16_t size, uint16_
         forcolrel(app, ses, obj, [&](pgh* p) { setpghfmt(app, o, p); });
         invsctara(app, nullptr);
         break;
-      default: break;
+      default:
+        break;
     }
   });
   if (!txtsel && edt) {
@@ -589,7 +619,8 @@ void setselpgh(appctx* app, pgh* tpl, datobj* var) {
       case OBJ_COL:
         forcolrel(app, ses, obj, cpy);
         break;
-      default: break;
+      default:
+        break;
     }
   });
   if (edt) {

@@ -18,8 +18,8 @@ struct txtdat;
 struct datobj;
 
 struct objsel {
-  uint16_t hdlcnt = 0;     // 8 for a picture or rectangle, 2 for a line, 0 otherwise
-  lngrct hdl[8] = {};      // handle squares, view coordinates, 90 x 90 twips
+  uint16_t hdlcnt = 0;  // 8 for a picture or rectangle, 2 for a line, 0 otherwise
+  lngrct hdl[8] = {};   // handle squares, view coordinates, 90 x 90 twips
 };
 
 docobj* addselobj(appctx* app, win::HDC hdc, docobj* obj);
@@ -50,12 +50,11 @@ uint16_t updfmtbar(appctx* app);
 void rstfmtbtn(appctx* app);
 // The font like the entry's with the operation's change: 0 face, 1 size, 2 flags, 3 weight,
 // 5 and 7 all four.
-uint16_t chgfntidx(appctx* app, uint16_t idx, int op, const char* face, uint16_t size, uint16_t flags,
-                   uint16_t weight);
+uint16_t chgfntidx(appctx* app, uint16_t idx, int op, const char* face, uint16_t size, uint16_t flags, uint16_t weight);
 // Changes the format of everything selected (operation 0 face, 1 size, 2 style flags,
 // 3 weight, 5 font, 6 paragraph alignment, 7 font and colour); updfmtbar's value.
-uint16_t setselfmt(appctx* app, int op, const char* face, uint16_t size, uint16_t flags, uint16_t weight,
-                   uint16_t aln, uint16_t clr);
+uint16_t setselfmt(appctx* app, int op, const char* face, uint16_t size, uint16_t flags, uint16_t weight, uint16_t aln,
+                   uint16_t clr);
 // Copies a paragraph's format and the element variable to every selected paragraph.
 void setselpgh(appctx* app, pgh* tpl, datobj* var);
 // The table flags of the range being selected, then the format bar.

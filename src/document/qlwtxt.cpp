@@ -63,8 +63,7 @@ txtdat* txtof(appctx* app, docobj* sct) {
 
 pgh* crepgh(appctx* app, pgh* aft) {
   uint16_t cap = 20;
-  if (blk* ib = app->edt.inspos.blk; istxtblk(ib))
-    cap = static_cast<uint16_t>(astxt(ib)->len + astxt(ib)->frecap);
+  if (blk* ib = app->edt.inspos.blk; istxtblk(ib)) cap = static_cast<uint16_t>(astxt(ib)->len + astxt(ib)->frecap);
   auto* p = crestrsiz<pgh>(app, STR_PGH);
   if (!p) return nullptr;
   txtblk* b = cretxtblk(app, p, nullptr, cap);
@@ -386,9 +385,7 @@ pgh* getendpgh(appctx* app, docobj* sct) {
   return p;
 }
 
-int cmppghcel(const pgh* a, const pgh* b) {
-  return a && b && a->coldefidx == b->coldefidx && a->colidx == b->colidx;
-}
+int cmppghcel(const pgh* a, const pgh* b) { return a && b && a->coldefidx == b->coldefidx && a->colidx == b->colidx; }
 
 // ---- fields ----
 
@@ -482,22 +479,20 @@ void dmptxtobj(appctx* app, docobj* txt) {
     return;
   }
   auto* td = static_cast<txtdat*>(txt->dat);
-  wrtlogf(app, "Dump txtobj @%p: pridat %p, rct=%ld,%ld,%ld,%ld\n", txt, td, txt->rct.lft,
-          txt->rct.top, txt->rct.rgt, txt->rct.btm);
+  wrtlogf(app, "Dump txtobj @%p: pridat %p, rct=%ld,%ld,%ld,%ld\n", txt, td, txt->rct.lft, txt->rct.top, txt->rct.rgt,
+          txt->rct.btm);
   wrtlogf(app, "   paragraphs:\n");
   char buf[256];
   for (pgh* p = td ? td->fstpgh : nullptr; p; p = nxtpgh(p)) {
-    wrtlogf(app, "\tpgh @ %p: aln %d, coldefidx %d, colidx %d, lincnt %d\n", p, p->aln,
-            p->coldefidx, p->colidx, p->lincnt);
+    wrtlogf(app, "\tpgh @ %p: aln %d, coldefidx %d, colidx %d, lincnt %d\n", p, p->aln, p->coldefidx, p->colidx,
+            p->lincnt);
     for (blk* b = p->fstblk; b; b = nxtblk(b)) {
       if (istxtblk(b))
         wrtlogf(app, "\t\ttext block @%p: buf %s\n", b, blktxt(astxt(b), buf));
       else if (isvarblk(b))
-        wrtlogf(app, "\t\tvarref block @%p: nam %s\n", b,
-                asvar(b)->var ? asvar(b)->var->nam : asvar(b)->varnam);
+        wrtlogf(app, "\t\tvarref block @%p: nam %s\n", b, asvar(b)->var ? asvar(b)->var->nam : asvar(b)->varnam);
       else if (issubblk(b))
-        wrtlogf(app, "\t\tsubreport block @%p: file %s\n", b,
-                assub(b)->filnam ? assub(b)->filnam : "");
+        wrtlogf(app, "\t\tsubreport block @%p: file %s\n", b, assub(b)->filnam ? assub(b)->filnam : "");
     }
   }
   wrtlogf(app, "   dspinf:\n");
@@ -505,8 +500,7 @@ void dmptxtobj(appctx* app, docobj* txt) {
     wrtlogf(app, "\tdspinf @%p: lincnt %d, maxlincnt %d\n", d, d->lincnt, d->maxlincnt);
     for (uint16_t i = 0; i < d->lincnt; ++i) {
       const dsplin& l = d->lin[i];
-      wrtlogf(app, "\t\t[%d]: pgh %p, blk %p, x=%ld,y=%ld, hgt %d\n", i, l.pgh, l.blk, l.x, l.y,
-              l.hgt);
+      wrtlogf(app, "\t\t[%d]: pgh %p, blk %p, x=%ld,y=%ld, hgt %d\n", i, l.pgh, l.blk, l.x, l.y, l.hgt);
     }
   }
 }

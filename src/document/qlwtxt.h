@@ -78,8 +78,7 @@ void dmptxtobj(appctx* app, docobj* txt);
 
 dspinf* credspinf(appctx* app, const dspinf* old, uint16_t cap);
 uint16_t getlinoff(appctx* app, const dspinf* dsp, const txtpos* pos);
-uint16_t getposxy(appctx* app, win::HDC hdc, const dspinf* dsp, const txtpos* pos, int32_t* x,
-                  int32_t* y);
+uint16_t getposxy(appctx* app, win::HDC hdc, const dspinf* dsp, const txtpos* pos, int32_t* x, int32_t* y);
 int getxypos(appctx* app, win::HDC hdc, const dspinf* dsp, txtpos* pos, lngpnt pnt);
 int snpxypos(appctx* app, win::HDC hdc, lngpnt* pnt, txtpos* pos);
 uint16_t getwrdwid(appctx* app, win::HDC hdc, txtpos* pos, int16_t lin);

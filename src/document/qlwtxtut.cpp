@@ -154,8 +154,7 @@ void cvtpghrow(appctx* app, uint16_t sty) {
   if (p->coldefidx != 0) {
     while (p->colidx != 0 && prvpgh(p)) p = prvpgh(p);
     p->coldefidx = 0, p->colidx = 0;
-    for (pgh* q = nxtpgh(p); q && q->coldefidx != 0 && q->colidx != 0; q = nxtpgh(q))
-      q->coldefidx = 0, q->colidx = 0;
+    for (pgh* q = nxtpgh(p); q && q->coldefidx != 0 && q->colidx != 0; q = nxtpgh(q)) q->coldefidx = 0, q->colidx = 0;
   } else {
     pgh* last = p;
     uint16_t k = 0;
@@ -304,8 +303,7 @@ void clrselins(appctx* app) {
 
 }  // namespace
 
-varblk* insrefblk(appctx* app, datobj* var, uint16_t fmtnum, const char* pic, uint16_t fldflg,
-                  int rdsp) {
+varblk* insrefblk(appctx* app, datobj* var, uint16_t fmtnum, const char* pic, uint16_t fldflg, int rdsp) {
   rptses* ses = actses(app);
   clrselins(app);
   setchg(app);
@@ -356,8 +354,8 @@ varblk* insrefblk(appctx* app, datobj* var, uint16_t fmtnum, const char* pic, ui
     if (p->fstblk == b) p->fstblk = f;
   }
   ++var->usecnt;
-  if (!chkrdgrpt(app) && p->coldefidx && (var->typ == 8 || var->typ == 0) && p->fstblk == f &&
-      istxtblk(nxtblk(f)) && astxt(nxtblk(f))->len == 0)
+  if (!chkrdgrpt(app) && p->coldefidx && (var->typ == 8 || var->typ == 0) && p->fstblk == f && istxtblk(nxtblk(f)) &&
+      astxt(nxtblk(f))->len == 0)
     p->aln = static_cast<uint16_t>((p->aln & 0xFF00) | ALN_RGT);
   if (rdsp) updcurtxt(app, ses->vwwnd, &ip, 0, 0);
   setcurpgh(app, 1);
@@ -446,8 +444,7 @@ int inspghlst(appctx* app, const clpelm* elm) {
     pgh* c0 = cur;
     while (prvpgh(c0) && prvpgh(c0)->coldefidx == s && prvpgh(c0)->colidx == k) c0 = prvpgh(c0);
     if (r == elm->fstpgh) keep = c0;
-    while (nxtpgh(c0) && nxtpgh(c0)->coldefidx == s && nxtpgh(c0)->colidx == k)
-      delpgh(app, nxtpgh(c0));
+    while (nxtpgh(c0) && nxtpgh(c0)->coldefidx == s && nxtpgh(c0)->colidx == k) delpgh(app, nxtpgh(c0));
     txtblk* b = clrpgh(app, c0);
     if (!b) break;
     ses->curpgh = c0;

@@ -34,8 +34,7 @@ void insrowpgh(appctx* app, int bfr);
 void cvtpghrow(appctx* app, uint16_t sty);
 void cvtcelpgh(appctx* app);
 void deltxtsel(appctx* app, docobj* txt);
-varblk* insrefblk(appctx* app, datobj* var, uint16_t fmtnum, const char* pic, uint16_t fldflg,
-                  int rdsp);
+varblk* insrefblk(appctx* app, datobj* var, uint16_t fmtnum, const char* pic, uint16_t fldflg, int rdsp);
 subblk* inssubrpt(appctx* app, const char* filnam, int rdsp);
 int inspghlst(appctx* app, const clpelm* elm);
 void typpgh(appctx* app, const pgh* src);

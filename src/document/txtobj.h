@@ -22,13 +22,12 @@ struct pgh;
 struct dspinf;
 struct txtsel;
 
-
 // The private record of a text object.
 struct txtdat {
   pgh* fstpgh = nullptr;
-  dspinf* dsp = nullptr;     // display lines, null before the first layout
-  txtsel* sel = nullptr;     // selected ranges
-  uint16_t flg = 0;          // kept by the text editor
+  dspinf* dsp = nullptr;  // display lines, null before the first layout
+  txtsel* sel = nullptr;  // selected ranges
+  uint16_t flg = 0;       // kept by the text editor
 };
 
 // Paragraph alignment (low byte of the alignment word); the high byte is the text mode.
@@ -38,43 +37,48 @@ inline constexpr uint16_t PGF_NOBLK = 0x0001;
 inline constexpr uint16_t PGF_PAGBRK = 0x0002;
 // Border flags.
 enum : uint16_t {
-  BRD_LFT = 0x01, BRD_RGT = 0x02, BRD_TOP = 0x04, BRD_BTM = 0x08,
-  BRD_CEL = 0x10, BRD_BOX = 0x20, BRD_RND = 0x40,
+  BRD_LFT = 0x01,
+  BRD_RGT = 0x02,
+  BRD_TOP = 0x04,
+  BRD_BTM = 0x08,
+  BRD_CEL = 0x10,
+  BRD_BOX = 0x20,
+  BRD_RND = 0x40,
 };
 
 struct varblk;
 
 // Paragraph, structure type 0.
 struct pgh : typrec {
-  uint16_t aln = 0;             // low byte alignment, high byte text mode
+  uint16_t aln = 0;  // low byte alignment, high byte text mode
   blk* fstblk = nullptr;
-  uint16_t coldefidx = 0;       // table style, 0 = plain paragraph
-  uint16_t colidx = 0;          // column of the cell the paragraph belongs to
-  uint16_t lincnt = 0;          // set by the layout
-  uint16_t linspc = 0;          // 0 automatic, else the exact line height
-  uint16_t flg = 0;             // PGF_*
-  uint16_t brdflg = 0;          // BRD_*
-  uint16_t brdwid = 0;          // border width, twips
-  uint16_t brdspc = 0;          // border spacing, twips
-  varblk* elmvar = nullptr;     // field block whose first value decides emptiness
+  uint16_t coldefidx = 0;    // table style, 0 = plain paragraph
+  uint16_t colidx = 0;       // column of the cell the paragraph belongs to
+  uint16_t lincnt = 0;       // set by the layout
+  uint16_t linspc = 0;       // 0 automatic, else the exact line height
+  uint16_t flg = 0;          // PGF_*
+  uint16_t brdflg = 0;       // BRD_*
+  uint16_t brdwid = 0;       // border width, twips
+  uint16_t brdspc = 0;       // border spacing, twips
+  varblk* elmvar = nullptr;  // field block whose first value decides emptiness
 };
 
 // What every block begins with. Text and field blocks keep their font, line and colour
 // here; a subreport block keeps its line here and zeros in the other two.
 struct blk : typrec {
-  pgh* par = nullptr;     // the paragraph whose list holds the block
-  uint16_t fntidx = 0;    // index into the application's font table
-  int16_t lin = 0;        // display line stamped by the line breaker, -1 when new
-  uint16_t clr = 0;       // colour-table index
+  pgh* par = nullptr;   // the paragraph whose list holds the block
+  uint16_t fntidx = 0;  // index into the application's font table
+  int16_t lin = 0;      // display line stamped by the line breaker, -1 when new
+  uint16_t clr = 0;     // colour-table index
 };
 
 // Text block, structure type 1.
 struct txtblk : blk {
-  char* buf = nullptr;   // the characters, no terminator
-  uint16_t frecap = 0;   // bytes allocated beyond the length
+  char* buf = nullptr;  // the characters, no terminator
+  uint16_t frecap = 0;  // bytes allocated beyond the length
   uint16_t len = 0;
   uint16_t rsv = 0;
-  uint16_t flg = 0;      // TBF_NUM
+  uint16_t flg = 0;  // TBF_NUM
 };
 inline constexpr uint16_t TBF_NUM = 0x0001;  // the text is a numeric field value
 
@@ -87,13 +91,13 @@ struct valtxt {
 
 // Field flags.
 enum : uint16_t {
-  FLD_ONCE = 0x0001,    // once per group
-  FLD_TRIM = 0x0002,    // trim blanks
-  FLD_BLNK0 = 0x0010,   // blank when zero
-  FLD_ELM = 0x0020,     // element variable of a paragraph: its values show as "T" or "F"
-  FLD_PAGREF = 0x0080,  // placed in a page section, its texts copied from the row instances
-  FLD_NOCACHE = 0x0100, // cached values are not used when the paragraph is copied (the
-                        // run engine sets it when the text repeats the previous value)
+  FLD_ONCE = 0x0001,     // once per group
+  FLD_TRIM = 0x0002,     // trim blanks
+  FLD_BLNK0 = 0x0010,    // blank when zero
+  FLD_ELM = 0x0020,      // element variable of a paragraph: its values show as "T" or "F"
+  FLD_PAGREF = 0x0080,   // placed in a page section, its texts copied from the row instances
+  FLD_NOCACHE = 0x0100,  // cached values are not used when the paragraph is copied (the
+                         // run engine sets it when the text repeats the previous value)
 };
 
 // Field block (a variable reference), structure type 2.
@@ -102,9 +106,9 @@ struct varblk : blk {
   char varnam[33] = {};  // filled only on copies that leave the report
   char pic[100] = {};    // display picture
   uint16_t fmtnum = 0;
-  uint16_t fldflg = 0;   // FLD_*
+  uint16_t fldflg = 0;  // FLD_*
   valtxt* val = nullptr;
-  VBL* vbl = nullptr;    // the engine variable that serves the field while a run exists
+  VBL* vbl = nullptr;  // the engine variable that serves the field while a run exists
 };
 
 // Subreport flags.
@@ -130,7 +134,7 @@ struct txtsel {
   txtpos end;
   txtpos bgn;
   int32_t bgnx = 0, bgny = 0, endx = 0, endy = 0;
-  uint16_t flg = 0;                 // TSF_ROWS
+  uint16_t flg = 0;  // TSF_ROWS
 };
 inline constexpr uint16_t TSF_ROWS = 0x0001;  // whole table rows are selected
 inline constexpr uint16_t TSF_TBL = 0x0002;   // the range may be pasted into a cell
@@ -155,19 +159,19 @@ struct dsplin {
   ::blk* blk = nullptr;  // block where the line starts
   uint16_t lnoff = 0;    // offset in that block
   ::pgh* pgh = nullptr;
-  uint16_t lnchr = 0;    // characters of the line, a field or subreport block counting 1
-  int16_t lnpjst = 0;    // justification extra, printer placement
-  uint16_t lnbrk = 0;    // breaks sharing the extra
-  int32_t x = 0;         // left edge, printer placement
-  int32_t y = 0;         // top of the line
+  uint16_t lnchr = 0;  // characters of the line, a field or subreport block counting 1
+  int16_t lnpjst = 0;  // justification extra, printer placement
+  uint16_t lnbrk = 0;  // breaks sharing the extra
+  int32_t x = 0;       // left edge, printer placement
+  int32_t y = 0;       // top of the line
   uint16_t hgt = 0;
-  int16_t lnspc = 0;     // spacing extra
-  uint16_t lnasc = 0;    // printer ascent (baseline from the top)
-  int32_t lnendx = 0;    // right end of the line's text
-  int16_t lndjst = 0;    // justification extra, target placement
-  int32_t lndx = 0;      // left edge (first character), target placement
-  uint16_t lnsasc = 0;   // screen ascent
-  uint16_t lnbrd = 0;    // border allowance
+  int16_t lnspc = 0;    // spacing extra
+  uint16_t lnasc = 0;   // printer ascent (baseline from the top)
+  int32_t lnendx = 0;   // right end of the line's text
+  int16_t lndjst = 0;   // justification extra, target placement
+  int32_t lndx = 0;     // left edge (first character), target placement
+  uint16_t lnsasc = 0;  // screen ascent
+  uint16_t lnbrd = 0;   // border allowance
 };
 
 // The display-line structure: lines in use, capacity, the lines.
@@ -176,6 +180,4 @@ struct dspinf {
   uint16_t maxlincnt = 0;
   dsplin lin[1];
 };
-inline constexpr size_t dspinfsiz(uint16_t n) {
-  return offsetof(dspinf, lin) + sizeof(dsplin) * (n ? n : 1);
-}
+inline constexpr size_t dspinfsiz(uint16_t n) { return offsetof(dspinf, lin) + sizeof(dsplin) * (n ? n : 1); }

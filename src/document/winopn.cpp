@@ -173,8 +173,7 @@ int redchr(appctx* app, int fd, redbuf* buf, uint8_t* c) {
     }
     buf->cnt = static_cast<uint16_t>(got);
     buf->pos = 0;
-    if (app->red.filsiz > 0)
-      drwprgbar(app, static_cast<int>(int64_t(app->red.filpos) * 100 / app->red.filsiz));
+    if (app->red.filsiz > 0) drwprgbar(app, static_cast<int>(int64_t(app->red.filpos) * 100 / app->red.filsiz));
     if (app->red.rered) {
       buf->pos = static_cast<uint16_t>(buf->cnt - 1);
       app->red.rered = 0;
@@ -306,7 +305,6 @@ int redbad(appctx* app, const char* word, const char* what, int32_t val) {
   return 0;
 }
 
-
 // ---- the main loop ----
 
 namespace {
@@ -360,8 +358,10 @@ int prsrptrtf(appctx* app, int fd, redbuf* buf, int* badhdr) {
       ++r.dep;
     } else if (c == '}') {
       r.ownend = r.ownpar >= 0 && r.dep == r.ownpar;
-      if (r.ownend) r.ownpar = -1;
-      else --r.dep;
+      if (r.ownend)
+        r.ownpar = -1;
+      else
+        --r.dep;
       r.sty = 0;
       r.wgt = 400;
       app->curclr = 0;
@@ -557,8 +557,7 @@ int lodrptfil(const char* filnam, rptses* ses, int qry, int keep) {
   }
   ses->snpstp = snp;
   // A report just read is unchanged, unless a data file was relocated while it was read.
-  ses->rptflg = static_cast<uint16_t>((ses->rptflg & ~RSF_CHANGED) |
-                                      ((ses->rptflg2 & RSF2_RELOC) ? RSF_CHANGED : 0));
+  ses->rptflg = static_cast<uint16_t>((ses->rptflg & ~RSF_CHANGED) | ((ses->rptflg2 & RSF2_RELOC) ? RSF_CHANGED : 0));
   shobsy(app, 0);
   if (app->wnd.frmwnd) win::InvalidateRect(app->wnd.frmwnd, nullptr, win::TRUE);
   return ok;

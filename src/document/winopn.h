@@ -46,8 +46,8 @@ struct redbuf {
 };
 inline constexpr uint16_t REDBUFSIZ = 1024;
 
-inline constexpr int REDWRDSIZ = 258; // the tokenizer's word buffer
-inline constexpr int REDTXTMAX = 255; // a plain text piece
+inline constexpr int REDWRDSIZ = 258;  // the tokenizer's word buffer
+inline constexpr int REDTXTMAX = 255;  // a plain text piece
 
 // Sorts the control-word table; once, at start-up.
 void srtkwdtbl();

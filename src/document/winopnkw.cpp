@@ -208,8 +208,7 @@ bool kwdsrt = false;
 
 void srtkwdtbl() {
   for (int i = 0; i < KWDCNT; ++i) redkwd[i] = {kwdtbl[i].nam, static_cast<int16_t>(i)};
-  std::sort(redkwd, redkwd + KWDCNT,
-            [](const kwdent& a, const kwdent& b) { return std::strcmp(a.nam, b.nam) < 0; });
+  std::sort(redkwd, redkwd + KWDCNT, [](const kwdent& a, const kwdent& b) { return std::strcmp(a.nam, b.nam) < 0; });
   kwdsrt = true;
 }
 

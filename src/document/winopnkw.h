@@ -89,7 +89,7 @@ int authorword(kwctx& k, uint16_t);
 int titleword(kwctx& k, uint16_t);
 int doccomword(kwctx& k, uint16_t);
 int prmnamword(kwctx& k, uint16_t);
-int stpword(kwctx& k, uint16_t rev);    // 0 the creation stamp, 1 the revision stamp
+int stpword(kwctx& k, uint16_t rev);     // 0 the creation stamp, 1 the revision stamp
 int stpfldword(kwctx& k, uint16_t fld);  // 0 year, 1 month, 2 day, 3 hour, 4 minute
 int descword(kwctx& k, uint16_t);
 int verword(kwctx& k, uint16_t);

@@ -140,8 +140,7 @@ int qrytblword(kwctx& k, uint16_t) {
 
 int idxword(kwctx& k, uint16_t tmp) {
   char txt[258];
-  if (!redgrp(k.app, k.fd, k.buf, txt, sizeof txt - 1))
-    return redbad(k.app, k.wrd, "index text too long", 256);
+  if (!redgrp(k.app, k.fd, k.buf, txt, sizeof txt - 1)) return redbad(k.app, k.wrd, "index text too long", 256);
   inp* q = curqry(k);
   if (!q) return 1;
   qrytbl* t = tblnum(q, k.prm);

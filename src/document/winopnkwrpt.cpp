@@ -107,11 +107,21 @@ int stpfldword(kwctx& k, uint16_t fld) {
   dattim* s = k.red->curstp;
   if (!s) return 1;
   switch (fld) {
-    case 0: s->yea = u16(k.prm); break;
-    case 1: s->mon = static_cast<uint8_t>(k.prm); break;
-    case 2: s->day = static_cast<uint8_t>(k.prm); break;
-    case 3: s->hou = static_cast<uint8_t>(k.prm); break;
-    default: s->min = static_cast<uint8_t>(k.prm); break;
+    case 0:
+      s->yea = u16(k.prm);
+      break;
+    case 1:
+      s->mon = static_cast<uint8_t>(k.prm);
+      break;
+    case 2:
+      s->day = static_cast<uint8_t>(k.prm);
+      break;
+    case 3:
+      s->hou = static_cast<uint8_t>(k.prm);
+      break;
+    default:
+      s->min = static_cast<uint8_t>(k.prm);
+      break;
   }
   return 1;
 }

@@ -190,8 +190,7 @@ int rctword(kwctx& k, uint16_t) {
 // variable whose picture is shown.
 int bmpword(kwctx& k, uint16_t) {
   char txt[258];
-  if (!redgrp(k.app, k.fd, k.buf, txt, sizeof txt - 1))
-    return redbad(k.app, k.wrd, "picture text too long", 256);
+  if (!redgrp(k.app, k.fd, k.buf, txt, sizeof txt - 1)) return redbad(k.app, k.wrd, "picture text too long", 256);
   docobj* sct = k.red->cursct;
   if (!sct) return 1;
   int32_t v[11] = {};

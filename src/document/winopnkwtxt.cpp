@@ -42,8 +42,7 @@ void mkcurfmt(kwctx& k) {
   blk* prv = nullptr;
   blk* lst = p->fstblk;
   for (blk* b = nxtblk(lst); b; b = nxtblk(b)) prv = lst, lst = b;
-  if (prv && (issubblk(prv) || isvarblk(prv)) && istxtblk(lst) && astxt(lst)->len == 0)
-    lst->fntidx = k.app->curfnt;
+  if (prv && (issubblk(prv) || isvarblk(prv)) && istxtblk(lst) && astxt(lst)->len == 0) lst->fntidx = k.app->curfnt;
 }
 
 // 1 when the printer lists the face.
@@ -291,8 +290,8 @@ int colword(kwctx& k, uint16_t) {
   }
   if (cd && idx < cd->colcnt) {
     coldefcol& c = cd->col[idx];
-    c.flg = static_cast<uint16_t>((c.flg & ~(CDF_CRSREP | CDF_CRSGRP)) | (v[3] ? CDF_CRSREP : 0) |
-                                  (v[4] ? CDF_CRSGRP : 0));
+    c.flg =
+        static_cast<uint16_t>((c.flg & ~(CDF_CRSREP | CDF_CRSGRP)) | (v[3] ? CDF_CRSREP : 0) | (v[4] ? CDF_CRSGRP : 0));
   }
   ++r.coldef;
   return 1;
@@ -325,8 +324,7 @@ int qlwcolword(kwctx& k, uint16_t) {
 // The table style of the paragraphs that follow.
 int qlwcoldefword(kwctx& k, uint16_t) {
   redsta& r = *k.red;
-  if (k.prm < 0 || k.prm >= COLDEFSLOTS)
-    return redbad(k.app, k.wrd, "table style number out of range", k.prm);
+  if (k.prm < 0 || k.prm >= COLDEFSLOTS) return redbad(k.app, k.wrd, "table style number out of range", k.prm);
   auto sty = static_cast<uint16_t>(k.prm);
   pgh* p = k.ses->curpgh;
   if (k.paste) {
@@ -396,8 +394,7 @@ int subprmword(kwctx& k, uint16_t) {
   plnnam(k, nam);
   subblk* sub = k.red->cursub;
   if (!sub) return 1;
-  if (k.prm < 1 || k.prm > SUBPRMMAX)
-    return redbad(k.app, k.wrd, "subreport parameter number out of range", k.prm);
+  if (k.prm < 1 || k.prm > SUBPRMMAX) return redbad(k.app, k.wrd, "subreport parameter number out of range", k.prm);
   datobj* var = fndvar(k, nam);
   if (!var) return 1;
   // The list grows with empty entries up to the parameter's number.

@@ -90,8 +90,8 @@ int wrthexbyt(appctx* app, int fd, const uint8_t* bytes, uint32_t count) {
   return put;
 }
 
-int wrtmetpic(appctx* app, int fd, win::HGLOBAL bits, uint32_t words, int32_t btm, int32_t rgt,
-              int32_t top, int32_t lft) {
+int wrtmetpic(appctx* app, int fd, win::HGLOBAL bits, uint32_t words, int32_t btm, int32_t rgt, int32_t top,
+              int32_t lft) {
   app->wrt.hexcnt = 0;
   char hdr[200];
   win::wsprintf(hdr, "\\pvpg\\phpg\\posx%d\\posy%d{\\pict\\wmetafile8\\picw0\\pich0\\picwgoal%d\\pichgoal%d ",

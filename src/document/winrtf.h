@@ -25,8 +25,8 @@ int wrtrctpic(appctx* app, int fd, docobj* rct, docobj* sct, bckrpt* rpt);
 int wrtbmppic(appctx* app, int fd, docobj* pic, docobj* sct, bckrpt* rpt);
 // The "\pict" group of a metafile (its bytes and their size in 16-bit words) placed at the
 // rectangle; the metafile's block is freed.
-int wrtmetpic(appctx* app, int fd, win::HGLOBAL bits, uint32_t words, int32_t btm, int32_t rgt,
-              int32_t top, int32_t lft);
+int wrtmetpic(appctx* app, int fd, win::HGLOBAL bits, uint32_t words, int32_t btm, int32_t rgt, int32_t top,
+              int32_t lft);
 
 // The hexadecimal text of bytes, through the line buffer: characters written or -1.
 int wrthexbyt(appctx* app, int fd, const uint8_t* bytes, uint32_t count);

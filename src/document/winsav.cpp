@@ -2,7 +2,6 @@
 // writers of each part of a kdf file.
 #include "document/winsav.h"
 
-
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -182,8 +181,7 @@ void wrtpghwrd(wout& w, const pgh* p) {
 // Border words; the range writer (rng) leaves out box, cell and round corners.
 void wrtbrdwrd(wout& w, const pgh* p, bool rng) {
   uint16_t f = p->brdflg;
-  uint16_t any = rng ? (BRD_TOP | BRD_BTM | BRD_LFT | BRD_RGT)
-                     : (BRD_BOX | BRD_TOP | BRD_BTM | BRD_LFT | BRD_RGT);
+  uint16_t any = rng ? (BRD_TOP | BRD_BTM | BRD_LFT | BRD_RGT) : (BRD_BOX | BRD_TOP | BRD_BTM | BRD_LFT | BRD_RGT);
   if (!p->brdwid || !(f & any)) return;
   w.fmt("{\\*\\brdwid%d}", static_cast<int>(p->brdwid));
   if (!rng && (f & BRD_RND)) w.str("{\\*\\boxrnd}");
@@ -283,12 +281,18 @@ void wrtpghlst(wout& w, txtsta& ts, pgh* fst, int unl, int fld) {
 
 const char* famwrd(uint8_t pitfam) {
   switch (pitfam & 0xF0) {
-    case 0x10: return "roman";
-    case 0x20: return "swiss";
-    case 0x30: return "modern";
-    case 0x40: return "script";
-    case 0x50: return "decor";
-    default: return "nil";
+    case 0x10:
+      return "roman";
+    case 0x20:
+      return "swiss";
+    case 0x30:
+      return "modern";
+    case 0x40:
+      return "script";
+    case 0x50:
+      return "decor";
+    default:
+      return "nil";
   }
 }
 
@@ -444,9 +448,7 @@ int wrttxt(appctx* app, int fd, const char* txt, uint16_t len) {
   return 1;
 }
 
-int wrttxtz(appctx* app, int fd, const char* txt) {
-  return txt ? wrttxt(app, fd, txt, qlwstrlen(txt)) : 1;
-}
+int wrttxtz(appctx* app, int fd, const char* txt) { return txt ? wrttxt(app, fd, txt, qlwstrlen(txt)) : 1; }
 
 int wrterr(appctx* app, int fd) {
   if (fd == WRTMEM)
@@ -536,10 +538,9 @@ int wrtfilhdr(appctx* app, int fd, int full, int sav) {
     }
     w.str("}");
     if (sav) w.fmt("%s{\\*\\qlwvern%d\\qlwsubn%d}", CRLF, 3, 0);
-    w.fmt("%s\\paperw%d \\paperh%d \\margl%d \\margr%d \\margt%d \\margb%d", CRLF,
-          static_cast<int>(ses->pagwid), static_cast<int>(ses->paghgt), static_cast<int>(ses->lftmrg),
-          static_cast<int>(ses->pagwid) - ses->rgtedg, static_cast<int>(ses->topmrg),
-          static_cast<int>(ses->btmmrg));
+    w.fmt("%s\\paperw%d \\paperh%d \\margl%d \\margr%d \\margt%d \\margb%d", CRLF, static_cast<int>(ses->pagwid),
+          static_cast<int>(ses->paghgt), static_cast<int>(ses->lftmrg), static_cast<int>(ses->pagwid) - ses->rgtedg,
+          static_cast<int>(ses->topmrg), static_cast<int>(ses->btmmrg));
     if (ses->lndscp == 1) w.str("\\landscape");
     w.str(CRLF);
   }
@@ -556,8 +557,8 @@ int wrtfilhdr(appctx* app, int fd, int full, int sav) {
     w.txt(cd->nam);
     for (uint16_t c = 0; c < cd->colcnt; ++c) {
       const coldefcol& k = cd->col[c];
-      w.fmt("{\\col%d %ld %ld %d %d %d}", static_cast<int>(c), static_cast<long>(k.x),
-            static_cast<long>(k.wid), static_cast<int>(k.gtr), (k.flg / 2) & 1, (k.flg / 4) & 1);
+      w.fmt("{\\col%d %ld %ld %d %d %d}", static_cast<int>(c), static_cast<long>(k.x), static_cast<long>(k.wid),
+            static_cast<int>(k.gtr), (k.flg / 2) & 1, (k.flg / 4) & 1);
     }
     w.fmt("}%s", CRLF);
   }
@@ -623,12 +624,23 @@ int wrtvbl(appctx* app, int fd, uint16_t ord, docobj*, datobj* v) {
   // A variable of any other type (none reaches the writer) gets no type word and reads
   // back as the reader's default.
   switch (v->typ) {
-    case 0: w.str("\\int"); break;
-    case 1: w.str("\\txt"); break;
-    case 8: w.str("\\flt"); break;
-    case 10: w.str("\\dat"); break;
-    case 11: w.str("\\bkt"); break;
-    default: break;
+    case 0:
+      w.str("\\int");
+      break;
+    case 1:
+      w.str("\\txt");
+      break;
+    case 8:
+      w.str("\\flt");
+      break;
+    case 10:
+      w.str("\\dat");
+      break;
+    case 11:
+      w.str("\\bkt");
+      break;
+    default:
+      break;
   }
   if (v->desc && w.ok) w.ok = wrtdsc(app, fd, v->desc);
   w.fmt("}%s", CRLF);
@@ -734,10 +746,17 @@ int wrtscthdr(appctx* app, int fd, docobj* sct) {
     uint16_t bit;
     const char* wrd;
   } kflg[] = {
-      {SCF_UNLLST, "\\unllst "},   {SCF_KEPTGR, "\\keptgr "},       {SCF_PAGBRK, "\\pagbrk "},
-      {SCF_TXTHGT, "\\txthgt "},   {SCF_LBL, "\\lbl "},             {SCF_RPTBRK, "\\rptbrk "},
-      {SCF_KEPNXT, "\\kepnxt "},   {SCF_RPLPAGFTR, "\\rplpagftr "}, {SCF_RSTPAGNO, "\\rstpagno "},
-      {SCF_BFRFSTPHD, "\\bfrfstphd "}, {SCF_RPLFSTPHD, "\\rplfstphd "},
+      {SCF_UNLLST, "\\unllst "},
+      {SCF_KEPTGR, "\\keptgr "},
+      {SCF_PAGBRK, "\\pagbrk "},
+      {SCF_TXTHGT, "\\txthgt "},
+      {SCF_LBL, "\\lbl "},
+      {SCF_RPTBRK, "\\rptbrk "},
+      {SCF_KEPNXT, "\\kepnxt "},
+      {SCF_RPLPAGFTR, "\\rplpagftr "},
+      {SCF_RSTPAGNO, "\\rstpagno "},
+      {SCF_BFRFSTPHD, "\\bfrfstphd "},
+      {SCF_RPLFSTPHD, "\\rplfstphd "},
   };
   for (const auto& f : kflg)
     if (a->flg & f.bit) w.str(f.wrd);
@@ -831,8 +850,10 @@ int wrtsctcnt(appctx* app, int fd, docobj* sct, int unl, int fld, int sav, int n
               static_cast<int>(b->ldr1), static_cast<int>(b->ldr2), static_cast<int>(b->val3), b->fld ? 1 : 0,
               (b->flg & BMF_NATURAL) ? 1 : 0, (b->flg & BMF_4) ? 1 : 0, (b->flg & BMF_8) ? 1 : 0);
         // A variable's picture names the variable, any other its file.
-        if (b->fld) w.txt(varnam(b->fld));
-        else if (b->filnam) w.txt(b->filnam);
+        if (b->fld)
+          w.txt(varnam(b->fld));
+        else if (b->filnam)
+          w.txt(b->filnam);
         w.fmt("}}%s", CRLF);
         break;
       }

@@ -35,9 +35,7 @@ const bckops& cmpof(const engctx* ctx) { return bckopsof(ctx->rpt ? ctx->rpt->ru
 
 namespace {
 
-bool cancelled(const engctx* ctx) {
-  return ctx->rpt && ctx->rpt->run && (ctx->rpt->run->sts & RST_CAN);
-}
+bool cancelled(const engctx* ctx) { return ctx->rpt && ctx->rpt->run && (ctx->rpt->run->sts & RST_CAN); }
 
 bool trcex() { return trcflg & (TRC_E | TRC_X); }
 
@@ -365,7 +363,8 @@ int runrptsta(engctx* ctx) {
           ctx->sts = RS_CUR;
         }
         break;
-      case RS_DON: return 1;
+      case RS_DON:
+        return 1;
       default:
         dspasrtf(app, "sts=%d", 0, kmod, ctx->sts);
         return 0;
@@ -438,8 +437,8 @@ int engfilrun(wndsys* wnd, inp* qry, char** filspc, bckrpt* rpt, engctx** slot) 
     cmpof(ctx).setbsy(app, 1, ctx->rpt && ctx->rpt->run && (ctx->rpt->run->flg & RUN_PRV));
   if (trcflg & TRC_E) {
     hepsts h = gethepsts();
-    wrtlogf(app, "engfilrun end, ctx=%lx\nmal=%ld/%ld, fre=%ld/%ld\n", reinterpret_cast<uintptr_t>(ctx),
-            app->alccnt, h.livblk, h.livglb, h.segcnt);
+    wrtlogf(app, "engfilrun end, ctx=%lx\nmal=%ld/%ld, fre=%ld/%ld\n", reinterpret_cast<uintptr_t>(ctx), app->alccnt,
+            h.livblk, h.livglb, h.segcnt);
   }
   frectx(ctx);
   return ok;
@@ -476,9 +475,9 @@ namespace {
 
 struct pagsctdef {
   engsct* engctx::*sct;
-  const char* nam;   // trace names
+  const char* nam;  // trace names
   const char* sts;
-  const char* tag;   // the internal error without a proper instance
+  const char* tag;  // the internal error without a proper instance
   int line;
 };
 
@@ -502,8 +501,10 @@ int runpagsct(engctx* ctx, sctist* ist, const pagsctdef& d) {
   int ok = svrp(ctx, sct, ist) && frepagistlst(ctx, ist);
   bool ran = ok && runcodlst(ctx, sct->codlst.hed);
   ctx->cursct = savsct;
-  if (ran) ok = prcist2(ctx, fresh);
-  else ok = 0;
+  if (ran)
+    ok = prcist2(ctx, fresh);
+  else
+    ok = 0;
   ctx->curist = savist;
   // The release pass comes before the fresh instance goes, so that a value it keeps for a
   // later page holds the instance alive.

@@ -32,8 +32,15 @@ struct crsval;
 
 // Row states of the run context.
 enum : uint8_t {
-  RS_BGN = 0, RS_CUR = 1, RS_GRPHDR = 3, RS_BDY = 4, RS_GRPFTR = 5, RS_RPTFTR = 6, RS_DON = 7,
-  RS_OUT = 8, RS_FIN = 9,
+  RS_BGN = 0,
+  RS_CUR = 1,
+  RS_GRPHDR = 3,
+  RS_BDY = 4,
+  RS_GRPFTR = 5,
+  RS_RPTFTR = 6,
+  RS_DON = 7,
+  RS_OUT = 8,
+  RS_FIN = 9,
 };
 
 // ---- the run ----

@@ -322,12 +322,13 @@ int prccolagg(engctx* ctx, COD* rec) {
       if (!add(ctx, x, w, w)) return 0;
       break;
     case COD_MAXCOLUMN:
-    case COD_MINCOLUMN: return aggext(ctx, c, w, x);
-    case COD_COUNTCOL: return add(ctx, ctx->oneval, w, w);
+    case COD_MINCOLUMN:
+      return aggext(ctx, c, w, x);
+    case COD_COUNTCOL:
+      return add(ctx, ctx->oneval, w, w);
     case COD_SUMAVGCOL: {
       val* k;
-      if (!add(ctx, x, w, w) || !getcrsval(ctx, idx, opdvbl(rec, 1), &k) || !add(ctx, ctx->oneval, k, k))
-        return 0;
+      if (!add(ctx, x, w, w) || !getcrsval(ctx, idx, opdvbl(rec, 1), &k) || !add(ctx, ctx->oneval, k, k)) return 0;
       break;
     }
     case COD_SUMVARCOL: {
@@ -375,8 +376,8 @@ int prcvarcol(engctx* ctx, COD* rec) {
       dspasrt(ctx->app, nullptr, v->opd[0] ? 5569 : 5568, kmod);
       return 0;
     }
-    int ok = smp ? varsmp(ctx, rec, rec->cod, v, v->opd[0], v->opd[1])
-                 : varpop(ctx, rec, rec->cod, v, v->opd[0], v->opd[1]);
+    int ok =
+        smp ? varsmp(ctx, rec, rec->cod, v, v->opd[0], v->opd[1]) : varpop(ctx, rec, rec->cod, v, v->opd[0], v->opd[1]);
     if (!ok) return 0;
   }
   return 1;

@@ -135,10 +135,16 @@ int defbktcol(appctx* app, double id, uint16_t col, uint16_t dattyp, uint16_t ke
   if (!t || col >= t->colcnt || t->col[col].def) return 0;
   uint16_t siz;
   switch (dattyp) {
-    case DT_INT: siz = sizeof(int32_t); break;
-    case DT_TXT: siz = sizeof(char*); break;
+    case DT_INT:
+      siz = sizeof(int32_t);
+      break;
+    case DT_TXT:
+      siz = sizeof(char*);
+      break;
     case DT_NUM:
-    case DT_DAT: siz = sizeof(double); break;
+    case DT_DAT:
+      siz = sizeof(double);
+      break;
     default:
       dspasrt(app, "invdtp", __LINE__, MODNAM);
       return 0;
@@ -365,8 +371,10 @@ int getbktsrc(inp* q, int bld) {
   datobj* fld = src ? src->var : nullptr;
   bool prm = fld && (fld->stsflg & DSF_PRM);
   const char* txt = nullptr;
-  if (prm && (fld->stsflg & DSF_ASK)) txt = fld->fml;
-  else if (src && src->val) txt = src->val->txt;
+  if (prm && (fld->stsflg & DSF_ASK))
+    txt = fld->fml;
+  else if (src && src->val)
+    txt = src->val->txt;
   if (txt) wctd(app, txt, "", &q->bktid);
   if (bld && q->bktid == 0 && fld) {
     if (prm) {
@@ -454,7 +462,8 @@ void opnbktrpt(appctx* app, win::HWND dlg) {
     rptses* act = app->wnd.actses;
     char ttl[34] = {};
     if (act) win::GetWindowText(act->rptwnd, ttl, sizeof ttl);
-    auto i = dlgitm(dlg, 532, win::LB_FINDSTRINGEXACT, static_cast<win::WPARAM>(-1), reinterpret_cast<win::LPARAM>(ttl));
+    auto i =
+        dlgitm(dlg, 532, win::LB_FINDSTRINGEXACT, static_cast<win::WPARAM>(-1), reinterpret_cast<win::LPARAM>(ttl));
     dlgitm(dlg, 532, win::LB_SETCURSEL, static_cast<win::WPARAM>(i));
     filbktfld(dlg, act);
     if (was && win::IsWindow(was)) win::SendMessage(mdi, win::WM_MDIACTIVATE, reinterpret_cast<win::WPARAM>(was), 0);

@@ -235,7 +235,9 @@ void setbrk(engctx* ctx, val* nv, const val* prv) {
   } else {
     const ITM &a = nv->itm, &b = prv->itm;
     switch (a.dattyp) {
-      case DT_INT: dif = a.lng != b.lng; break;
+      case DT_INT:
+        dif = a.lng != b.lng;
+        break;
       case DT_TXT:
         if (!a.txt.ptr || !b.txt.ptr)
           dif = a.txt.ptr != b.txt.ptr;
@@ -244,8 +246,12 @@ void setbrk(engctx* ctx, val* nv, const val* prv) {
         break;
       case DT_NUM:
       case DT_DAT:
-      case DT_BKT: dif = a.dbl != b.dbl; break;
-      case DT_BOL: dif = a.bol != b.bol; break;
+      case DT_BKT:
+        dif = a.dbl != b.dbl;
+        break;
+      case DT_BOL:
+        dif = a.bol != b.bol;
+        break;
       default:
         wrtlogf(ctx->app, "dattyp=%s (%d)\n", getdattypnam(a.dattyp), a.dattyp);
         dspasrt(ctx->app, "setbrk: unsupported datatype", 2230, kmod);
@@ -291,7 +297,8 @@ int grpcat(engctx* ctx, const val* v, val* out, uint16_t knd, int32_t siz) {
       out->itm.dbl = v->itm.dbl - static_cast<double>(((c + 1) % 7 + 7) % 7);
       return 1;
     }
-    default: return 1;
+    default:
+      return 1;
   }
 }
 
@@ -454,8 +461,8 @@ int setcrs(engctx* ctx, sctist* ist, VBL* col, val* v) {
       ist->crsnum = e->idx;
       ctx->crsinscac = c;
       if (trcflg & TRC_E)
-        wrtlogf(app, "setcrs/insert crsval=%x:%x, ist=%x:%x, idx=%d\n", ptrseg(c), ptroff(c), ptrseg(ist),
-                ptroff(ist), e->idx);
+        wrtlogf(app, "setcrs/insert crsval=%x:%x, ist=%x:%x, idx=%d\n", ptrseg(c), ptroff(c), ptrseg(ist), ptroff(ist),
+                e->idx);
     }
   }
   frevaldat(app, &wrk);
@@ -568,8 +575,7 @@ int stovrv(engctx* ctx, varblk* ref, uint16_t pos, char* txt, int keep) {
   VBL* vbl = ref->vbl;
   if ((ref->fldflg & FLD_TRIM) && txt) trmspc(txt);
   bool rep = false;
-  if (!iscrsvbl(vbl) && (ref->fldflg & FLD_ONCE) && ref->val && !keep && txt &&
-      cmpstr(ref->val->txt, txt) == 0)
+  if (!iscrsvbl(vbl) && (ref->fldflg & FLD_ONCE) && ref->val && !keep && txt && cmpstr(ref->val->txt, txt) == 0)
     rep = true;
   if (!iscrsvbl(vbl) || (vbl->flg & VBF_CLRTXT)) {
     if (trcflg & TRC_E) {
@@ -716,4 +722,3 @@ void clrcrs(engctx* ctx, engsct* sct) {
     v->flg |= VBF_CLRTXT;
   }
 }
-

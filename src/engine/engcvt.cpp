@@ -115,11 +115,16 @@ int getdatprt(engctx* ctx, double dat, const char* pic, unsigned msg, int16_t* o
 
 static int cvtany(engctx* ctx, val* src, val* dst, bool hand) {
   switch (dst->itm.dattyp) {
-    case DT_INT: return cvtitmlng(ctx, src, dst);
-    case DT_NUM: return cvtitmdbl(ctx, src, dst);
-    case DT_BOL: return cvtanybol(ctx, src, dst);
-    case DT_DAT: return cvtanydbl(ctx, src, dst);
-    case DT_BKT: return cnvbkt(ctx, src, dst);
+    case DT_INT:
+      return cvtitmlng(ctx, src, dst);
+    case DT_NUM:
+      return cvtitmdbl(ctx, src, dst);
+    case DT_BOL:
+      return cvtanybol(ctx, src, dst);
+    case DT_DAT:
+      return cvtanydbl(ctx, src, dst);
+    case DT_BKT:
+      return cnvbkt(ctx, src, dst);
     case DT_TXT:
       if (hand && src && !isnul(src->itm) && src->itm.dattyp == DT_TXT) {
         if (src == dst) return 1;
@@ -145,16 +150,23 @@ int cvtitmlng(engctx* ctx, val* src, val* dst) {
   const ITM& s = src->itm;
   int32_t r;
   switch (s.dattyp) {
-    case DT_INT: r = s.lng; break;
+    case DT_INT:
+      r = s.lng;
+      break;
     case DT_TXT:
       if (!txtnum(ctx, src, false, &r, nullptr)) return 0;
       frersrctxt(ctx, src, dst);
       break;
     case DT_NUM:
     case DT_DAT:
-    case DT_BKT: r = dbllng(s.dbl); break;
-    case DT_BOL: r = s.bol != 0; break;
-    default: return badtyp(ctx, "cvtitmlng", s.dattyp);
+    case DT_BKT:
+      r = dbllng(s.dbl);
+      break;
+    case DT_BOL:
+      r = s.bol != 0;
+      break;
+    default:
+      return badtyp(ctx, "cvtitmlng", s.dattyp);
   }
   relpay(ctx, src, dst);
   setdat(dst, DT_INT);
@@ -168,11 +180,17 @@ static int cvtdbl(engctx* ctx, val* src, val* dst, uint8_t dattyp, const char* c
   const ITM& s = src->itm;
   double r;
   switch (s.dattyp) {
-    case DT_INT: r = s.lng; break;
+    case DT_INT:
+      r = s.lng;
+      break;
     case DT_NUM:
     case DT_DAT:
-    case DT_BKT: r = s.dbl; break;
-    case DT_BOL: r = s.bol ? 1.0 : 0.0; break;
+    case DT_BKT:
+      r = s.dbl;
+      break;
+    case DT_BOL:
+      r = s.bol ? 1.0 : 0.0;
+      break;
     case DT_TXT: {
       int ok = dattyp == DT_DAT ? cvtstrdat(ctx->app, s.txt.ptr ? s.txt.ptr : "", DFTDATPIC, &r)
                                 : txtnum(ctx, src, true, nullptr, &r);
@@ -180,7 +198,8 @@ static int cvtdbl(engctx* ctx, val* src, val* dst, uint8_t dattyp, const char* c
       frersrctxt(ctx, src, dst);
       break;
     }
-    default: return badtyp(ctx, conv, s.dattyp);
+    default:
+      return badtyp(ctx, conv, s.dattyp);
   }
   relpay(ctx, src, dst);
   setdat(dst, dattyp);
@@ -196,13 +215,22 @@ int cvtanybol(engctx* ctx, val* src, val* dst) {
   const ITM& s = src->itm;
   bool r;
   switch (s.dattyp) {
-    case DT_INT: r = s.lng != 0; break;
-    case DT_TXT: r = s.txt.ptr && s.txt.len == 1 && uprchr(s.txt.ptr[0]) == 'T'; break;
+    case DT_INT:
+      r = s.lng != 0;
+      break;
+    case DT_TXT:
+      r = s.txt.ptr && s.txt.len == 1 && uprchr(s.txt.ptr[0]) == 'T';
+      break;
     case DT_NUM:
     case DT_DAT:
-    case DT_BKT: r = s.dbl != 0.0; break;
-    case DT_BOL: r = s.bol != 0; break;
-    default: return badtyp(ctx, "cvtanybol", s.dattyp);
+    case DT_BKT:
+      r = s.dbl != 0.0;
+      break;
+    case DT_BOL:
+      r = s.bol != 0;
+      break;
+    default:
+      return badtyp(ctx, "cvtanybol", s.dattyp);
   }
   relpay(ctx, src, dst);
   setdat(dst, DT_BOL);
@@ -218,15 +246,24 @@ int cvtanystr(engctx* ctx, val* src, val* dst) {
   char* txt = nullptr;
   bool made = true;
   switch (s.dattyp) {
-    case DT_INT: made = cvtnumstr(ctx, s.lng, "", &txt); break;
+    case DT_INT:
+      made = cvtnumstr(ctx, s.lng, "", &txt);
+      break;
     case DT_NUM:
-    case DT_BKT: made = cvtnumstr(ctx, s.dbl, "", &txt); break;
-    case DT_DAT: made = cvtdatstr(app, s.dbl, DFTDATPIC, &txt); break;
-    case DT_BOL: made = (txt = dupstr(app, s.bol ? "T" : "F")) != nullptr; break;
+    case DT_BKT:
+      made = cvtnumstr(ctx, s.dbl, "", &txt);
+      break;
+    case DT_DAT:
+      made = cvtdatstr(app, s.dbl, DFTDATPIC, &txt);
+      break;
+    case DT_BOL:
+      made = (txt = dupstr(app, s.bol ? "T" : "F")) != nullptr;
+      break;
     case DT_TXT:
       if (s.txt.ptr) made = (txt = dupstr(app, s.txt.ptr)) != nullptr;
       break;
-    default: return badtyp(ctx, "cvtanystr", s.dattyp);
+    default:
+      return badtyp(ctx, "cvtanystr", s.dattyp);
   }
   frevaldat(app, dst);
   puttxt(dst, txt);
@@ -470,10 +507,16 @@ int isnumtxt(const char* txt) {
 int cvtvaltxt(appctx* app, uint8_t dattyp, const char* txt, double dbl, const char** out) {
   *out = nullptr;
   switch (dattyp) {
-    case DT_TXT: *out = txt; return 1;
+    case DT_TXT:
+      *out = txt;
+      return 1;
     case DT_NUM:
-    case DT_BKT: *out = fmtdblpic(app, dbl, ""); break;
-    case DT_DAT: *out = fmtdblpic(app, dbl, DFTDATPIC); break;
+    case DT_BKT:
+      *out = fmtdblpic(app, dbl, "");
+      break;
+    case DT_DAT:
+      *out = fmtdblpic(app, dbl, DFTDATPIC);
+      break;
     default:
       dspasrtf(app, "%s%d", 0, kmod, "cvtanystr", dattyp);
       return 0;
@@ -485,7 +528,8 @@ int cct(appctx* app, uint8_t dattyp, const char* txt, const char* pic) {
   double d;
   const char* cod = getfmtcod(app, pic ? pic : "");
   switch (dattyp) {
-    case DT_TXT: return 1;
+    case DT_TXT:
+      return 1;
     case DT_NUM:
       if (wctd(app, txt, cod, &d) && isnumtxt(txt ? txt : "")) return 1;
       dspmsglog(app, MSG_EXCL, nullptr, S_BADNUM, txt ? txt : "");
@@ -583,13 +627,27 @@ void wrtlogdat(engctx* ctx, double dat) {
 const char* getdattypnam(uint8_t dattyp) {
   int idx;
   switch (dattyp) {
-    case DT_INT: idx = 0; break;
-    case DT_TXT: idx = 1; break;
-    case DT_NUM: idx = 2; break;
-    case DT_BOL: idx = 3; break;
-    case DT_DAT: idx = 4; break;
-    case DT_BKT: idx = 6; break;
-    default: idx = 5; break;
+    case DT_INT:
+      idx = 0;
+      break;
+    case DT_TXT:
+      idx = 1;
+      break;
+    case DT_NUM:
+      idx = 2;
+      break;
+    case DT_BOL:
+      idx = 3;
+      break;
+    case DT_DAT:
+      idx = 4;
+      break;
+    case DT_BKT:
+      idx = 6;
+      break;
+    default:
+      idx = 5;
+      break;
   }
   return dattypnam[idx] ? dattypnam[idx] : "";
 }

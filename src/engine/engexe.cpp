@@ -38,20 +38,28 @@ int32_t wrap(uint32_t u) { return static_cast<int32_t>(u); }
 int32_t intop(arop op, int32_t a, int32_t b) {
   auto ua = static_cast<uint32_t>(a), ub = static_cast<uint32_t>(b);
   switch (op) {
-    case OP_ADD: return wrap(ua + ub);
-    case OP_SUB: return wrap(ua - ub);
-    case OP_MUL: return wrap(static_cast<uint32_t>(static_cast<uint64_t>(ua) * ub));
-    case OP_DVD: return b == -1 ? wrap(0u - ua) : a / b;  // INT_MIN / -1 wraps to INT_MIN
+    case OP_ADD:
+      return wrap(ua + ub);
+    case OP_SUB:
+      return wrap(ua - ub);
+    case OP_MUL:
+      return wrap(static_cast<uint32_t>(static_cast<uint64_t>(ua) * ub));
+    case OP_DVD:
+      return b == -1 ? wrap(0u - ua) : a / b;  // INT_MIN / -1 wraps to INT_MIN
   }
   return 0;
 }
 
 double dblop(arop op, double a, double b) {
   switch (op) {
-    case OP_ADD: return a + b;
-    case OP_SUB: return a - b;
-    case OP_MUL: return a * b;
-    case OP_DVD: return a / b;
+    case OP_ADD:
+      return a + b;
+    case OP_SUB:
+      return a - b;
+    case OP_MUL:
+      return a * b;
+    case OP_DVD:
+      return a / b;
   }
   return 0;
 }
@@ -66,8 +74,8 @@ int dvdzer(engctx* ctx, const COD* rec) {
 }
 
 void trcopd(engctx* ctx, arop op, const val* a, const val* b, const val* res) {
-  wrtlogf(ctx->app, "%x:%x %c %x:%x = %x:%x\n", ptrseg(a), ptroff(a), opchr[op], ptrseg(b), ptroff(b),
-          ptrseg(res), ptroff(res));
+  wrtlogf(ctx->app, "%x:%x %c %x:%x = %x:%x\n", ptrseg(a), ptroff(a), opchr[op], ptrseg(b), ptroff(b), ptrseg(res),
+          ptroff(res));
 }
 
 // The arithmetic of one operator for every datatype.
@@ -141,9 +149,7 @@ int arith(engctx* ctx, arop op, const COD* rec, val* a, val* b, val* res) {
 bool isblank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 
 // A Boolean answer into the result's datatype.
-int putbol(engctx* ctx, bool on, val* res) {
-  return cvtanycpy(ctx, on ? ctx->truval : ctx->flsval, res);
-}
+int putbol(engctx* ctx, bool on, val* res) { return cvtanycpy(ctx, on ? ctx->truval : ctx->flsval, res); }
 
 // The truth of a value (converted to Boolean).
 int getbol(engctx* ctx, val* v, bool* on) {
@@ -193,7 +199,9 @@ int clrval(engctx* ctx, val* v) {
   ITM& i = v->itm;
   i.flg &= ~ITF_NUL;
   switch (i.dattyp) {
-    case DT_INT: i.lng = 0; return 1;
+    case DT_INT:
+      i.lng = 0;
+      return 1;
     case DT_TXT:
       wipfretxt(ctx->app, i.txt.ptr);
       i.txt.ptr = nullptr;
@@ -201,8 +209,12 @@ int clrval(engctx* ctx, val* v) {
       return 1;
     case DT_NUM:
     case DT_DAT:
-    case DT_BKT: i.dbl = 0.0; return 1;
-    case DT_BOL: i.bol = 0; return 1;
+    case DT_BKT:
+      i.dbl = 0.0;
+      return 1;
+    case DT_BOL:
+      i.bol = 0;
+      return 1;
     default:
       wrtlogf(ctx->app, "dattyp=%s (%d)\n", getdattypnam(i.dattyp), i.dattyp);
       dspasrt(ctx->app, "clrval:uns datatype", 538, kmod);
@@ -276,7 +288,9 @@ int cmpitm(engctx* ctx, const ITM* a, const ITM* b, uint8_t* out) {
   }
   int c;
   switch (a->dattyp) {
-    case DT_INT: c = (a->lng > b->lng) - (a->lng < b->lng); break;
+    case DT_INT:
+      c = (a->lng > b->lng) - (a->lng < b->lng);
+      break;
     case DT_TXT:
       if (!a->txt.ptr || !b->txt.ptr) {
         c = 1;
@@ -287,8 +301,12 @@ int cmpitm(engctx* ctx, const ITM* a, const ITM* b, uint8_t* out) {
       break;
     case DT_NUM:
     case DT_DAT:
-    case DT_BKT: c = a->dbl < b->dbl ? -1 : a->dbl > b->dbl ? 1 : 0; break;
-    case DT_BOL: c = (a->bol > b->bol) - (a->bol < b->bol); break;
+    case DT_BKT:
+      c = a->dbl < b->dbl ? -1 : a->dbl > b->dbl ? 1 : 0;
+      break;
+    case DT_BOL:
+      c = (a->bol > b->bol) - (a->bol < b->bol);
+      break;
     default:
       dspasrtf(ctx->app, "%s%d", 490, kmod, "cmpitm", a->dattyp);
       return 0;
@@ -299,13 +317,20 @@ int cmpitm(engctx* ctx, const ITM* a, const ITM* b, uint8_t* out) {
 
 const cmptbl* getcmptbl(uint16_t cod) {
   switch (cod) {
-    case COD_EQL: return &TBL_EQL;
-    case COD_NEQ: return &TBL_NEQ;
-    case COD_GEQ: return &TBL_GEQ;
-    case COD_GTR: return &TBL_GTR;
-    case COD_LEQ: return &TBL_LEQ;
-    case COD_LSS: return &TBL_LSS;
-    default: return nullptr;
+    case COD_EQL:
+      return &TBL_EQL;
+    case COD_NEQ:
+      return &TBL_NEQ;
+    case COD_GEQ:
+      return &TBL_GEQ;
+    case COD_GTR:
+      return &TBL_GTR;
+    case COD_LEQ:
+      return &TBL_LEQ;
+    case COD_LSS:
+      return &TBL_LSS;
+    default:
+      return nullptr;
   }
 }
 
@@ -468,10 +493,13 @@ int prstxtnum2(engctx* ctx, const val* a, const val* b, val* outa, val* outb, va
 
 int mngnum(engctx* ctx, val* v, uint8_t dattyp) {
   switch (dattyp) {
-    case DT_INT: return cvtitmlng(ctx, v, v);
+    case DT_INT:
+      return cvtitmlng(ctx, v, v);
     case DT_NUM:
-    case DT_BKT: return cvtitmdbl(ctx, v, v);
-    case DT_DAT: return cvtanydbl(ctx, v, v);
+    case DT_BKT:
+      return cvtitmdbl(ctx, v, v);
+    case DT_DAT:
+      return cvtanydbl(ctx, v, v);
     default:
       dspasrtf(ctx->app, "%s%d", 1132, kmod, "mngnum", dattyp);
       return 0;
@@ -659,40 +687,83 @@ int dspcod(engctx* ctx, COD* rec) {
   }
   switch (c) {
     case COD_PAGENUMBER:
-    case COD_RUNNINGDATETIME: return prczer(ctx, rec);
+    case COD_RUNNINGDATETIME:
+      return prczer(ctx, rec);
     case COD_COUNT:
-    case COD_RUNNINGCOUNT: return prccnt(ctx, rec);
-    case COD_PERCENTOFTOTAL: return prcpct(ctx, rec);
-    case COD_RANK: return prcrnk(ctx, rec);
+    case COD_RUNNINGCOUNT:
+      return prccnt(ctx, rec);
+    case COD_PERCENTOFTOTAL:
+      return prcpct(ctx, rec);
+    case COD_RANK:
+      return prcrnk(ctx, rec);
     case COD_ASS:
       return (rec->resvbl->flg & VBF_CRSCOLAGG) ? prcasscrs(ctx, rec) : prcuny(ctx, rec);
-    case COD_NEGATE: case COD_NOT: case COD_AVERAGE: case COD_SUM: case COD_RUNNINGSUM:
-    case COD_ISNULL: case COD_ROUND: case COD_MAX: case COD_MIN: case COD_PROPER:
-    case COD_SPELLNUMBER: case COD_SPELLMONEY: case COD_LOG: case COD_EXP: case COD_QUARTER:
-    case COD_DAYOFWEEK: case COD_WEEKOFMONTH: case COD_TRILLEFT: case COD_DAYNAME:
-    case COD_MONTHNAME: case COD_WORDCOUNT: case COD_HALF: case COD_PREVIOUS:
+    case COD_NEGATE:
+    case COD_NOT:
+    case COD_AVERAGE:
+    case COD_SUM:
+    case COD_RUNNINGSUM:
+    case COD_ISNULL:
+    case COD_ROUND:
+    case COD_MAX:
+    case COD_MIN:
+    case COD_PROPER:
+    case COD_SPELLNUMBER:
+    case COD_SPELLMONEY:
+    case COD_LOG:
+    case COD_EXP:
+    case COD_QUARTER:
+    case COD_DAYOFWEEK:
+    case COD_WEEKOFMONTH:
+    case COD_TRILLEFT:
+    case COD_DAYNAME:
+    case COD_MONTHNAME:
+    case COD_WORDCOUNT:
+    case COD_HALF:
+    case COD_PREVIOUS:
       return prcuny(ctx, rec);
-    case COD_CAS: case COD_UDF: case COD_BKTROW: case COD_FV: case COD_PMT: case COD_PV:
+    case COD_CAS:
+    case COD_UDF:
+    case COD_BKTROW:
+    case COD_FV:
+    case COD_PMT:
+    case COD_PV:
     case COD_STUFF:
       return prcmnyopd(ctx, rec);
-    case COD_OUTSCT: return addobjvec(ctx, rec);
-    case COD_OUTVAL: return prcoutdon(ctx, rec);
-    case COD_BKTCRE: return prcbktcre(ctx, rec);
+    case COD_OUTSCT:
+      return addobjvec(ctx, rec);
+    case COD_OUTVAL:
+      return prcoutdon(ctx, rec);
+    case COD_BKTCRE:
+      return prcbktcre(ctx, rec);
     case COD_BKTEND:
       for (val* v = rec->resvbl->vblvallst; v && !(v->flg & VLF_DON); v = v->vblvallst) v->flg |= VLF_DON;
       return 1;
-    case COD_RUNNINGSUMCOL: case COD_MAXCOLUMN: case COD_MINCOLUMN: case COD_SUMCOLUMN:
-    case COD_COUNTCOL: case COD_SUMAVGCOL: case COD_SUMVARCOL:
+    case COD_RUNNINGSUMCOL:
+    case COD_MAXCOLUMN:
+    case COD_MINCOLUMN:
+    case COD_SUMCOLUMN:
+    case COD_COUNTCOL:
+    case COD_SUMAVGCOL:
+    case COD_SUMVARCOL:
       return prccolagg(ctx, rec);
-    case COD_AVGCOLUMN: return prcavgc(ctx, rec);
-    case COD_ICASE: case COD_IIF: return prcimd(ctx, rec);
-    case COD_VARCOL: case COD_VARPCOL: case COD_STDEVCOL: case COD_STDEVPCOL: return prcvarcol(ctx, rec);
-    default: break;
+    case COD_AVGCOLUMN:
+      return prcavgc(ctx, rec);
+    case COD_ICASE:
+    case COD_IIF:
+      return prcimd(ctx, rec);
+    case COD_VARCOL:
+    case COD_VARPCOL:
+    case COD_STDEVCOL:
+    case COD_STDEVPCOL:
+      return prcvarcol(ctx, rec);
+    default:
+      break;
   }
   if ((c >= 100 && c <= 108) || (c >= 115 && c <= 120)) return prcuny(ctx, rec);
   bool structural = (c >= 37 && c <= 40) || (c >= 55 && c <= 57) || c == 59 || (c >= 62 && c <= 64) ||
-                    (c >= 66 && c <= 70) || c == 72 || (c >= 74 && c <= 81) || (c >= 83 && c <= 95) ||
-                    c == 135 || c == 187 || c == 188;
+                    (c >= 66 && c <= 70) || c == 72 || (c >= 74 && c <= 81) || (c >= 83 && c <= 95) || c == 135 ||
+                    c == 187 || c == 188;
   if (structural) {
     dspasrtf(ctx->app, "prccod:typ:%d", 2307, kmod, c);
     return 0;
@@ -880,8 +951,8 @@ int serlnk(engctx* ctx, val* res, val* opd, val* opd2) {
   if (opd2) increfcnt(ctx, opd2, "serlnk");
   applstend(&res->lnklst, l);
   if (trcflg & TRC_E)
-    wrtlogf(ctx->app, "serlnk res=%x:%x, opd=%x:%x, opd2=%x:%x\n", ptrseg(res), ptroff(res), ptrseg(opd),
-            ptroff(opd), ptrseg(opd2), ptroff(opd2));
+    wrtlogf(ctx->app, "serlnk res=%x:%x, opd=%x:%x, opd2=%x:%x\n", ptrseg(res), ptroff(res), ptrseg(opd), ptroff(opd),
+            ptrseg(opd2), ptroff(opd2));
   return 1;
 }
 
@@ -1065,8 +1136,8 @@ int setvarreftxt(engctx* ctx, varblk* ref, VBL* vbl, val* v, varreftxt* p) {
   if (trcflg & TRC_E) {
     wrtlog(app, "setvarreftxt: vbl=");
     wrtlogvbl(app, vbl);
-    wrtlogf(app, ", val=%x:%x, vrt=%x:%x, vr=%x:%x, vrt.crsidx=%d, .fst=%d .txt=", ptrseg(v), ptroff(v),
-            ptrseg(p), ptroff(p), ptrseg(ref), ptroff(ref), p->crsidx, (p->flg & VRF_FST) ? 1 : 0);
+    wrtlogf(app, ", val=%x:%x, vrt=%x:%x, vr=%x:%x, vrt.crsidx=%d, .fst=%d .txt=", ptrseg(v), ptroff(v), ptrseg(p),
+            ptroff(p), ptrseg(ref), ptroff(ref), p->crsidx, (p->flg & VRF_FST) ? 1 : 0);
     wrtlogtxt(app, p->txt);
     wrtlog(app, "\n");
   }

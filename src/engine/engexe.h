@@ -44,8 +44,8 @@ int cmpitm(engctx* ctx, const ITM* a, const ITM* b, uint8_t* out);
 struct cmptbl {
   uint8_t lss, eql, gtr;
 };
-inline constexpr cmptbl TBL_EQL{0, 1, 0}, TBL_NEQ{1, 0, 1}, TBL_GEQ{0, 1, 1}, TBL_GTR{0, 0, 1},
-    TBL_LEQ{1, 1, 0}, TBL_LSS{1, 0, 0};
+inline constexpr cmptbl TBL_EQL{0, 1, 0}, TBL_NEQ{1, 0, 1}, TBL_GEQ{0, 1, 1}, TBL_GTR{0, 0, 1}, TBL_LEQ{1, 1, 0},
+    TBL_LSS{1, 0, 0};
 // The truth table of a comparison code (EQL to LSS), null for any other code.
 const cmptbl* getcmptbl(uint16_t cod);
 int prccmp(engctx* ctx, const cmptbl& tbl, val* a, val* b, val* res);

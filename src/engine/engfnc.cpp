@@ -110,9 +110,12 @@ int daywek(double dat) {
 
 int datprt(engctx* ctx, uint16_t cod, double dat, int16_t* out) {
   switch (cod) {
-    case COD_DAY: return getdatday(ctx, dat, out);
-    case COD_YEAR: return getdatyr(ctx, dat, out);
-    default: return getdatmon(ctx, dat, out);
+    case COD_DAY:
+      return getdatday(ctx, dat, out);
+    case COD_YEAR:
+      return getdatyr(ctx, dat, out);
+    default:
+      return getdatmon(ctx, dat, out);
   }
 }
 
@@ -263,19 +266,23 @@ int fncdatuny(engctx* ctx, uint16_t cod, val* v, val* x) {
       else
         setdbl(v, (n - 1) / 6 + 1);
       return 1;
-    case COD_DAYOFWEEK: setdbl(v, daywek(d)); return 1;
+    case COD_DAYOFWEEK:
+      setdbl(v, daywek(d));
+      return 1;
     case COD_WEEKOFMONTH: {
       if (!getdatday(ctx, d, &n)) return 0;
       int dw = n - daywek(d);
       setdbl(v, dw < 0 ? 1 : dw / 7 + 1 + (dw % 7 != 0 ? 1 : 0));
       return 1;
     }
-    case COD_DAYNAME: return settxt(ctx, v, lodresstr(app, S_SUN - 1 + daywek(d)));
+    case COD_DAYNAME:
+      return settxt(ctx, v, lodresstr(app, S_SUN - 1 + daywek(d)));
     case COD_MONTHNAME:
       if (!getdatmon(ctx, d, &n)) return 0;
       if (n < 1 || n > 12) return settxt(ctx, v, "");
       return settxt(ctx, v, lodresstr(app, S_JAN - 1 + n));
-    default: return typerr(ctx, "dat");
+    default:
+      return typerr(ctx, "dat");
   }
 }
 
@@ -285,21 +292,38 @@ int addymd(engctx* ctx, uint16_t cod, double dat, double cnt, double* out) {
   double c = cnt;
   trndbl(&c, 0);
   switch (cod) {
-    case COD_ADDDAYS: *out = dat + c; return 1;
-    case COD_ADDWEEKS: *out = dat + 7 * c; return 1;
-    case COD_SUBDAYS: *out = dat - c; return 1;
-    case COD_SUBWEEKS: *out = dat - 7 * c; return 1;
-    default: break;
+    case COD_ADDDAYS:
+      *out = dat + c;
+      return 1;
+    case COD_ADDWEEKS:
+      *out = dat + 7 * c;
+      return 1;
+    case COD_SUBDAYS:
+      *out = dat - c;
+      return 1;
+    case COD_SUBWEEKS:
+      *out = dat - 7 * c;
+      return 1;
+    default:
+      break;
   }
   int16_t d, m, y;
   if (!getdatday(ctx, dat, &d) || !getdatmon(ctx, dat, &m) || !getdatyr(ctx, dat, &y)) return 0;
   int32_t n = numint(cnt);
   int64_t yr = y, mo = m;
   switch (cod) {
-    case COD_ADDMONTHS: mo += n; break;
-    case COD_SUBMONTHS: mo -= n; break;
-    case COD_ADDYEARS: yr += n; break;
-    case COD_SUBYEARS: yr -= n; break;
+    case COD_ADDMONTHS:
+      mo += n;
+      break;
+    case COD_SUBMONTHS:
+      mo -= n;
+      break;
+    case COD_ADDYEARS:
+      yr += n;
+      break;
+    case COD_SUBYEARS:
+      yr -= n;
+      break;
     default:
       dspasrt(ctx->app, "addymd", 0, kmod);
       return 0;
@@ -314,9 +338,14 @@ int addymd(engctx* ctx, uint16_t cod, double dat, double cnt, double* out) {
 
 int difymd(engctx* ctx, uint16_t cod, double x, double y, double* out) {
   switch (cod) {
-    case COD_DAYSBETWEEN: *out = std::trunc(x - y); return 1;
-    case COD_WEEKSBETWEEN: *out = std::trunc((x - y) / 7); return 1;
-    default: break;
+    case COD_DAYSBETWEEN:
+      *out = std::trunc(x - y);
+      return 1;
+    case COD_WEEKSBETWEEN:
+      *out = std::trunc((x - y) / 7);
+      return 1;
+    default:
+      break;
   }
   bool mon = cod == COD_MONTHSBETWEEN;
   uint16_t sub = mon ? COD_SUBMONTHS : COD_SUBYEARS;
@@ -402,10 +431,13 @@ int unyval(engctx* ctx, COD* rec, val* v, val** opd) {
       }
       return cvtanycpy(ctx, x, v);
     case COD_SUM:
-    case COD_RUNNINGSUM: return aggsum(ctx, v, x);
+    case COD_RUNNINGSUM:
+      return aggsum(ctx, v, x);
     case COD_MAX:
-    case COD_MIN: return aggext(ctx, c, v, x);
-    case COD_AVERAGE: return aggavg(ctx, rec, v, x);
+    case COD_MIN:
+      return aggext(ctx, c, v, x);
+    case COD_AVERAGE:
+      return aggavg(ctx, rec, v, x);
     case COD_ISNULL:
       if (!istyp(v, DT_NUM)) return typerr(ctx, "isnul");
       setdbl(v, isnul(x->itm) ? 1.0 : 0.0);
@@ -429,15 +461,18 @@ int unyval(engctx* ctx, COD* rec, val* v, val** opd) {
       puttxt(ctx, v, t);
       return 1;
     }
-    default: break;
+    default:
+      break;
   }
   if (setnul(ctx, v, x, nullptr)) {
     if (trcflg & TRC_E) wrtlog(app, "prcuny: setnul\n");
     return 1;
   }
   switch (c) {
-    case COD_NEGATE: return prcneg(ctx, x, v);
-    case COD_NOT: return prcnot(ctx, x, v);
+    case COD_NEGATE:
+      return prcneg(ctx, x, v);
+    case COD_NOT:
+      return prcnot(ctx, x, v);
     case COD_ROUND: {
       val n;
       n.itm.dattyp = DT_NUM;
@@ -492,8 +527,13 @@ int unyval(engctx* ctx, COD* rec, val* v, val** opd) {
       setdbl(v, d);
       return 1;
     }
-    case COD_MONTH: case COD_DAY: case COD_YEAR: case COD_QUARTER: case COD_HALF:
-    case COD_DAYOFWEEK: case COD_WEEKOFMONTH:
+    case COD_MONTH:
+    case COD_DAY:
+    case COD_YEAR:
+    case COD_QUARTER:
+    case COD_HALF:
+    case COD_DAYOFWEEK:
+    case COD_WEEKOFMONTH:
       if (!istyp(x, DT_DAT)) return typerr(ctx, c == COD_QUARTER ? "QtrDT" : c == COD_HALF ? "HafDT" : "DayWekDT");
       if (!istyp(v, DT_NUM)) return typerr(ctx, "DayWekDT1");
       return fncdatuny(ctx, c, v, x);
@@ -560,9 +600,15 @@ int unyval(engctx* ctx, COD* rec, val* v, val** opd) {
 
 int binopd(uint16_t c) {
   switch (c) {
-    case COD_IF: case COD_YMDTODATE: case COD_EXTRACT: case COD_IN: case COD_LOOKUP: case COD_SUMVAR:
+    case COD_IF:
+    case COD_YMDTODATE:
+    case COD_EXTRACT:
+    case COD_IN:
+    case COD_LOOKUP:
+    case COD_SUMVAR:
       return 3;
-    default: return 2;
+    default:
+      return 2;
   }
 }
 
@@ -591,17 +637,26 @@ int binval(engctx* ctx, COD* rec, val* v, val** opd) {
       setdbl(v, d);
       return 1;
     }
-    case COD_LOOKUP: return prclkp(ctx, x, y, z, static_cast<inp*>(rec->opd[3]), v);
-    case COD_SQL: return prcsql(ctx, x, y, static_cast<inp*>(rec->opd[2]), v);
-    case COD_SUMAVERAGE: return aggsumavg(ctx, v, x, y);
-    case COD_SUMVAR: return sumvar(ctx, v, x, y, z);
+    case COD_LOOKUP:
+      return prclkp(ctx, x, y, z, static_cast<inp*>(rec->opd[3]), v);
+    case COD_SQL:
+      return prcsql(ctx, x, y, static_cast<inp*>(rec->opd[2]), v);
+    case COD_SUMAVERAGE:
+      return aggsumavg(ctx, v, x, y);
+    case COD_SUMVAR:
+      return sumvar(ctx, v, x, y, z);
     case COD_VAR:
-    case COD_STDEV: return varsmp(ctx, rec, c, v, x, y);
+    case COD_STDEV:
+      return varsmp(ctx, rec, c, v, x, y);
     case COD_VARP:
-    case COD_STDEVP: return varpop(ctx, rec, c, v, x, y);
-    case COD_ANF: return prcand(ctx, x, y, v);
-    case COD_OR: return prcor(ctx, x, y, v);
-    default: break;
+    case COD_STDEVP:
+      return varpop(ctx, rec, c, v, x, y);
+    case COD_ANF:
+      return prcand(ctx, x, y, v);
+    case COD_OR:
+      return prcor(ctx, x, y, v);
+    default:
+      break;
   }
   if (setnul(ctx, v, x, y)) {
     if (trcflg & TRC_E) wrtlog(app, "prcbin: setnul\n");
@@ -609,14 +664,22 @@ int binval(engctx* ctx, COD* rec, val* v, val** opd) {
   }
   if (const cmptbl* t = getcmptbl(c)) return prccmp(ctx, *t, x, y, v);
   switch (c) {
-    case COD_ADD: return add(ctx, x, y, v);
-    case COD_SUBTRACT: return sub(ctx, x, y, v);
-    case COD_MULTIPLY: return mul(ctx, x, y, v);
-    case COD_DIVIDE: return dvd(ctx, rec, x, y, v);
-    case COD_POWER: return prcpow(ctx, x, y, v);
-    case COD_IN: return prcin(ctx, x, y, z, v);
-    case COD_CONCATENATE: return cattyp(ctx, x, y, v);
-    case COD_REPLICATE: return reptyp(ctx, x, y, v);
+    case COD_ADD:
+      return add(ctx, x, y, v);
+    case COD_SUBTRACT:
+      return sub(ctx, x, y, v);
+    case COD_MULTIPLY:
+      return mul(ctx, x, y, v);
+    case COD_DIVIDE:
+      return dvd(ctx, rec, x, y, v);
+    case COD_POWER:
+      return prcpow(ctx, x, y, v);
+    case COD_IN:
+      return prcin(ctx, x, y, z, v);
+    case COD_CONCATENATE:
+      return cattyp(ctx, x, y, v);
+    case COD_REPLICATE:
+      return reptyp(ctx, x, y, v);
     case COD_MAX2:
     case COD_MIN2: {
       bool max = c == COD_MAX2;
@@ -662,8 +725,14 @@ int binval(engctx* ctx, COD* rec, val* v, val** opd) {
       puttxt(ctx, v, t);
       return 1;
     }
-    case COD_ADDDAYS: case COD_ADDWEEKS: case COD_ADDMONTHS: case COD_ADDYEARS:
-    case COD_SUBDAYS: case COD_SUBWEEKS: case COD_SUBMONTHS: case COD_SUBYEARS: {
+    case COD_ADDDAYS:
+    case COD_ADDWEEKS:
+    case COD_ADDMONTHS:
+    case COD_ADDYEARS:
+    case COD_SUBDAYS:
+    case COD_SUBWEEKS:
+    case COD_SUBMONTHS:
+    case COD_SUBYEARS: {
       if (!istyp(x, DT_DAT)) return typerr(ctx, "addymd");
       if (!isdbl(y)) return typerr(ctx, "addymd1");
       if (!istyp(v, DT_DAT)) return typerr(ctx, "addymd2");
@@ -672,7 +741,10 @@ int binval(engctx* ctx, COD* rec, val* v, val** opd) {
       setdbl(v, d);
       return 1;
     }
-    case COD_DAYSBETWEEN: case COD_WEEKSBETWEEN: case COD_MONTHSBETWEEN: case COD_YEARSBETWEEN: {
+    case COD_DAYSBETWEEN:
+    case COD_WEEKSBETWEEN:
+    case COD_MONTHSBETWEEN:
+    case COD_YEARSBETWEEN: {
       if (!istyp(x, DT_DAT)) return typerr(ctx, "difymd1");
       if (!istyp(y, DT_DAT)) return typerr(ctx, "difymd2");
       if (!istyp(v, DT_NUM)) return typerr(ctx, "difymd");
@@ -743,10 +815,16 @@ double pmtfv(uint16_t c, const double* a, bool* nul) {
 // the address of a Text's pointer. 0 for another datatype.
 int bktraw(engctx* ctx, val* o, const void** out) {
   switch (o->itm.dattyp) {
-    case DT_INT: *out = &o->itm.lng; return 1;
-    case DT_TXT: *out = &o->itm.txt.ptr; return 1;
+    case DT_INT:
+      *out = &o->itm.lng;
+      return 1;
+    case DT_TXT:
+      *out = &o->itm.txt.ptr;
+      return 1;
     case DT_NUM:
-    case DT_DAT: *out = &o->itm.dbl; return 1;
+    case DT_DAT:
+      *out = &o->itm.dbl;
+      return 1;
     default:
       dspasrtf(ctx->app, "%s%d", 4871, kmod, "add", o->itm.dattyp);
       return 0;
@@ -819,8 +897,7 @@ int mnyval(engctx* ctx, COD* rec, val* v, val** opd) {
       }
       case COD_STUFF: {
         val *x = opd[0], *st = opd[1], *ln = opd[2], *ins = opd[3];
-        if (!istyp(x, DT_TXT) || !istyp(ins, DT_TXT) || !istyp(st, DT_NUM) || !istyp(ln, DT_NUM) ||
-            !istyp(v, DT_TXT))
+        if (!istyp(x, DT_TXT) || !istyp(ins, DT_TXT) || !istyp(st, DT_NUM) || !istyp(ln, DT_NUM) || !istyp(v, DT_TXT))
           return typerr(ctx, "stf");
         auto s = static_cast<uint16_t>(numint(st->itm.dbl) - 1);
         auto n = static_cast<uint16_t>(numint(ln->itm.dbl));
@@ -1069,8 +1146,10 @@ int prclkp(engctx* ctx, val* x, val* exc, val* sqltxt, inp* qry, val* out) {
       val r2;
       r2.itm.dattyp = out->itm.dattyp;
       c = redcolval(ctx, &cpy, 2, &r2);
-      if (c > 0) ok = cpyv(ctx, &r2, out);
-      else ok = 0;
+      if (c > 0)
+        ok = cpyv(ctx, &r2, out);
+      else
+        ok = 0;
       frevaldat(app, &r2);
       break;
     }

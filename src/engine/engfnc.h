@@ -13,12 +13,12 @@ struct COD;
 struct val;
 struct inp;
 
-int prczer(engctx* ctx, COD* rec);      // no operands: PageNumber, RunningDateTime
-int prcuny(engctx* ctx, COD* rec);      // one operand (and the one-operand aggregates)
-int prcbin(engctx* ctx, COD* rec);      // two or more operands
-int prcmnyopd(engctx* ctx, COD* rec);   // CASE, macro functions, bucket-table rows, finance, STUFF
-int prcimd(engctx* ctx, COD* rec);      // IIF and ICASE: branches computed only when chosen
-int prcbktcre(engctx* ctx, COD* rec);   // a new bucket table
+int prczer(engctx* ctx, COD* rec);     // no operands: PageNumber, RunningDateTime
+int prcuny(engctx* ctx, COD* rec);     // one operand (and the one-operand aggregates)
+int prcbin(engctx* ctx, COD* rec);     // two or more operands
+int prcmnyopd(engctx* ctx, COD* rec);  // CASE, macro functions, bucket-table rows, finance, STUFF
+int prcimd(engctx* ctx, COD* rec);     // IIF and ICASE: branches computed only when chosen
+int prcbktcre(engctx* ctx, COD* rec);  // a new bucket table
 
 // EXTRACT: n characters of a Text from the 1-based position begin into out.
 int prcext(engctx* ctx, COD* rec, val* txt, val* begin, val* len, val* out);

@@ -119,12 +119,24 @@ int creengsct(engctx* ctx, uint8_t knd, uint16_t lev, engsct** out) {
   engsct** slot;
   struct brk* b = nullptr;
   switch (knd) {
-    case SK_BCK: slot = &ctx->bck; break;
-    case SK_PAGHDR: slot = &ctx->paghdr; break;
-    case SK_PAGFTR: slot = &ctx->pagftr; break;
-    case SK_BDY: slot = &ctx->bdy; break;
-    case SK_RPTFTR: slot = &ctx->rptftr; break;
-    case SK_RPTHDR: slot = &ctx->rpthdr; break;
+    case SK_BCK:
+      slot = &ctx->bck;
+      break;
+    case SK_PAGHDR:
+      slot = &ctx->paghdr;
+      break;
+    case SK_PAGFTR:
+      slot = &ctx->pagftr;
+      break;
+    case SK_BDY:
+      slot = &ctx->bdy;
+      break;
+    case SK_RPTFTR:
+      slot = &ctx->rptftr;
+      break;
+    case SK_RPTHDR:
+      slot = &ctx->rpthdr;
+      break;
     case SK_GRPHDR:
     case SK_GRPFTR:
       if (!fndbrk(ctx, lev, &b)) return 0;
@@ -170,13 +182,20 @@ int lnkbrkvbl(engctx* ctx, struct brk* b, VBL* vbl) {
   if (vbl->dat) vbl->dat->kndflg |= DKF_USED;
   uint8_t need = 0;
   switch (b->intknd) {
-    case BI_NUM: need = DT_NUM; break;
-    case BI_TXT: need = DT_TXT; break;
+    case BI_NUM:
+      need = DT_NUM;
+      break;
+    case BI_TXT:
+      need = DT_TXT;
+      break;
     case BI_YEAR:
     case BI_QTR:
     case BI_MON:
-    case BI_WEEK: need = DT_DAT; break;
-    default: return 1;
+    case BI_WEEK:
+      need = DT_DAT;
+      break;
+    default:
+      return 1;
   }
   if (vbl->dattyp == need) return 1;
   dspmsglog(ctx->app, MSG_EXCL, nullptr, S_CRSTYP, vbl->dat ? vbl->dat->nam : "", getdattypnam(need));

@@ -27,7 +27,6 @@
 #include "document/crsdef.h"
 #include "shell/mcrfnc.h"
 
-
 namespace {
 
 // The semantic actions, numbered as the generated tables number them.
@@ -41,7 +40,7 @@ enum : uint8_t {
 
 constexpr const char* MODNAM = "engllr";
 
-constexpr uint16_t DBS_BKT = 50;   // the database type of bucket-table queries
+constexpr uint16_t DBS_BKT = 50;  // the database type of bucket-table queries
 
 // Ordinal texts of the messages that name a parameter.
 constexpr unsigned ordtxt[5] = {S_ORD1, S_ORD2, S_ORD3, S_ORD4, S_ORD5};
@@ -53,21 +52,87 @@ constexpr int BKTCOLMAX = 19;
 
 // Engine codes, by the names the messages show.
 enum : int {
-  C_ADD = 31, C_DIV = 32, C_MUL = 33, C_POW = 34, C_SUB = 35, C_NEG = 36,
-  C_EQL = 41, C_NEQ = 42, C_GEQ = 43, C_GTR = 44, C_LEQ = 45, C_LSS = 46,
-  C_AVG = 50, C_PCT = 52, C_RNK = 53, C_SUM = 54, C_RUNSUM = 71, C_RND = 96,
-  C_DTN = 100, C_DTT = 101, C_NTD = 102, C_NTT = 103, C_TTN = 104, C_TTD = 105,
-  C_MON = 106, C_DAY = 107, C_YER = 108, C_YMD = 109, C_MAX = 110, C_MAX2 = 111,
-  C_MIN = 112, C_MIN2 = 113, C_MOD = 114, C_ABS = 115, C_LWR = 116, C_UPR = 117,
-  C_TRM = 118, C_TRN = 119, C_LEN = 120, C_PRP = 122, C_SER = 123, C_EXT = 124,
-  C_LOK = 125, C_SQL = 126, C_REP = 127, C_FMTDAT = 129, C_FMTNUM = 130,
-  C_VAR = 145, C_VARP = 146, C_STD = 147, C_STDP = 148, C_SPLNUM = 150, C_SPLMNY = 151,
-  C_LOG = 152, C_ADDDAY = 153, C_ADDWEK = 154, C_ADDMON = 155, C_ADDYER = 156,
-  C_EXP = 157, C_QTR = 158, C_SUBDAY = 159, C_SUBWEK = 160, C_SUBMON = 161,
-  C_SUBYER = 162, C_DAYBET = 163, C_DAYWEK = 164, C_MONBET = 166, C_WEKBET = 167,
-  C_WEKMON = 168, C_YERBET = 169, C_TRML = 170, C_DAYNAM = 171, C_MONNAM = 172,
-  C_FV = 173, C_PMT = 174, C_PV = 175, C_SWP = 176, C_WRDCNT = 177, C_WRD = 178,
-  C_STF = 179, C_HAF = 185,
+  C_ADD = 31,
+  C_DIV = 32,
+  C_MUL = 33,
+  C_POW = 34,
+  C_SUB = 35,
+  C_NEG = 36,
+  C_EQL = 41,
+  C_NEQ = 42,
+  C_GEQ = 43,
+  C_GTR = 44,
+  C_LEQ = 45,
+  C_LSS = 46,
+  C_AVG = 50,
+  C_PCT = 52,
+  C_RNK = 53,
+  C_SUM = 54,
+  C_RUNSUM = 71,
+  C_RND = 96,
+  C_DTN = 100,
+  C_DTT = 101,
+  C_NTD = 102,
+  C_NTT = 103,
+  C_TTN = 104,
+  C_TTD = 105,
+  C_MON = 106,
+  C_DAY = 107,
+  C_YER = 108,
+  C_YMD = 109,
+  C_MAX = 110,
+  C_MAX2 = 111,
+  C_MIN = 112,
+  C_MIN2 = 113,
+  C_MOD = 114,
+  C_ABS = 115,
+  C_LWR = 116,
+  C_UPR = 117,
+  C_TRM = 118,
+  C_TRN = 119,
+  C_LEN = 120,
+  C_PRP = 122,
+  C_SER = 123,
+  C_EXT = 124,
+  C_LOK = 125,
+  C_SQL = 126,
+  C_REP = 127,
+  C_FMTDAT = 129,
+  C_FMTNUM = 130,
+  C_VAR = 145,
+  C_VARP = 146,
+  C_STD = 147,
+  C_STDP = 148,
+  C_SPLNUM = 150,
+  C_SPLMNY = 151,
+  C_LOG = 152,
+  C_ADDDAY = 153,
+  C_ADDWEK = 154,
+  C_ADDMON = 155,
+  C_ADDYER = 156,
+  C_EXP = 157,
+  C_QTR = 158,
+  C_SUBDAY = 159,
+  C_SUBWEK = 160,
+  C_SUBMON = 161,
+  C_SUBYER = 162,
+  C_DAYBET = 163,
+  C_DAYWEK = 164,
+  C_MONBET = 166,
+  C_WEKBET = 167,
+  C_WEKMON = 168,
+  C_YERBET = 169,
+  C_TRML = 170,
+  C_DAYNAM = 171,
+  C_MONNAM = 172,
+  C_FV = 173,
+  C_PMT = 174,
+  C_PV = 175,
+  C_SWP = 176,
+  C_WRDCNT = 177,
+  C_WRD = 178,
+  C_STF = 179,
+  C_HAF = 185,
 };
 
 prsctx& ctx() { return prsof().ctx; }
@@ -177,10 +242,10 @@ int naropdcnt(uint8_t op) {
 }
 
 // The checks of a family run on the node it built, in normal mode only.
-#define BUILD(expr)                       \
-  int rc_;                                \
-  xprnod* n = (expr);                     \
-  if (!n) return rc_;                     \
+#define BUILD(expr)   \
+  int rc_;            \
+  xprnod* n = (expr); \
+  if (!n) return rc_; \
   if (reading()) return 0
 
 xprnod* opd(xprnod* n, int i) { return xpropd(n)[i]; }
@@ -207,9 +272,7 @@ int chkopd(int i, unsigned ordid, int dattyp, unsigned typnamid, int code, bool 
 }
 
 int chk(int i, int dattyp, int code) { return chkopdtyp(i, ordtxt[i], dattyp, typnam(dattyp), code); }
-int chknot(int i, int dattyp, int code) {
-  return chkopdnottyp(i, ordtxt[i], dattyp, typnam(dattyp), code);
-}
+int chknot(int i, int dattyp, int code) { return chkopdnottyp(i, ordtxt[i], dattyp, typnam(dattyp), code); }
 
 // A leaf with a datatype.
 int pshtyp(uint8_t op, uint8_t dattyp) {
@@ -943,8 +1006,7 @@ int reffld(const char* name, int dbsfld) {
     u->own = c.own;
     u->nxt = c.undhed;
     c.undhed = u;
-    if (trcp())
-      wrtlogf(app(), "insert undvar (%x:%x) for %s=%s\n", ptrseg(u), ptroff(u), vblnam(c.own), name);
+    if (trcp()) wrtlogf(app(), "insert undvar (%x:%x) for %s=%s\n", ptrseg(u), ptroff(u), vblnam(c.own), name);
     trcundvar();
     obj = nullptr;
   }
@@ -972,8 +1034,8 @@ void freundvar() {
 
 void dmpundvar() {
   for (undvar* u = ctx().undhed; u; u = u->nxt)
-    wrtlogf(app(), "undvar@%x:%x: nam=%s, datobj=%s(%x:%x)\n", ptrseg(u), ptroff(u), u->nam,
-            vblnam(u->own), ptrseg(u->own), ptroff(u->own));
+    wrtlogf(app(), "undvar@%x:%x: nam=%s, datobj=%s(%x:%x)\n", ptrseg(u), ptroff(u), u->nam, vblnam(u->own),
+            ptrseg(u->own), ptroff(u->own));
 }
 
 // ---- entry points ----

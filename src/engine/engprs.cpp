@@ -185,8 +185,10 @@ int runlalr(prssta& p) {
     int kind = scntok(s);
     if (kind < 0) return PRS_SYMBOL;
     int trm = kind;
-    if (kind == TOK_IDN) trm = fndtrm(s);
-    else if (kind == TOK_OPR || kind == TOK_PCT) trm = fndoprtrm(s, kind);
+    if (kind == TOK_IDN)
+      trm = fndtrm(s);
+    else if (kind == TOK_OPR || kind == TOK_PCT)
+      trm = fndoprtrm(s, kind);
 
     for (;;) {
       int st = s.cst;
@@ -249,8 +251,11 @@ int prsfml(appctx* app, char* text, int32_t* erroff, int* rslcod) {
   int code = runlalr(p);
   *rslcod = code;
   switch (code) {
-    case PRS_OK: return 1;
-    case PRS_LONG: dspmsg(app, MSG_EXCL, nullptr, PRS_LONG); break;
+    case PRS_OK:
+      return 1;
+    case PRS_LONG:
+      dspmsg(app, MSG_EXCL, nullptr, PRS_LONG);
+      break;
     case PRS_SYNTAX:
     case PRS_SYMBOL:
       dspmsg(app, MSG_EXCL, nullptr, code);

@@ -36,14 +36,14 @@ enum : uint8_t {
 
 // Token kinds of scntok; the non-negative kinds are also the terminals of the same number.
 enum : int {
-  TOK_OTH = 0,   // run of other characters
-  TOK_IDN = 1,   // identifier
-  TOK_OPR = 2,   // run of operator characters
-  TOK_PCT = 3,   // punctuator
-  TOK_NUM = 4,   // number (digits with a point)
-  TOK_INT = 5,   // integer
-  TOK_STR = 6,   // string
-  TOK_END = 7,   // the end marker
+  TOK_OTH = 0,      // run of other characters
+  TOK_IDN = 1,      // identifier
+  TOK_OPR = 2,      // run of operator characters
+  TOK_PCT = 3,      // punctuator
+  TOK_NUM = 4,      // number (digits with a point)
+  TOK_INT = 5,      // integer
+  TOK_STR = 6,      // string
+  TOK_END = 7,      // the end marker
   TOK_BADSTR = -6,  // a string not closed before a line break or the end
   TOK_BADCMT = -7,  // a comment not closed before the end
 };
@@ -60,21 +60,124 @@ enum : int {
 // The terminals: 0-7 are the pseudo-terminals of the token kinds, the others the texts the
 // scanner recognises (keywords in upper case), numbered as the grammar's tables use them.
 inline constexpr int TRMCNT = 118;
-inline constexpr const char* trmnam[TRMCNT] = {
-    "<error>", "<identifier>", "<operator>", "<punctuator>", "<number>", "<integer>", "<string>",
-    "<eof>", "OR", "AND", "=", "<>", "<", ">", ">=", "<=", "NOT", "+", "-", "*", "/",
-    "ABSOLUTEVALUE", "(", ")", "ABS", "ADDDAYS", ",", "ADDWEEKS", "ADDMONTHS", "ADDYEARS", "AVG",
-    "AVERAGE", "BUCKETTABLE", "CASE", "COUNT", "SYSTEMDATE", "DATETONUMBER", "DATETOTEXT", "DAY",
-    "DAYNAME", "DAYOFWEEK", "DAYSBETWEEN", "DOWNCASE", "EXP", "EXTRACT", "FIELDNAME", "FORMATDATE",
-    "FORMATNUMBER", "FV", "HALF", "ICASE", "IF", "IIF", "INRANGE", "ISNULL", "LENGTH", "LOG",
-    "LOOKUP", "MAX2", "MIN2", "MAX", "MIN", "MODULO", "MONTH", "MONTHNAME", "MONTHSBETWEEN",
-    "NUMBERTOTEXT", "NUMBERTODATE", "PAGENUMBER", "PERCENTOFTOTAL", "PI", "PMT", "POWER",
-    "PREVIOUS", "PROPER", "PV", "QUARTER", "RANK", "REPLICATE", "ROUND", "RUNNINGCOUNT",
-    "RUNNINGDATETIME", "RUNNINGSUM", "SEARCH", "SQL", "SUBDAYS", "SUBWEEKS", "SUBMONTHS",
-    "SUBYEARS", "SUM", "SYSTEMDATETIME", "SWAP", "TEXTTODATE", "TEXTTONUMBER", "SPELLNUMBER",
-    "SPELLMONEY", "STDEV", "STDEVP", "STUFF", "SYSTEMTIME", "TRIM", "TRIMLEFT", "TRIMRIGHT",
-    "TRUNCATE", "UPCASE", "VAR", "VARP", "WEEKOFMONTH", "WEEKSBETWEEN", "WORDCOUNT", "WORD",
-    "YEAR", "YEARSBETWEEN", "YMDTODATE", "KEY", "NONKEY", "REPORT", "BODY"};
+inline constexpr const char* trmnam[TRMCNT] = {"<error>",
+                                               "<identifier>",
+                                               "<operator>",
+                                               "<punctuator>",
+                                               "<number>",
+                                               "<integer>",
+                                               "<string>",
+                                               "<eof>",
+                                               "OR",
+                                               "AND",
+                                               "=",
+                                               "<>",
+                                               "<",
+                                               ">",
+                                               ">=",
+                                               "<=",
+                                               "NOT",
+                                               "+",
+                                               "-",
+                                               "*",
+                                               "/",
+                                               "ABSOLUTEVALUE",
+                                               "(",
+                                               ")",
+                                               "ABS",
+                                               "ADDDAYS",
+                                               ",",
+                                               "ADDWEEKS",
+                                               "ADDMONTHS",
+                                               "ADDYEARS",
+                                               "AVG",
+                                               "AVERAGE",
+                                               "BUCKETTABLE",
+                                               "CASE",
+                                               "COUNT",
+                                               "SYSTEMDATE",
+                                               "DATETONUMBER",
+                                               "DATETOTEXT",
+                                               "DAY",
+                                               "DAYNAME",
+                                               "DAYOFWEEK",
+                                               "DAYSBETWEEN",
+                                               "DOWNCASE",
+                                               "EXP",
+                                               "EXTRACT",
+                                               "FIELDNAME",
+                                               "FORMATDATE",
+                                               "FORMATNUMBER",
+                                               "FV",
+                                               "HALF",
+                                               "ICASE",
+                                               "IF",
+                                               "IIF",
+                                               "INRANGE",
+                                               "ISNULL",
+                                               "LENGTH",
+                                               "LOG",
+                                               "LOOKUP",
+                                               "MAX2",
+                                               "MIN2",
+                                               "MAX",
+                                               "MIN",
+                                               "MODULO",
+                                               "MONTH",
+                                               "MONTHNAME",
+                                               "MONTHSBETWEEN",
+                                               "NUMBERTOTEXT",
+                                               "NUMBERTODATE",
+                                               "PAGENUMBER",
+                                               "PERCENTOFTOTAL",
+                                               "PI",
+                                               "PMT",
+                                               "POWER",
+                                               "PREVIOUS",
+                                               "PROPER",
+                                               "PV",
+                                               "QUARTER",
+                                               "RANK",
+                                               "REPLICATE",
+                                               "ROUND",
+                                               "RUNNINGCOUNT",
+                                               "RUNNINGDATETIME",
+                                               "RUNNINGSUM",
+                                               "SEARCH",
+                                               "SQL",
+                                               "SUBDAYS",
+                                               "SUBWEEKS",
+                                               "SUBMONTHS",
+                                               "SUBYEARS",
+                                               "SUM",
+                                               "SYSTEMDATETIME",
+                                               "SWAP",
+                                               "TEXTTODATE",
+                                               "TEXTTONUMBER",
+                                               "SPELLNUMBER",
+                                               "SPELLMONEY",
+                                               "STDEV",
+                                               "STDEVP",
+                                               "STUFF",
+                                               "SYSTEMTIME",
+                                               "TRIM",
+                                               "TRIMLEFT",
+                                               "TRIMRIGHT",
+                                               "TRUNCATE",
+                                               "UPCASE",
+                                               "VAR",
+                                               "VARP",
+                                               "WEEKOFMONTH",
+                                               "WEEKSBETWEEN",
+                                               "WORDCOUNT",
+                                               "WORD",
+                                               "YEAR",
+                                               "YEARSBETWEEN",
+                                               "YMDTODATE",
+                                               "KEY",
+                                               "NONKEY",
+                                               "REPORT",
+                                               "BODY"};
 
 // 1 when the name equals one of the terminal names, ignoring case (keywords, operator texts
 // and the pseudo-terminal names alike), else 0. The name checks of report variables use it.
@@ -120,4 +223,3 @@ int fndgrplev(appctx* app, const char* name);
 // Integer when either is an Integer; anything else is an internal error. 1/0.
 struct engctx;
 int mngdattypnum(engctx* ctx, uint8_t a, uint8_t b, uint8_t* out);
-

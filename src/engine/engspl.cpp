@@ -70,8 +70,7 @@ int splgrp(engctx* ctx, double value, char** txt) {
   static const struct {
     double pow;
     unsigned id;
-  } grp[] = {{1e18, S_SPLQUI}, {1e15, S_SPLQUA}, {1e12, S_SPLTRI},
-             {1e9, S_SPLBIL},  {1e6, S_SPLMIL},  {1e3, S_SPLTHO}};
+  } grp[] = {{1e18, S_SPLQUI}, {1e15, S_SPLQUA}, {1e12, S_SPLTRI}, {1e9, S_SPLBIL}, {1e6, S_SPLMIL}, {1e3, S_SPLTHO}};
   for (const auto& g : grp) {
     double n = std::trunc(value / g.pow);
     if (n != 0) {

@@ -28,17 +28,28 @@ constexpr const char* kmod = "engutl";
 // for a type that crestr does not make.
 uint16_t strsiz(uint8_t typ) {
   switch (typ) {
-    case STR_CTX: return sizeof(engctx);
-    case STR_IST: return sizeof(sctist);
-    case STR_VAL: return sizeof(val) + sizeof(val*);
-    case STR_VBL: return sizeof(VBL);
-    case STR_COD: return sizeof(COD) + sizeof(void*);
-    case STR_SCT: return sizeof(engsct);
-    case STR_BRK: return sizeof(struct brk);
-    case STR_DEP: return sizeof(deplnk);
-    case STR_INP: return sizeof(inp);
-    case STR_PAG: return sizeof(pagref);
-    default: return 0;
+    case STR_CTX:
+      return sizeof(engctx);
+    case STR_IST:
+      return sizeof(sctist);
+    case STR_VAL:
+      return sizeof(val) + sizeof(val*);
+    case STR_VBL:
+      return sizeof(VBL);
+    case STR_COD:
+      return sizeof(COD) + sizeof(void*);
+    case STR_SCT:
+      return sizeof(engsct);
+    case STR_BRK:
+      return sizeof(struct brk);
+    case STR_DEP:
+      return sizeof(deplnk);
+    case STR_INP:
+      return sizeof(inp);
+    case STR_PAG:
+      return sizeof(pagref);
+    default:
+      return 0;
   }
 }
 
@@ -72,8 +83,7 @@ void freist(appctx* app, sctist* ist) {
     ist->flg |= ISF_FREPND;
     ist->istvarreftxtlst = nullptr;
     ist->objvec = nullptr;
-    if (trcflg & TRC_E)
-      wrtlogf(app, "fre pnd:ist=%x:%x, refcnt=%ld\n", ptrseg(ist), ptroff(ist), ist->refcnt);
+    if (trcflg & TRC_E) wrtlogf(app, "fre pnd:ist=%x:%x, refcnt=%ld\n", ptrseg(ist), ptroff(ist), ist->refcnt);
     return;
   }
   if (trcflg & TRC_E) wrtlogf(app, "freist=%x:%x\n", ptrseg(ist), ptroff(ist));
@@ -128,8 +138,7 @@ void freqry(appctx* app, inp* q) {
       break;
     }
   }
-  for (lst* l : {&q->collst, &q->tbllst, &q->lnklst, &q->srtlst, &q->fldmap, &q->rowcac, &q->cndlst})
-    frelst(app, l);
+  for (lst* l : {&q->collst, &q->tbllst, &q->lnklst, &q->srtlst, &q->fldmap, &q->rowcac, &q->cndlst}) frelst(app, l);
   frexqt(app, q->xqt);
   fresiz(app, q->rowtyp);
   wipfreblk(app, q, sizeof(inp));
@@ -152,13 +161,12 @@ int keppagval(engctx* ctx, val* v, bool pagpass) {
       if (pagpass)
         wrtlogf(app, "fvdp:refcnt: val=%x:%x, refcnt=%ld\n", ptrseg(v), ptroff(v), ist->refcnt);
       else
-        wrtlogf(app, "fvd:refcnt: val=%x:%x, ist=%x:%x, refcnt=%ld, i.r#=%ld, v.r#u=%ld\n", ptrseg(v),
-                ptroff(v), ptrseg(ist), ptroff(ist), ist->refcnt, ist->rownum, v->vbl->rownumusd);
+        wrtlogf(app, "fvd:refcnt: val=%x:%x, ist=%x:%x, refcnt=%ld, i.r#=%ld, v.r#u=%ld\n", ptrseg(v), ptroff(v),
+                ptrseg(ist), ptroff(ist), ist->refcnt, ist->rownum, v->vbl->rownumusd);
     }
   }
   if (trcflg & TRC_E)
-    wrtlogf(app, "%s:pagskp: vbl=%x:%x, val=%x:%x\n", what, ptrseg(v->vbl), ptroff(v->vbl), ptrseg(v),
-            ptroff(v));
+    wrtlogf(app, "%s:pagskp: vbl=%x:%x, val=%x:%x\n", what, ptrseg(v->vbl), ptroff(v->vbl), ptrseg(v), ptroff(v));
   return 1;
 }
 
@@ -468,44 +476,196 @@ namespace {
 
 constexpr int32_t CODCNT = 190;
 const char* const codnam[CODCNT] = {
-    /*   0 */ nullptr, nullptr, "VBLDEF", "DATTYP", "OUTDATTYP",
-    /*   5 */ "BRKDEF", "SCTDEF", "RWLBEG", "CONDEF", nullptr,
-    /*  10 */ nullptr, "Clear", "COLVBL", "CONVBL", "PRMVBL",
-    /*  15 */ "SYSVBL", "USRVBL", "LITBOL", "LITFLT", "LITINT",
-    /*  20 */ "LITTXT", "SCTBDY", "SCTGRPFTR", "SCTGRPHDR", "SCTRPTFTR",
-    /*  25 */ "SCTRPTHDR", nullptr, "VBLREF", "PageNumber", "Date",
-    /*  30 */ "Time", "Add", "Divide", "Multiply", "Power",
-    /*  35 */ "Subtract", "Negate", "FLS", "TRU", "FSTROW",
-    /*  40 */ "LSTROW", "EQL", "NEQ", "GEQ", "GTR",
-    /*  45 */ "LEQ", "LSS", "Anf", "Or", "Not",
-    /*  50 */ "Average", "Count", "PercentOfTotal", "Rank", "Sum",
-    /*  55 */ "OBJLST", "OUTTTY", "RWLEND", "ASS", "BRK",
-    /*  60 */ "CAS", "IF", "ELS", "FOR", "NOP",
-    /*  65 */ "OUTSCT", "SELONE", "SWT", "NO_OUT", "VBLREFCON",
-    /*  70 */ "OUTONC", "RunningSum", "LITNUL", "IsNull", "STM",
-    /*  75 */ "RED", "FILSPC", "JOI", "JOIPAR", "JOICHD",
-    /*  80 */ "PRC", "CAL", "OUTVAL", "RPTEND", "GOT",
-    /*  85 */ "SEL", nullptr, nullptr, nullptr, nullptr,
-    /*  90 */ nullptr, nullptr, nullptr, nullptr, nullptr,
-    /*  95 */ nullptr, "Round", "RunningCount", nullptr, nullptr,
-    /* 100 */ "DateToNumber", "DateToText", "NumberToDate", "NumberToText", "TextToNumber",
-    /* 105 */ "TextToDate", "Month", "Day", "Year", "YMDToDate",
-    /* 110 */ "Max", "Max2", "Min", "Min2", "Modulo",
-    /* 115 */ "AbsoluteValue", "Downcase", "Upcase", "Trim", "Truncate",
-    /* 120 */ "Length", "Concatenate", "Proper", "Search", "Extract",
-    /* 125 */ "Lookup", "Sql", "Replicate", "UDF", "FormatDate",
-    /* 130 */ "FormatNumber", nullptr, nullptr, nullptr, "SumAverage",
-    /* 135 */ "SeriesDone", "RunningSumCol", "AvgColumn", "MaxColumn", "MinColumn",
-    /* 140 */ "SumColumn", "CountCol", "SumAvgCol", "Icase", "Iif",
-    /* 145 */ "Var", "Varp", "Stdev", "Stdevp", "SumVar",
-    /* 150 */ "SpellNumber", "SpellMoney", "Log", "AddDays", "AddWeeks",
-    /* 155 */ "AddMonths", "AddYears", "Exp", "Quarter", "SubDays",
-    /* 160 */ "SubWeeks", "SubMonths", "SubYears", "DaysBetween", "DayOfWeek",
-    /* 165 */ "In", "MonthsBetween", "WeeksBetween", "WeekOfMonth", "YearsBetween",
-    /* 170 */ "TrilLeft", "DayName", "MonthName", "FV", "PMT",
-    /* 175 */ "PV", "Swap", "WordCount", "Word", "Stuff",
-    /* 180 */ "RunningDateTime", "VarCol", "VarpCol", "StdevCol", "StdevpCol",
-    /* 185 */ "Half", "Previous", nullptr, nullptr, "SumVarCol",
+    /*   0 */ nullptr,
+    nullptr,
+    "VBLDEF",
+    "DATTYP",
+    "OUTDATTYP",
+    /*   5 */ "BRKDEF",
+    "SCTDEF",
+    "RWLBEG",
+    "CONDEF",
+    nullptr,
+    /*  10 */ nullptr,
+    "Clear",
+    "COLVBL",
+    "CONVBL",
+    "PRMVBL",
+    /*  15 */ "SYSVBL",
+    "USRVBL",
+    "LITBOL",
+    "LITFLT",
+    "LITINT",
+    /*  20 */ "LITTXT",
+    "SCTBDY",
+    "SCTGRPFTR",
+    "SCTGRPHDR",
+    "SCTRPTFTR",
+    /*  25 */ "SCTRPTHDR",
+    nullptr,
+    "VBLREF",
+    "PageNumber",
+    "Date",
+    /*  30 */ "Time",
+    "Add",
+    "Divide",
+    "Multiply",
+    "Power",
+    /*  35 */ "Subtract",
+    "Negate",
+    "FLS",
+    "TRU",
+    "FSTROW",
+    /*  40 */ "LSTROW",
+    "EQL",
+    "NEQ",
+    "GEQ",
+    "GTR",
+    /*  45 */ "LEQ",
+    "LSS",
+    "Anf",
+    "Or",
+    "Not",
+    /*  50 */ "Average",
+    "Count",
+    "PercentOfTotal",
+    "Rank",
+    "Sum",
+    /*  55 */ "OBJLST",
+    "OUTTTY",
+    "RWLEND",
+    "ASS",
+    "BRK",
+    /*  60 */ "CAS",
+    "IF",
+    "ELS",
+    "FOR",
+    "NOP",
+    /*  65 */ "OUTSCT",
+    "SELONE",
+    "SWT",
+    "NO_OUT",
+    "VBLREFCON",
+    /*  70 */ "OUTONC",
+    "RunningSum",
+    "LITNUL",
+    "IsNull",
+    "STM",
+    /*  75 */ "RED",
+    "FILSPC",
+    "JOI",
+    "JOIPAR",
+    "JOICHD",
+    /*  80 */ "PRC",
+    "CAL",
+    "OUTVAL",
+    "RPTEND",
+    "GOT",
+    /*  85 */ "SEL",
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    /*  90 */ nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    /*  95 */ nullptr,
+    "Round",
+    "RunningCount",
+    nullptr,
+    nullptr,
+    /* 100 */ "DateToNumber",
+    "DateToText",
+    "NumberToDate",
+    "NumberToText",
+    "TextToNumber",
+    /* 105 */ "TextToDate",
+    "Month",
+    "Day",
+    "Year",
+    "YMDToDate",
+    /* 110 */ "Max",
+    "Max2",
+    "Min",
+    "Min2",
+    "Modulo",
+    /* 115 */ "AbsoluteValue",
+    "Downcase",
+    "Upcase",
+    "Trim",
+    "Truncate",
+    /* 120 */ "Length",
+    "Concatenate",
+    "Proper",
+    "Search",
+    "Extract",
+    /* 125 */ "Lookup",
+    "Sql",
+    "Replicate",
+    "UDF",
+    "FormatDate",
+    /* 130 */ "FormatNumber",
+    nullptr,
+    nullptr,
+    nullptr,
+    "SumAverage",
+    /* 135 */ "SeriesDone",
+    "RunningSumCol",
+    "AvgColumn",
+    "MaxColumn",
+    "MinColumn",
+    /* 140 */ "SumColumn",
+    "CountCol",
+    "SumAvgCol",
+    "Icase",
+    "Iif",
+    /* 145 */ "Var",
+    "Varp",
+    "Stdev",
+    "Stdevp",
+    "SumVar",
+    /* 150 */ "SpellNumber",
+    "SpellMoney",
+    "Log",
+    "AddDays",
+    "AddWeeks",
+    /* 155 */ "AddMonths",
+    "AddYears",
+    "Exp",
+    "Quarter",
+    "SubDays",
+    /* 160 */ "SubWeeks",
+    "SubMonths",
+    "SubYears",
+    "DaysBetween",
+    "DayOfWeek",
+    /* 165 */ "In",
+    "MonthsBetween",
+    "WeeksBetween",
+    "WeekOfMonth",
+    "YearsBetween",
+    /* 170 */ "TrilLeft",
+    "DayName",
+    "MonthName",
+    "FV",
+    "PMT",
+    /* 175 */ "PV",
+    "Swap",
+    "WordCount",
+    "Word",
+    "Stuff",
+    /* 180 */ "RunningDateTime",
+    "VarCol",
+    "VarpCol",
+    "StdevCol",
+    "StdevpCol",
+    /* 185 */ "Half",
+    "Previous",
+    nullptr,
+    nullptr,
+    "SumVarCol",
 };
 
 }  // namespace
@@ -578,9 +738,12 @@ void trnstp(double* x, double stp) {
 void srtptr(engctx* ctx, void** keys, void** items, uint32_t n, uint8_t dattyp) {
   auto gtr = [dattyp](const void* a, const void* b) {
     switch (dattyp) {
-      case DT_INT: return *static_cast<const int32_t*>(a) > *static_cast<const int32_t*>(b);
-      case DT_TXT: return cmpstr(static_cast<const char*>(a), static_cast<const char*>(b)) > 0;
-      default: return *static_cast<const double*>(a) > *static_cast<const double*>(b);
+      case DT_INT:
+        return *static_cast<const int32_t*>(a) > *static_cast<const int32_t*>(b);
+      case DT_TXT:
+        return cmpstr(static_cast<const char*>(a), static_cast<const char*>(b)) > 0;
+      default:
+        return *static_cast<const double*>(a) > *static_cast<const double*>(b);
     }
   };
   switch (dattyp) {
@@ -588,7 +751,8 @@ void srtptr(engctx* ctx, void** keys, void** items, uint32_t n, uint8_t dattyp) 
     case DT_TXT:
     case DT_NUM:
     case DT_DAT:
-    case DT_BKT: break;
+    case DT_BKT:
+      break;
     default:
       dspasrtf(ctx->app, "%s%d", 2074, kmod, "srtptr", dattyp);
       return;
@@ -676,12 +840,22 @@ void prtitm(engctx* ctx, const ITM* itm) {
     return;
   }
   switch (itm->dattyp) {
-    case DT_INT: wrtlogf(app, "%ld", itm->lng); break;
-    case DT_TXT: wrtlog(app, nultxt(itm->txt.ptr)); break;
+    case DT_INT:
+      wrtlogf(app, "%ld", itm->lng);
+      break;
+    case DT_TXT:
+      wrtlog(app, nultxt(itm->txt.ptr));
+      break;
     case DT_NUM:
-    case DT_BKT: wrtlogf(app, "%lf", itm->dbl); break;
-    case DT_BOL: wrtlogf(app, "%d", itm->bol); break;
-    case DT_DAT: wrtlogdat(ctx, itm->dbl); break;
+    case DT_BKT:
+      wrtlogf(app, "%lf", itm->dbl);
+      break;
+    case DT_BOL:
+      wrtlogf(app, "%d", itm->bol);
+      break;
+    case DT_DAT:
+      wrtlogdat(ctx, itm->dbl);
+      break;
     default:
       dspasrtf(app, "can't print value for type %d", 828, kmod, itm->dattyp);
       return;
@@ -717,16 +891,16 @@ enum dmpknd { DK_NONE, DK_VBL, DK_R01, DK_R, DK_ASS, DK_R0, DK_RALL, DK_SCT, DK_
 
 dmpknd getdmpknd(uint16_t c) {
   auto in = [c](unsigned lo, unsigned hi) { return c >= lo && c <= hi; };
-  if (in(2, 8) || in(11, 30) || in(36, 48) || c == 55 || c == 57 || c == 59 || in(61, 64) || c == 144 ||
-      c == 165 || c == 180)
+  if (in(2, 8) || in(11, 30) || in(36, 48) || c == 55 || c == 57 || c == 59 || in(61, 64) || c == 144 || c == 165 ||
+      c == 180)
     return DK_VBL;
-  if (in(31, 35) || c == 127 || c == 134 || c == 136 || in(138, 140) || in(153, 156) || in(159, 163) ||
-      c == 166 || c == 167 || c == 169 || c == 176 || c == 178)
+  if (in(31, 35) || c == 127 || c == 134 || c == 136 || in(138, 140) || in(153, 156) || in(159, 163) || c == 166 ||
+      c == 167 || c == 169 || c == 176 || c == 178)
     return DK_R01;
   if (c == 51 || c == 97 || c == 141) return DK_R;
   if (c == 58) return DK_ASS;
-  if (c == 49 || c == 50 || in(52, 54) || c == 96 || in(100, 108) || c == 115 || c == 118 || in(150, 152) ||
-      c == 157 || c == 158 || c == 164 || c == 168 || in(170, 172) || c == 177 || c == 185 || c == 186)
+  if (c == 49 || c == 50 || in(52, 54) || c == 96 || in(100, 108) || c == 115 || c == 118 || in(150, 152) || c == 157 ||
+      c == 158 || c == 164 || c == 168 || in(170, 172) || c == 177 || c == 185 || c == 186)
     return DK_R0;
   if (c == 60 || c == 128 || in(131, 133) || c == 137 || c == 142 || c == 143 || c == 179 || in(181, 184))
     return DK_RALL;
@@ -857,14 +1031,19 @@ void dmpcod(engctx* ctx, const COD* rec) {
     for (int i = 0; i < rec->opdcnt && i < ONESHTMAX; ++i)
       if (rec->frconesht[i]) wrtlogf(app, "frconesht[%d]\n", i);
   switch (getdmpknd(rec->cod)) {
-    case DK_NONE: break;
-    case DK_VBL: dmpvblline(ctx, rec); break;
+    case DK_NONE:
+      break;
+    case DK_VBL:
+      dmpvblline(ctx, rec);
+      break;
     case DK_R01:
       dmpres(ctx, rec);
       dmpopd(ctx, rec, 0);
       dmpopd(ctx, rec, 1);
       break;
-    case DK_R: dmpres(ctx, rec); break;
+    case DK_R:
+      dmpres(ctx, rec);
+      break;
     case DK_ASS: {
       const VBL* res = rec->resvbl;
       wrtlog(app, "    ");
@@ -929,13 +1108,27 @@ void dmpvbl(engctx* ctx, const VBL* vbl) {
   wrtlogvbl(app, vbl);
   wrtlog(app, ", typ=");
   switch (vbl->knd) {
-    case VK_COL: wrtlogf(app, "Input column #%d\n", vbl->dat ? int(vbl->dat->colnum) : -1); break;
-    case VK_PRM: wrtlog(app, "Parameter\n"); break;
-    case VK_SYS: wrtlog(app, "System\n"); break;
-    case VK_USR: wrtlog(app, "User\n"); break;
-    case VK_TMP: wrtlog(app, "Temporary\n"); break;
-    case VK_LIT: wrtlog(app, "Literal\n"); break;
-    default: wrtlogf(app, "**unknown typ=%d\n", vbl->knd); break;
+    case VK_COL:
+      wrtlogf(app, "Input column #%d\n", vbl->dat ? int(vbl->dat->colnum) : -1);
+      break;
+    case VK_PRM:
+      wrtlog(app, "Parameter\n");
+      break;
+    case VK_SYS:
+      wrtlog(app, "System\n");
+      break;
+    case VK_USR:
+      wrtlog(app, "User\n");
+      break;
+    case VK_TMP:
+      wrtlog(app, "Temporary\n");
+      break;
+    case VK_LIT:
+      wrtlog(app, "Literal\n");
+      break;
+    default:
+      wrtlogf(app, "**unknown typ=%d\n", vbl->knd);
+      break;
   }
   if (const datobj* d = vbl->dat)
     wrtlogf(app, "        datobj=%x:%x, datobjvbllst=%x:%x, varref=%x:%x, colnum=%d\n", ptrseg(d), ptroff(d),
@@ -961,8 +1154,8 @@ void dmpist(engctx* ctx, const sctist* ist) {
     dspasrtf(app, "strtyp=%d", 773, kmod, ist->typ);
     return;
   }
-  wrtlogf(app, "IST @%x:%x, row#=%ld, ctxistlst=%x:%x, notdoncnt=%ld, refcnt=%ld, istvarreftxtlst=%x:%x\n",
-          ptrseg(ist), ptroff(ist), ist->rownum, ptrseg(ist->nxt), ptroff(ist->nxt), ist->notdoncnt, ist->refcnt,
+  wrtlogf(app, "IST @%x:%x, row#=%ld, ctxistlst=%x:%x, notdoncnt=%ld, refcnt=%ld, istvarreftxtlst=%x:%x\n", ptrseg(ist),
+          ptroff(ist), ist->rownum, ptrseg(ist->nxt), ptroff(ist->nxt), ist->notdoncnt, ist->refcnt,
           ptrseg(ist->istvarreftxtlst), ptroff(ist->istvarreftxtlst));
   int i = 0;
   for (const objnod* n = ist->objvec; n; n = n->nxt, ++i) {

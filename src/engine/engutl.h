@@ -27,21 +27,21 @@ struct bckrpt;
 // Structure types: the first byte of every engine record (and of the typed records that
 // share the numbering).
 enum : uint8_t {
-  STR_CTX = 1,     // engctx
-  STR_IST = 2,     // sctist
-  STR_VAL = 3,     // val
-  STR_VBL = 4,     // VBL
-  STR_COD = 5,     // COD
-  STR_SCT = 6,     // engsct
-  STR_BRK = 7,     // brk
-  STR_ITM = 8,     // ITM: the kind byte of a value's item
-  STR_VRT = 9,     // varreftxt
-  STR_DEP = 10,    // deplnk
-  STR_INP = 12,    // inp (the data-access layer's query record)
-  STR_PAG = 14,    // pagref
-  STR_CON = 24,    // con (the data-access layer's connection record)
-  STR_CRS = 31,    // crsval
-  STR_CRSIDX = 33, // crsidxent
+  STR_CTX = 1,      // engctx
+  STR_IST = 2,      // sctist
+  STR_VAL = 3,      // val
+  STR_VBL = 4,      // VBL
+  STR_COD = 5,      // COD
+  STR_SCT = 6,      // engsct
+  STR_BRK = 7,      // brk
+  STR_ITM = 8,      // ITM: the kind byte of a value's item
+  STR_VRT = 9,      // varreftxt
+  STR_DEP = 10,     // deplnk
+  STR_INP = 12,     // inp (the data-access layer's query record)
+  STR_PAG = 14,     // pagref
+  STR_CON = 24,     // con (the data-access layer's connection record)
+  STR_CRS = 31,     // crsval
+  STR_CRSIDX = 33,  // crsidxent
 };
 
 // Value datatypes.
@@ -142,16 +142,16 @@ struct lnknod {
 struct val {
   uint8_t typ = STR_VAL;
   ITM itm;
-  val* vblvallst = nullptr;     // next value of the variable, toward older values
+  val* vblvallst = nullptr;  // next value of the variable, toward older values
   VBL* vbl = nullptr;
-  sctist* ist = nullptr;        // the section instance the value belongs to
+  sctist* ist = nullptr;  // the section instance the value belongs to
   uint16_t flg = 0;
   int32_t refcnt = 0;
   val* vblvalprvlst = nullptr;  // previous value, toward newer values
   lnknod* lnklst = nullptr;     // pending links
   uint16_t crsidx = 0;          // crosstab index, 0 for none
   uint8_t opdcnt = 0;
-  val* opd[];                   // opdcnt operand slots, at least one allocated
+  val* opd[];  // opdcnt operand slots, at least one allocated
 };
 
 // ---------------------------------------------------------------------------------------
@@ -160,21 +160,21 @@ struct val {
 // Variable flags.
 enum : uint16_t {
   VBF_NOTOUT = 0x0001,
-  VBF_ELMRPTVAL = 0x0002,      // repeated values are not shown again
-  VBF_CMP = 0x0004,            // compiled
-  VBF_NOPAG = 0x0008,          // not allowed in a page section
-  VBF_PAGNUM = 0x0010,         // depends on the page number
-  VBF_KEP1 = 0x0020,           // keep the last done value
-  VBF_NXTFST = 0x0040,         // the next value gets fst
-  VBF_COLCAT = 0x0080,         // is_colcat: the crosstab column category variable
-  VBF_CRS = 0x0100,            // is_crs: a crosstab variable
+  VBF_ELMRPTVAL = 0x0002,  // repeated values are not shown again
+  VBF_CMP = 0x0004,        // compiled
+  VBF_NOPAG = 0x0008,      // not allowed in a page section
+  VBF_PAGNUM = 0x0010,     // depends on the page number
+  VBF_KEP1 = 0x0020,       // keep the last done value
+  VBF_NXTFST = 0x0040,     // the next value gets fst
+  VBF_COLCAT = 0x0080,     // is_colcat: the crosstab column category variable
+  VBF_CRS = 0x0100,        // is_crs: a crosstab variable
   VBF_CRSCOLAGG = 0x0200,
   VBF_CRSCOLAGGAVG = 0x0400,
-  VBF_CLRTXT = 0x0800,         // placeholder texts to be cleared before the next store
-  VBF_KEP2 = 0x1000,           // keep the last two done values
+  VBF_CLRTXT = 0x0800,  // placeholder texts to be cleared before the next store
+  VBF_KEP2 = 0x1000,    // keep the last two done values
   VBF_CRSCOLAGGAVG2 = 0x2000,
-  VBF_PAGOPD = 0x4000,         // a page section uses its values
-  VBF_PAGRES = 0x8000,         // a page section's variable
+  VBF_PAGOPD = 0x4000,  // a page section uses its values
+  VBF_PAGRES = 0x8000,  // a page section's variable
 };
 
 // A one-shot request: the waiting value's operand slot takes the variable's next value.
@@ -189,27 +189,27 @@ struct VBL {
   uint8_t knd = 0;
   uint8_t dattyp = 0;
   uint8_t outdattyp = 0;
-  datobj* dat = nullptr;          // field definition; it points back at its newest VBL
-  VBL* datobjvbllst = nullptr;    // the next VBL of the same field definition
-  varblk* ref = nullptr;          // the field reference block served; it points back here
-  VBL* ctxvbllst = nullptr;       // next variable of the run context's (or literal) list
-  val* vblvallst = nullptr;       // newest value
-  val* redahd = nullptr;          // value of an input column read for the row ahead
-  engsct* sctdon = nullptr;       // the section whose code list completes a value
-  engsct* allsct = nullptr;       // the section where a new value starts
-  engsct* outsct = nullptr;       // the section in which the placement outputs it
-  deplnk* wailst = nullptr;       // fields that wait for this one to be compiled
-  int16_t depcnt = 0;             // fields this one still waits for
+  datobj* dat = nullptr;        // field definition; it points back at its newest VBL
+  VBL* datobjvbllst = nullptr;  // the next VBL of the same field definition
+  varblk* ref = nullptr;        // the field reference block served; it points back here
+  VBL* ctxvbllst = nullptr;     // next variable of the run context's (or literal) list
+  val* vblvallst = nullptr;     // newest value
+  val* redahd = nullptr;        // value of an input column read for the row ahead
+  engsct* sctdon = nullptr;     // the section whose code list completes a value
+  engsct* allsct = nullptr;     // the section where a new value starts
+  engsct* outsct = nullptr;     // the section in which the placement outputs it
+  deplnk* wailst = nullptr;     // fields that wait for this one to be compiled
+  int16_t depcnt = 0;           // fields this one still waits for
   onesht* oneshtlst = nullptr;
   uint16_t flg = 0;
-  struct brk* grpbrk = nullptr;          // the group break of which this is a break variable
-  VBL* brkvbllst = nullptr;       // next break variable of that group
-  uint16_t tmpnum = 0;            // traced "T%d"
-  VBL* crsvbllst = nullptr;       // next variable of its section's crosstab list
-  COD* codhed = nullptr;          // private code list of a lazily evaluated operand
+  struct brk* grpbrk = nullptr;  // the group break of which this is a break variable
+  VBL* brkvbllst = nullptr;      // next break variable of that group
+  uint16_t tmpnum = 0;           // traced "T%d"
+  VBL* crsvbllst = nullptr;      // next variable of its section's crosstab list
+  COD* codhed = nullptr;         // private code list of a lazily evaluated operand
   COD* codtal = nullptr;
-  int32_t rownumusd = 0;          // lowest row number a page section may still use
-  VBL* aggvbl = nullptr;          // an auxiliary temporary's aggregate (crosstab partners)
+  int32_t rownumusd = 0;  // lowest row number a page section may still use
+  VBL* aggvbl = nullptr;  // an auxiliary temporary's aggregate (crosstab partners)
 };
 
 // ---------------------------------------------------------------------------------------
@@ -231,19 +231,19 @@ inline constexpr int ONESHTMAX = 24;  // operands with a one-shot flag byte
 
 struct COD {
   uint8_t typ = STR_COD;
-  COD* nxt = nullptr;          // next record of the code list
-  uint16_t cod = 0;            // engine code
+  COD* nxt = nullptr;  // next record of the code list
+  uint16_t cod = 0;    // engine code
   union {
-    VBL* resvbl;               // the result variable
-    engsct* outsct;            // OUTSCT: the engine section output
-    varblk* outref;            // OUTVAL: the field reference block
+    VBL* resvbl;     // the result variable
+    engsct* outsct;  // OUTSCT: the engine section output
+    varblk* outref;  // OUTVAL: the field reference block
   };
   uint16_t flg = 0;
-  COD* asslnk = nullptr;       // the assignment being compiled when the record was made
+  COD* asslnk = nullptr;  // the assignment being compiled when the record was made
   uint8_t frconesht[ONESHTMAX] = {};
-  void* udf = nullptr;         // UDF: the macro function record called
+  void* udf = nullptr;  // UDF: the macro function record called
   uint8_t opdcnt = 0;
-  void* opd[];                 // opdcnt operand slots (variables; a query for Lookup/Sql)
+  void* opd[];  // opdcnt operand slots (variables; a query for Lookup/Sql)
   COD() : resvbl(nullptr) {}
 };
 
@@ -266,11 +266,11 @@ enum : uint16_t {
 
 struct engsct {
   uint8_t typ = STR_SCT;
-  uint8_t knd = 0;           // SK_*
-  docobj* sct = nullptr;     // the section object whose layout this fills
-  struct brk* grpbrk = nullptr;     // group break of a group header or footer
+  uint8_t knd = 0;               // SK_*
+  docobj* sct = nullptr;         // the section object whose layout this fills
+  struct brk* grpbrk = nullptr;  // group break of a group header or footer
   CODLST codlst;
-  engsct* nxt = nullptr;     // next engine section of the run context
+  engsct* nxt = nullptr;  // next engine section of the run context
   pagref* pagreflst = nullptr;
   VBL* crsvbllst = nullptr;  // crosstab variables
   uint16_t flg = 0;
@@ -278,22 +278,28 @@ struct engsct {
 
 // Group interval kinds.
 enum : uint16_t {
-  BI_NONE = 0, BI_NUM = 1, BI_TXT = 2, BI_YEAR = 3, BI_QTR = 4, BI_MON = 5, BI_WEEK = 6,
+  BI_NONE = 0,
+  BI_NUM = 1,
+  BI_TXT = 2,
+  BI_YEAR = 3,
+  BI_QTR = 4,
+  BI_MON = 5,
+  BI_WEEK = 6,
 };
 
 // A group break. (Named with `struct` where used: POSIX declares a function brk.)
 struct brk {
   uint8_t typ = STR_BRK;
-  uint16_t hdrbrk = 0;       // the group starts at the current row
-  uint16_t ftrbrk = 0;       // the group ends with the current row
-  struct brk* nxt = nullptr;        // inner group
-  struct brk* prv = nullptr;        // outer group
-  uint16_t nstlev = 0;       // 1 = outermost
+  uint16_t hdrbrk = 0;        // the group starts at the current row
+  uint16_t ftrbrk = 0;        // the group ends with the current row
+  struct brk* nxt = nullptr;  // inner group
+  struct brk* prv = nullptr;  // outer group
+  uint16_t nstlev = 0;        // 1 = outermost
   VBL* brkvbllst = nullptr;
   engsct* grphdr = nullptr;
   engsct* grpftr = nullptr;
-  uint16_t flg = 0;          // 1 crosstab column group
-  uint16_t intknd = 0;       // BI_*
+  uint16_t flg = 0;     // 1 crosstab column group
+  uint16_t intknd = 0;  // BI_*
   int32_t intsiz = 0;
 };
 
@@ -347,14 +353,14 @@ struct objnod {
 
 struct sctist {
   uint8_t typ = STR_IST;
-  sctist* nxt = nullptr;                  // ctxistlst, also the page-instance list
+  sctist* nxt = nullptr;  // ctxistlst, also the page-instance list
   objnod* objvec = nullptr;
-  int32_t notdoncnt = 0;                  // values shown here that are not yet done
-  varreftxt* istvarreftxtlst = nullptr;   // newest first
-  uint16_t crsnum = 0;                    // creation number of the row's column category
+  int32_t notdoncnt = 0;                 // values shown here that are not yet done
+  varreftxt* istvarreftxtlst = nullptr;  // newest first
+  uint16_t crsnum = 0;                   // creation number of the row's column category
   uint16_t flg = 0;
-  int32_t rownum = 0;                     // 0 for the first row
-  int32_t refcnt = 0;                     // values that hold this instance
+  int32_t rownum = 0;  // 0 for the first row
+  int32_t refcnt = 0;  // values that hold this instance
 };
 
 // ---------------------------------------------------------------------------------------
@@ -387,25 +393,25 @@ enum : uint16_t {
 
 struct engctx {
   uint8_t typ = STR_CTX;
-  uint8_t sts = 0;                 // row state
-  struct brk* brkhed = nullptr;           // outermost group first
+  uint8_t sts = 0;               // row state
+  struct brk* brkhed = nullptr;  // outermost group first
   struct brk* brktal = nullptr;
-  sctist* isthed = nullptr;        // ctxistlst: pending instances in row order
+  sctist* isthed = nullptr;  // ctxistlst: pending instances in row order
   sctist* isttal = nullptr;
-  sctist* curist = nullptr;        // instance of the row being processed
-  sctist* ahdist = nullptr;        // instance of the row read ahead
+  sctist* curist = nullptr;  // instance of the row being processed
+  sctist* ahdist = nullptr;  // instance of the row read ahead
   uint16_t inpeof = 0;
   uint16_t inpeofahd = 0;
   uint16_t ftrpnd = 0;
   inp* qry = nullptr;
-  char** filspc = nullptr;         // what the output goes to: the file or device names
-  uint32_t rowcnt = 0;             // rows made current so far
-  engsct* scthed = nullptr;        // engine sections, newest first
+  char** filspc = nullptr;   // what the output goes to: the file or device names
+  uint32_t rowcnt = 0;       // rows made current so far
+  engsct* scthed = nullptr;  // engine sections, newest first
   engsct* rptftr = nullptr;
   engsct* rpthdr = nullptr;
   engsct* bdy = nullptr;
   engsct* cursct = nullptr;
-  VBL* vblhed = nullptr;           // ctxvbllst
+  VBL* vblhed = nullptr;  // ctxvbllst
   VBL* vbltal = nullptr;
   VBL* truvbl = nullptr;
   val* truval = nullptr;
@@ -415,7 +421,7 @@ struct engctx {
   val* oneval = nullptr;
   VBL* zervbl = nullptr;
   val* zerval = nullptr;
-  COD* curass = nullptr;           // the assignment being compiled
+  COD* curass = nullptr;  // the assignment being compiled
   // Set by the compiler's section questions on an internal error, so that the field's
   // translation fails after a chain of them; cleared as each field's compiling begins.
   bool xfail = false;
@@ -423,22 +429,22 @@ struct engctx {
   engsct* paghdr = nullptr;
   engsct* pagftr = nullptr;
   engsct* bck = nullptr;
-  COD* curcod = nullptr;           // the record being executed
-  sctist* outist = nullptr;        // the instance being output
-  sctist* pagisthed = nullptr;     // pagistlst
+  COD* curcod = nullptr;        // the record being executed
+  sctist* outist = nullptr;     // the instance being output
+  sctist* pagisthed = nullptr;  // pagistlst
   sctist* pagisttal = nullptr;
   uint16_t flg = 0;
   wndsys* wnd = nullptr;
-  VBL* litvbl = nullptr;           // literal variables, through ctxvbllst
-  bckrpt* rpt = nullptr;           // output state of this report
+  VBL* litvbl = nullptr;  // literal variables, through ctxvbllst
+  bckrpt* rpt = nullptr;  // output state of this report
   engsct* crscolftr = nullptr;
   VBL* crscolvbl = nullptr;
   uint16_t crscnt = 0;
-  lst crslst;                      // crsval, sorted ascending
+  lst crslst;  // crsval, sorted ascending
   appctx* app = nullptr;
-  lst crsidxlst;                   // crsidxent, in creation order
+  lst crsidxlst;  // crsidxent, in creation order
   uint16_t* crsidxvec = nullptr;
-  sctist* pagist = nullptr;        // the instance a page section is computed for
+  sctist* pagist = nullptr;  // the instance a page section is computed for
   crsval* crsinscac = nullptr;
   crsval* crsfndcac = nullptr;
 };
@@ -483,45 +489,177 @@ int frectx(engctx* ctx);
 // Engine codes and trace names
 
 enum : uint16_t {
-  COD_VBLDEF = 2, COD_DATTYP = 3, COD_OUTDATTYP = 4, COD_BRKDEF = 5, COD_SCTDEF = 6,
-  COD_RWLBEG = 7, COD_CONDEF = 8, COD_CLEAR = 11, COD_COLVBL = 12, COD_CONVBL = 13,
-  COD_PRMVBL = 14, COD_SYSVBL = 15, COD_USRVBL = 16, COD_LITBOL = 17, COD_LITFLT = 18,
-  COD_LITINT = 19, COD_LITTXT = 20, COD_SCTBDY = 21, COD_SCTGRPFTR = 22, COD_SCTGRPHDR = 23,
-  COD_SCTRPTFTR = 24, COD_SCTRPTHDR = 25, COD_VBLREF = 27, COD_PAGENUMBER = 28,
-  COD_DATE = 29, COD_TIME = 30, COD_ADD = 31, COD_DIVIDE = 32, COD_MULTIPLY = 33,
-  COD_POWER = 34, COD_SUBTRACT = 35, COD_NEGATE = 36, COD_FLS = 37, COD_TRU = 38,
-  COD_FSTROW = 39, COD_LSTROW = 40, COD_EQL = 41, COD_NEQ = 42, COD_GEQ = 43, COD_GTR = 44,
-  COD_LEQ = 45, COD_LSS = 46, COD_ANF = 47, COD_OR = 48, COD_NOT = 49, COD_AVERAGE = 50,
-  COD_COUNT = 51, COD_PERCENTOFTOTAL = 52, COD_RANK = 53, COD_SUM = 54, COD_OBJLST = 55,
-  COD_OUTTTY = 56, COD_RWLEND = 57, COD_ASS = 58, COD_BRK = 59, COD_CAS = 60, COD_IF = 61,
-  COD_ELS = 62, COD_FOR = 63, COD_NOP = 64, COD_OUTSCT = 65, COD_SELONE = 66, COD_SWT = 67,
-  COD_NO_OUT = 68, COD_VBLREFCON = 69, COD_OUTONC = 70, COD_RUNNINGSUM = 71,
-  COD_LITNUL = 72, COD_ISNULL = 73, COD_STM = 74, COD_RED = 75, COD_FILSPC = 76,
-  COD_JOI = 77, COD_JOIPAR = 78, COD_JOICHD = 79, COD_PRC = 80, COD_CAL = 81,
-  COD_OUTVAL = 82, COD_RPTEND = 83, COD_GOT = 84, COD_SEL = 85, COD_ROUND = 96,
-  COD_RUNNINGCOUNT = 97, COD_DATETONUMBER = 100, COD_DATETOTEXT = 101,
-  COD_NUMBERTODATE = 102, COD_NUMBERTOTEXT = 103, COD_TEXTTONUMBER = 104,
-  COD_TEXTTODATE = 105, COD_MONTH = 106, COD_DAY = 107, COD_YEAR = 108,
-  COD_YMDTODATE = 109, COD_MAX = 110, COD_MAX2 = 111, COD_MIN = 112, COD_MIN2 = 113,
-  COD_MODULO = 114, COD_ABSOLUTEVALUE = 115, COD_DOWNCASE = 116, COD_UPCASE = 117,
-  COD_TRIM = 118, COD_TRUNCATE = 119, COD_LENGTH = 120, COD_CONCATENATE = 121,
-  COD_PROPER = 122, COD_SEARCH = 123, COD_EXTRACT = 124, COD_LOOKUP = 125, COD_SQL = 126,
-  COD_REPLICATE = 127, COD_UDF = 128, COD_FORMATDATE = 129, COD_FORMATNUMBER = 130,
-  COD_BKTROW = 131, COD_BKTCRE = 132, COD_BKTEND = 133,  // bucket tables: no names
-  COD_SUMAVERAGE = 134, COD_SERIESDONE = 135, COD_RUNNINGSUMCOL = 136,
-  COD_AVGCOLUMN = 137, COD_MAXCOLUMN = 138, COD_MINCOLUMN = 139, COD_SUMCOLUMN = 140,
-  COD_COUNTCOL = 141, COD_SUMAVGCOL = 142, COD_ICASE = 143, COD_IIF = 144, COD_VAR = 145,
-  COD_VARP = 146, COD_STDEV = 147, COD_STDEVP = 148, COD_SUMVAR = 149,
-  COD_SPELLNUMBER = 150, COD_SPELLMONEY = 151, COD_LOG = 152, COD_ADDDAYS = 153,
-  COD_ADDWEEKS = 154, COD_ADDMONTHS = 155, COD_ADDYEARS = 156, COD_EXP = 157,
-  COD_QUARTER = 158, COD_SUBDAYS = 159, COD_SUBWEEKS = 160, COD_SUBMONTHS = 161,
-  COD_SUBYEARS = 162, COD_DAYSBETWEEN = 163, COD_DAYOFWEEK = 164, COD_IN = 165,
-  COD_MONTHSBETWEEN = 166, COD_WEEKSBETWEEN = 167, COD_WEEKOFMONTH = 168,
-  COD_YEARSBETWEEN = 169, COD_TRILLEFT = 170, COD_DAYNAME = 171, COD_MONTHNAME = 172,
-  COD_FV = 173, COD_PMT = 174, COD_PV = 175, COD_SWAP = 176, COD_WORDCOUNT = 177,
-  COD_WORD = 178, COD_STUFF = 179, COD_RUNNINGDATETIME = 180, COD_VARCOL = 181,
-  COD_VARPCOL = 182, COD_STDEVCOL = 183, COD_STDEVPCOL = 184, COD_HALF = 185,
-  COD_PREVIOUS = 186, COD_SUMVARCOL = 189,
+  COD_VBLDEF = 2,
+  COD_DATTYP = 3,
+  COD_OUTDATTYP = 4,
+  COD_BRKDEF = 5,
+  COD_SCTDEF = 6,
+  COD_RWLBEG = 7,
+  COD_CONDEF = 8,
+  COD_CLEAR = 11,
+  COD_COLVBL = 12,
+  COD_CONVBL = 13,
+  COD_PRMVBL = 14,
+  COD_SYSVBL = 15,
+  COD_USRVBL = 16,
+  COD_LITBOL = 17,
+  COD_LITFLT = 18,
+  COD_LITINT = 19,
+  COD_LITTXT = 20,
+  COD_SCTBDY = 21,
+  COD_SCTGRPFTR = 22,
+  COD_SCTGRPHDR = 23,
+  COD_SCTRPTFTR = 24,
+  COD_SCTRPTHDR = 25,
+  COD_VBLREF = 27,
+  COD_PAGENUMBER = 28,
+  COD_DATE = 29,
+  COD_TIME = 30,
+  COD_ADD = 31,
+  COD_DIVIDE = 32,
+  COD_MULTIPLY = 33,
+  COD_POWER = 34,
+  COD_SUBTRACT = 35,
+  COD_NEGATE = 36,
+  COD_FLS = 37,
+  COD_TRU = 38,
+  COD_FSTROW = 39,
+  COD_LSTROW = 40,
+  COD_EQL = 41,
+  COD_NEQ = 42,
+  COD_GEQ = 43,
+  COD_GTR = 44,
+  COD_LEQ = 45,
+  COD_LSS = 46,
+  COD_ANF = 47,
+  COD_OR = 48,
+  COD_NOT = 49,
+  COD_AVERAGE = 50,
+  COD_COUNT = 51,
+  COD_PERCENTOFTOTAL = 52,
+  COD_RANK = 53,
+  COD_SUM = 54,
+  COD_OBJLST = 55,
+  COD_OUTTTY = 56,
+  COD_RWLEND = 57,
+  COD_ASS = 58,
+  COD_BRK = 59,
+  COD_CAS = 60,
+  COD_IF = 61,
+  COD_ELS = 62,
+  COD_FOR = 63,
+  COD_NOP = 64,
+  COD_OUTSCT = 65,
+  COD_SELONE = 66,
+  COD_SWT = 67,
+  COD_NO_OUT = 68,
+  COD_VBLREFCON = 69,
+  COD_OUTONC = 70,
+  COD_RUNNINGSUM = 71,
+  COD_LITNUL = 72,
+  COD_ISNULL = 73,
+  COD_STM = 74,
+  COD_RED = 75,
+  COD_FILSPC = 76,
+  COD_JOI = 77,
+  COD_JOIPAR = 78,
+  COD_JOICHD = 79,
+  COD_PRC = 80,
+  COD_CAL = 81,
+  COD_OUTVAL = 82,
+  COD_RPTEND = 83,
+  COD_GOT = 84,
+  COD_SEL = 85,
+  COD_ROUND = 96,
+  COD_RUNNINGCOUNT = 97,
+  COD_DATETONUMBER = 100,
+  COD_DATETOTEXT = 101,
+  COD_NUMBERTODATE = 102,
+  COD_NUMBERTOTEXT = 103,
+  COD_TEXTTONUMBER = 104,
+  COD_TEXTTODATE = 105,
+  COD_MONTH = 106,
+  COD_DAY = 107,
+  COD_YEAR = 108,
+  COD_YMDTODATE = 109,
+  COD_MAX = 110,
+  COD_MAX2 = 111,
+  COD_MIN = 112,
+  COD_MIN2 = 113,
+  COD_MODULO = 114,
+  COD_ABSOLUTEVALUE = 115,
+  COD_DOWNCASE = 116,
+  COD_UPCASE = 117,
+  COD_TRIM = 118,
+  COD_TRUNCATE = 119,
+  COD_LENGTH = 120,
+  COD_CONCATENATE = 121,
+  COD_PROPER = 122,
+  COD_SEARCH = 123,
+  COD_EXTRACT = 124,
+  COD_LOOKUP = 125,
+  COD_SQL = 126,
+  COD_REPLICATE = 127,
+  COD_UDF = 128,
+  COD_FORMATDATE = 129,
+  COD_FORMATNUMBER = 130,
+  COD_BKTROW = 131,
+  COD_BKTCRE = 132,
+  COD_BKTEND = 133,  // bucket tables: no names
+  COD_SUMAVERAGE = 134,
+  COD_SERIESDONE = 135,
+  COD_RUNNINGSUMCOL = 136,
+  COD_AVGCOLUMN = 137,
+  COD_MAXCOLUMN = 138,
+  COD_MINCOLUMN = 139,
+  COD_SUMCOLUMN = 140,
+  COD_COUNTCOL = 141,
+  COD_SUMAVGCOL = 142,
+  COD_ICASE = 143,
+  COD_IIF = 144,
+  COD_VAR = 145,
+  COD_VARP = 146,
+  COD_STDEV = 147,
+  COD_STDEVP = 148,
+  COD_SUMVAR = 149,
+  COD_SPELLNUMBER = 150,
+  COD_SPELLMONEY = 151,
+  COD_LOG = 152,
+  COD_ADDDAYS = 153,
+  COD_ADDWEEKS = 154,
+  COD_ADDMONTHS = 155,
+  COD_ADDYEARS = 156,
+  COD_EXP = 157,
+  COD_QUARTER = 158,
+  COD_SUBDAYS = 159,
+  COD_SUBWEEKS = 160,
+  COD_SUBMONTHS = 161,
+  COD_SUBYEARS = 162,
+  COD_DAYSBETWEEN = 163,
+  COD_DAYOFWEEK = 164,
+  COD_IN = 165,
+  COD_MONTHSBETWEEN = 166,
+  COD_WEEKSBETWEEN = 167,
+  COD_WEEKOFMONTH = 168,
+  COD_YEARSBETWEEN = 169,
+  COD_TRILLEFT = 170,
+  COD_DAYNAME = 171,
+  COD_MONTHNAME = 172,
+  COD_FV = 173,
+  COD_PMT = 174,
+  COD_PV = 175,
+  COD_SWAP = 176,
+  COD_WORDCOUNT = 177,
+  COD_WORD = 178,
+  COD_STUFF = 179,
+  COD_RUNNINGDATETIME = 180,
+  COD_VARCOL = 181,
+  COD_VARPCOL = 182,
+  COD_STDEVCOL = 183,
+  COD_STDEVPCOL = 184,
+  COD_HALF = 185,
+  COD_PREVIOUS = 186,
+  COD_SUMVARCOL = 189,
 };
 
 // The trace name of an engine code (static text); "" and an "Unknown" trace line for a

@@ -83,8 +83,8 @@ int undepend(engctx* ctx, datobj* fld, varblk* ref) {
     }
     if (w->depcnt == 0) {
       if (trcflg & TRC_E)
-        wrtlogf(app, "undepend: %s(%x:%x) on %s(%x:%x): vblref=%lx\n", l->waidat->nam, ptrseg(w), ptroff(w),
-                fld->nam, ptrseg(v), ptroff(v), reinterpret_cast<uintptr_t>(l));
+        wrtlogf(app, "undepend: %s(%x:%x) on %s(%x:%x): vblref=%lx\n", l->waidat->nam, ptrseg(w), ptroff(w), fld->nam,
+                ptrseg(v), ptroff(v), reinterpret_cast<uintptr_t>(l));
       if (!gca(ctx, l->waidat, l->wairef, l->sct)) return 0;
     }
   }

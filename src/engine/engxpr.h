@@ -41,18 +41,18 @@ int cvtxprnod(engctx* ctx, engsct** sct, xprnod* node, VBL** slot);
 
 // ---- section order ----
 
-int esdb(engctx* ctx, engsct* a, engsct* b, int* out);      // a executes before b
-int esdbpag(engctx* ctx, engsct* a, engsct* b, int* out);   // the same with page sections
+int esdb(engctx* ctx, engsct* a, engsct* b, int* out);     // a executes before b
+int esdbpag(engctx* ctx, engsct* a, engsct* b, int* out);  // the same with page sections
 int latsct(engctx* ctx, engsct* a, engsct* b, engsct** out);
-int engsctfstsib(engctx* ctx, engsct* s, engsct** out);     // first section of s's pair
-int engsctlstsib(engctx* ctx, engsct* s, engsct** out);     // last section of s's pair
+int engsctfstsib(engctx* ctx, engsct* s, engsct** out);  // first section of s's pair
+int engsctlstsib(engctx* ctx, engsct* s, engsct** out);  // last section of s's pair
 // The section that closes a range number: -2 none, -1 body, 0 report footer, n group n.
 int sctspc(engctx* ctx, int32_t rng, engsct** out, uint16_t cod);
 int getrngsct(engctx* ctx, const xprnod* node, engsct** out, uint16_t cod);
 // The display name of a section's kind.
 int gsn2(engctx* ctx, const engsct* s, char* out, uint16_t size);
 int ispagsct(const engsct* s);
-int isnstsct(const engsct* a, const engsct* b);             // a is more frequent than b
+int isnstsct(const engsct* a, const engsct* b);  // a is more frequent than b
 int issamgrp(const engsct* a, const engsct* b);
 int iscrsgrp(engctx* ctx, const engsct* s);
 

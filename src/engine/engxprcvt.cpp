@@ -27,36 +27,84 @@ struct gendef {
 constexpr uint8_t RES_OPD = DT_UNK, RES_NOD = 0xFF;
 
 constexpr gendef gentbl[] = {
-    {OP_ADD, COD_ADD, 2, RES_OPD}, {OP_SUB, COD_SUBTRACT, 2, RES_OPD}, {OP_MUL, COD_MULTIPLY, 2, RES_OPD},
-    {OP_DIV, COD_DIVIDE, 2, RES_OPD}, {OP_NEG, COD_NEGATE, 1, RES_OPD}, {OP_POW, COD_POWER, 2, RES_OPD},
-    {OP_MOD, COD_MODULO, 2, RES_OPD}, {OP_MAX2, COD_MAX2, 2, RES_OPD}, {OP_MIN2, COD_MIN2, 2, RES_OPD},
-    {OP_ABS, COD_ABSOLUTEVALUE, 1, RES_OPD}, {OP_LOG, COD_LOG, 1, RES_OPD}, {OP_EXP, COD_EXP, 1, RES_OPD},
-    {OP_IF, COD_IF, 3, RES_OPD}, {OP_AND, COD_ANF, 2, DT_BOL}, {OP_OR, COD_OR, 2, DT_BOL},
-    {OP_NOT, COD_NOT, 1, DT_BOL}, {OP_EQL, COD_EQL, 2, DT_BOL}, {OP_NEQ, COD_NEQ, 2, DT_BOL},
-    {OP_GEQ, COD_GEQ, 2, DT_BOL}, {OP_GTR, COD_GTR, 2, DT_BOL}, {OP_LSS, COD_LSS, 2, DT_BOL},
-    {OP_LEQ, COD_LEQ, 2, DT_BOL}, {OP_LWR, COD_DOWNCASE, 1, DT_TXT}, {OP_UPR, COD_UPCASE, 1, DT_TXT},
-    {OP_TRM, COD_TRIM, 1, DT_TXT}, {OP_TRML, COD_TRILLEFT, 1, DT_TXT}, {OP_PRP, COD_PROPER, 1, DT_TXT},
-    {OP_LEN, COD_LENGTH, 1, DT_NUM}, {OP_WRDCNT, COD_WORDCOUNT, 1, DT_NUM}, {OP_SER, COD_SEARCH, 2, DT_NUM},
-    {OP_EXT, COD_EXTRACT, 3, DT_TXT}, {OP_REP, COD_REPLICATE, 2, DT_TXT}, {OP_WRD, COD_WORD, 2, DT_TXT},
-    {OP_STF, COD_STUFF, 4, DT_TXT}, {OP_SWP, COD_SWAP, 2, RES_OPD}, {OP_SPLNUM, COD_SPELLNUMBER, 1, DT_TXT},
-    {OP_SPLMNY, COD_SPELLMONEY, 1, DT_TXT}, {OP_DTN, COD_DATETONUMBER, 1, DT_NUM},
-    {OP_DTT, COD_DATETOTEXT, 2, DT_TXT}, {OP_NTT, COD_NUMBERTOTEXT, 2, DT_TXT},
-    {OP_NTD, COD_NUMBERTODATE, 1, DT_DAT}, {OP_TTN, COD_TEXTTONUMBER, 2, DT_NUM},
-    {OP_TTD, COD_TEXTTODATE, 2, DT_DAT}, {OP_FMTDAT, COD_FORMATDATE, 2, DT_TXT},
-    {OP_FMTNUM, COD_FORMATNUMBER, 2, DT_TXT}, {OP_MON, COD_MONTH, 1, DT_NUM}, {OP_DAY, COD_DAY, 1, DT_NUM},
-    {OP_YER, COD_YEAR, 1, DT_NUM}, {OP_QTR, COD_QUARTER, 1, DT_NUM}, {OP_HAF, COD_HALF, 1, DT_NUM},
-    {OP_DAYWEK, COD_DAYOFWEEK, 1, DT_NUM}, {OP_WEKMON, COD_WEEKOFMONTH, 1, DT_NUM},
-    {OP_DAYNAM, COD_DAYNAME, 1, DT_TXT}, {OP_MONNAM, COD_MONTHNAME, 1, DT_TXT},
-    {OP_YMD, COD_YMDTODATE, 3, DT_DAT}, {OP_ADDDAY, COD_ADDDAYS, 2, RES_OPD},
-    {OP_ADDWEK, COD_ADDWEEKS, 2, RES_OPD}, {OP_ADDMON, COD_ADDMONTHS, 2, RES_OPD},
-    {OP_ADDYER, COD_ADDYEARS, 2, RES_OPD}, {OP_SUBDAY, COD_SUBDAYS, 2, RES_OPD},
-    {OP_SUBWEK, COD_SUBWEEKS, 2, RES_OPD}, {OP_SUBMON, COD_SUBMONTHS, 2, RES_OPD},
-    {OP_SUBYER, COD_SUBYEARS, 2, RES_OPD}, {OP_DAYBET, COD_DAYSBETWEEN, 2, DT_NUM},
-    {OP_WEKBET, COD_WEEKSBETWEEN, 2, DT_NUM}, {OP_MONBET, COD_MONTHSBETWEEN, 2, DT_NUM},
-    {OP_YERBET, COD_YEARSBETWEEN, 2, DT_NUM}, {OP_IN, COD_IN, 3, DT_NUM}, {OP_ISNUL, COD_ISNULL, 1, DT_NUM},
-    {OP_FV, COD_FV, 5, RES_OPD}, {OP_PMT, COD_PMT, 5, RES_OPD}, {OP_PV, COD_PV, 5, RES_OPD},
-    {OP_PRV, COD_PREVIOUS, 1, RES_OPD}, {OP_RND, COD_ROUND, 1, RES_OPD}, {OP_TRN, COD_TRUNCATE, 1, RES_OPD},
-    {OP_LOK, COD_LOOKUP, -1, RES_NOD}, {OP_SQL, COD_SQL, -1, RES_NOD}, {OP_CAS, COD_CAS, -1, RES_NOD},
+    {OP_ADD, COD_ADD, 2, RES_OPD},
+    {OP_SUB, COD_SUBTRACT, 2, RES_OPD},
+    {OP_MUL, COD_MULTIPLY, 2, RES_OPD},
+    {OP_DIV, COD_DIVIDE, 2, RES_OPD},
+    {OP_NEG, COD_NEGATE, 1, RES_OPD},
+    {OP_POW, COD_POWER, 2, RES_OPD},
+    {OP_MOD, COD_MODULO, 2, RES_OPD},
+    {OP_MAX2, COD_MAX2, 2, RES_OPD},
+    {OP_MIN2, COD_MIN2, 2, RES_OPD},
+    {OP_ABS, COD_ABSOLUTEVALUE, 1, RES_OPD},
+    {OP_LOG, COD_LOG, 1, RES_OPD},
+    {OP_EXP, COD_EXP, 1, RES_OPD},
+    {OP_IF, COD_IF, 3, RES_OPD},
+    {OP_AND, COD_ANF, 2, DT_BOL},
+    {OP_OR, COD_OR, 2, DT_BOL},
+    {OP_NOT, COD_NOT, 1, DT_BOL},
+    {OP_EQL, COD_EQL, 2, DT_BOL},
+    {OP_NEQ, COD_NEQ, 2, DT_BOL},
+    {OP_GEQ, COD_GEQ, 2, DT_BOL},
+    {OP_GTR, COD_GTR, 2, DT_BOL},
+    {OP_LSS, COD_LSS, 2, DT_BOL},
+    {OP_LEQ, COD_LEQ, 2, DT_BOL},
+    {OP_LWR, COD_DOWNCASE, 1, DT_TXT},
+    {OP_UPR, COD_UPCASE, 1, DT_TXT},
+    {OP_TRM, COD_TRIM, 1, DT_TXT},
+    {OP_TRML, COD_TRILLEFT, 1, DT_TXT},
+    {OP_PRP, COD_PROPER, 1, DT_TXT},
+    {OP_LEN, COD_LENGTH, 1, DT_NUM},
+    {OP_WRDCNT, COD_WORDCOUNT, 1, DT_NUM},
+    {OP_SER, COD_SEARCH, 2, DT_NUM},
+    {OP_EXT, COD_EXTRACT, 3, DT_TXT},
+    {OP_REP, COD_REPLICATE, 2, DT_TXT},
+    {OP_WRD, COD_WORD, 2, DT_TXT},
+    {OP_STF, COD_STUFF, 4, DT_TXT},
+    {OP_SWP, COD_SWAP, 2, RES_OPD},
+    {OP_SPLNUM, COD_SPELLNUMBER, 1, DT_TXT},
+    {OP_SPLMNY, COD_SPELLMONEY, 1, DT_TXT},
+    {OP_DTN, COD_DATETONUMBER, 1, DT_NUM},
+    {OP_DTT, COD_DATETOTEXT, 2, DT_TXT},
+    {OP_NTT, COD_NUMBERTOTEXT, 2, DT_TXT},
+    {OP_NTD, COD_NUMBERTODATE, 1, DT_DAT},
+    {OP_TTN, COD_TEXTTONUMBER, 2, DT_NUM},
+    {OP_TTD, COD_TEXTTODATE, 2, DT_DAT},
+    {OP_FMTDAT, COD_FORMATDATE, 2, DT_TXT},
+    {OP_FMTNUM, COD_FORMATNUMBER, 2, DT_TXT},
+    {OP_MON, COD_MONTH, 1, DT_NUM},
+    {OP_DAY, COD_DAY, 1, DT_NUM},
+    {OP_YER, COD_YEAR, 1, DT_NUM},
+    {OP_QTR, COD_QUARTER, 1, DT_NUM},
+    {OP_HAF, COD_HALF, 1, DT_NUM},
+    {OP_DAYWEK, COD_DAYOFWEEK, 1, DT_NUM},
+    {OP_WEKMON, COD_WEEKOFMONTH, 1, DT_NUM},
+    {OP_DAYNAM, COD_DAYNAME, 1, DT_TXT},
+    {OP_MONNAM, COD_MONTHNAME, 1, DT_TXT},
+    {OP_YMD, COD_YMDTODATE, 3, DT_DAT},
+    {OP_ADDDAY, COD_ADDDAYS, 2, RES_OPD},
+    {OP_ADDWEK, COD_ADDWEEKS, 2, RES_OPD},
+    {OP_ADDMON, COD_ADDMONTHS, 2, RES_OPD},
+    {OP_ADDYER, COD_ADDYEARS, 2, RES_OPD},
+    {OP_SUBDAY, COD_SUBDAYS, 2, RES_OPD},
+    {OP_SUBWEK, COD_SUBWEEKS, 2, RES_OPD},
+    {OP_SUBMON, COD_SUBMONTHS, 2, RES_OPD},
+    {OP_SUBYER, COD_SUBYEARS, 2, RES_OPD},
+    {OP_DAYBET, COD_DAYSBETWEEN, 2, DT_NUM},
+    {OP_WEKBET, COD_WEEKSBETWEEN, 2, DT_NUM},
+    {OP_MONBET, COD_MONTHSBETWEEN, 2, DT_NUM},
+    {OP_YERBET, COD_YEARSBETWEEN, 2, DT_NUM},
+    {OP_IN, COD_IN, 3, DT_NUM},
+    {OP_ISNUL, COD_ISNULL, 1, DT_NUM},
+    {OP_FV, COD_FV, 5, RES_OPD},
+    {OP_PMT, COD_PMT, 5, RES_OPD},
+    {OP_PV, COD_PV, 5, RES_OPD},
+    {OP_PRV, COD_PREVIOUS, 1, RES_OPD},
+    {OP_RND, COD_ROUND, 1, RES_OPD},
+    {OP_TRN, COD_TRUNCATE, 1, RES_OPD},
+    {OP_LOK, COD_LOOKUP, -1, RES_NOD},
+    {OP_SQL, COD_SQL, -1, RES_NOD},
+    {OP_CAS, COD_CAS, -1, RES_NOD},
     {OP_UDF, COD_UDF, -1, RES_NOD},
 };
 
@@ -407,15 +455,33 @@ int cvtagg(engctx* ctx, engsct** req, xprnod* n, VBL** slot) {
   bool run = op == OP_RUNSUM;
   uint16_t cod;
   switch (op) {
-    case OP_SUM: cod = COD_SUM; break;
-    case OP_AVG: cod = COD_AVERAGE; break;
-    case OP_MAX: cod = COD_MAX; break;
-    case OP_MIN: cod = COD_MIN; break;
-    case OP_VAR: cod = COD_VAR; break;
-    case OP_VARP: cod = COD_VARP; break;
-    case OP_STD: cod = COD_STDEV; break;
-    case OP_STDP: cod = COD_STDEVP; break;
-    default: cod = COD_RUNNINGSUM; break;
+    case OP_SUM:
+      cod = COD_SUM;
+      break;
+    case OP_AVG:
+      cod = COD_AVERAGE;
+      break;
+    case OP_MAX:
+      cod = COD_MAX;
+      break;
+    case OP_MIN:
+      cod = COD_MIN;
+      break;
+    case OP_VAR:
+      cod = COD_VAR;
+      break;
+    case OP_VARP:
+      cod = COD_VARP;
+      break;
+    case OP_STD:
+      cod = COD_STDEV;
+      break;
+    case OP_STDP:
+      cod = COD_STDEVP;
+      break;
+    default:
+      cod = COD_RUNNINGSUM;
+      break;
   }
   uint16_t fincod = cod;
   if (!chkpagsct(ctx, *req)) return 0;
@@ -452,12 +518,23 @@ int cvtagg(engctx* ctx, engsct** req, xprnod* n, VBL** slot) {
     a->opd[1] = ctx->crscolvbl;
     if (!chkcrshdr(ctx, *req)) return 0;
     switch (cod) {
-      case COD_AVERAGE: a->cod = COD_AVGCOLUMN; break;
-      case COD_SUM: a->cod = COD_SUMCOLUMN; break;
-      case COD_RUNNINGSUM: a->cod = COD_RUNNINGSUMCOL; break;
-      case COD_MAX: a->cod = COD_MAXCOLUMN; break;
-      case COD_MIN: a->cod = COD_MINCOLUMN; break;
-      default: break;
+      case COD_AVERAGE:
+        a->cod = COD_AVGCOLUMN;
+        break;
+      case COD_SUM:
+        a->cod = COD_SUMCOLUMN;
+        break;
+      case COD_RUNNINGSUM:
+        a->cod = COD_RUNNINGSUMCOL;
+        break;
+      case COD_MAX:
+        a->cod = COD_MAXCOLUMN;
+        break;
+      case COD_MIN:
+        a->cod = COD_MINCOLUMN;
+        break;
+      default:
+        break;
     }
     col = true;
   }
@@ -536,7 +613,11 @@ int cvtagg(engctx* ctx, engsct** req, xprnod* n, VBL** slot) {
       que->opd[2] = k;
     }
     uint16_t fc = fincod;
-    if (col) fc = cod == COD_VAR ? COD_VARCOL : cod == COD_VARP ? COD_VARPCOL : cod == COD_STDEV ? COD_STDEVCOL : COD_STDEVPCOL;
+    if (col)
+      fc = cod == COD_VAR     ? COD_VARCOL
+           : cod == COD_VARP  ? COD_VARPCOL
+           : cod == COD_STDEV ? COD_STDEVCOL
+                              : COD_STDEVPCOL;
     COD* fin = plccod(ctx, f, fc, CDF_CHG | CDF_DON, t, 4);
     if (!fin) return 0;
     fin->opd[0] = q;
@@ -775,24 +856,46 @@ int cvtbkt(engctx* ctx, engsct** req, xprnod* n, VBL** slot) {
 int cvtxprnod(engctx* ctx, engsct** req, xprnod* n, VBL** slot) {
   if (!n) return 1;
   switch (n->op) {
-    case OP_NUM: case OP_STR: case OP_PI: case OP_DEFPIC: case OP_DEFEXC: case OP_DAT: case OP_TIM:
-    case OP_SYSDATTIM: case OP_DEFDIG:
+    case OP_NUM:
+    case OP_STR:
+    case OP_PI:
+    case OP_DEFPIC:
+    case OP_DEFEXC:
+    case OP_DAT:
+    case OP_TIM:
+    case OP_SYSDATTIM:
+    case OP_DEFDIG:
       return cvtleaf(ctx, req, n, slot);
-    case OP_FLD: return cvtfld(ctx, req, n, slot);
-    case OP_CASVAL: return cvtxprnod(ctx, req, opdnod(n, 0), slot);
+    case OP_FLD:
+      return cvtfld(ctx, req, n, slot);
+    case OP_CASVAL:
+      return cvtxprnod(ctx, req, opdnod(n, 0), slot);
     case OP_PAGNUM:
-    case OP_RUNDATTIM: return cvtrun(ctx, req, n, slot);
+    case OP_RUNDATTIM:
+      return cvtrun(ctx, req, n, slot);
     case OP_CNT:
-    case OP_RUNCNT: return cvtcnt(ctx, req, n, slot);
-    case OP_SUM: case OP_AVG: case OP_MAX: case OP_MIN: case OP_VAR: case OP_VARP: case OP_STD:
-    case OP_STDP: case OP_RUNSUM:
+    case OP_RUNCNT:
+      return cvtcnt(ctx, req, n, slot);
+    case OP_SUM:
+    case OP_AVG:
+    case OP_MAX:
+    case OP_MIN:
+    case OP_VAR:
+    case OP_VARP:
+    case OP_STD:
+    case OP_STDP:
+    case OP_RUNSUM:
       return cvtagg(ctx, req, n, slot);
     case OP_PCT:
-    case OP_RNK: return cvtpct(ctx, req, n, slot);
+    case OP_RNK:
+      return cvtpct(ctx, req, n, slot);
     case OP_ICAS:
-    case OP_IIF: return cvtimd(ctx, req, n, slot);
-    case OP_BKT: return cvtbkt(ctx, req, n, slot);
-    default: break;
+    case OP_IIF:
+      return cvtimd(ctx, req, n, slot);
+    case OP_BKT:
+      return cvtbkt(ctx, req, n, slot);
+    default:
+      break;
   }
   if (const gendef* g = fndgen(n->op)) return cvtgen(ctx, req, n, *g, slot);
   dspasrt(ctx->app, "cpx", 0, kmod);

@@ -31,14 +31,10 @@ namespace {
 appctx* appof(rptses* ses) { return ses && ses->app ? ses->app : getappctx(); }
 
 // The paragraph's element field says "false": the paragraph is dropped.
-bool elmfalse(const pgh* p) {
-  return p->elmvar && p->elmvar->val && p->elmvar->val->txt[0] == 'F';
-}
+bool elmfalse(const pgh* p) { return p->elmvar && p->elmvar->val && p->elmvar->val->txt[0] == 'F'; }
 
 // The suppression rule of one output paragraph.
-bool suppgh(const pgh* p) {
-  return ((p->flg & PGF_NOBLK) && (chkpghemp(p) || chkpghspc(p))) || elmfalse(p);
-}
+bool suppgh(const pgh* p) { return ((p->flg & PGF_NOBLK) && (chkpghemp(p) || chkpghspc(p))) || elmfalse(p); }
 
 // Makes the paragraph empty: one empty text block in the font of its first block.
 int emppgh(appctx* app, pgh* p) {
@@ -88,8 +84,10 @@ pgh* newpgh(appctx* app, const pgh* p) {
 void delpghlst(appctx* app, pgh** fst, pgh* p) {
   pgh* prv = prvpgh(p);
   pgh* nxt = nxtpgh(p);
-  if (prv) prv->nxt = nxt;
-  else *fst = nxt;
+  if (prv)
+    prv->nxt = nxt;
+  else
+    *fst = nxt;
   if (nxt) nxt->prv = prv;
   p->nxt = p->prv = nullptr;
   frepghlst(app, p);
@@ -182,7 +180,8 @@ docobj* cpyobj(appctx* app, docobj* par, docobj* src, int32_t dx, const bckrun* 
   r.lft += dx;
   r.rgt += dx;
   switch (objknd(src)) {
-    case OBJ_BMP: return cpypicout(src, par, run, app, dx);
+    case OBJ_BMP:
+      return cpypicout(src, par, run, app, dx);
     case OBJ_LIN:
     case OBJ_RCT: {
       size_t siz = objknd(src) == OBJ_LIN ? sizeof(lindat) : sizeof(rctdat);
@@ -191,7 +190,8 @@ docobj* cpyobj(appctx* app, docobj* par, docobj* src, int32_t dx, const bckrun* 
       if (!o) fresiz(app, d);
       return o;
     }
-    default: return par;  // nothing to copy
+    default:
+      return par;  // nothing to copy
   }
 }
 
@@ -312,8 +312,8 @@ docobj* cresctout(bckrun* run, rptses* ses, docobj* src, int lbl, sctist* ist, p
     return nullptr;
   }
   const sctatr* s = sctrec(src);
-  constexpr uint16_t kept = SCF_TXTHGT | SCF_KEPTGR | SCF_PAGBRK | SCF_LBL | SCF_RPTBRK | SCF_RPLPAGFTR |
-                            SCF_KEPNXT | SCF_RSTPAGNO | SCF_RPLFSTPHD | SCF_BFRFSTPHD;
+  constexpr uint16_t kept = SCF_TXTHGT | SCF_KEPTGR | SCF_PAGBRK | SCF_LBL | SCF_RPTBRK | SCF_RPLPAGFTR | SCF_KEPNXT |
+                            SCF_RSTPAGNO | SCF_RPLFSTPHD | SCF_BFRFSTPHD;
   sa->flg = s->flg & kept;
   sa->flg2 = s->flg2 & SCF2_SUBRPT;
   sa->lvl = s->lvl;
@@ -467,8 +467,10 @@ docobj* cresctcpy(bckrpt* rpt, docobj* sct, sctist* ist, uint16_t* lblcol, int* 
     // outputs draw and write every label it holds. The preview draws the new label alone:
     // the ones before it are drawn already.
     int32_t btm;
-    if (!laysctcpy(app, lst, &btm)) *sts = 0;
-    else if (run->flg & RUN_PRV) drwplclbl(rpt, lst, lst->rct.lft + lblcolx(ses, lst, uint16_t(run->lblcol - 1)));
+    if (!laysctcpy(app, lst, &btm))
+      *sts = 0;
+    else if (run->flg & RUN_PRV)
+      drwplclbl(rpt, lst, lst->rct.lft + lblcolx(ses, lst, uint16_t(run->lblcol - 1)));
     return nullptr;
   }
   docobj* row = cresctout(run, ses, sct, 1, ist, nullptr, 1);
@@ -484,7 +486,8 @@ void apdpagobj(docobj* cpy, bckrun* run) {
   if (!run->pagtal) run->pagtal = &run->paghed;
   docobj* prv = nullptr;
   if (run->paghed)
-    for (prv = run->paghed; prv->nxt; prv = prv->nxt) {}
+    for (prv = run->paghed; prv->nxt; prv = prv->nxt) {
+    }
   *run->pagtal = cpy;
   cpy->prv = prv;
   docobj* l = cpy;

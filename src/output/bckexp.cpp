@@ -26,8 +26,6 @@
 
 namespace {
 
-
-
 // The text export's writer: the bytes go to the export file, in locked form while report
 // files are locked, or (handle -1) to the end of the memory output block. 1, or 0 after
 // message S_WRTFIL when fewer bytes were written or appended.

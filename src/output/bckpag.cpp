@@ -353,11 +353,16 @@ int chkkepfol(const docobj* prv, const docobj* nxt) {
   uint8_t a = objsub(prv), b = objsub(nxt);
   uint16_t la = sctrec(prv)->lvl, lb = sctrec(nxt)->lvl;
   switch (a) {
-    case SCT_RHD: return b == SCT_GHD || b == SCT_BDY || b == SCT_GFT || b == SCT_RFT;
-    case SCT_GHD: return (b == SCT_GHD && lb > la) || b == SCT_BDY || b == SCT_GFT || b == SCT_RFT;
-    case SCT_BDY: return b == SCT_GFT || b == SCT_RFT;
-    case SCT_GFT: return (b == SCT_GFT && lb < la) || b == SCT_RFT;
-    default: return 0;
+    case SCT_RHD:
+      return b == SCT_GHD || b == SCT_BDY || b == SCT_GFT || b == SCT_RFT;
+    case SCT_GHD:
+      return (b == SCT_GHD && lb > la) || b == SCT_BDY || b == SCT_GFT || b == SCT_RFT;
+    case SCT_BDY:
+      return b == SCT_GFT || b == SCT_RFT;
+    case SCT_GFT:
+      return (b == SCT_GFT && lb < la) || b == SCT_RFT;
+    default:
+      return 0;
   }
 }
 
@@ -395,12 +400,16 @@ int fndsplln(int32_t lim, docobj* cpy) {
       uint16_t f = 0, ls = 0;
       int32_t bot = getrowlin(ses, p, dsp, &f, &ls);
       if (ls < i) ls = i;
-      if (top + bot < lim) res = ls + 1;
-      else break;
+      if (top + bot < lim)
+        res = ls + 1;
+      else
+        break;
       i = static_cast<uint16_t>(ls + 1);
     } else {
-      if (top + l.y + l.hgt < lim) res = i + 1;
-      else break;
+      if (top + l.y + l.hgt < lim)
+        res = i + 1;
+      else
+        break;
       ++i;
     }
   }
@@ -527,8 +536,10 @@ docobj* putscton_pag(bckrpt* rpt, docobj* cpy, sctist* ist, uint16_t lblcol, int
   }
   if (sa->flg & SCF_RSTPAGNO) rpt->flg |= BRF_RSTPAG;
   // Each label is drawn once: drawn again, a text's edges grow darker.
-  if (!rowdon) drwobj(rpt, cpy);
-  else if (run->flg & RUN_PRV) drwplclbl(rpt, cpy, cpy->rct.lft + lblcolx(ses, cpy, uint16_t(lblcol - 1)));
+  if (!rowdon)
+    drwobj(rpt, cpy);
+  else if (run->flg & RUN_PRV)
+    drwplclbl(rpt, cpy, cpy->rct.lft + lblcolx(ses, cpy, uint16_t(lblcol - 1)));
   bool rowopn = lblcol > 1 && run->lblcol > 0;
   if (!onpag(run, cpy)) apdpagobj(cpy, run);
   if (!rowopn) rpt->y = cpy->rct.btm;

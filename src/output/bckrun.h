@@ -58,31 +58,31 @@ struct bckops {
 };
 
 struct bckrun {
-  uint16_t flg = 0;             // runflg
-  docobj* paghed = nullptr;     // the composed page
-  docobj** pagtal = nullptr;    // where the page's next object is linked
-  uint16_t prvhgt = 0;          // the preview's client height, twips
-  int32_t btmlim = 0;           // the lowest y a section may reach on the page
-  win::HDC prtdc = nullptr;     // the print job's context
-  uint32_t savvwflg = 0;        // the session's view flags before the run
+  uint16_t flg = 0;               // runflg
+  docobj* paghed = nullptr;       // the composed page
+  docobj** pagtal = nullptr;      // where the page's next object is linked
+  uint16_t prvhgt = 0;            // the preview's client height, twips
+  int32_t btmlim = 0;             // the lowest y a section may reach on the page
+  win::HDC prtdc = nullptr;       // the print job's context
+  uint32_t savvwflg = 0;          // the session's view flags before the run
   win::DLGPROC abrprc = nullptr;  // the print-abort dialog's procedure
-  win::HWND abrdlg = nullptr;   // the print-abort dialog
-  int16_t outfil = 0;           // export file: a handle, -1 the memory output, 0 closed
-  char* exppth = nullptr;       // the export's file (a path of this system), while it is open
-  char* exptmp = nullptr;       // the file written in its place until the run's end; null: written directly
+  win::HWND abrdlg = nullptr;     // the print-abort dialog
+  int16_t outfil = 0;             // export file: a handle, -1 the memory output, 0 closed
+  char* exppth = nullptr;         // the export's file (a path of this system), while it is open
+  char* exptmp = nullptr;         // the file written in its place until the run's end; null: written directly
   uint16_t expfmt = EXP_RTF;
   uint32_t fstpag = 0, lstpag = 0;  // page range of printer and export output (0: no limit)
-  uint32_t pagnum = 0;          // the number printed on the current page
-  uint32_t pagcnt = 0;          // 1 + the pages output so far
-  uint16_t sts = 0;             // runsts
-  uint16_t lblcol = 0;          // label columns filled in the current row
-  win::HWND prvwnd = nullptr;   // the preview window of this run
-  bckrpt* rpthed = nullptr;     // the run's reports, the main report first
+  uint32_t pagnum = 0;              // the number printed on the current page
+  uint32_t pagcnt = 0;              // 1 + the pages output so far
+  uint16_t sts = 0;                 // runsts
+  uint16_t lblcol = 0;              // label columns filled in the current row
+  win::HWND prvwnd = nullptr;       // the preview window of this run
+  bckrpt* rpthed = nullptr;         // the run's reports, the main report first
   bckrpt* rpttal = nullptr;
-  bckrpt* stkhed = nullptr;     // the run driver's report stack
+  bckrpt* stkhed = nullptr;  // the run driver's report stack
   bckrpt* stktal = nullptr;
-  rptses* prvses = nullptr;     // the preview window's session copy
-  uint16_t colcnt = 1;          // snaking columns
+  rptses* prvses = nullptr;  // the preview window's session copy
+  uint16_t colcnt = 1;       // snaking columns
   uint16_t curcol = 1;
   int32_t colwid = 0;
   uint16_t colgtr = 0;
@@ -92,15 +92,15 @@ struct bckrun {
 
 // Output-record flags.
 enum : uint16_t {
-  BRF_RPTHDR = 0x0002,   // repeated headers are being output
-  BRF_RPLPF = 0x0004,    // the last placed section replaces the page footer
-  BRF_RSTPAG = 0x0008,   // restart the page number at the next page
-  BRF_KEPNXT = 0x0010,   // the last placed section keeps with the next one
-  BRF_FRESH = 0x0020,    // nothing but page sections placed since the page began
-  BRF_PHDPND = 0x0040,   // page header pending
-  BRF_SUB = 0x0080,      // the output of a subreport
-  BRF_LSTSUB = 0x0100,   // last subreport of its table row
-  BRF_NOPAG = 0x0200,    // no page sections (a subreport inside a table cell)
+  BRF_RPTHDR = 0x0002,  // repeated headers are being output
+  BRF_RPLPF = 0x0004,   // the last placed section replaces the page footer
+  BRF_RSTPAG = 0x0008,  // restart the page number at the next page
+  BRF_KEPNXT = 0x0010,  // the last placed section keeps with the next one
+  BRF_FRESH = 0x0020,   // nothing but page sections placed since the page began
+  BRF_PHDPND = 0x0040,  // page header pending
+  BRF_SUB = 0x0080,     // the output of a subreport
+  BRF_LSTSUB = 0x0100,  // last subreport of its table row
+  BRF_NOPAG = 0x0200,   // no page sections (a subreport inside a table cell)
 };
 
 inline constexpr uint8_t STR_BCKRPT = 28;
@@ -109,17 +109,17 @@ inline constexpr uint8_t STR_BCKRPT = 28;
 struct bckrpt : typrec {
   bckrun* run = nullptr;
   rptses* ses = nullptr;
-  int32_t y = 0;                // current vertical position on the page
-  uint16_t x = 0;               // left edge of a subreport's output
-  int32_t lowy = 0;             // lowest bottom reached by a subreport on this page
-  uint16_t blkcnt = 0;          // instances placed since the last blank-block gap
-  uint16_t flg = 0;             // BRF_*
-  engctx* ctx = nullptr;        // the engine's run context while it is suspended
-  void* pndobj = nullptr;       // the object continued on the next page, or subreport outputs
-  int32_t phdbot = 0;           // bottom of the page header, 0 without one
-  int32_t pfthgt = 0;           // height of the page footer, 0 without one
-  sctist* lstist = nullptr;     // the last section instance placed
-  int32_t bgny = 0;             // y at which a subreport's output started
+  int32_t y = 0;             // current vertical position on the page
+  uint16_t x = 0;            // left edge of a subreport's output
+  int32_t lowy = 0;          // lowest bottom reached by a subreport on this page
+  uint16_t blkcnt = 0;       // instances placed since the last blank-block gap
+  uint16_t flg = 0;          // BRF_*
+  engctx* ctx = nullptr;     // the engine's run context while it is suspended
+  void* pndobj = nullptr;    // the object continued on the next page, or subreport outputs
+  int32_t phdbot = 0;        // bottom of the page header, 0 without one
+  int32_t pfthgt = 0;        // height of the page footer, 0 without one
+  sctist* lstist = nullptr;  // the last section instance placed
+  int32_t bgny = 0;          // y at which a subreport's output started
 };
 
 // ---- the page composer's entry points ----
@@ -128,7 +128,6 @@ struct bckrpt : typrec {
 extern const bckops bckprgops;
 // The page composer of a run: its own, else the program's.
 inline const bckops& bckopsof(const bckrun* run) { return run && run->ops ? *run->ops : bckprgops; }
-
 
 // An empty step of opening a report's output: 1.
 int bckopn(char** filspc, appctx* app);

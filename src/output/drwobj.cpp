@@ -20,10 +20,10 @@
 #include "win16/gdi.h"
 
 const win::COLORREF clrtbl[CLRCNT] = {
-    win::RGB(0, 0, 0),       win::RGB(128, 0, 0),     win::RGB(0, 128, 0),     win::RGB(128, 128, 0),
-    win::RGB(0, 0, 128),     win::RGB(128, 0, 128),   win::RGB(0, 128, 128),   win::RGB(128, 128, 128),
-    win::RGB(192, 192, 192), win::RGB(255, 0, 0),     win::RGB(0, 255, 0),     win::RGB(255, 255, 0),
-    win::RGB(0, 0, 255),     win::RGB(255, 0, 255),   win::RGB(0, 255, 255),   win::RGB(255, 255, 255),
+    win::RGB(0, 0, 0),       win::RGB(128, 0, 0),   win::RGB(0, 128, 0),   win::RGB(128, 128, 0),
+    win::RGB(0, 0, 128),     win::RGB(128, 0, 128), win::RGB(0, 128, 128), win::RGB(128, 128, 128),
+    win::RGB(192, 192, 192), win::RGB(255, 0, 0),   win::RGB(0, 255, 0),   win::RGB(255, 255, 0),
+    win::RGB(0, 0, 255),     win::RGB(255, 0, 255), win::RGB(0, 255, 255), win::RGB(255, 255, 255),
 };
 
 win::COLORREF getclr(uint16_t idx) { return idx < CLRCNT ? clrtbl[idx] : clrtbl[0]; }
@@ -120,8 +120,8 @@ void drwrctelm(win::HDC dc, const rctdat* rd, const lngrct& r) {
     shape(rd->brdwid);
   }
   win::HPEN pen = win::CreatePen(win::PS_INSIDEFRAME, shadow ? 0 : rd->brdwid, getclr(rd->clr[0]));
-  win::HBRUSH brs = rd->sty == 0 ? win::CreateSolidBrush(getclr(rd->clr[2]))
-                                 : win::CreateHatchBrush(rd->sty - 1, getclr(rd->clr[1]));
+  win::HBRUSH brs =
+      rd->sty == 0 ? win::CreateSolidBrush(getclr(rd->clr[2])) : win::CreateHatchBrush(rd->sty - 1, getclr(rd->clr[1]));
   win::SelectObject(dc, pen);
   win::SelectObject(dc, brs);
   win::SetBkMode(dc, win::OPAQUE);
@@ -247,8 +247,7 @@ namespace {
 // A picture: on the printer its DIB through the picture import; on the screen its bitmap,
 // stretched unless it keeps its own size in normal view; without a bitmap a white box, with
 // the name of the field that supplies the picture.
-void drwpicobj(appctx* app, win::HDC dc, rptses* ses, const bmpdat* bd, const lngrct& r, const win::RECT& dr,
-               int prt) {
+void drwpicobj(appctx* app, win::HDC dc, rptses* ses, const bmpdat* bd, const lngrct& r, const win::RECT& dr, int prt) {
   if (prt) {
     drwpicdib(app, dc, bd, {dr.left, dr.top, dr.right, dr.bottom});
     return;

@@ -23,9 +23,7 @@ constexpr win::COLORREF FLDCLR = win::RGB(0, 0, 255);
 constexpr win::COLORREF SUBCLR = win::RGB(255, 0, 0);
 constexpr uint8_t PGHMRK = 0xB6;
 
-uint16_t ext(win::HDC dc, const char* s, uint16_t n) {
-  return n ? win::LOWORD(win::GetTextExtent(dc, s, n)) : 0;
-}
+uint16_t ext(win::HDC dc, const char* s, uint16_t n) { return n ? win::LOWORD(win::GetTextExtent(dc, s, n)) : 0; }
 
 const coldefcol* pghcol(const rptses* ses, const pgh* p) {
   if (!ses || !p || !p->coldefidx || p->coldefidx >= COLDEFSLOTS) return nullptr;
@@ -33,9 +31,7 @@ const coldefcol* pghcol(const rptses* ses, const pgh* p) {
   return cd && p->colidx < cd->colcnt ? &cd->col[p->colidx] : nullptr;
 }
 
-win::RECT clprct(const lngrct& r) {
-  return {clpcrd(r.lft), clpcrd(r.top), clpcrd(r.rgt), clpcrd(r.btm)};
-}
+win::RECT clprct(const lngrct& r) { return {clpcrd(r.lft), clpcrd(r.top), clpcrd(r.rgt), clpcrd(r.btm)}; }
 
 bool meets(const win::RECT& a, const win::RECT& b) {
   return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
@@ -49,9 +45,7 @@ uint16_t curasc(appctx* app, int prt) {
 
 }  // namespace
 
-void settxtclr(appctx* app, win::HDC dc, int grey) {
-  win::SetTextColor(dc, grey ? app->gryclr : getclr(0));
-}
+void settxtclr(appctx* app, win::HDC dc, int grey) { win::SetTextColor(dc, grey ? app->gryclr : getclr(0)); }
 
 int colonpag(const rptses* ses, const pgh* p) {
   const coldefcol* c = pghcol(ses, p);
@@ -60,8 +54,8 @@ int colonpag(const rptses* ses, const pgh* p) {
   return l >= ses->lftmrg && l + c->wid <= ses->rgtedg ? 1 : 0;
 }
 
-uint16_t drwfld(appctx* app, win::HDC dc, const varblk* fld, int32_t y, int32_t x, const win::RECT& clp,
-                int grey, int prt) {
+uint16_t drwfld(appctx* app, win::HDC dc, const varblk* fld, int32_t y, int32_t x, const win::RECT& clp, int grey,
+                int prt) {
   uint16_t w = drwvblfld(app, dc, fld, nullptr, prt);
   win::COLORREF old = win::SetTextColor(dc, grey ? app->gryclr : FLDCLR);
   if (const char* t = fldtxt(app, fld)) {
@@ -86,14 +80,12 @@ uint16_t drwfld(appctx* app, win::HDC dc, const varblk* fld, int32_t y, int32_t 
   return w;
 }
 
-uint16_t drwsub(appctx* app, win::HDC dc, subblk* sub, int32_t y, int32_t x, const win::RECT& clp, int grey,
-                int prt) {
+uint16_t drwsub(appctx* app, win::HDC dc, subblk* sub, int32_t y, int32_t x, const win::RECT& clp, int grey, int prt) {
   uint16_t w = drwsubbox(app, dc, sub, nullptr, prt);
   const char* n = sub->filnam ? sub->filnam : "";
   if (const char* bs = std::strrchr(n, '\\')) n = bs + 1;
   win::COLORREF old = win::SetTextColor(dc, grey ? app->gryclr : SUBCLR);
-  win::ExtTextOut(dc, clpcrd(x), clpcrd(y), win::ETO_CLIPPED, &clp, n, static_cast<win::UINT>(std::strlen(n)),
-                  nullptr);
+  win::ExtTextOut(dc, clpcrd(x), clpcrd(y), win::ETO_CLIPPED, &clp, n, static_cast<win::UINT>(std::strlen(n)), nullptr);
   win::SetTextColor(dc, old);
   return w;
 }

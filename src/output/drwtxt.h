@@ -28,11 +28,10 @@ void drwtxtobj(appctx* app, win::HDC dc, rptses* ses, pgh* fst, const dspinf* ds
 // Draws a field at (x, y) (baseline placement done by the caller) inside the clip
 // rectangle: its name or value text in blue, or the placeholder "AAAA" over its width.
 // Returns its width.
-uint16_t drwfld(appctx* app, win::HDC dc, const varblk* fld, int32_t y, int32_t x, const win::RECT& clp,
-                int grey, int prt);
-// Draws a subreport box (its file name without folders, in red); returns its width.
-uint16_t drwsub(appctx* app, win::HDC dc, subblk* sub, int32_t y, int32_t x, const win::RECT& clp, int grey,
+uint16_t drwfld(appctx* app, win::HDC dc, const varblk* fld, int32_t y, int32_t x, const win::RECT& clp, int grey,
                 int prt);
+// Draws a subreport box (its file name without folders, in red); returns its width.
+uint16_t drwsub(appctx* app, win::HDC dc, subblk* sub, int32_t y, int32_t x, const win::RECT& clp, int grey, int prt);
 // The text colour: the grey text colour (grey 1) or colour 0.
 void settxtclr(appctx* app, win::HDC dc, int grey);
 // 1 when the paragraph is plain or its table column lies completely between the margins on

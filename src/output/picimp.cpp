@@ -38,21 +38,36 @@ const fltnam FLTTBL[PICFLTCNT] = {{"BMP", "BMP.DLL"}, {"PCX", "PCX.DLL"}, {"GIF"
 // The names of the filters' result codes, as the trace box shows them.
 const char* resnam(uint16_t code) {
   switch (code) {
-    case flt::FI_COULDNOTOPEN: return "FI_COULDNOTOPEN";
-    case flt::FI_MEMERROR: return "FI_MEMERROR";
-    case flt::FI_OBFAILURE: return "FI_OBFAILURE";
-    case flt::FI_NOTTYPE: return "FI_NOTTYPE";
-    case flt::FI_NOTSUPPORTED: return "FI_NOTSUPPORTED";
-    case flt::FI_CORRUPT: return "FI_CORRUPT";
-    case flt::FI_TOOBIG: return "FI_TOOBIG";
-    case flt::FI_TIFFNOTSUPPORTED: return "FI_TIFFNOTSUPPORTED";
-    case flt::FI_READERROR: return "FI_READERROR";
-    case flt::FI_WRITEERROR: return "FI_WRITEERROR";
-    case flt::FI_NODISPLABLEIMAGE: return "FI_NODISPLABLEIMAGE";
-    case flt::FI_ERRORMESSALLREADYGIVEN: return "FI_ERRORMESSALLREADYGIVEN";
-    case flt::FI_OK: return "FI_OK";
-    case flt::FI_FILEIMPORTCANCEL: return "FI_FILEIMPORTCANCEL";
-    default: return "Unknown Image Lib Error";
+    case flt::FI_COULDNOTOPEN:
+      return "FI_COULDNOTOPEN";
+    case flt::FI_MEMERROR:
+      return "FI_MEMERROR";
+    case flt::FI_OBFAILURE:
+      return "FI_OBFAILURE";
+    case flt::FI_NOTTYPE:
+      return "FI_NOTTYPE";
+    case flt::FI_NOTSUPPORTED:
+      return "FI_NOTSUPPORTED";
+    case flt::FI_CORRUPT:
+      return "FI_CORRUPT";
+    case flt::FI_TOOBIG:
+      return "FI_TOOBIG";
+    case flt::FI_TIFFNOTSUPPORTED:
+      return "FI_TIFFNOTSUPPORTED";
+    case flt::FI_READERROR:
+      return "FI_READERROR";
+    case flt::FI_WRITEERROR:
+      return "FI_WRITEERROR";
+    case flt::FI_NODISPLABLEIMAGE:
+      return "FI_NODISPLABLEIMAGE";
+    case flt::FI_ERRORMESSALLREADYGIVEN:
+      return "FI_ERRORMESSALLREADYGIVEN";
+    case flt::FI_OK:
+      return "FI_OK";
+    case flt::FI_FILEIMPORTCANCEL:
+      return "FI_FILEIMPORTCANCEL";
+    default:
+      return "Unknown Image Lib Error";
   }
 }
 
@@ -101,8 +116,10 @@ void waitesc() {
 void trcres(appctx* app, uint16_t code) {
   const char* nam = resnam(code);
   wrtlogf(app, "picture import: %s\n", nam);
-  if (noboxes(app)) wrtskpbox(nam);
-  else msgboxdlg(app, nullptr, nam, "", win::MB_OK);
+  if (noboxes(app))
+    wrtskpbox(nam);
+  else
+    msgboxdlg(app, nullptr, nam, "", win::MB_OK);
 }
 
 unsigned hndnum(const void* h) { return unsigned(reinterpret_cast<uintptr_t>(h) & 0xFFFF); }

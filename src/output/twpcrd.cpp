@@ -20,9 +20,7 @@ void subrctorg(lngrct* rct, lngrct org) {
   rct->btm -= org.top;
 }
 
-lngrct scrorgrct(const rptses* ses) {
-  return {ses->scrorgx, ses->scrorgy, ses->scredgx, ses->scredgy};
-}
+lngrct scrorgrct(const rptses* ses) { return {ses->scrorgx, ses->scrorgy, ses->scredgx, ses->scredgy}; }
 
 void limscrmov(rptses* ses, int32_t* dx, int32_t* dy) {
   lngrct o = scrorgrct(ses);
@@ -56,8 +54,8 @@ void cvtptslng(lngpnt* out, const win::POINT* in, int cnt, const lngpnt* org) {
 
 win::RECT cvtlngrct(const lngrct& r) { return {clpcrd(r.lft), clpcrd(r.top), clpcrd(r.rgt), clpcrd(r.btm)}; }
 
-void drwobjlst(appctx* app, win::HDC dc, rptses* ses, docobj* fst, const lngrct& org, const win::RECT& upd,
-               int grey, int prt, int pag) {
+void drwobjlst(appctx* app, win::HDC dc, rptses* ses, docobj* fst, const lngrct& org, const win::RECT& upd, int grey,
+               int prt, int pag) {
   std::vector<docobj*> chain;
   for (docobj* o = fst; o; o = o->nxt) chain.push_back(o);
   for (auto o = chain.rbegin(); o != chain.rend(); ++o) drwobj(app, dc, ses, *o, org, upd, grey, prt, pag);

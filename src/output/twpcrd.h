@@ -33,5 +33,5 @@ void cvtptslng(lngpnt* out, const win::POINT* in, int cnt, const lngpnt* org);
 win::RECT cvtlngrct(const lngrct& r);
 // Draws the object and the objects chained after it, the later ones first, so the first
 // of the chain lies on top; the arguments go to drwobj.
-void drwobjlst(appctx* app, win::HDC dc, rptses* ses, docobj* fst, const lngrct& org, const win::RECT& upd,
-               int grey, int prt, int pag);
+void drwobjlst(appctx* app, win::HDC dc, rptses* ses, docobj* fst, const lngrct& org, const win::RECT& upd, int grey,
+               int prt, int pag);

@@ -50,8 +50,7 @@ int settxtobjact(appctx* app, docobj* sct, const lngpnt* pnt) {
   if (app->edt.inspos.blk) setcurpgh(app, 1);
   if (!noupd(ses)) {
     app->edt.fntboxidx = app->curfnt;
-    if (td->fstpgh && td->fstpgh->coldefidx != app->edt.shwcoldef)
-      app->edt.shwcoldef = td->fstpgh->coldefidx;
+    if (td->fstpgh && td->fstpgh->coldefidx != app->edt.shwcoldef) app->edt.shwcoldef = td->fstpgh->coldefidx;
   }
   app->edt.anchor = app->edt.inspos;
   ses->savpos = app->edt.inspos;
@@ -343,11 +342,19 @@ int prctxtchr(appctx* app, win::HWND wnd, uint8_t ch, int rdsp) {
   app->edt.anchor = ip;
   int ok = 1;
   switch (ch) {
-    case 8: ok = bckspc(app); break;
-    case 9: ok = tabcel(app, &ip, 1); break;
-    case 10: return 1;
-    case 13: ok = newpgh(app); break;
-    case 27: return 1;
+    case 8:
+      ok = bckspc(app);
+      break;
+    case 9:
+      ok = tabcel(app, &ip, 1);
+      break;
+    case 10:
+      return 1;
+    case 13:
+      ok = newpgh(app);
+      break;
+    case 27:
+      return 1;
     default: {
       setchg(app);
       int flg = 1;
@@ -380,8 +387,7 @@ int setpghrow(appctx* app, uint16_t sty) {
     last = n;
   }
   ses->curpgh = p;
-  if (!(app->wnd.appflg & APF_PASTE) && !(ses->rptflg & RSF_BUSY))
-    updcurtxt(app, ses->vwwnd, nullptr, 0, 0);
+  if (!(app->wnd.appflg & APF_PASTE) && !(ses->rptflg & RSF_BUSY)) updcurtxt(app, ses->vwwnd, nullptr, 0, 0);
   updtxtcur(app);
   return 1;
 }
@@ -441,8 +447,7 @@ int updcurtxt(appctx* app, win::HWND, txtpos* pos, int partial, int defer) {
   if (!setwrkdsp(app, app->edt.dsp)) return 0;
   docobj* txt = gettxtobj(app, sct);
   win::HDC hdc = getlaydc(app);
-  int ok = laytxt(app, hdc, sct, txt->rct, app->edt.fstpgh, &ses->wrkdsp,
-                  partial ? pos : nullptr, ses, defer);
+  int ok = laytxt(app, hdc, sct, txt->rct, app->edt.fstpgh, &ses->wrkdsp, partial ? pos : nullptr, ses, defer);
   rellaydc(app, hdc);
   if (!ok) return 0;
   if (app->edt.dsp->maxlincnt < ses->wrkdsp->lincnt) {

@@ -60,7 +60,8 @@ rptses* sesofwnd(win::HWND wnd) {
 // Undoes a start that failed after the busy state was entered.
 int failrun(appctx* app, rptses* ses, bckrun* run, bckrpt* rpt, int preview) {
   if (run) {
-    if (ses->run == run) frerunrec(app, ses);
+    if (ses->run == run)
+      frerunrec(app, ses);
     else {
       frepaglst(app, run);
       fresiz(app, run);
@@ -252,8 +253,8 @@ int pstrunmsg(bckrpt* rpt, int32_t y, int sub) {
   return 1;
 }
 
-int runrpt(appctx* app, uint16_t runflg, uint16_t expfmt, const char* filnam, uint32_t fstpag,
-           uint32_t lstpag, win::HDC prtdc, int silent) {
+int runrpt(appctx* app, uint16_t runflg, uint16_t expfmt, const char* filnam, uint32_t fstpag, uint32_t lstpag,
+           win::HDC prtdc, int silent) {
   if (app->wnd.appflg & APF_RUN) {
     dspmsg(app, MSG_EXCL, nullptr, S_RUNBSY);
     return 0;

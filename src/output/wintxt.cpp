@@ -24,9 +24,7 @@ constexpr const char* kmod = "wintxt";
 
 rptses* actses(appctx* app) { return app->wnd.actses; }
 
-uint16_t ext(win::HDC hdc, const char* s, uint16_t n) {
-  return n ? win::LOWORD(win::GetTextExtent(hdc, s, n)) : 0;
-}
+uint16_t ext(win::HDC hdc, const char* s, uint16_t n) { return n ? win::LOWORD(win::GetTextExtent(hdc, s, n)) : 0; }
 
 // ---- display-line structures ----
 
@@ -63,8 +61,8 @@ bool grwedtdsp(appctx* app, uint16_t n) {
 
 struct lay {
   appctx* app;
-  win::HDC hdc;      // the target context
-  win::HDC ic;       // the printer information context
+  win::HDC hdc;  // the target context
+  win::HDC ic;   // the printer information context
   rptses* ses;
   docobj* sct;
   dspinf** dsp;
@@ -88,9 +86,7 @@ void filnumhsh(lay& l, txtblk* t, int32_t w) {
   t->flg &= ~TBF_NUM;
 }
 
-bool isspc(const txtpos& p) {
-  return istxtblk(p.blk) && !chkpghend(&p) && astxt(p.blk)->buf[p.off] == ' ';
-}
+bool isspc(const txtpos& p) { return istxtblk(p.blk) && !chkpghend(&p) && astxt(p.blk)->buf[p.off] == ' '; }
 
 void stamp(blk* b, uint16_t a) {
   if (b->lin == -1) b->lin = static_cast<int16_t>(a);
@@ -264,8 +260,8 @@ int32_t endrowbrd(lay& l, pgh* fst, pgh* lst, uint16_t fstlin, uint16_t* state) 
 
 }  // namespace
 
-int laytxt(appctx* app, win::HDC hdc, docobj* sct, const lngrct& rct, pgh* fst, dspinf** dsp,
-           txtpos* start, rptses* ses, int onepgh) {
+int laytxt(appctx* app, win::HDC hdc, docobj* sct, const lngrct& rct, pgh* fst, dspinf** dsp, txtpos* start,
+           rptses* ses, int onepgh) {
   win::HDC ic = app->hic;
   lay l{app, hdc, ic ? ic : hdc, ses, sct, dsp};
   int32_t y = rct.top, maxbot = rct.top, rowtop = rct.top, celtop = rct.top;
@@ -276,8 +272,7 @@ int laytxt(appctx* app, win::HDC hdc, docobj* sct, const lngrct& rct, pgh* fst, 
   if (partial) {
     dspinf* d = *dsp;
     uint16_t li = getlinoff(app, d, start);
-    if (li > 0 && start->off != 0 && d->lin[li].blk == start->blk && d->lin[li].lnoff == start->off)
-      --li;
+    if (li > 0 && start->off != 0 && d->lin[li].blk == start->blk && d->lin[li].lnoff == start->off) --li;
     a = li;
     y = d->lin[li].y;
     const pgh* lp = d->lin[li].pgh;
@@ -339,8 +334,7 @@ int laytxt(appctx* app, win::HDC hdc, docobj* sct, const lngrct& rct, pgh* fst, 
       const dspinf* d = *dsp;
       int32_t nh = 0;
       for (uint16_t i = a0; i < a; ++i) nh += d->lin[i].hgt;
-      bool nxtsame = a0 + 1u < a ? d->lin[a0 + 1].blk == oldnxt && d->lin[a0 + 1].lnoff == oldnxtoff
-                                 : true;
+      bool nxtsame = a0 + 1u < a ? d->lin[a0 + 1].blk == oldnxt && d->lin[a0 + 1].lnoff == oldnxtoff : true;
       if (p->lincnt == oldcnt && nh == oldhgt && nxtsame && app->edt.dsp) {
         (*dsp)->lincnt = app->edt.dsp->lincnt;
         return 1;
@@ -369,8 +363,7 @@ int laytxt(appctx* app, win::HDC hdc, docobj* sct, const lngrct& rct, pgh* fst, 
   return 1;
 }
 
-uint16_t gettxtwid(appctx* app, win::HDC hdc, const txtpos* from, const txtpos* to, int prt,
-                   uint16_t* cnt) {
+uint16_t gettxtwid(appctx* app, win::HDC hdc, const txtpos* from, const txtpos* to, int prt, uint16_t* cnt) {
   uint16_t n = 0;
   uint32_t w = 0;
   if (from->blk == to->blk) {
@@ -499,8 +492,6 @@ int updobjtxt(appctx* app, docobj* sct) {
 }
 
 // ---- contexts ----
-
-
 
 win::HDC getlaydc(appctx* app) {
   rptses* ses = actses(app);

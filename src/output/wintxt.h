@@ -22,15 +22,14 @@ struct rptses;
 // Lays the text out into *dsp (which may be replaced by a larger structure). With no start
 // position the whole text is laid out; with one, what follows it, stopping after its
 // paragraph with onepgh. 1, or 0 when memory runs out.
-int laytxt(appctx* app, win::HDC hdc, docobj* sct, const lngrct& rct, pgh* fst, dspinf** dsp,
-           txtpos* start, rptses* ses, int onepgh);
+int laytxt(appctx* app, win::HDC hdc, docobj* sct, const lngrct& rct, pgh* fst, dspinf** dsp, txtpos* start,
+           rptses* ses, int onepgh);
 // Lays a section's text out again completely and keeps the lines in the text and in the
 // session; 0 on failure.
 int updobjtxt(appctx* app, docobj* sct);
 // The width of the text between two positions of one paragraph on the context; cnt gets
 // the characters (a field or subreport block counts 1). prt forces printer fonts.
-uint16_t gettxtwid(appctx* app, win::HDC hdc, const txtpos* from, const txtpos* to, int prt,
-                   uint16_t* cnt);
+uint16_t gettxtwid(appctx* app, win::HDC hdc, const txtpos* from, const txtpos* to, int prt, uint16_t* cnt);
 void maxfntmet(appctx* app, uint16_t* hgt, uint16_t* extled, uint16_t* asc, uint16_t* sasc);
 int setwrkdsp(appctx* app, const dspinf* src);
 void cpydspstr(appctx* app, dspinf* trg, const dspinf* src);

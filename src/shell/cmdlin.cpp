@@ -33,7 +33,6 @@ namespace {
 // The most parameter values: the list's count is 16 bits wide.
 constexpr uint32_t XARGMAX = 0xFFFF;
 
-
 // Refuses the command line with the text of `id` (about `arg`): the box, and in a batch run
 // the reason on stderr as well, also when the box is shown; instance set-up then does none
 // of the command line's work.
@@ -194,8 +193,10 @@ unsigned aplswt(appctx* app, const char* arg, char* val, from src, int validx) {
       break;
     case 'Q':
       // /QL only on the command line; an options file's /QL is /Q.
-      if (!file && win::AnsiUpperChar(arg[2]) == 'L') app->cmdflg |= CMF_QL;
-      else app->cmdflg |= CMF_QUIET;
+      if (!file && win::AnsiUpperChar(arg[2]) == 'L')
+        app->cmdflg |= CMF_QL;
+      else
+        app->cmdflg |= CMF_QUIET;
       break;
     case 'R':
     case 'T':

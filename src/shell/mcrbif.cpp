@@ -64,9 +64,7 @@ int bifsetsql(bifcal& c) {
   int16_t typ;
   return c.cnt == 2 && num(c, 0, &typ) && txt(c, 1) ? noact(c, "setqrysql") : 0;
 }
-int bifdismin(bifcal& c) {
-  return c.cnt == 1 && trl::mvtyp(c.args[0]) == trl::MVT_LONG ? noact(c, "dismin") : 0;
-}
+int bifdismin(bifcal& c) { return c.cnt == 1 && trl::mvtyp(c.args[0]) == trl::MVT_LONG ? noact(c, "dismin") : 0; }
 int bifdisopn(bifcal& c) {
   int16_t v;
   return c.cnt == 1 && num(c, 0, &v) ? noact(c, "disopn") : 0;
@@ -203,9 +201,7 @@ static_assert(BIFCNT == 38);
 
 }  // namespace
 
-const char* getbifnam(uint16_t idx) {
-  return idx >= 1 && idx <= BIFCNT ? biftbl[idx - 1].errnam : "Unknown function";
-}
+const char* getbifnam(uint16_t idx) { return idx >= 1 && idx <= BIFCNT ? biftbl[idx - 1].errnam : "Unknown function"; }
 
 char* trelmdsp(trl::HTRL ins, trl::mcrval* top, uint16_t idx, uint16_t cnt, uint16_t fur, trl::mcrval* res) {
   appctx* app = getappctx();

@@ -28,16 +28,26 @@ namespace {
 // The names of the engine's result codes, for the box of a failed run.
 const char* resnam(int r) {
   switch (r) {
-    case 0: return "TRELM_EXEC_OK";
-    case 1: return "TRELM_EXEC_EOF";
-    case 2: return "TRELM_EXEC_USRER";
-    case 3: return "TRELM_EXEC_BP";
-    case 5: return "TRELM_EXEC_STOP";
-    case 6: return "TRELM_EXEC_APPSTOP1";
-    case 7: return "TRELM_EXEC_APPSTOP2";
-    case 8: return "TRELM_EXEC_APPSTOP3";
-    case 9: return "TRELM_EXEC_EXITSYS";
-    default: return "Unknown Execution Error";
+    case 0:
+      return "TRELM_EXEC_OK";
+    case 1:
+      return "TRELM_EXEC_EOF";
+    case 2:
+      return "TRELM_EXEC_USRER";
+    case 3:
+      return "TRELM_EXEC_BP";
+    case 5:
+      return "TRELM_EXEC_STOP";
+    case 6:
+      return "TRELM_EXEC_APPSTOP1";
+    case 7:
+      return "TRELM_EXEC_APPSTOP2";
+    case 8:
+      return "TRELM_EXEC_APPSTOP3";
+    case 9:
+      return "TRELM_EXEC_EXITSYS";
+    default:
+      return "Unknown Execution Error";
   }
 }
 
@@ -61,8 +71,10 @@ void shwrun(appctx* app, const mcrdef* mcr, int r, trl::HTRL ins, trl::trlerr* e
     if (!e) return;
     if (errcpy) *errcpy = *e;
     const char* txt = e->txt ? e->txt : "";
-    if (mcr->nam && *mcr->nam) win::wsprintf(buf, lodresstr(app, S_MCRERR), mcr->nam, txt, int(e->lin));
-    else win::wsprintf(buf, lodresstr(app, S_MCRERRN), txt, int(e->lin));
+    if (mcr->nam && *mcr->nam)
+      win::wsprintf(buf, lodresstr(app, S_MCRERR), mcr->nam, txt, int(e->lin));
+    else
+      win::wsprintf(buf, lodresstr(app, S_MCRERRN), txt, int(e->lin));
   } else {
     cpystrz(buf, resnam(r), sizeof buf);
   }
@@ -100,8 +112,10 @@ int opnmcreng(rptses* ses) {
 
 void clsmcreng(rptses* ses) {
   if (!ses || !ses->mcrins) return;
-  if (ses->mcruse <= 1) trl::clseng(ses->mcrins);
-  else --ses->mcruse;
+  if (ses->mcruse <= 1)
+    trl::clseng(ses->mcrins);
+  else
+    --ses->mcruse;
   ses->mcrins = 0;
 }
 
@@ -171,12 +185,22 @@ int runautmcr(rptses* ses, const char* name) {
 int cvtmcrint(const trl::mcrval& v, int16_t* out) {
   int32_t x;
   switch (trl::mvtyp(v)) {
-    case trl::MVT_CHAR: x = int8_t(v.b[0]); break;
-    case trl::MVT_SHORT: x = int16_t(v.b[0] | (v.b[1] << 8)); break;
-    case trl::MVT_UCHAR: x = v.b[0]; break;
-    case trl::MVT_USHORT: x = uint16_t(v.b[0] | (v.b[1] << 8)); break;
+    case trl::MVT_CHAR:
+      x = int8_t(v.b[0]);
+      break;
+    case trl::MVT_SHORT:
+      x = int16_t(v.b[0] | (v.b[1] << 8));
+      break;
+    case trl::MVT_UCHAR:
+      x = v.b[0];
+      break;
+    case trl::MVT_USHORT:
+      x = uint16_t(v.b[0] | (v.b[1] << 8));
+      break;
     case trl::MVT_LONG:
-    case trl::MVT_ULONG: x = trl::mvlng(v); break;
+    case trl::MVT_ULONG:
+      x = trl::mvlng(v);
+      break;
     case trl::MVT_FLOAT:
     case trl::MVT_DOUBLE: {
       double d = trl::mvtyp(v) == trl::MVT_FLOAT ? double(trl::mvflt(v)) : trl::mvdbl(v);
@@ -186,7 +210,8 @@ int cvtmcrint(const trl::mcrval& v, int16_t* out) {
       x = int32_t(d);
       break;
     }
-    default: return 0;
+    default:
+      return 0;
   }
   *out = int16_t(uint16_t(uint32_t(x) & 0xFFFF));
   return 1;
@@ -206,8 +231,10 @@ int trlprnt(trl::HTRL, const char* text) {
   if (!app || !text) return 0;
   size_t n = std::strlen(text);
   // A line ends in a carriage return and a line feed, or a line feed alone.
-  if (n >= 2 && text[n - 2] == '\r') n -= 2;
-  else if (n >= 1 && text[n - 1] == '\n') n -= 1;
+  if (n >= 2 && text[n - 2] == '\r')
+    n -= 2;
+  else if (n >= 1 && text[n - 1] == '\n')
+    n -= 1;
   if (n > 0xFFFE) n = 0xFFFE;  // the status bar's one line holds less
   char* line = static_cast<char*>(malsiz(app, uint16_t(n + 1)));
   if (!line) return 0;

@@ -82,15 +82,33 @@ int resval(appctx* app, const mcrdef* mcr, trl::HTRL ins, trl::mcrval& slot, val
       ok = true;
       frevaldat(app, res);
       switch (typ) {
-        case trl::MVT_CHAR: d = int8_t(slot.b[0]); break;
-        case trl::MVT_SHORT: d = int16_t(slot.b[0] | (slot.b[1] << 8)); break;
-        case trl::MVT_LONG: d = trl::mvlng(slot); break;
-        case trl::MVT_UCHAR: d = slot.b[0]; break;
-        case trl::MVT_USHORT: d = uint16_t(slot.b[0] | (slot.b[1] << 8)); break;
-        case trl::MVT_ULONG: d = uint32_t(trl::mvlng(slot)); break;
-        case trl::MVT_FLOAT: d = trl::mvflt(slot); break;
-        case trl::MVT_DOUBLE: d = trl::mvdbl(slot); break;
-        default: ok = false; break;
+        case trl::MVT_CHAR:
+          d = int8_t(slot.b[0]);
+          break;
+        case trl::MVT_SHORT:
+          d = int16_t(slot.b[0] | (slot.b[1] << 8));
+          break;
+        case trl::MVT_LONG:
+          d = trl::mvlng(slot);
+          break;
+        case trl::MVT_UCHAR:
+          d = slot.b[0];
+          break;
+        case trl::MVT_USHORT:
+          d = uint16_t(slot.b[0] | (slot.b[1] << 8));
+          break;
+        case trl::MVT_ULONG:
+          d = uint32_t(trl::mvlng(slot));
+          break;
+        case trl::MVT_FLOAT:
+          d = trl::mvflt(slot);
+          break;
+        case trl::MVT_DOUBLE:
+          d = trl::mvdbl(slot);
+          break;
+        default:
+          ok = false;
+          break;
       }
       res->itm.dattyp = DT_NUM;
       res->itm.dbl = ok ? d : 0;
@@ -131,12 +149,21 @@ int cvtvalmcr(const val* v, trl::mcrval* out) {
       trl::setmvstr(*out, trl::MVT_STRARG, v->itm.txt.ptr ? v->itm.txt.ptr : "", size_t(n < 0 ? 0 : n));
       break;
     }
-    case DT_NUM: trl::setmvdbl(*out, v->itm.dbl); break;
-    case DT_DAT: trl::setmvdat(*out, int32_t(std::floor(v->itm.dbl) - MCRDAY0), 0); break;
+    case DT_NUM:
+      trl::setmvdbl(*out, v->itm.dbl);
+      break;
+    case DT_DAT:
+      trl::setmvdat(*out, int32_t(std::floor(v->itm.dbl) - MCRDAY0), 0);
+      break;
     // Whole numbers and logicals cross as longs, so a count reaches the macro as a number.
-    case DT_INT: trl::setmvlng(*out, v->itm.lng); break;
-    case DT_BOL: trl::setmvlng(*out, v->itm.bol ? 1 : 0); break;
-    default: break;
+    case DT_INT:
+      trl::setmvlng(*out, v->itm.lng);
+      break;
+    case DT_BOL:
+      trl::setmvlng(*out, v->itm.bol ? 1 : 0);
+      break;
+    default:
+      break;
   }
   return 1;
 }
@@ -198,7 +225,9 @@ void filudflst(appctx* app, win::HWND dlg, int id) {
     for (typrec* r = m->prmlst.hed; r && len < int(sizeof ent) - 10; r = r->nxt) {
       uint8_t t = static_cast<mcrprm*>(r)->valtyp;
       len += win::wsprintfn(ent + len, sizeof ent - size_t(len), "%s%s", r == m->prmlst.hed ? "" : ",",
-                            t == DT_NUM ? "double" : t == DT_DAT ? "date" : "string");
+                            t == DT_NUM   ? "double"
+                            : t == DT_DAT ? "date"
+                                          : "string");
     }
     cpystrz(ent + len, ")", uint16_t(sizeof ent - size_t(len)));
     auto at = win::SendMessage(lb, win::LB_ADDSTRING, 0, reinterpret_cast<win::LPARAM>(ent));
@@ -214,7 +243,8 @@ int runmcrprm(appctx* app, mcrdef* mcr, trl::trlerr* errcpy) {
   trl::mcrval* vals = alcvals(app, mcr->prmcnt);
   if (!vals) return -1;
   uint16_t n = 0;
-  for (typrec* r = mcr->prmlst.hed; r && n < mcr->prmcnt; r = r->nxt) cvtprmmcr(app, static_cast<mcrprm*>(r), &vals[n++]);
+  for (typrec* r = mcr->prmlst.hed; r && n < mcr->prmcnt; r = r->nxt)
+    cvtprmmcr(app, static_cast<mcrprm*>(r), &vals[n++]);
   trl::mcrval slot{};
   bool closeall = app->wnd.clsrun & CLS_ALL;
   trl::HTRL ins = 0;

@@ -8,7 +8,6 @@
 #include "core/rptses.h"
 #include "win16/forward.h"
 
-
 // Sets up a new session: its settings, page size and printing offset from the printer, its
 // copy of the printer's DEVMODE, the document root, table style 0, the work display lines,
 // the author and the parameter prefix. 0 when a step fails.

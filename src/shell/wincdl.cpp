@@ -18,8 +18,8 @@ const char allfiles[] = "All Files\0*.*\0";  // with the literal's own zero: two
 
 }  // namespace
 
-const char* getopnfil(appctx* app, const char* init, const char* defext, const char* flt, const char* dir,
-                      char* title, uint16_t titlesiz, unsigned titleid, uint16_t* fltidx, uint16_t hlpid) {
+const char* getopnfil(appctx* app, const char* init, const char* defext, const char* flt, const char* dir, char* title,
+                      uint16_t titlesiz, unsigned titleid, uint16_t* fltidx, uint16_t hlpid) {
   if (noboxes(app)) return nullptr;  // the dialog ends as Cancel
   cpystrz(app->cdlfil, init ? init : "", sizeof app->cdlfil);
   char* cap = titleid ? dupstr(app, lodresstr(app, titleid)) : nullptr;

@@ -118,8 +118,10 @@ win::LRESULT do_mnucmd(appctx* app, win::HWND wnd, win::UINT, unsigned id, win::
       // page a preview shows.
       if (!ses || ses->vwmod == (id == CMD_NRMVW ? 1 : 3)) return 0;
       setvwmod(app, id == CMD_NRMVW);
-      if (ses->wndknd == SES_PRV) updprvpag(app);
-      else updallsct(app);
+      if (ses->wndknd == SES_PRV)
+        updprvpag(app);
+      else
+        updallsct(app);
       return 0;
     default:
       (void)wnd;
@@ -246,7 +248,8 @@ void pstclp(appctx* app) {
     savtxtpos(app);
     pstrtf(app, ses, h);
     done = true;
-  } else if (win::HGLOBAL t = win::IsClipboardFormatAvailable(win::CF_TEXT) ? win::GetClipboardData(win::CF_TEXT) : nullptr) {
+  } else if (win::HGLOBAL t =
+                 win::IsClipboardFormatAvailable(win::CF_TEXT) ? win::GetClipboardData(win::CF_TEXT) : nullptr) {
     savtxtpos(app);
     psttxt(app, t);
     done = true;

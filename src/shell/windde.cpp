@@ -152,9 +152,12 @@ win::HDDEDATA reqpag(appctx* app, const ddereq& req, int idx) {
   if (*p == '/') {
     ++p;
     skip();
-    if (std::strncmp(p, "TEXT", 4) == 0 && idx == 0) p += 4;
-    else if (std::strncmp(p, "RTF", 3) == 0 && idx == 1) p += 3;
-    else return nullptr;
+    if (std::strncmp(p, "TEXT", 4) == 0 && idx == 0)
+      p += 4;
+    else if (std::strncmp(p, "RTF", 3) == 0 && idx == 1)
+      p += 3;
+    else
+      return nullptr;
     skip();
   }
   if (*p) return nullptr;
@@ -162,8 +165,8 @@ win::HDDEDATA reqpag(appctx* app, const ddereq& req, int idx) {
 }
 
 const ddeitm sysitm0[DDESYSITM] = {
-    {nullptr, reqtpc, "Topics"},       {nullptr, reqitm, "SysItems"}, {nullptr, reqfmt, "Formats"},
-    {nullptr, reqhlp, "Help"},         {nullptr, reqerr, "KALDOERRORS"}, {nullptr, reqallrtf, "ALL/RTF"},
+    {nullptr, reqtpc, "Topics"},      {nullptr, reqitm, "SysItems"},    {nullptr, reqfmt, "Formats"},
+    {nullptr, reqhlp, "Help"},        {nullptr, reqerr, "KALDOERRORS"}, {nullptr, reqallrtf, "ALL/RTF"},
     {nullptr, reqalltxt, "ALL/TEXT"}, {nullptr, reqall, "ALL"},
 };
 const ddeitm rptitm0[DDERPTITM] = {
@@ -185,8 +188,10 @@ bool chkcnvctx(const ddesrv* s, const win::CONVCONTEXT* c) {
 // The report topic follows the active report before every request and execute.
 void rfrtpc(appctx* app) {
   rptses* ses = app->wnd.actses;
-  if (ses && win::IsWindow(ses->rptwnd) && ses->rptfil) setddetpc(app, ses->rptfil);
-  else clrddetpc(app);
+  if (ses && win::IsWindow(ses->rptwnd) && ses->rptfil)
+    setddetpc(app, ses->rptfil);
+  else
+    clrddetpc(app);
 }
 
 win::DdeResult connect(appctx* app, ddesrv* s, win::HSZ topic, const win::CONVCONTEXT* ctx) {
@@ -256,7 +261,8 @@ win::DdeResult execute(appctx* app, ddesrv* s, win::HSZ topic, win::HDDEDATA dat
     if (app->dde) app->dde->exedep = 0;  // the server may have stopped meanwhile
   }
   fresiz(app, txt);
-  if (trcflg & TRC_Y) wrtlogf(app, "DDE Execute done status datrtn=%x rs=%x:%x\n", r, ptrseg(app->wnd.actses), ptroff(app->wnd.actses));
+  if (trcflg & TRC_Y)
+    wrtlogf(app, "DDE Execute done status datrtn=%x rs=%x:%x\n", r, ptrseg(app->wnd.actses), ptroff(app->wnd.actses));
   if (r == 0) return win::DDE_FACK;
   if (r == 2) {
     if (trcflg & TRC_Y) wrtlog(app, "ddecllbck execute busy\n");
@@ -276,10 +282,10 @@ int strddesrv(appctx* app, win::HINSTANCE) {
   s->fmt[0] = win::CF_TEXT;
   s->fmt[1] = win::RegisterClipboardFormat("Rich Text Format");
   s->ctx.iCodePage = win::CP_WINANSI;
-  if (win::DdeInitialize(&s->inst, ddecllbck,
-                         win::APPCLASS_STANDARD | win::CBF_FAIL_POKES | win::CBF_SKIP_REGISTRATIONS |
-                             win::CBF_SKIP_UNREGISTRATIONS,
-                         0) != win::DMLERR_NO_ERROR) {
+  if (win::DdeInitialize(
+          &s->inst, ddecllbck,
+          win::APPCLASS_STANDARD | win::CBF_FAIL_POKES | win::CBF_SKIP_REGISTRATIONS | win::CBF_SKIP_UNREGISTRATIONS,
+          0) != win::DMLERR_NO_ERROR) {
     fresiz(app, s);
     return 0;
   }
@@ -351,12 +357,16 @@ win::DdeResult ddecllbck(win::UINT type, win::UINT fmt, win::HCONV conv, win::HS
   appctx* app = getappctx();
   ddesrv* s = srvof(app);
   if (!s) return 0;
-  if (trcflg & TRC_Y) wrtlogf(app, "ddecllbck typ %x rs=%x:%x\n", type, ptrseg(app->wnd.actses), ptroff(app->wnd.actses));
+  if (trcflg & TRC_Y)
+    wrtlogf(app, "ddecllbck typ %x rs=%x:%x\n", type, ptrseg(app->wnd.actses), ptroff(app->wnd.actses));
   int idx = 0;
   if (fmt) {
-    if (fmt == s->fmt[0]) idx = 0;
-    else if (fmt == s->fmt[1]) idx = 1;
-    else return 0;
+    if (fmt == s->fmt[0])
+      idx = 0;
+    else if (fmt == s->fmt[1])
+      idx = 1;
+    else
+      return 0;
   }
   auto* ctx = reinterpret_cast<const win::CONVCONTEXT*>(data1);
   bool sys = hsz1 && win::DdeCmpStringHandles(hsz1, s->tpc[0].hsz) == 0;
@@ -392,9 +402,12 @@ win::DdeResult ddecllbck(win::UINT type, win::UINT fmt, win::HCONV conv, win::HS
     case win::XTYP_ADVREQ: {
       if (trcflg & TRC_Y) wrtlog(app, "Advise request\n");
       const char* t = nullptr;
-      if (win::DdeCmpStringHandles(hsz2, s->evtitm) == 0) t = s->lstevt ? s->lstevt : "";
-      else if (win::DdeCmpStringHandles(hsz2, s->erritm) == 0) t = s->lsterr ? s->lsterr : "";
-      else return 0;
+      if (win::DdeCmpStringHandles(hsz2, s->evtitm) == 0)
+        t = s->lstevt ? s->lstevt : "";
+      else if (win::DdeCmpStringHandles(hsz2, s->erritm) == 0)
+        t = s->lsterr ? s->lsterr : "";
+      else
+        return 0;
       return win::DdeCreateDataHandle(s->inst, t, win::DWORD(std::strlen(t) + 1), 0, hsz2, fmt, 0);
     }
     case win::XTYP_ADVACK:
@@ -451,9 +464,7 @@ win::HGLOBAL grwmemout(appctx* app) {
     m.stp = 1;
     return m.hdl;
   }
-  win::HGLOBAL h = m.siz + MEMSTP <= MEMMAX
-                       ? win::GlobalReAlloc(m.hdl, m.siz + MEMSTP, win::GMEM_MOVEABLE)
-                       : nullptr;
+  win::HGLOBAL h = m.siz + MEMSTP <= MEMMAX ? win::GlobalReAlloc(m.hdl, m.siz + MEMSTP, win::GMEM_MOVEABLE) : nullptr;
   if (!h) {
     frememout(app);
     return nullptr;

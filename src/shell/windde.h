@@ -50,20 +50,20 @@ inline constexpr uint16_t DDESYSITM = 8, DDERPTITM = 3;
 
 // The server record.
 struct ddesrv {
-  char* lstevt = nullptr;          // heap copy of the last event posted, null at start
-  win::HSZ evtitm = nullptr;       // "KALDOEVENTS"
-  win::HSZ erritm = nullptr;       // "KALDOERRORS"
-  win::CONVCONTEXT ctx;            // the server's context: flags 0, code page 1004, security 0
-  char* lsterr = nullptr;          // heap copy of the last error text, null at start
-  win::HSZ svc = nullptr;          // "KALDORUN"
-  win::DWORD inst = 0;             // the DDE library's instance
-  char rpttpc[256] = {};           // the report topic's name; empty while no report is active
-  win::UINT fmt[2] = {};           // format index 0: CF_TEXT; 1: "Rich Text Format"
+  char* lstevt = nullptr;     // heap copy of the last event posted, null at start
+  win::HSZ evtitm = nullptr;  // "KALDOEVENTS"
+  win::HSZ erritm = nullptr;  // "KALDOERRORS"
+  win::CONVCONTEXT ctx;       // the server's context: flags 0, code page 1004, security 0
+  char* lsterr = nullptr;     // heap copy of the last error text, null at start
+  win::HSZ svc = nullptr;     // "KALDORUN"
+  win::DWORD inst = 0;        // the DDE library's instance
+  char rpttpc[256] = {};      // the report topic's name; empty while no report is active
+  win::UINT fmt[2] = {};      // format index 0: CF_TEXT; 1: "Rich Text Format"
   ddeitm sysitm[DDESYSITM] = {};
   ddeitm rptitm[DDERPTITM] = {};
-  ddetpc tpc[2] = {};              // "System", the report topic
-  uint32_t waitms = 0;             // the bound of section-event waits and ACTIVATE (0: none)
-  uint16_t exedep = 0;             // 1 while an execute string is carried out
+  ddetpc tpc[2] = {};   // "System", the report topic
+  uint32_t waitms = 0;  // the bound of section-event waits and ACTIVATE (0: none)
+  uint16_t exedep = 0;  // 1 while an execute string is carried out
 };
 
 // The conversation record (structure type 35): its handle and its advise flags.

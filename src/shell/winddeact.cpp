@@ -152,9 +152,11 @@ int actdde(appctx* app, const char* caption) {
   uint32_t bound = app->dde ? app->dde->waitms : 60000;
   win::DWORD start = win::GetTickCount();
   for (;;) {
-    if (trcflg & TRC_Y) wrtlogf(app, "actdde about to yieldrs=%x:%x\n", ptrseg(app->wnd.actses), ptroff(app->wnd.actses));
+    if (trcflg & TRC_Y)
+      wrtlogf(app, "actdde about to yieldrs=%x:%x\n", ptrseg(app->wnd.actses), ptroff(app->wnd.actses));
     pmpmsg(app);
-    if (trcflg & TRC_Y) wrtlogf(app, "actdde back from yieldrs=%x:%x\n", ptrseg(app->wnd.actses), ptroff(app->wnd.actses));
+    if (trcflg & TRC_Y)
+      wrtlogf(app, "actdde back from yieldrs=%x:%x\n", ptrseg(app->wnd.actses), ptroff(app->wnd.actses));
     win::HWND act = mdiact(app);
     if (!act || iscaption(act, caption)) break;
     if (bound && win::GetTickCount() - start >= bound) {
@@ -261,7 +263,8 @@ int setqrysql(appctx* app, int16_t clttyp, const char* sql) {
 int dismin(appctx* app, int enabled) {
   win::HWND f = app->wnd.frmwnd;
   win::LONG st = win::GetWindowLong(f, win::GWL_STYLE);
-  win::SetWindowLong(f, win::GWL_STYLE, enabled ? (st | win::LONG(win::WS_MINIMIZEBOX)) : (st & ~win::LONG(win::WS_MINIMIZEBOX)));
+  win::SetWindowLong(f, win::GWL_STYLE,
+                     enabled ? (st | win::LONG(win::WS_MINIMIZEBOX)) : (st & ~win::LONG(win::WS_MINIMIZEBOX)));
   win::InvalidateRect(f, nullptr, win::TRUE);
   return 1;
 }
@@ -315,8 +318,10 @@ int newrptdde(appctx* app, int16_t clttyp, int16_t sty, int16_t lbl, const char*
   ses->rptflg &= ~RSF_NOUPD;
   auto fail = [&] {
     ses->rptflg &= ~RSF_CHANGED;
-    if (win::HWND c = mdiact(app)) win::PostMessage(c, win::WM_COMMAND, CMD_CLOSE, 0);
-    else win::PostMessage(ses->rptwnd, win::WM_COMMAND, CMD_CLOSE, 0);
+    if (win::HWND c = mdiact(app))
+      win::PostMessage(c, win::WM_COMMAND, CMD_CLOSE, 0);
+    else
+      win::PostMessage(ses->rptwnd, win::WM_COMMAND, CMD_CLOSE, 0);
     return 0;
   };
   uint16_t rgt = 0;
@@ -569,8 +574,10 @@ int setntfdde(appctx* app, const char* sct, const char* fld) {
 
 int setexcdde(appctx* app, const char* flag) {
   char t = flag ? win::AnsiUpperChar(*flag) : 0;
-  if (!flag || t == '1') app->wnd.appflg |= APF_NODDE;
-  else app->wnd.appflg &= ~APF_NODDE;
+  if (!flag || t == '1')
+    app->wnd.appflg |= APF_NODDE;
+  else
+    app->wnd.appflg &= ~APF_NODDE;
   return 1;
 }
 

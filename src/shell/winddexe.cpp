@@ -107,13 +107,17 @@ char* getddetok(appctx* app, ddetok* tok, const char* text, const char* dlm, int
       for (;;) {
         if (!*p) return nullptr;  // never closed
         if (*p == c && p[1] == c) {
-          if (quoted) cut(p), ++p;
-          else p += 2;
+          if (quoted)
+            cut(p), ++p;
+          else
+            p += 2;
           continue;
         }
         if (*p == c) {
-          if (quoted) cut(p);
-          else ++p;
+          if (quoted)
+            cut(p);
+          else
+            ++p;
           break;
         }
         ++p;
@@ -212,7 +216,8 @@ int exeddestr(appctx* app, const char* topic, const char* text) {
     wrtlogf(app, "DDE command rejected: %s\n", shown.c_str());
     if (!app->lstresflg) psterrfmt(app, S_DDEFAIL);
   }
-  if (trcflg & TRC_Y) wrtlogf(app, "DDE Execute done status datrtn=%x rs=%x:%x\n", ok ? 0 : 1, ptrseg(ses), ptroff(ses));
+  if (trcflg & TRC_Y)
+    wrtlogf(app, "DDE Execute done status datrtn=%x rs=%x:%x\n", ok ? 0 : 1, ptrseg(ses), ptroff(ses));
   return ok ? 0 : 1;
 }
 
@@ -220,9 +225,9 @@ namespace {
 
 // The tables of the command words: each further word of a command is looked up in the
 // table its first word (or the word before) names.
-constexpr int T_FILE = -1, T_WINDOW = -2, T_APP = -3, T_DATABASE = -4, T_SET = -5, T_DISABLE = -6,
-              T_EXPORT = -7, T_PRINT = -8, T_PREVIEW = -9, T_SAVE = -10, T_DBSET = -11, T_DBREPORT = -12,
-              T_PRINTER = -13, T_WNDCLOSE = -14;
+constexpr int T_FILE = -1, T_WINDOW = -2, T_APP = -3, T_DATABASE = -4, T_SET = -5, T_DISABLE = -6, T_EXPORT = -7,
+              T_PRINT = -8, T_PREVIEW = -9, T_SAVE = -10, T_DBSET = -11, T_DBREPORT = -12, T_PRINTER = -13,
+              T_WNDCLOSE = -14;
 
 const choice first[] = {{"EXPORT", T_EXPORT}, {"ACTIVATE", DDC_ACTIVATE}, {"FILE", T_FILE}, {"WINDOW", T_WINDOW},
                         {"APP", T_APP},       {"DATABASE", T_DATABASE},   {"SET", T_SET},   {"DISABLE", T_DISABLE}};
@@ -237,8 +242,8 @@ const choice dbreport[] = {{"QUERY", DDC_SETRPTQRY}};
 const choice set[] = {{"PARAMETER", DDC_SETPRM},  {"TITLE", DDC_SETTITLE},   {"USEQUICKDATA", DDC_QUICKDATA},
                       {"MAXROWS", DDC_MAXROWS},   {"HELP", DDC_SETHELP},     {"NOTIFICATION", DDC_SETNTF},
                       {"EXCLUSIVE", DDC_SETEXCL}, {"DIRECTORY", DDC_SETDIR}, {"PRINTER", T_PRINTER}};
-const choice printer[] = {{"ORIENTATION", DDC_PRTORI}, {"PAPERSIZE", DDC_PRTSIZE}, {"PAPERSOURCE", DDC_PRTSRC},
-                          {"DEVICE", DDC_PRTDEV}};
+const choice printer[] = {
+    {"ORIENTATION", DDC_PRTORI}, {"PAPERSIZE", DDC_PRTSIZE}, {"PAPERSOURCE", DDC_PRTSRC}, {"DEVICE", DDC_PRTDEV}};
 const choice disable[] = {{"OPEN", DDC_DISOPEN}, {"MINIMIZE", DDC_DISMIN}};
 const choice save[] = {{"AS", DDC_SAVEAS}};
 const choice wndclose[] = {{"ALL", DDC_CLOSEALL}};
@@ -254,10 +259,10 @@ constexpr table tbl(int id, const choice (&c)[N], bool synmiss) {
   return table{id, c, N, synmiss};
 }
 const table tables[] = {
-    tbl(T_FILE, file, false),     tbl(T_WINDOW, window, false),       tbl(T_APP, app_, false),
-    tbl(T_DATABASE, database, false), tbl(T_SET, set, true),          tbl(T_DISABLE, disable, true),
-    tbl(T_SAVE, save, false),     tbl(T_DBSET, dbset, false),         tbl(T_DBREPORT, dbreport, false),
-    tbl(T_PRINTER, printer, false), tbl(T_WNDCLOSE, wndclose, true),
+    tbl(T_FILE, file, false),         tbl(T_WINDOW, window, false),    tbl(T_APP, app_, false),
+    tbl(T_DATABASE, database, false), tbl(T_SET, set, true),           tbl(T_DISABLE, disable, true),
+    tbl(T_SAVE, save, false),         tbl(T_DBSET, dbset, false),      tbl(T_DBREPORT, dbreport, false),
+    tbl(T_PRINTER, printer, false),   tbl(T_WNDCLOSE, wndclose, true),
 };
 
 }  // namespace
@@ -275,7 +280,7 @@ int prsddecmd(appctx* app, ddetok* tok, const char* text) {
       // A look-ahead: the next word, whatever it is, may make it the waiting form.
       char* n = getddewrd(app, tok, nullptr, code == T_PREVIEW ? DLM_PRV : DLM_WRD, 1);
       bool wait = n && std::strcmp(n, "WAIT") == 0;
-      code = code == T_EXPORT ? (wait ? DDC_EXPORTWAIT : DDC_EXPORT)
+      code = code == T_EXPORT  ? (wait ? DDC_EXPORTWAIT : DDC_EXPORT)
              : code == T_PRINT ? (wait ? DDC_PRINTWAIT : DDC_PRINT)
                                : (wait ? DDC_PREVIEWWAIT : DDC_PREVIEW);
       break;
@@ -355,8 +360,10 @@ char* cutlst(char* t) {
 
 // The export commands' format word: TEXT or TXT, or RTF; another posts 1913.
 bool expfmt(appctx* app, const char* w, uint16_t* fmt) {
-  if (std::strcmp(w, "TEXT") == 0 || std::strcmp(w, "TXT") == 0) *fmt = 1;
-  else if (std::strcmp(w, "RTF") == 0) *fmt = 0;
+  if (std::strcmp(w, "TEXT") == 0 || std::strcmp(w, "TXT") == 0)
+    *fmt = 1;
+  else if (std::strcmp(w, "RTF") == 0)
+    *fmt = 0;
   else {
     psterrfmt(app, S_DDEFMT, w);
     return false;
@@ -540,44 +547,82 @@ int setexc(appctx* app, const char* t) { return setexcdde(app, t); }
 int dspddecmd(appctx* app, ddetok* tok, uint8_t code, const char* text) {
   rdr r{app, tok, text};
   switch (code) {
-    case DDC_ACTIVATE: return rdactivate(r);
-    case DDC_APPHIDE: return hidapp(app);
-    case DDC_APPMAX: return maxapp(app);
-    case DDC_APPMIN: return minapp(app);
-    case DDC_APPMOVE: return rdxy(r, movapp);
-    case DDC_APPRESTORE: return rstapp(app);
-    case DDC_APPSIZE: return rdxy(r, sizapp);
-    case DDC_SETRPTQRY: return rdsetrptqry(r);
-    case DDC_SETSQL: return rdsetsql(r);
-    case DDC_EXPORT: return rdexport(r, false);
-    case DDC_EXPORTWAIT: return rdexport(r, true);
-    case DDC_FILECLOSE: return clsrptdde(app);
-    case DDC_FILEEXIT: return extapp(app);
-    case DDC_FILENEW: return rdfilenew(r);
-    case DDC_FILEOPEN: return rdfileopen(r);
-    case DDC_PREVIEW: return chkrptopn(app) && prvrpt(app);
-    case DDC_PREVIEWWAIT: return chkrptopn(app) && prvrptwt(app);
+    case DDC_ACTIVATE:
+      return rdactivate(r);
+    case DDC_APPHIDE:
+      return hidapp(app);
+    case DDC_APPMAX:
+      return maxapp(app);
+    case DDC_APPMIN:
+      return minapp(app);
+    case DDC_APPMOVE:
+      return rdxy(r, movapp);
+    case DDC_APPRESTORE:
+      return rstapp(app);
+    case DDC_APPSIZE:
+      return rdxy(r, sizapp);
+    case DDC_SETRPTQRY:
+      return rdsetrptqry(r);
+    case DDC_SETSQL:
+      return rdsetsql(r);
+    case DDC_EXPORT:
+      return rdexport(r, false);
+    case DDC_EXPORTWAIT:
+      return rdexport(r, true);
+    case DDC_FILECLOSE:
+      return clsrptdde(app);
+    case DDC_FILEEXIT:
+      return extapp(app);
+    case DDC_FILENEW:
+      return rdfilenew(r);
+    case DDC_FILEOPEN:
+      return rdfileopen(r);
+    case DDC_PREVIEW:
+      return chkrptopn(app) && prvrpt(app);
+    case DDC_PREVIEWWAIT:
+      return chkrptopn(app) && prvrptwt(app);
     case DDC_PRINT:
-    case DDC_PRINTWAIT: return rdprint(r);
-    case DDC_SAVEAS: return rdsaveas(r);
-    case DDC_SETPRM: return rdsetprm(r);
-    case DDC_SETTITLE: return rdone(r, settit, 0);
-    case DDC_CLOSEALL: return clsallwnd(app);
-    case DDC_WNDMAX: return maxwnd(app);
-    case DDC_WNDMIN: return minwnd(app);
-    case DDC_DBCONNECT: return rdconnect(r);
-    case DDC_DISOPEN: return rdflag(r, disopn);
-    case DDC_DISMIN: return rdflag(r, dismin);
-    case DDC_SETHELP: return rdsethelp(r);
-    case DDC_SETNTF: return rdsetntf(r);
-    case DDC_SETEXCL: return rdone(r, setexc, 0);
-    case DDC_PRTORI: return rdnum(r, setoridde);
-    case DDC_PRTSIZE: return rdnum(r, setsizdde);
-    case DDC_PRTSRC: return rdnum(r, setsrcdde);
-    case DDC_PRTDEV: return rdprtdev(r);
-    case DDC_QUICKDATA: return rdquick(r);
-    case DDC_MAXROWS: return rdmaxrows(r);
-    case DDC_SETDIR: return rdsetdir(r);
-    default: return 0;
+    case DDC_PRINTWAIT:
+      return rdprint(r);
+    case DDC_SAVEAS:
+      return rdsaveas(r);
+    case DDC_SETPRM:
+      return rdsetprm(r);
+    case DDC_SETTITLE:
+      return rdone(r, settit, 0);
+    case DDC_CLOSEALL:
+      return clsallwnd(app);
+    case DDC_WNDMAX:
+      return maxwnd(app);
+    case DDC_WNDMIN:
+      return minwnd(app);
+    case DDC_DBCONNECT:
+      return rdconnect(r);
+    case DDC_DISOPEN:
+      return rdflag(r, disopn);
+    case DDC_DISMIN:
+      return rdflag(r, dismin);
+    case DDC_SETHELP:
+      return rdsethelp(r);
+    case DDC_SETNTF:
+      return rdsetntf(r);
+    case DDC_SETEXCL:
+      return rdone(r, setexc, 0);
+    case DDC_PRTORI:
+      return rdnum(r, setoridde);
+    case DDC_PRTSIZE:
+      return rdnum(r, setsizdde);
+    case DDC_PRTSRC:
+      return rdnum(r, setsrcdde);
+    case DDC_PRTDEV:
+      return rdprtdev(r);
+    case DDC_QUICKDATA:
+      return rdquick(r);
+    case DDC_MAXROWS:
+      return rdmaxrows(r);
+    case DDC_SETDIR:
+      return rdsetdir(r);
+    default:
+      return 0;
   }
 }

@@ -32,23 +32,55 @@ struct ddetok {
 };
 
 // Delimiter sets.
-inline constexpr const char* DLM_WRD = "[. (]";     // command words
-inline constexpr const char* DLM_PRV = "[. ()]";    // the word after FILE.PREVIEW
-inline constexpr const char* DLM_ARG = "(,)";       // most arguments; skipping the command words
-inline constexpr const char* DLM_XY = "(,";         // APP.MOVE and APP.SIZE
-inline constexpr const char* DLM_NTF = "(,).";      // SET.NOTIFICATION's words and field
-inline constexpr const char* DLM_LST = ",)";        // FILE.NEW; the section of SET.NOTIFICATION
-inline constexpr const char* DLM_SQL = ")]";        // SQL texts (parentheses nest)
-inline constexpr const char* DLM_CON = ",)]";       // DATABASE.CONNECT; the drive of SET.DIRECTORY
+inline constexpr const char* DLM_WRD = "[. (]";       // command words
+inline constexpr const char* DLM_PRV = "[. ()]";      // the word after FILE.PREVIEW
+inline constexpr const char* DLM_ARG = "(,)";         // most arguments; skipping the command words
+inline constexpr const char* DLM_XY = "(,";           // APP.MOVE and APP.SIZE
+inline constexpr const char* DLM_NTF = "(,).";        // SET.NOTIFICATION's words and field
+inline constexpr const char* DLM_LST = ",)";          // FILE.NEW; the section of SET.NOTIFICATION
+inline constexpr const char* DLM_SQL = ")]";          // SQL texts (parentheses nest)
+inline constexpr const char* DLM_CON = ",)]";         // DATABASE.CONNECT; the drive of SET.DIRECTORY
 inline constexpr const char* DLM_VAL = "(,) \t\n\r";  // the value of SET.PARAMETER
 
 // Command codes.
 enum : uint8_t {
-  DDC_ACTIVATE = 130, DDC_APPHIDE, DDC_APPMAX, DDC_APPMIN, DDC_APPMOVE, DDC_APPRESTORE, DDC_APPSIZE,
-  DDC_SETRPTQRY = 138, DDC_SETSQL, DDC_EXPORT, DDC_FILECLOSE, DDC_FILEEXIT, DDC_FILENEW, DDC_FILEOPEN,
-  DDC_PREVIEW, DDC_PRINT, DDC_SAVEAS, DDC_SETPRM, DDC_SETTITLE, DDC_CLOSEALL, DDC_WNDMAX, DDC_WNDMIN,
-  DDC_DBCONNECT, DDC_DISOPEN, DDC_DISMIN, DDC_SETHELP, DDC_EXPORTWAIT, DDC_PRINTWAIT, DDC_PREVIEWWAIT,
-  DDC_SETNTF, DDC_SETEXCL, DDC_PRTORI, DDC_PRTSIZE, DDC_PRTSRC, DDC_PRTDEV, DDC_QUICKDATA, DDC_MAXROWS,
+  DDC_ACTIVATE = 130,
+  DDC_APPHIDE,
+  DDC_APPMAX,
+  DDC_APPMIN,
+  DDC_APPMOVE,
+  DDC_APPRESTORE,
+  DDC_APPSIZE,
+  DDC_SETRPTQRY = 138,
+  DDC_SETSQL,
+  DDC_EXPORT,
+  DDC_FILECLOSE,
+  DDC_FILEEXIT,
+  DDC_FILENEW,
+  DDC_FILEOPEN,
+  DDC_PREVIEW,
+  DDC_PRINT,
+  DDC_SAVEAS,
+  DDC_SETPRM,
+  DDC_SETTITLE,
+  DDC_CLOSEALL,
+  DDC_WNDMAX,
+  DDC_WNDMIN,
+  DDC_DBCONNECT,
+  DDC_DISOPEN,
+  DDC_DISMIN,
+  DDC_SETHELP,
+  DDC_EXPORTWAIT,
+  DDC_PRINTWAIT,
+  DDC_PREVIEWWAIT,
+  DDC_SETNTF,
+  DDC_SETEXCL,
+  DDC_PRTORI,
+  DDC_PRTSIZE,
+  DDC_PRTSRC,
+  DDC_PRTDEV,
+  DDC_QUICKDATA,
+  DDC_MAXROWS,
   DDC_SETDIR,
 };
 

@@ -58,8 +58,10 @@ void ctrdlgwnd(win::HWND dlg) {
   win::RECT dr, cr;
   win::GetWindowRect(dlg, &dr);
   int dw = dr.right - dr.left, dh = dr.bottom - dr.top;
-  if (frm) win::GetClientRect(frm, &cr);
-  else cr = {0, 0, win::GetSystemMetrics(win::SM_CXSCREEN), win::GetSystemMetrics(win::SM_CYSCREEN)};
+  if (frm)
+    win::GetClientRect(frm, &cr);
+  else
+    cr = {0, 0, win::GetSystemMetrics(win::SM_CXSCREEN), win::GetSystemMetrics(win::SM_CYSCREEN)};
   win::POINT p{std::max(0, (cr.right - dw) / 2), std::max(0, (cr.bottom - dh) / 2)};
   if (frm) win::ClientToScreen(frm, &p);
   int sh = win::GetSystemMetrics(win::SM_CYSCREEN);
@@ -70,8 +72,10 @@ void ctrdlgwnd(win::HWND dlg) {
 // ---- the dialog layer ----
 
 void maxdlgnst(appctx* app) {
-  if (app->dlgnstcnt >= 10) dspasrt(app, "maxdlgnst", 1619, "windlgut");
-  else app->dlgnst[app->dlgnstcnt] = app->bsycnt;
+  if (app->dlgnstcnt >= 10)
+    dspasrt(app, "maxdlgnst", 1619, "windlgut");
+  else
+    app->dlgnst[app->dlgnstcnt] = app->bsycnt;
   ++app->dlgnstcnt;
 }
 

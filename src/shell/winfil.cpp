@@ -143,8 +143,10 @@ int opnrptfil(appctx* app, const char* file, int qry, int keep) {
 
 void clsmdiwnd(appctx* app, win::HWND wnd) {
   wndsys& w = app->wnd;
-  if (w.actses && wnd == w.actses->rptwnd) win::DestroyWindow(wnd);
-  else win::SendMessage(w.mdiclt, win::WM_MDIDESTROY, reinterpret_cast<win::WPARAM>(wnd), 0);
+  if (w.actses && wnd == w.actses->rptwnd)
+    win::DestroyWindow(wnd);
+  else
+    win::SendMessage(w.mdiclt, win::WM_MDIDESTROY, reinterpret_cast<win::WPARAM>(wnd), 0);
   if (win::IsWindow(wnd)) return;
   win::MSG m;
   while (win::PeekMessage(&m, w.tolbar, win::WM_MOUSEFIRST, win::WM_MOUSELAST, win::PM_REMOVE))
@@ -299,8 +301,10 @@ int savrpt(const char* file, rptses* ses) {
     ::unlink(bak.c_str());
     if (!cpyfil(path, bak)) dspmsg(app, MSG_EXCL, nullptr, S_BCKFIL, file);
   }
-  if (!ok) win::DiscardNewFile(&nf);
-  else if (!win::CommitNewFile(&nf)) ok = wrterr(app, 0);  // a file's error, not memory
+  if (!ok)
+    win::DiscardNewFile(&nf);
+  else if (!win::CommitNewFile(&nf))
+    ok = wrterr(app, 0);  // a file's error, not memory
   setststxt(app, nullptr, 0);
   app->wnd.actses = act;
   if (!ok) return 0;

@@ -125,8 +125,10 @@ void sayrptbad(const char* name) {
   std::string path = win::dosname(name);
   bool missing = ::stat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
   std::string shown = win::toutf8(name);
-  if (missing) std::fprintf(stderr, "kaldorun: there is no report file %s\n", shown.c_str());
-  else std::fprintf(stderr, "kaldorun: the report %s did not open\n", shown.c_str());
+  if (missing)
+    std::fprintf(stderr, "kaldorun: there is no report file %s\n", shown.c_str());
+  else
+    std::fprintf(stderr, "kaldorun: the report %s did not open\n", shown.c_str());
 }
 
 // The dialogs the lower layers ask through hooks: the data sources of a new query and the
@@ -201,8 +203,9 @@ int WinMain(win::HINSTANCE inst, win::HINSTANCE, const char*, int show) {
     // is the automation server: a second start ends too.
     code = bat || app->nodsp ? EXIT_HANDED : EXIT_OK;
     if (bat)
-      std::fprintf(stderr, "kaldorun: another copy of the program runs on this display; it came to the front and "
-                           "this batch command line was dropped\n");
+      std::fprintf(stderr,
+                   "kaldorun: another copy of the program runs on this display; it came to the front and "
+                   "this batch command line was dropped\n");
     else if (app->nodsp)
       std::fprintf(stderr, "kaldorun: another copy of the program runs with no display; this one ends\n");
   } else if (win::SetMessageQueue(12) && regwndcls(app, inst)) {
@@ -234,8 +237,10 @@ int iniins(appctx* app, int show) {
   wndsys& w = app->wnd;
   w.actses->vwmod = 1;
   win::DWORD ver = win::GetVersion();
-  if (win::LOBYTE(win::LOWORD(ver)) == 3 && win::HIBYTE(win::LOWORD(ver)) == 10) w.appflg |= APF_WIN310;
-  else w.appflg &= ~APF_WIN310;
+  if (win::LOBYTE(win::LOWORD(ver)) == 3 && win::HIBYTE(win::LOWORD(ver)) == 10)
+    w.appflg |= APF_WIN310;
+  else
+    w.appflg &= ~APF_WIN310;
   app->hdevmod = getdevmod(app);
   rstprtic(app);
   win::HDC scr = win::GetDC(nullptr);
@@ -256,8 +261,10 @@ int iniins(appctx* app, int show) {
   // The DDE server; a batch run with no display serves no one and starts none.
   if (!app->nodspbat) strddesrv(app, app->hinst);
   app->acl = win::LoadAccelerators(app->hinst, "iniacl");
-  if (app->cmdflg & (CMF_PRINT | CMF_RTF | CMF_TEXT | CMF_MACRO)) show = win::SW_SHOWMINNOACTIVE;
-  else if (show != win::SW_SHOWMINNOACTIVE && lodinimax(app)) show = win::SW_SHOWMAXIMIZED;
+  if (app->cmdflg & (CMF_PRINT | CMF_RTF | CMF_TEXT | CMF_MACRO))
+    show = win::SW_SHOWMINNOACTIVE;
+  else if (show != win::SW_SHOWMINNOACTIVE && lodinimax(app))
+    show = win::SW_SHOWMAXIMIZED;
   win::ShowWindow(w.frmwnd, show);
   app->curtol = TOLSEL;
   app->frmtol = TOLSEL;
@@ -367,8 +374,10 @@ char* getpthdir(char* path) {
     return path;
   }
   // A drive's root keeps its backslash.
-  if (last > path && last[-1] == ':') last[1] = 0;
-  else *last = 0;
+  if (last > path && last[-1] == ':')
+    last[1] = 0;
+  else
+    *last = 0;
   size_t n = std::strlen(path);
   if (n && path[n - 1] != '\\') {
     path[n] = '\\';

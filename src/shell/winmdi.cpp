@@ -48,12 +48,12 @@
 namespace {
 
 constexpr int LONGSIZ = int(sizeof(void*));  // one window long holds a pointer
-constexpr int STOCKBK = -1;                   // the tool bar's stock background
+constexpr int STOCKBK = -1;                  // the tool bar's stock background
 
 struct clsdef {
   const char* nam;
   win::UINT sty;
-  int longs;          // window longs (pointer-sized)
+  int longs;  // window longs (pointer-sized)
   const char* icon;
   int bk;             // COLOR_xxx, or STOCKBK
   win::WNDPROC proc;  // null: the window kind is not part of the program yet
@@ -91,7 +91,9 @@ void inifrmwnd(appctx* app, win::HWND wnd) {
   w.pen[1] = win::CreatePen(win::PS_DOT, 1, win::RGB(0, 0, 0));
   w.pen[2] = win::CreatePen(win::PS_DOT, 1, win::GetSysColor(win::COLOR_ACTIVECAPTION));
   w.pen[3] = win::CreatePen(win::PS_SOLID, 1,
-                            w.mono ? win::RGB(255, 255, 255) : w.ega ? win::RGB(128, 128, 128) : win::RGB(192, 192, 192));
+                            w.mono  ? win::RGB(255, 255, 255)
+                            : w.ega ? win::RGB(128, 128, 128)
+                                    : win::RGB(192, 192, 192));
   w.pen[4] = win::CreatePen(win::PS_SOLID, 1, win::GetSysColor(win::COLOR_BTNSHADOW));
   win::HBITMAP half = win::LoadBitmap(app->hinst, "halftone");
   w.brs[0] = half ? win::CreatePatternBrush(half) : nullptr;
@@ -105,8 +107,10 @@ void inifrmwnd(appctx* app, win::HWND wnd) {
   if (grey) win::DeleteObject(grey);
   w.brs[3] = win::CreateSolidBrush(win::GetSysColor(win::COLOR_BTNFACE));
   w.brs[4] = win::CreateSolidBrush(win::GetSysColor(win::COLOR_WINDOW));
-  if (win::SetTimer(wnd, 1, 150, nullptr)) w.appflg |= APF_TIMER;
-  else w.appflg &= ~APF_TIMER;
+  if (win::SetTimer(wnd, 1, 150, nullptr))
+    w.appflg |= APF_TIMER;
+  else
+    w.appflg &= ~APF_TIMER;
 }
 
 // The frame's destruction; 0 while a run still holds the program.
@@ -170,8 +174,10 @@ void clsall(appctx* app) {
   win::SendMessage(w.mdiclt, win::WM_SETREDRAW, win::TRUE, 0);
   win::InvalidateRect(w.mdiclt, nullptr, win::TRUE);
   // The DDE report topic follows the report that is active now.
-  if (w.actses && w.actses->rptfil && win::IsWindow(w.actses->rptwnd)) setddetpc(app, w.actses->rptfil);
-  else frememout(app, 1);
+  if (w.actses && w.actses->rptfil && win::IsWindow(w.actses->rptwnd))
+    setddetpc(app, w.actses->rptfil);
+  else
+    frememout(app, 1);
 }
 
 // Status-bar help for the highlighted menu item: a command's help line is the text
@@ -256,7 +262,9 @@ int regwndcls(appctx* app, win::HINSTANCE inst) {
   app->wnd.mono = win::GetDeviceCaps(dc, win::NUMCOLORS) == 2;
   app->wnd.ega = win::GetDeviceCaps(dc, win::VERTRES) == 350;
   win::ReleaseDC(nullptr, dc);
-  win::HBRUSH stock = win::GetStockBrush(app->wnd.mono ? win::WHITE_BRUSH : app->wnd.ega ? win::GRAY_BRUSH : win::LTGRAY_BRUSH);
+  win::HBRUSH stock = win::GetStockBrush(app->wnd.mono  ? win::WHITE_BRUSH
+                                         : app->wnd.ega ? win::GRAY_BRUSH
+                                                        : win::LTGRAY_BRUSH);
   for (const clsdef& c : classes) {
     if (!c.proc) continue;
     win::WNDCLASS wc;
@@ -345,17 +353,18 @@ win::HBITMAP mkbtnstp(appctx* app) {
 int crefrmwnd(appctx* app, wndsys* wnd, int) {
   wnd->btnwid = BTNWID;
   wnd->btnhgt = BTNHGT;
-  win::HWND frame = win::CreateWindow("QLWRunFrame", lodresstr(app, S_FRMTIT), win::WS_OVERLAPPEDWINDOW | win::WS_CLIPCHILDREN,
-                                      win::CW_USEDEFAULT, 0, win::CW_USEDEFAULT, 0, nullptr, wnd->inimnu, app->hinst, app);
+  win::HWND frame =
+      win::CreateWindow("QLWRunFrame", lodresstr(app, S_FRMTIT), win::WS_OVERLAPPEDWINDOW | win::WS_CLIPCHILDREN,
+                        win::CW_USEDEFAULT, 0, win::CW_USEDEFAULT, 0, nullptr, wnd->inimnu, app->hinst, app);
   if (!frame) return 0;
   wnd->frmwnd = frame;
   win::CLIENTCREATESTRUCT ccs{wnd->vwwinmnu, MDIFSTCHD};
-  wnd->mdiclt = win::CreateWindow("MDICLIENT", nullptr, win::WS_CHILD | win::WS_CLIPCHILDREN | win::WS_VISIBLE, 0, 0, 0, 0,
-                                  frame, reinterpret_cast<win::HMENU>(intptr_t(1)), app->hinst, &ccs);
-  wnd->tolbar = win::CreateWindow("QLWTools", nullptr, win::WS_CHILD | win::WS_VISIBLE | win::WS_CLIPSIBLINGS, 0, 0, 0, 0,
-                                  frame, reinterpret_cast<win::HMENU>(intptr_t(2)), app->hinst, app);
-  wnd->stsbar = win::CreateWindow("QLWStatus", nullptr, win::WS_CHILD | win::WS_VISIBLE | win::WS_CLIPSIBLINGS, 0, 0, 0, 0,
-                                  frame, reinterpret_cast<win::HMENU>(intptr_t(3)), app->hinst, app);
+  wnd->mdiclt = win::CreateWindow("MDICLIENT", nullptr, win::WS_CHILD | win::WS_CLIPCHILDREN | win::WS_VISIBLE, 0, 0, 0,
+                                  0, frame, reinterpret_cast<win::HMENU>(intptr_t(1)), app->hinst, &ccs);
+  wnd->tolbar = win::CreateWindow("QLWTools", nullptr, win::WS_CHILD | win::WS_VISIBLE | win::WS_CLIPSIBLINGS, 0, 0, 0,
+                                  0, frame, reinterpret_cast<win::HMENU>(intptr_t(2)), app->hinst, app);
+  wnd->stsbar = win::CreateWindow("QLWStatus", nullptr, win::WS_CHILD | win::WS_VISIBLE | win::WS_CLIPSIBLINGS, 0, 0, 0,
+                                  0, frame, reinterpret_cast<win::HMENU>(intptr_t(3)), app->hinst, app);
   enuprtfnt(app);
   lodinifnt(app);
 
@@ -389,9 +398,9 @@ int crefrmwnd(appctx* app, wndsys* wnd, int) {
 
   laybtnlst(app, app->btnlst[BTN_FRM]);
   int x = laybtnlst(app, app->btnlst[BTN_PRV]) + wnd->btnwid;
-  wnd->clsbtn = win::CreateWindow("BUTTON", lodresstr(app, S_CLS), win::WS_CHILD | win::BS_PUSHBUTTON, x, 3,
-                                  10 * wnd->chrwid, 22, wnd->tolbar, reinterpret_cast<win::HMENU>(intptr_t(IDC_TOLCLS)),
-                                  app->hinst, nullptr);
+  wnd->clsbtn =
+      win::CreateWindow("BUTTON", lodresstr(app, S_CLS), win::WS_CHILD | win::BS_PUSHBUTTON, x, 3, 10 * wnd->chrwid, 22,
+                        wnd->tolbar, reinterpret_cast<win::HMENU>(intptr_t(IDC_TOLCLS)), app->hinst, nullptr);
   wnd->runbtn = win::CreateWindow("BUTTON", lodresstr(app, S_TBLSTY), win::WS_CHILD | win::BS_PUSHBUTTON,
                                   x + 11 * wnd->chrwid, 3, 10 * wnd->chrwid, 22, wnd->tolbar,
                                   reinterpret_cast<win::HMENU>(intptr_t(IDC_TOLRUN)), app->hinst, nullptr);
@@ -490,7 +499,9 @@ int prcfrmmsg(appctx* app, win::HWND wnd, win::UINT msg, win::WPARAM wp, win::LP
           if (win::HWND child = mdiact(app)) {
             win::SendMessage(child, win::WM_COMMAND, wp, lp);
           } else {
-            if (trcflg & TRC_Y) wrtlogf(app, "f:do_mnucmd, w/l=%d/%x:%x\n", int(win::LOWORD(wp)), ptrseg(reinterpret_cast<const void*>(lp)), ptroff(reinterpret_cast<const void*>(lp)));
+            if (trcflg & TRC_Y)
+              wrtlogf(app, "f:do_mnucmd, w/l=%d/%x:%x\n", int(win::LOWORD(wp)),
+                      ptrseg(reinterpret_cast<const void*>(lp)), ptroff(reinterpret_cast<const void*>(lp)));
             do_mnucmd(app, wnd, msg, win::LOWORD(wp), lp);
           }
           return 0;

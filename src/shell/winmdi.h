@@ -19,8 +19,8 @@ struct rptses;
 // The frame's private messages: run a report (lParam the main report's output record);
 // install a menu (wParam) with its Window pop-up (lParam); a report window ended; refresh
 // the printing offset; open a macro editor for the macro record in lParam.
-inline constexpr win::UINT WM_RUNRPT = 0x7008, WM_SETMNU = 0x74B0, WM_RPTEND = 0x74B1,
-                           WM_UPDOFF = 0x74B3, WM_OPNMCR = 0x74B4;
+inline constexpr win::UINT WM_RUNRPT = 0x7008, WM_SETMNU = 0x74B0, WM_RPTEND = 0x74B1, WM_UPDOFF = 0x74B3,
+                           WM_OPNMCR = 0x74B4;
 // The report window still needs its query dialog.
 inline constexpr win::UINT WM_QRYDLG = 0x700B;
 
@@ -44,8 +44,8 @@ int prcfrmmsg(appctx* app, win::HWND wnd, win::UINT msg, win::WPARAM wp, win::LP
 // client between them.
 void updfrmlay(appctx* app);
 // Installs a window kind's tool set on the tool bar.
-void settolset(appctx* app, uint16_t cnt, toldef* tbl, uint16_t cur, tolbtn* lst, win::HBITMAP strip,
-               tolcbk prc, intptr_t dat);
+void settolset(appctx* app, uint16_t cnt, toldef* tbl, uint16_t cur, tolbtn* lst, win::HBITMAP strip, tolcbk prc,
+               intptr_t dat);
 // Lays a button list out on the bar; the x after its last button.
 int laybtnlst(appctx* app, tolbtn* lst);
 // The button strip of the tool table: the up and down frames, then every entry's face.

@@ -166,10 +166,10 @@ struct prvkey {
   int code;
 };
 const prvkey prvkeys[] = {
-    {win::VK_HOME, win::WM_VSCROLL, win::SB_TOP},      {win::VK_END, win::WM_VSCROLL, win::SB_BOTTOM},
-    {win::VK_PRIOR, win::WM_VSCROLL, win::SB_PAGEUP},  {win::VK_NEXT, win::WM_VSCROLL, win::SB_PAGEDOWN},
-    {win::VK_UP, win::WM_VSCROLL, win::SB_LINEUP},     {win::VK_DOWN, win::WM_VSCROLL, win::SB_LINEDOWN},
-    {win::VK_LEFT, win::WM_HSCROLL, win::SB_PAGEUP},   {win::VK_RIGHT, win::WM_HSCROLL, win::SB_PAGEDOWN},
+    {win::VK_HOME, win::WM_VSCROLL, win::SB_TOP},     {win::VK_END, win::WM_VSCROLL, win::SB_BOTTOM},
+    {win::VK_PRIOR, win::WM_VSCROLL, win::SB_PAGEUP}, {win::VK_NEXT, win::WM_VSCROLL, win::SB_PAGEDOWN},
+    {win::VK_UP, win::WM_VSCROLL, win::SB_LINEUP},    {win::VK_DOWN, win::WM_VSCROLL, win::SB_LINEDOWN},
+    {win::VK_LEFT, win::WM_HSCROLL, win::SB_PAGEUP},  {win::VK_RIGHT, win::WM_HSCROLL, win::SB_PAGEDOWN},
 };
 
 // The composed page as the preview shows it: each section copy that meets the update area,
@@ -207,8 +207,7 @@ void prvact(appctx* app, win::HWND wnd, rptses* ses, bool on) {
   }
   win::InvalidateRect(w.stsbar, nullptr, win::TRUE);
   if (on)
-    settolset(app, app->tolcnt, app->toltbl, app->frmtol, app->btnlst[BTN_PRV], app->frmbmp, app->tolprc,
-              app->toldat);
+    settolset(app, app->tolcnt, app->toltbl, app->frmtol, app->btnlst[BTN_PRV], app->frmbmp, app->tolprc, app->toldat);
   (void)wnd;
 }
 
@@ -234,9 +233,11 @@ win::HWND mdicre(appctx* app, const char* cls, const char* title, rptses* src, w
   cs.x = cs.y = cs.cx = cs.cy = win::CW_USEDEFAULT;
   cs.style = style;
   cs.lParam = reinterpret_cast<win::LPARAM>(src);
-  auto child = reinterpret_cast<win::HWND>(win::SendMessage(w.mdiclt, win::WM_MDICREATE, 0, reinterpret_cast<win::LPARAM>(&cs)));
+  auto child =
+      reinterpret_cast<win::HWND>(win::SendMessage(w.mdiclt, win::WM_MDICREATE, 0, reinterpret_cast<win::LPARAM>(&cs)));
   if (keep) {
-    if (win::IsWindow(before)) win::SendMessage(w.mdiclt, win::WM_MDIACTIVATE, reinterpret_cast<win::WPARAM>(before), 0);
+    if (win::IsWindow(before))
+      win::SendMessage(w.mdiclt, win::WM_MDIACTIVATE, reinterpret_cast<win::WPARAM>(before), 0);
     win::SendMessage(w.mdiclt, win::WM_SETREDRAW, win::TRUE, 0);
   }
   return child;
@@ -374,8 +375,10 @@ win::LRESULT prvwndprc(win::HWND wnd, win::UINT msg, win::WPARAM wp, win::LPARAM
       }
       switch (win::LOWORD(wp)) {
         case IDC_TOLCLS:
-          if (ses && (ses->rptflg & RSF_RUN) && (app->wnd.appflg & APF_RUN)) cnlses(ses);
-          else clsmdiwnd(app, wnd);
+          if (ses && (ses->rptflg & RSF_RUN) && (app->wnd.appflg & APF_RUN))
+            cnlses(ses);
+          else
+            clsmdiwnd(app, wnd);
           return 0;
         case CMD_NXTPAG:
           if (ses && ses->run) ses->run->sts &= ~RST_OUT;  // ends the page wait

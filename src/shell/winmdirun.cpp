@@ -84,8 +84,10 @@ int runrptdrv(appctx* app, bckrpt* main) {
   bool failed = false;
   if (run && main->ses) {
     // The session of the window that owns the run: the preview's copy while it lives.
-    if ((run->flg & RUN_PRV) && run->prvses && win::IsWindow(run->prvwnd)) w.actses = run->prvses;
-    else w.actses = main->ses;
+    if ((run->flg & RUN_PRV) && run->prvses && win::IsWindow(run->prvwnd))
+      w.actses = run->prvses;
+    else
+      w.actses = main->ses;
     trcses(app, "fRUN2, rs=%x:%x\n", w.actses);
     main->ses->runwrk = nullptr;
     if (run->sts & RST_SILENT) {
@@ -155,8 +157,8 @@ int runrptdrv(appctx* app, bckrpt* main) {
     win::PostMessage(w.frmwnd, win::WM_COMMAND, CMD_CLSALL, 0);
   }
   if (trcflg & TRC_Y)
-    wrtlogf(app, "fEFRdon,cmdflg=%x, %d, rs=%x:%x\n", app->cmdflg, (w.appflg & APF_CLSRUN) ? 1 : 0,
-            ptrseg(w.actses), ptroff(w.actses));
+    wrtlogf(app, "fEFRdon,cmdflg=%x, %d, rs=%x:%x\n", app->cmdflg, (w.appflg & APF_CLSRUN) ? 1 : 0, ptrseg(w.actses),
+            ptroff(w.actses));
   bool batch = app->cmdflg & (CMF_PRINT | CMF_RTF | CMF_TEXT);
   // Without a display no one could end a program kept open: a batch run always ends then.
   if ((batch || (w.appflg & APF_CLSRUN)) && (app->stycnt == 0 || !win::HasDisplay())) {

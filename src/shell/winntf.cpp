@@ -34,8 +34,8 @@ void pstevttxt(appctx* app, const char* text, uint16_t wait) {
 }
 
 namespace {
-const char* const sctevtnam[8] = {"Background",   "Page.Header",  "Report.Header", "Group.Header",
-                                  "Body",         "Group.Footer", "Report.Footer", "Page.Footer"};
+const char* const sctevtnam[8] = {"Background", "Page.Header",  "Report.Header", "Group.Header",
+                                  "Body",       "Group.Footer", "Report.Footer", "Page.Footer"};
 }
 
 void pstsctevt(appctx* app, docobj* sct, int flag) {
@@ -118,8 +118,7 @@ int32_t pstddeadv(uint16_t type, intptr_t data, const char* text, uint16_t wait)
   while (app->dde && anypending(app)) {
     if (s->waitms && win::GetTickCount() - start >= s->waitms) {
       if (trcflg & TRC_Y) wrtlogf(app, "event wait ended after %d ms: %s\n", int(s->waitms), text ? text : "");
-      for (auto* c = static_cast<ddecnv*>(app->ddecnv.hed); c; c = static_cast<ddecnv*>(c->nxt))
-        c->flg &= ~CNV_EVTPND;
+      for (auto* c = static_cast<ddecnv*>(app->ddecnv.hed); c; c = static_cast<ddecnv*>(c->nxt)) c->flg &= ~CNV_EVTPND;
       break;
     }
     pmpmsg(app);

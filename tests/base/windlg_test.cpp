@@ -102,7 +102,6 @@ using namespace win;
 
 namespace {
 
-
 struct Seen {
   uint16_t hlpid = 0, nest = 0;
   std::string status;
@@ -164,7 +163,7 @@ TEST(DialogRunner, TemplateByNameDrivenByIdsWithHelpIdsAndTheNestingStack) {
       EXPECT_EQ(GetDlgItemInt(dlg, 1154, nullptr, FALSE), 2u);  // the initial parameter
       SendDlgItemMessage(dlg, 1024, BM_CLICK, 0, 0);            // "&Setup..." runs the inner one
       SetDlgItemText(dlg, 1154, "3");
-      SendDlgItemMessage(dlg, 1058, BM_CLICK, 0, 0);            // "&Pages"
+      SendDlgItemMessage(dlg, 1058, BM_CLICK, 0, 0);  // "&Pages"
       SendDlgItemMessage(dlg, IDOK, BM_CLICK, 0, 0);
     } else {
       SendDlgItemMessage(dlg, IDOK, BM_CLICK, 0, 0);
@@ -267,7 +266,8 @@ TEST(ProgressBar, FillsItsShareOfTheTextArea) {
   EXPECT_NE(GetPixel(dc, 7, 25), blue);
   bool ink = false;
   for (int x = 6 + 386 / 2; x < 6 + 386 / 2 + 30; ++x)
-    for (int y = 4; y < 27; ++y) ink |= GetPixel(dc, x, y) != RGB(255, 255, 255) && GetPixel(dc, x, y) != GetSysColor(COLOR_BTNFACE);
+    for (int y = 4; y < 27; ++y)
+      ink |= GetPixel(dc, x, y) != RGB(255, 255, 255) && GetPixel(dc, x, y) != GetSysColor(COLOR_BTNFACE);
   EXPECT_TRUE(ink);  // "0%" from the middle
   ReleaseDC(sb, dc);
   DestroyWindow(sb);

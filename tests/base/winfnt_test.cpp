@@ -157,13 +157,13 @@ TEST_F(FontTable, CurrentFontAndTextExtents) {
   win::SelectObject(app->hic, old);
   EXPECT_NEAR(w, prt.cx, prt.cx / 20);  // the 96-dpi screen's twips are near the printer's
   gettxtext(app, "The quick brown fox", &w, &h, -1);
-  EXPECT_GT(w, 100);         // pixels in the system font
+  EXPECT_GT(w, 100);  // pixels in the system font
   EXPECT_LT(w, 250);
 }
 
 TEST_F(FontTable, SizeBoxOffersTheSizesOfTheCurrentFace) {
-  app->sizbox = win::CreateWindow("ComboBox", "", win::WS_POPUP | win::CBS_DROPDOWN, 0, 0, 60, 200, nullptr,
-                                  nullptr, nullptr, nullptr);
+  app->sizbox = win::CreateWindow("ComboBox", "", win::WS_POPUP | win::CBS_DROPDOWN, 0, 0, 60, 200, nullptr, nullptr,
+                                  nullptr, nullptr);
   setcurfnt(app, "Times New Roman", 12, 0, 400, 0, 0);
   updsizbox(app, 1);
   EXPECT_EQ(fntsiz.cnt, 14);  // 6, 8, ... 32

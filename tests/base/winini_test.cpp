@@ -22,9 +22,7 @@ class Settings : public kaldotest::AppTest {
     fresiz(app, app->ininam);
     app->ininam = nullptr;
   }
-  void set(const char* key, const char* value) {
-    win::WritePrivateProfileString("definer", key, value, "kaldo.ini");
-  }
+  void set(const char* key, const char* value) { win::WritePrivateProfileString("definer", key, value, "kaldo.ini"); }
 };
 
 }  // namespace
@@ -37,8 +35,7 @@ TEST_F(Settings, MissingFileGivesTheDefaults) {
   EXPECT_EQ(ses->rgtedg, 1440);
   EXPECT_EQ(ses->topmrg, 1440);
   EXPECT_EQ(ses->btmmrg, 1440);
-  EXPECT_EQ(ses->vwflg[0], VWF_STRUCT | VWF_RULER | VWF_SCTDIV | VWF_MARGINS | VWF_VARNAM |
-                               VWF_COLDIV | VWF_VRULER);
+  EXPECT_EQ(ses->vwflg[0], VWF_STRUCT | VWF_RULER | VWF_SCTDIV | VWF_MARGINS | VWF_VARNAM | VWF_COLDIV | VWF_VRULER);
   EXPECT_EQ(app->appopt, 1 | APO_TOOLBAR | APO_BACKUP);
   EXPECT_EQ(ses->unt, 0);
   EXPECT_EQ(ses->snpstp, 90);
@@ -72,8 +69,8 @@ TEST_F(Settings, UnitsAndTheirDefaultFromIMeasure) {
     const char* units;  // null: no key
     uint16_t want;
   } cases[] = {
-      {"1", nullptr, 0},  {"0", nullptr, 1},      {"1", "Inch", 0}, {"1", "inch", 1},
-      {"1", "CM", 1},     {"1", "Centimeter", 1}, {"1", "cm", 1},   {"0", "Inch", 0},
+      {"1", nullptr, 0}, {"0", nullptr, 1},      {"1", "Inch", 0}, {"1", "inch", 1},
+      {"1", "CM", 1},    {"1", "Centimeter", 1}, {"1", "cm", 1},   {"0", "Inch", 0},
   };
   for (auto& c : cases) {
     win::WriteProfileString("intl", "iMeasure", c.imeasure);
@@ -213,8 +210,8 @@ TEST_F(Settings, MaximizedIsSavedFromTheFrame) {
   wc.lpfnWndProc = win::DefWindowProc;
   wc.lpszClassName = "IniFrame";
   win::RegisterClass(&wc);
-  win::HWND frm = win::CreateWindow("IniFrame", "", win::WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr,
-                                    nullptr, nullptr, nullptr);
+  win::HWND frm =
+      win::CreateWindow("IniFrame", "", win::WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
   savinimax(app, frm);
   EXPECT_EQ(lodinimax(app), 0);
   win::ShowWindow(frm, win::SW_SHOWMAXIMIZED);

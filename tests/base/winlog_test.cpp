@@ -26,12 +26,9 @@ TEST(TraceLog, LettersSetTheirBitsAndClearTheRest) {
     const char* letters;
     uint16_t before, after;
   } cases[] = {
-      {"pe", 0, TRC_P | TRC_E},
-      {"Q", TRC_P, 0},  // no such letter, yet the earlier letters are gone
-      {"PLEFSHXYO", 0, 0x01FF},
-      {"y-x 1", 0, TRC_Y | TRC_X},
-      {"", 0x01FF, 0},
-      {nullptr, TRC_E, 0},
+      {"pe", 0, TRC_P | TRC_E}, {"Q", TRC_P, 0},  // no such letter, yet the earlier letters are gone
+      {"PLEFSHXYO", 0, 0x01FF}, {"y-x 1", 0, TRC_Y | TRC_X},
+      {"", 0x01FF, 0},          {nullptr, TRC_E, 0},
   };
   for (const auto& c : cases) {
     trcflg = c.before;

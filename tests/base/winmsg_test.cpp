@@ -64,9 +64,12 @@ void measure(HWND dlg, int) {
     char cls[16], text[32];
     GetClassName(c, cls, sizeof cls);
     GetWindowText(c, text, sizeof text);
-    if (std::string(cls) == "Button") layout.buttons.push_back({GetDlgCtrlID(c), dlu(dlg, c)});
-    else if (GetDlgCtrlID(c) == 999) layout.text = dlu(dlg, c);
-    else layout.icon = dlu(dlg, c), layout.iconname = text;
+    if (std::string(cls) == "Button")
+      layout.buttons.push_back({GetDlgCtrlID(c), dlu(dlg, c)});
+    else if (GetDlgCtrlID(c) == 999)
+      layout.text = dlu(dlg, c);
+    else
+      layout.icon = dlu(dlg, c), layout.iconname = text;
   }
   std::sort(layout.buttons.begin(), layout.buttons.end(),
             [](const auto& a, const auto& b) { return a.second.left < b.second.left; });
@@ -90,10 +93,8 @@ TEST(MessageBoxes, EachTypeShowsItsButtonsAndIconAndGivesTheAnswer) {
     UINT style;  // buttons and icon
     int answer;
   } cases[] = {
-      {MSG_EXCL, MB_OK | MB_ICONEXCLAMATION, IDOK},
-      {MSG_YESNO, MB_YESNO | MB_ICONQUESTION, IDNO},
-      {MSG_YNC, MB_YESNOCANCEL | MB_ICONQUESTION, IDCANCEL},
-      {MSG_STOP, MB_OK | MB_ICONSTOP, IDOK},
+      {MSG_EXCL, MB_OK | MB_ICONEXCLAMATION, IDOK},          {MSG_YESNO, MB_YESNO | MB_ICONQUESTION, IDNO},
+      {MSG_YNC, MB_YESNOCANCEL | MB_ICONQUESTION, IDCANCEL}, {MSG_STOP, MB_OK | MB_ICONSTOP, IDOK},
       {MSG_OKCAN, MB_OKCANCEL | MB_ICONQUESTION, IDCANCEL},
   };
   for (const auto& c : cases) {
@@ -169,7 +170,8 @@ TEST(MessageBoxes, InternalErrorsAreTracedAndShownAsSystemError) {
   ASSERT_EQ(t.boxes().size(), 3u);
   EXPECT_EQ(t.boxes()[0].caption, "System Error");
   EXPECT_EQ(t.boxes()[0].style, MB_OK | MB_ICONSTOP);
-  const char* lead = "Internal error.  Set CREATE BACKUP when SAVING on the OPTIONS menu.  Save all work and restart KALDO. (";
+  const char* lead =
+      "Internal error.  Set CREATE BACKUP when SAVING on the OPTIONS menu.  Save all work and restart KALDO. (";
   EXPECT_EQ(t.boxes()[0].text, std::string(lead) + "winutl3: 998 fresiz)");
   EXPECT_EQ(t.boxes()[1].text, std::string(lead) + "eng: 77 " + std::string(255, 'x') + ")");
   EXPECT_EQ(t.boxes()[2].text, std::string(lead) + "engexe: 5 )");
@@ -267,7 +269,8 @@ TEST(MessageBoxes, LayoutInDialogUnits) {
   const char* cap = "A caption far wider than the box of a short message";
   HDC dc = GetDC(nullptr);
   int capw = (LOWORD(GetTextExtent(dc, cap, int(std::strlen(cap)))) + GetSystemMetrics(SM_CXSIZE) +
-              2 * GetSystemMetrics(SM_CXDLGFRAME)) * 4 / LOWORD(GetDialogBaseUnits());
+              2 * GetSystemMetrics(SM_CXDLGFRAME)) *
+             4 / LOWORD(GetDialogBaseUnits());
   ReleaseDC(nullptr, dc);
   msgboxdlg(t.app(), nullptr, "x", cap, MB_OK);
   EXPECT_EQ(layout.box.right, capw);
@@ -299,7 +302,8 @@ TEST(MessageBoxes, TheWholeTextIsShown) {
     EndDialog(dlg, IDOK);
   });
   std::string longwords;  // words nearly half a line long: one a line
-  for (int i = 0; i < 8; ++i) longwords += std::string(i % 2 ? "Fxxxxxxxxxxxxxxxxxxxxxxxxxx" : "AGTSALESYEARTOTALCOMMISSION") + " ";
+  for (int i = 0; i < 8; ++i)
+    longwords += std::string(i % 2 ? "Fxxxxxxxxxxxxxxxxxxxxxxxxxx" : "AGTSALESYEARTOTALCOMMISSION") + " ";
   const char* cases[] = {
       "Formula for 'AGTSALES' is not valid.",
       "The report could not be printed because the printer is not ready. Check that the printer is switched on "
@@ -340,7 +344,7 @@ TEST(MessageBoxes, DefaultButtonFocusHelpHintBeepAndSession) {
     if (pass == 0) {
       hint = reinterpret_cast<const char*>(GetWindowLongPtr(app->wnd.stsbar, 0));
       focus = GetDlgCtrlID(GetFocus());
-      app->wnd.actses = &other;  // something the box did changes the active session
+      app->wnd.actses = &other;                    // something the box did changes the active session
       SendDlgItemMessage(dlg, 8, BM_CLICK, 0, 0);  // Help: the box stays
     } else {
       SendDlgItemMessage(dlg, IDNO, BM_CLICK, 0, 0);

@@ -34,14 +34,17 @@ TEST_F(Measure, TypedLengthsReadTheirUnitWord) {
     int check;
     int32_t want;
   } cases[] = {
-      {"1.5 in", 0, 1, 2160},     {"1.5in", 1, 1, 2160},   {"1 inch", 1, 1, 1440},
-      {"2 inches", 1, 1, 2880},   {"1 in.", 1, 1, 1440},   {"2 cm", 0, 1, 1134},
-      {"2cm.", 0, 1, 1134},       {"10pt", 0, 1, 200},     {"10 points", 0, 1, 200},
-      {"10 point", 0, 1, 200},    {"10 pt.", 1, 1, 200},   {"1", 0, 1, 1440},
-      {"1", 1, 1, 567},           {"1 mm", 0, 1, 1440},    {"1 print", 1, 1, 567},
-      {"30 in", 0, 1, -1},        {"30 in", 0, 0, 43200},  {"-1.5 in", 0, 1, -2160},
-      {"-0.0003 in", 0, 1, 0},    {"22.75 in", 0, 1, 32760}, {"  3 CM  ", 0, 1, 1701},
-      {"", 0, 1, 0},
+      {"1.5 in", 0, 1, 2160},   {"1.5in", 1, 1, 2160},
+      {"1 inch", 1, 1, 1440},   {"2 inches", 1, 1, 2880},
+      {"1 in.", 1, 1, 1440},    {"2 cm", 0, 1, 1134},
+      {"2cm.", 0, 1, 1134},     {"10pt", 0, 1, 200},
+      {"10 points", 0, 1, 200}, {"10 point", 0, 1, 200},
+      {"10 pt.", 1, 1, 200},    {"1", 0, 1, 1440},
+      {"1", 1, 1, 567},         {"1 mm", 0, 1, 1440},
+      {"1 print", 1, 1, 567},   {"30 in", 0, 1, -1},
+      {"30 in", 0, 0, 43200},   {"-1.5 in", 0, 1, -2160},
+      {"-0.0003 in", 0, 1, 0},  {"22.75 in", 0, 1, 32760},
+      {"  3 CM  ", 0, 1, 1701}, {"", 0, 1, 0},
   };
   for (auto& c : cases) {
     ses->unt = c.unt;
@@ -112,7 +115,7 @@ TEST_F(Measure, PointsSnapToTheGridFromTheModesOrigin) {
       {SNP_SCR, {1044, 1955}, {1000, 1910}},  // 44 → 0, −45 → −90
       {SNP_OBJ, {146, 54}, {190, 10}},        // 46 → 90, 44 → 0
       {SNP_MRG, {1440 + 135, 720 - 134}, {1440 + 180, 720 - 90}},
-      {7, {44, 45}, {0, 90}},                 // any other mode: origin 0
+      {7, {44, 45}, {0, 90}},  // any other mode: origin 0
   };
   for (auto& c : cases) {
     lngpnt p = c.in;
@@ -131,9 +134,8 @@ TEST_F(Measure, DragHandlesMoveTheirEdges) {
     int hdl;
     lngrct want;
   } cases[] = {
-      {0, {0, 5, 100, 100}},  {1, {0, 0, 100, 105}}, {2, {0, 0, 110, 100}},
-      {3, {10, 0, 100, 100}}, {4, {0, 5, 110, 100}}, {5, {10, 5, 100, 100}},
-      {6, {0, 0, 110, 105}},  {7, {10, 0, 100, 105}},
+      {0, {0, 5, 100, 100}}, {1, {0, 0, 100, 105}},  {2, {0, 0, 110, 100}}, {3, {10, 0, 100, 100}},
+      {4, {0, 5, 110, 100}}, {5, {10, 5, 100, 100}}, {6, {0, 0, 110, 105}}, {7, {10, 0, 100, 105}},
   };
   for (auto& c : cases) {
     lngrct r;
@@ -179,8 +181,8 @@ win::HWND viewwindow() {
     win::RegisterClass(&wc);
     registered = true;
   }
-  return win::CreateWindow("MsrView", "", win::WS_POPUP | win::WS_VISIBLE, 0, 0, 400, 300, nullptr,
-                           nullptr, nullptr, nullptr);
+  return win::CreateWindow("MsrView", "", win::WS_POPUP | win::WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr, nullptr,
+                           nullptr);
 }
 
 win::RECT updrect(win::HWND wnd) {
@@ -203,8 +205,10 @@ TEST_F(Measure, ContextsMapTwipsAtTheirResolutionOrTheZoom) {
   for (auto& c : cases) {
     ses->vwmod = c.vwmod;
     win::HDC dc = win::GetDC(nullptr);
-    if (c.zoom) setdczom(app, dc);
-    else setdctwp(app, dc);
+    if (c.zoom)
+      setdczom(app, dc);
+    else
+      setdctwp(app, dc);
     win::POINT p{1440, 2880};
     win::LPtoDP(dc, &p, 1);
     EXPECT_EQ(p.x, c.x) << c.vwmod << c.zoom;
@@ -260,7 +264,7 @@ TEST_F(Measure, InvalidatedAreasCoverElementsAndSections) {
   ses->scrorgx = 0, ses->scrorgy = 0;
   invelmrct(app, &obj);
   u = updrect(ses->vwwnd);
-  EXPECT_EQ(u.left, 94);    // (1560 − 120) / 15 − 2
+  EXPECT_EQ(u.left, 94);  // (1560 − 120) / 15 − 2
   EXPECT_EQ(u.top, 94);
   EXPECT_EQ(u.right, 202);  // (2880 + 120) / 15 + 2
   win::ValidateRect(ses->vwwnd, nullptr);
@@ -287,14 +291,16 @@ namespace {
 win::HWND msrdialog() {
   std::vector<win::BYTE> t(512);
   size_t n = win::writedlghdr(t.data(), win::WS_POPUP, 3, 0, 0, 200, 120, "Measure");
-  n += win::writedlgitem(t.data() + n, 4, 4, 80, 12, 100, win::WS_CHILD | win::WS_VISIBLE, win::DLGC_CLS_EDIT, nullptr, "");
-  n += win::writedlgitem(t.data() + n, 4, 20, 80, 60, 101, win::WS_CHILD | win::WS_VISIBLE, win::DLGC_CLS_LISTBOX, nullptr, "");
+  n += win::writedlgitem(t.data() + n, 4, 4, 80, 12, 100, win::WS_CHILD | win::WS_VISIBLE, win::DLGC_CLS_EDIT, nullptr,
+                         "");
+  n += win::writedlgitem(t.data() + n, 4, 20, 80, 60, 101, win::WS_CHILD | win::WS_VISIBLE, win::DLGC_CLS_LISTBOX,
+                         nullptr, "");
   n += win::writedlgitem(t.data() + n, 90, 20, 80, 60, 102, win::WS_CHILD | win::WS_VISIBLE | win::CBS_DROPDOWN,
                          win::DLGC_CLS_COMBOBOX, nullptr, "");
   t.resize(n);
-  return win::CreateDialogIndirectParam(nullptr, t, nullptr, [](win::HWND, win::UINT, win::WPARAM, win::LPARAM) -> win::LRESULT {
-    return win::FALSE;
-  }, 0);
+  return win::CreateDialogIndirectParam(
+      nullptr, t, nullptr, [](win::HWND, win::UINT, win::WPARAM, win::LPARAM) -> win::LRESULT { return win::FALSE; },
+      0);
 }
 
 }  // namespace
@@ -309,9 +315,8 @@ TEST_F(Measure, DialogLengthsAreCheckedAgainstTheirBounds) {
     int ok;
     uint16_t want;
   } cases[] = {
-      {"1.5 in", 0, 1, 2160}, {"22 in", 0, 1, 31680}, {"22.3 in", 0, 0, 0},
-      {"0", 1, 1, 0},         {"0", 0, 0, 0},         {"-1 in", 0, 0, 0},
-      {"30 in", 0, 0, 0},  // beyond 32767: −1, which no bound admits
+      {"1.5 in", 0, 1, 2160}, {"22 in", 0, 1, 31680}, {"22.3 in", 0, 0, 0}, {"0", 1, 1, 0},
+      {"0", 0, 0, 0},         {"-1 in", 0, 0, 0},     {"30 in", 0, 0, 0},  // beyond 32767: −1, which no bound admits
   };
   for (auto& c : cases) {
     t_.boxes().clear();
@@ -494,10 +499,10 @@ TEST_F(Measure, BitmapsAreCopiedOrStretchedInLogicalUnits) {
       win::COLORREF c;
     } px[3];
   } cases[] = {
-      {2, 3, 0, 0, 0, 0, 0, {{2, 3, red}, {5, 4, blue}, {6, 3, white}}},      // the whole bitmap
+      {2, 3, 0, 0, 0, 0, 0, {{2, 3, red}, {5, 4, blue}, {6, 3, white}}},           // the whole bitmap
       {10, 10, 2, 0, 2, 0, 0, {{10, 10, blue}, {11, 11, blue}, {12, 10, white}}},  // a part from (2, 0)
-      {1, 1, 9, 9, 0, 0, 0, {{4, 2, blue}, {5, 1, white}, {1, 3, white}}},    // cut to the bitmap's size
-      {0, 10, 8, 4, 0, 0, 1, {{3, 13, red}, {4, 10, blue}, {7, 13, blue}}},   // stretched to 8 × 4
+      {1, 1, 9, 9, 0, 0, 0, {{4, 2, blue}, {5, 1, white}, {1, 3, white}}},         // cut to the bitmap's size
+      {0, 10, 8, 4, 0, 0, 1, {{3, 13, red}, {4, 10, blue}, {7, 13, blue}}},        // stretched to 8 × 4
   };
   for (const auto& c : cases) {
     clear();

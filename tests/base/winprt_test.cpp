@@ -155,7 +155,7 @@ TEST_F(Printer, InformationContextFollowsTheSessionsDevMode) {
   EXPECT_EQ(def->dmOrientation, win::DMORIENT_LANDSCAPE);  // the default follows
   win::GlobalUnlock(app->hdevmod);
   win::SetTextColor(app->hic, 0x123456);  // a mark a new context would not carry
-  EXPECT_EQ(setprtori(app, 1), 0);       // no change: the context stays
+  EXPECT_EQ(setprtori(app, 1), 0);        // no change: the context stays
   EXPECT_EQ(win::GetTextColor(app->hic), 0x123456u);
   win::POINT size, off;
   EXPECT_EQ(getpagsiz(app, &size, &off, 0), 1);
@@ -220,7 +220,7 @@ TEST_F(Printer, PrintJobStartsOnceAndEnds) {
   endprtjob(app);
   EXPECT_EQ(app->job.started, 0);
   EXPECT_EQ(win::GetDeviceCaps(dc, win::LOGPIXELSX), 0);  // deleted
-  EXPECT_TRUE(std::filesystem::exists("SALES.pdf"));  // titled "KALDO: SALES.KDF"
+  EXPECT_TRUE(std::filesystem::exists("SALES.pdf"));      // titled "KALDO: SALES.KDF"
   ses->rptfil = nullptr;
   // A start the printer refuses sends no end, and its context is deleted all the same.
   win::HDC ic = creprtic(app);
@@ -249,10 +249,10 @@ TEST_F(Printer, PrintersAreSelectedFromWinIniDevices) {
     int found;
     const char* wantport;
   } cases[] = {
-      {"hp laserjet iii", nullptr, 1, "LPT1:"},      // the name ignoring case
-      {"LPT1:", nullptr, 1, "LPT1:"},                // the first port, exactly
+      {"hp laserjet iii", nullptr, 1, "LPT1:"},  // the name ignoring case
+      {"LPT1:", nullptr, 1, "LPT1:"},            // the first port, exactly
       {"lpt1:", nullptr, 0, nullptr},
-      {"HP LaserJet III", "lpt1:", 1, "LPT1:"},      // with a port: the name exactly
+      {"HP LaserJet III", "lpt1:", 1, "LPT1:"},              // with a port: the name exactly
       {"HP LaserJet III", "out\\hp.pdf", 1, "out\\hp.pdf"},  // a further port, exactly
       {"hp laserjet iii", "LPT1:", 0, nullptr},
       {"No Such Printer", nullptr, 0, nullptr},
@@ -317,7 +317,7 @@ TEST_F(Printer, FontTablePrintsTwoPagesWhereTheInformationContextMeasured) {
   uint16_t head = fndfnt(app, "Times New Roman", 18, 0, 700);
   const char* line = "Listings of the month";
   win::HFONT old = win::SelectObject(app->hic, app->fnttbl[body].hprt);
-  win::SIZE pre;  // where "month" begins
+  win::SIZE pre;                                      // where "month" begins
   win::GetTextExtentPoint(app->hic, line, 16, &pre);  // "Listings of the "
   win::SelectObject(app->hic, old);
 

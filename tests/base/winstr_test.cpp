@@ -57,10 +57,25 @@ TEST(Strings, ATextReadsAsADecimalNumberOnly) {
     const char* text;
     double dbl;
   } cases[] = {
-      {"0x1A", 0},       {"nan", 0},       {"-inf", 0},     {"infinity", 0},   {"+.5", 0.5},
-      {"5.", 5},         {"1e", 1},        {"1e+", 1},      {"2E-1x", 0.2},    {"\t\n -7.25", -7.25},
-      {"1,5", 1},        {".", 0},         {"-", 0},        {". 5", 0},        {"007.50", 7.5},
-      {"1e999", HUGE_VAL}, {"-1e999", -HUGE_VAL}, {"0.1e-999", 0}, {"12e00000000000000002", 1200},
+      {"0x1A", 0},
+      {"nan", 0},
+      {"-inf", 0},
+      {"infinity", 0},
+      {"+.5", 0.5},
+      {"5.", 5},
+      {"1e", 1},
+      {"1e+", 1},
+      {"2E-1x", 0.2},
+      {"\t\n -7.25", -7.25},
+      {"1,5", 1},
+      {".", 0},
+      {"-", 0},
+      {". 5", 0},
+      {"007.50", 7.5},
+      {"1e999", HUGE_VAL},
+      {"-1e999", -HUGE_VAL},
+      {"0.1e-999", 0},
+      {"12e00000000000000002", 1200},
   };
   for (const auto& c : cases) {
     double d = -9;
@@ -103,9 +118,15 @@ TEST(Strings, ComparisonsConversionsAndSearches) {
   EXPECT_STREQ(fndstr("hello world", "o w"), "o world");
   EXPECT_EQ(fndstr("hello", "x"), nullptr);
   EXPECT_STREQ(fndchrlst("a.b.c", '.'), ".c");
-  char u[] = "Stra\xdf" "e \xe0 la";
-  EXPECT_STREQ(uprstr(u), "STRA\xdf" "E \xc0 LA");
-  EXPECT_STREQ(lwrstr(u), "stra\xdf" "e \xe0 la");
+  char u[] =
+      "Stra\xdf"
+      "e \xe0 la";
+  EXPECT_STREQ(uprstr(u),
+               "STRA\xdf"
+               "E \xc0 LA");
+  EXPECT_STREQ(lwrstr(u),
+               "stra\xdf"
+               "e \xe0 la");
   char f[16];
   fmtstr(f, sizeof f, "%s=%d", "n", 5);
   EXPECT_STREQ(f, "n=5");

@@ -67,7 +67,7 @@ TEST(GuardedHeap, WritePastTheEndIsCaughtAndBlockKept) {
   fresiz(t.app(), t.app()->lstres);  // the stop text kept for the client
   t.app()->lstres = nullptr;
   EXPECT_EQ(liveblocks(), before);  // a damaged block never goes back to the suballocator
-  p[21] = 21;  // repair and free for real
+  p[21] = 21;                       // repair and free for real
   fresiz(t.app(), p);
   EXPECT_EQ(liveblocks(), before - 1);
 }
@@ -174,8 +174,8 @@ TEST(GuardedHeap, OutOfMemoryBoxGivesBackReserveAndNamesCauses) {
   EXPECT_EQ(box.text,
             "Unable to allocate memory. Set CREATE BACKUP when SAVING option on \n"
             "the OPTIONS menu. Save all work. Close unneeded windows. Summary function in header. Rank used.");
-  EXPECT_EQ(box.style & 0xF0, 0x10u);     // stop icon
-  EXPECT_TRUE(box.style & 0x1000);        // system modal
+  EXPECT_EQ(box.style & 0xF0, 0x10u);  // stop icon
+  EXPECT_TRUE(box.style & 0x1000);     // system modal
   t.ses()->rptflg = 0;
   dspnomem(t.app());  // the reserve is gone; the same text without causes
   EXPECT_EQ(t.boxes()[1].text.find(" Rank used."), std::string::npos);
@@ -355,9 +355,8 @@ TEST(Pictures, BuiltInListAndNamedCodes) {
   struct {
     const char *pic, *want;
   } cases[] = {
-      {"short date", "GD"}, {"General", "GF"},   {"CURRENCY", "GC"},        {"Long Date", "GL"},
-      {"time", "GT"},       {"Short Date Time", "GDT"}, {"long date time", "GLT"},
-      {"0.00", "0.00"},     {"m/d/yy", "m/d/yy"},
+      {"short date", "GD"},       {"General", "GF"},         {"CURRENCY", "GC"}, {"Long Date", "GL"},  {"time", "GT"},
+      {"Short Date Time", "GDT"}, {"long date time", "GLT"}, {"0.00", "0.00"},   {"m/d/yy", "m/d/yy"},
   };
   for (auto& c : cases) EXPECT_STREQ(getfmtcod(app, c.pic), c.want) << c.pic;
   EXPECT_STREQ(getfmtcod(app, nullptr), "");
@@ -405,8 +404,11 @@ TEST_F(Lookups, ColumnNamesAndSectionCaptions) {
     uint16_t lvl;
     int lng;
     const char* want;
-  } cases[] = {{SCT_GFT, 2, 1, "Group Footer2"}, {SCT_GFT, 2, 0, "GF2"}, {SCT_PHD, 1, 0, "PH"},
-               {SCT_BDY, 1, 1, "Body"},          {SCT_BCK, 1, 0, "Background"}};
+  } cases[] = {{SCT_GFT, 2, 1, "Group Footer2"},
+               {SCT_GFT, 2, 0, "GF2"},
+               {SCT_PHD, 1, 0, "PH"},
+               {SCT_BDY, 1, 1, "Body"},
+               {SCT_BCK, 1, 0, "Background"}};
   for (const Case& c : cases) {
     docobj* s = mksct(c.knd, c.lvl);
     s->nam = dupstr(app(), "Default");
@@ -519,8 +521,8 @@ TEST_F(Lookups, StampsShowInTheRegionalShortDateWithTheTime) {
     const char* s1159;
     const char* want;
   } cases[] = {
-      {"M/d/yy", "AM", "12/25/26 09:05 PM"},   // the picture "M/d/yy hh:mm AM/PM"
-      {"dd.MM.yyyy", "", "25.12.2026 21:05 "},  // no AM/PM part without s1159
+      {"M/d/yy", "AM", "12/25/26 09:05 PM"},           // the picture "M/d/yy hh:mm AM/PM"
+      {"dd.MM.yyyy", "", "25.12.2026 21:05 "},         // no AM/PM part without s1159
       {"yyyy-MM-dd hh:mm", "AM", "2026-12-25 21:05"},  // a picture with a time is used as it is
   };
   for (const Case& c : cases) {

@@ -53,9 +53,9 @@ TEST_F(Frt, ConnectStringsBraceWhatCouldEndAValueAndMaskThePassword) {
     const char* want;
   } cases[] = {
       {8, {"srv", "a}b;c", "s3cret", nullptr}, "conn(DRV=OVORA;SRVR=srv;UID={a}}b;c};PWD=********)"},
-      {20, {"db1", "u", "s3cret", "x"}, "conn(DRV=OVINF;DB=db1)"},  // Informix: the database alone
+      {20, {"db1", "u", "s3cret", "x"}, "conn(DRV=OVINF;DB=db1)"},                   // Informix: the database alone
       {18, {"srv", "u", "s3cret", "dbx"}, "conn(DRV=OVING;SRVR=srv;UID=u;DB=dbx)"},  // no PWD key
-      {4, {"", "u", nullptr, nullptr}, "conn(DRV=OVSS;SRVR=;UID=u)"},  // empty kept, absent left out
+      {4, {"", "u", nullptr, nullptr}, "conn(DRV=OVSS;SRVR=;UID=u)"},                // empty kept, absent left out
       {6, {" lead", "x=1", "s3cret", "{app"}, "conn(DRV=OVDB2;SRVR={ lead};UID={x=1};PWD=********;APP={{app})"},
   };
   for (const auto& c : cases) {
@@ -297,8 +297,7 @@ TEST_F(Frt, LongTextsComeInPiecesUpToTheLimit) {
   ASSERT_EQ(frtred(q), 1);
   EXPECT_EQ(frtredcol(q, 1, DT_TXT, &typ, &d, &len, &nul), 0);
   ASSERT_EQ(t_.boxes().size(), 1u);
-  EXPECT_EQ(t_.boxes()[0].text,
-            "The text value in row 2, column 1, exceeds the maximum length of 65000 characters. ");
+  EXPECT_EQ(t_.boxes()[0].text, "The text value in row 2, column 1, exceeds the maximum length of 65000 characters. ");
 }
 
 TEST_F(Frt, StatusesMapIntoTheCallersResults) {
@@ -318,8 +317,10 @@ TEST_F(Frt, StatusesMapIntoTheCallersResults) {
       {-13, 0, DBR_ERR, "Database error: -13\n  table gone\n"},
   };
   for (const auto& c : cases) {
-    if (c.sts == ov::OVS_OK) ov::setsts(c.sts);
-    else ov::seterr(c.sts, "table gone", c.host);
+    if (c.sts == ov::OVS_OK)
+      ov::setsts(c.sts);
+    else
+      ov::seterr(c.sts, "table gone", c.host);
     EXPECT_EQ(getdbssts(app), c.want) << c.sts << "/" << c.host;
   }
   clslog(app);

@@ -88,10 +88,12 @@ TEST_F(Frtexe, ExecutedTextHasPlaceholdersAndTheValuesBeside) {
     const char* exe;  // null: the text itself comes back
     std::vector<std::string> vals;
   } cases[] = {
-      {"select * from T where x = [_parameter1] and y = [_Parameter2]", "select * from T where x = ? and y = ?",
+      {"select * from T where x = [_parameter1] and y = [_Parameter2]",
+       "select * from T where x = ? and y = ?",
        {"ab'c", "Ann"}},
       {"select '[_parameter]', '[_parameter1 ]', [_parameter] from T", nullptr, {}},
-      {"select * from T where n like 'x%[_parameter1]%' -- [_parameter9]", "select * from T where n like ? -- [_parameter9]",
+      {"select * from T where n like 'x%[_parameter1]%' -- [_parameter9]",
+       "select * from T where n like ? -- [_parameter9]",
        {"x%ab'c%"}},
       {"select * from [_parameter3] p, [_parameter3]", "select * from `people` p, `people`", {}},
       {"select `[_parameter1]` from T", "select `ab'c` from T", {}},
@@ -103,8 +105,10 @@ TEST_F(Frtexe, ExecutedTextHasPlaceholdersAndTheValuesBeside) {
     q->flg |= QRF_HAND;
     char* exe = sbsprm(q, txt, &prm);
     ASSERT_NE(exe, nullptr);
-    if (c.exe) EXPECT_STREQ(exe, c.exe);
-    else EXPECT_EQ(exe, txt);
+    if (c.exe)
+      EXPECT_STREQ(exe, c.exe);
+    else
+      EXPECT_EQ(exe, txt);
     std::vector<std::string> vals;
     for (uint16_t i = 0; i < prm.cnt; ++i) vals.push_back(prm.prm[i].txt ? prm.prm[i].txt : "");
     EXPECT_EQ(vals, c.vals);

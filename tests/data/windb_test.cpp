@@ -61,8 +61,10 @@ TEST_F(Windb, LookupsOfKnownAndUnknownCodes) {
     int known, lgn, fil;
     const char* nam;
   } cases[] = {
-      {8, 1, 1, 0, "Oracle"},          {3, 1, 0, 1, "dBASE"},
-      {39, 1, 0, 0, "(None)"},         {50, 1, 0, 0, "Bucket Table"},
+      {8, 1, 1, 0, "Oracle"},
+      {3, 1, 0, 1, "dBASE"},
+      {39, 1, 0, 0, "(None)"},
+      {50, 1, 0, 0, "Bucket Table"},
       {24, 0, 0, 1, "OV-Pellida/DB"},  // a retired code keeps its name
       {99, 0, 0, 1, "Unknown Database Type"},
       {1, 0, 0, 1, "Unknown Database Type"},  // sample rows have no row
@@ -227,10 +229,10 @@ TEST_F(WindbLogin, TheDialogShowsTheTypesFieldsWithTheirLabelsAndRememberedValue
   wrtinistr(app, "Dict", "dct");
   struct {
     uint16_t typ;
-    bool pwd;                  // LOGPWD: the third field hides its characters
-    const char* lbl[4];        // "" = the field is disabled
+    bool pwd;            // LOGPWD: the third field hides its characters
+    const char* lbl[4];  // "" = the field is disabled
     const char* val[4];
-    int focus;                 // the edit with the focus, IDOK for the default button
+    int focus;  // the edit with the focus, IDOK for the default button
   } cases[] = {
       {8, true, {"&Server:", "&User ID:", "&Password:", ""}, {"orasrv", "ann", "", ""}, 170},
       {20, false, {"&Database:", "", "", ""}, {"orasrv", "", "", ""}, win::IDOK},
@@ -270,7 +272,8 @@ TEST_F(WindbLogin, TheDialogShowsTheTypesFieldsWithTheirLabelsAndRememberedValue
 }
 
 TEST_F(WindbLogin, TheSqliteFileOfTheMakersOwnTypeIsReachedThroughTheLogin) {
-  std::string db = mkdb("p.db", "CREATE TABLE people(id INTEGER, name TEXT); INSERT INTO people VALUES(1,'Ann'),(2,'Bob');");
+  std::string db =
+      mkdb("p.db", "CREATE TABLE people(id INTEGER, name TEXT); INSERT INTO people VALUES(1,'Ann'),(2,'Bob');");
   int seen = 0;
   t_.dialogs([&](win::HWND dlg, int) {
     ++seen;
@@ -459,7 +462,8 @@ class CronRun : public datfix::Data {
   std::vector<std::string> holding(const std::string& text, const std::string& skip) {
     std::vector<std::string> found;
     for (const auto& e : fs::recursive_directory_iterator(fs::current_path()))
-      if (e.is_regular_file() && e.path().filename() != skip && kaldotest::slurp(e.path()).find(text) != std::string::npos)
+      if (e.is_regular_file() && e.path().filename() != skip &&
+          kaldotest::slurp(e.path()).find(text) != std::string::npos)
         found.push_back(e.path().string());
     return found;
   }
@@ -469,7 +473,8 @@ class CronRun : public datfix::Data {
 }  // namespace
 
 TEST_F(CronRun, ABatchRunOverASqliteFileNeedsNoPassword) {
-  std::string db = fs::absolute(mkdb("cron/names.db", "CREATE TABLE people(name TEXT); INSERT INTO people VALUES('Ann'),('Bob');"));
+  std::string db =
+      fs::absolute(mkdb("cron/names.db", "CREATE TABLE people(name TEXT); INSERT INTO people VALUES('Ann'),('Bob');"));
   settings("[definer]\r\nServerName=" + db + "\r\nUserID=ann\r\n");
   wrtnamrpt(dir_ + "/names.kdf", 53, "SELECT name FROM people ORDER BY name");
   EXPECT_EQ(export_(dir_ + "/names.kdf"), EXIT_OK) << err_;
@@ -507,8 +512,8 @@ TEST_F(CronRun, ABatchRunOverPostgreSQLTakesThePasswordWhereTheDriversKeepIt) {
   wrtnamrpt(dir_ + "/names.kdf", 4, "SELECT name FROM people ORDER BY name");
   // The password file, or a data source's own entry in the user's ODBC sources.
   std::string pgpass = dir_ + "/pgpass", odbcini = dir_ + "/odbc.ini";
-  std::ofstream(odbcini, std::ios::binary) << "[names]\nDriver=PostgreSQL Unicode\nServername=" << sock
-                                           << "\nPort=5432\nPassword=" << pwd << "\n";
+  std::ofstream(odbcini, std::ios::binary)
+      << "[names]\nDriver=PostgreSQL Unicode\nServername=" << sock << "\nPort=5432\nPassword=" << pwd << "\n";
   const std::string driver = kaldotest::pgodbc(sock);
   const struct {
     std::string map, pwd;  // the [ODBC] mapping, the password file's password ("" none)

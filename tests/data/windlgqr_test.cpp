@@ -171,7 +171,8 @@ TEST_F(Grp, ABreakFieldBoundToNoColumnIsSkippedWithAMessage) {
   datrec(fnddatobj(app, "City"))->colnum = 0;
   EXPECT_EQ(addgrpsrt(q, "City"), 1);
   ASSERT_EQ(t_.boxes().size(), 1u);
-  EXPECT_EQ(t_.boxes()[0].text, "Group break on database field that is mapped to 0 or blank. Query not sorted by 'City'.");
+  EXPECT_EQ(t_.boxes()[0].text,
+            "Group break on database field that is mapped to 0 or blank. Query not sorted by 'City'.");
   EXPECT_EQ(addgrpsrt(q, "Region"), 1);
   EXPECT_EQ(srt(q), "REGION");
 }

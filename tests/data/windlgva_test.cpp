@@ -74,11 +74,11 @@ TEST_F(Windlgva, SavedMappingsAreKeptRepairedOrLeftUnbound) {
   dbfield("Where", "city");
   dbfield("Nothing", "id");
   addmap(q, "Who", "NAME", 2);
-  addmap(q, "Where", "city", 9);   // beyond the columns: dropped, bound by name instead
-  addmap(q, "Nothing", "id", 0);   // mapped to nothing stays unbound
+  addmap(q, "Where", "city", 9);  // beyond the columns: dropped, bound by name instead
+  addmap(q, "Nothing", "id", 0);  // mapped to nothing stays unbound
   ASSERT_EQ(qcqt(app), 1);
-  EXPECT_EQ(fields(), (std::vector<std::string>{"Who=NAME#2", "Where=city#3", "Nothing=id#0", "id=id#1",
-                                                "NAME=NAME#2", "city=city#3"}));
+  EXPECT_EQ(fields(), (std::vector<std::string>{"Who=NAME#2", "Where=city#3", "Nothing=id#0", "id=id#1", "NAME=NAME#2",
+                                                "city=city#3"}));
   EXPECT_NE(datrec(fnddatobj(app, "Nothing"))->stsflg & DSF_NOMAP, 0);
   uint16_t where = 0;
   for (auto* m = static_cast<fldmap*>(q->fldmap.hed); m; m = static_cast<fldmap*>(m->nxt))
@@ -150,11 +150,12 @@ TEST_F(OfficeReport, OpensRunsItsQueryAndBindsItsFieldsOnEveryFormOfTheSampleDat
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open("office.db", &db), SQLITE_OK);
   sqlite3_stmt* st = nullptr;
-  ASSERT_EQ(sqlite3_prepare_v2(db,
-                               "SELECT a.last_name || '|' || c.last_name || '|' || c.city, count(*) OVER () FROM agents a, "
-                               "contacts c WHERE a.agent_id = c.agent_id ORDER BY c.contact_id",
-                               -1, &st, nullptr),
-            SQLITE_OK);
+  ASSERT_EQ(
+      sqlite3_prepare_v2(db,
+                         "SELECT a.last_name || '|' || c.last_name || '|' || c.city, count(*) OVER () FROM agents a, "
+                         "contacts c WHERE a.agent_id = c.agent_id ORDER BY c.contact_id",
+                         -1, &st, nullptr),
+      SQLITE_OK);
   ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
   std::string first = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
   size_t count = size_t(sqlite3_column_int(st, 1));
@@ -192,8 +193,8 @@ TEST_F(OfficeReport, OpensRunsItsQueryAndBindsItsFieldsOnEveryFormOfTheSampleDat
     // database does), CITY binds by its column name, and every column gets a field of its
     // own name, the second last_name numbered.
     std::string n = c.nam;
-    EXPECT_EQ(fields(), (std::vector<std::string>{"AGENT=" + n + "#1", "CITY=CITY#3", n + "=" + n + "#1",
-                                                  n + "_2=" + n + "#2"}));
+    EXPECT_EQ(fields(),
+              (std::vector<std::string>{"AGENT=" + n + "#1", "CITY=CITY#3", n + "=" + n + "#1", n + "_2=" + n + "#2"}));
     ASSERT_EQ(ses->qrycolcnt, 3);
     EXPECT_STREQ(ses->qrycol[1].tblnam, "CONTACTS");
     EXPECT_EQ(ses->qrycol[1].dupnum, 1);
@@ -224,17 +225,18 @@ class UntypedColumns : public datfix::Data {
 
 TEST_F(UntypedColumns, KeepTheTypesTheirFieldsHaveAndTheRunEnds) {
   std::string sql = "SELECT N, AMT, DAY, NAME, NOTE FROM rows.csv";
-  std::string kdf = std::string("{\\rtf1\\ansi\n{\\fonttbl{\\f0\\fswiss Arial;}}\n{\\*\\qlwvern3\\qlwsubn0}\n") +
-                    "\\paperw12240 \\paperh15840 \\margl1440 \\margr1440 \\margt1440 \\margb1440\n\\sectd \\linex0 \\pard\n"
-                    "{\\*\\qlwvar {\\v0 N\\colnum1\\colnam N\\int }\n{\\v1 AMT\\colnum2\\colnam AMT\\flt }\n"
-                    "{\\v2 DAY\\colnum3\\colnam DAY\\dat }\n{\\v3 NAME\\colnum4\\colnam NAME\\len20\\txt }\n"
-                    "{\\v4 TOTAL{\\expcr16 SUM(AMT, REPORT)}\\flt }\n{\\v5 COUNT{\\expcr14 SUM(N, REPORT)}\\flt }\n"
-                    "{\\*\\qlwqry \\qrynam ROWS\\inptyp2 {\\*\\hdrlin1}\n{\\*\\del ,}\n{\\qry" +
-                    std::to_string(sql.size()) + " " + sql +
-                    "} }\n{\\*\\qlwsct {\\BDY240 {\\sctrct1440 1440 10800 1680}\\txthgt \\nstlev1 }\n"
-                    "\\pard\\plain\\ql {\\f0\\fs20 {\\*\\varref NAME}}{\\f0\\fs20  }{\\f0\\fs20 {\\*\\varref AMT}}\n}\n"
-                    "{\\*\\qlwsct {\\RFT240 {\\sctrct1440 1680 10800 1920}\\txthgt \\nstlev1 }\n"
-                    "\\pard\\plain\\ql {\\f0\\fs20 Total }{\\f0\\fs20 {\\*\\varref TOTAL}}{\\f0\\fs20 {\\*\\varref COUNT}}\n}\n}\n";
+  std::string kdf =
+      std::string("{\\rtf1\\ansi\n{\\fonttbl{\\f0\\fswiss Arial;}}\n{\\*\\qlwvern3\\qlwsubn0}\n") +
+      "\\paperw12240 \\paperh15840 \\margl1440 \\margr1440 \\margt1440 \\margb1440\n\\sectd \\linex0 \\pard\n"
+      "{\\*\\qlwvar {\\v0 N\\colnum1\\colnam N\\int }\n{\\v1 AMT\\colnum2\\colnam AMT\\flt }\n"
+      "{\\v2 DAY\\colnum3\\colnam DAY\\dat }\n{\\v3 NAME\\colnum4\\colnam NAME\\len20\\txt }\n"
+      "{\\v4 TOTAL{\\expcr16 SUM(AMT, REPORT)}\\flt }\n{\\v5 COUNT{\\expcr14 SUM(N, REPORT)}\\flt }\n"
+      "{\\*\\qlwqry \\qrynam ROWS\\inptyp2 {\\*\\hdrlin1}\n{\\*\\del ,}\n{\\qry" +
+      std::to_string(sql.size()) + " " + sql +
+      "} }\n{\\*\\qlwsct {\\BDY240 {\\sctrct1440 1440 10800 1680}\\txthgt \\nstlev1 }\n"
+      "\\pard\\plain\\ql {\\f0\\fs20 {\\*\\varref NAME}}{\\f0\\fs20  }{\\f0\\fs20 {\\*\\varref AMT}}\n}\n"
+      "{\\*\\qlwsct {\\RFT240 {\\sctrct1440 1680 10800 1920}\\txthgt \\nstlev1 }\n"
+      "\\pard\\plain\\ql {\\f0\\fs20 Total }{\\f0\\fs20 {\\*\\varref TOTAL}}{\\f0\\fs20 {\\*\\varref COUNT}}\n}\n}\n";
   struct {
     const char* csv;
     const char* out;  // the text export: no rows print nothing

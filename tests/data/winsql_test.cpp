@@ -116,8 +116,7 @@ TEST_F(Winsql, OuterJoinsBackquotedNamesAndTheFromList) {
       {3, {"C:\\DATA\\CUST.DBF"}, 0, "city", " select \r\n\t`city`\r\n from \r\n\tC:\\DATA\\CUST.DBF"},
       {4, {"A"}, 0, "Last Name", " select \r\n\tLast Name\r\n from \r\n\tA"},  // a server type keeps it
       // an unreadable table in the middle is left out with its separator
-      {4, {"A", "B", "C"}, QTF_COLERR, "X",
-       " select \r\n\tA.X\r\n from \r\n\tA,\r\n\tC"},
+      {4, {"A", "B", "C"}, QTF_COLERR, "X", " select \r\n\tA.X\r\n from \r\n\tA,\r\n\tC"},
   };
   for (const auto& c : cases) {
     inp* q = addqry(c.typ, nullptr, false);
@@ -236,8 +235,10 @@ TEST_F(Winsql, ALiteralConditionIsAValueOnlyWhenItIsOneQuotedText) {
 }
 
 TEST_F(Winsql, WithoutSelectedColumnsEveryColumnIsReadFromItsTable) {
-  mkdb("src.db", "CREATE TABLE c(code CHAR(4), active LOGICAL, born DATE); INSERT INTO c VALUES('A1', 1, '1990-01-01');");
-  std::string cmd = KALDO_BINARY_DIR "/tools/sqlite2dbf/sqlite2dbf src.db CUST.DBF \"SELECT code, active, born FROM c\"";
+  mkdb("src.db",
+       "CREATE TABLE c(code CHAR(4), active LOGICAL, born DATE); INSERT INTO c VALUES('A1', 1, '1990-01-01');");
+  std::string cmd =
+      KALDO_BINARY_DIR "/tools/sqlite2dbf/sqlite2dbf src.db CUST.DBF \"SELECT code, active, born FROM c\"";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   inp* q = addqry(3, nullptr, false);
   qrytbl* t = addtbl(q, "CUST.DBF");
@@ -266,11 +267,11 @@ TEST_F(Winsql, ShortTableNamesByDatabaseType) {
       {52, "OWNER.CUSTOMER", "CUSTOMER"},  // an owner-qualified server type
       {52, "CUSTOMER", "CUSTOMER"},
       {8, "OWNER.CUSTOMER", "OWNER.CUSTOMER"},  // other servers keep the name
-      {3, "C:\\DATA\\CUST.DBF", "CUST"},       // a data file: no folder, no extension
-      {2, "data/sub/CUST.CSV", "CUST"},        // either folder separator
+      {3, "C:\\DATA\\CUST.DBF", "CUST"},        // a data file: no folder, no extension
+      {2, "data/sub/CUST.CSV", "CUST"},         // either folder separator
       {3, "C:\\DATA/sub\\CUST.DBF", "CUST"},
-      {2, "list.tab.csv", "list"},             // cut at the first point
-      {99, "X\\Y.Z", "Y"},                     // a code without a row counts as file based
+      {2, "list.tab.csv", "list"},  // cut at the first point
+      {99, "X\\Y.Z", "Y"},          // a code without a row counts as file based
   };
   for (const auto& c : cases) {
     q.dbstyp = c.typ;

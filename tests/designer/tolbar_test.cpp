@@ -61,9 +61,9 @@ TEST(Tolbar, CommandToolsRunTheirCommandAndGiveTheCurrentToolBack) {
     for (const call& c : calls) got.push_back({c.code, c.idx});
     std::vector<std::pair<int, int>> want = {{TOL_CLRTXT, open}, {TOL_SELECT, open}};
     EXPECT_EQ(got, want);
-    EXPECT_EQ(app->curtol, sel);            // the selection tool is current again
-    EXPECT_EQ(app->toltbl[sel].sts, 1);     // and down
-    EXPECT_EQ(app->toltbl[open].sts, 0);    // the momentary button is up again
+    EXPECT_EQ(app->curtol, sel);          // the selection tool is current again
+    EXPECT_EQ(app->toltbl[sel].sts, 1);   // and down
+    EXPECT_EQ(app->toltbl[open].sts, 0);  // the momentary button is up again
 
     // A toggle keeps its state; a mixed one becomes down.
     int marks = idxof(app, 40);
@@ -120,8 +120,8 @@ TEST(Tolbar, PressSlideAndReleaseActivateTheButtonUnderTheMouse) {
     install(app);
     HWND bar = app->wnd.tolbar;
     pump();
-    const tolbtn* first = &app->wnd.curbtn[0];  // 37
-    const tolbtn* second = &app->wnd.curbtn[1]; // 6
+    const tolbtn* first = &app->wnd.curbtn[0];   // 37
+    const tolbtn* second = &app->wnd.curbtn[1];  // 6
     auto at = [](const tolbtn* b) { return MAKELPARAM(b->x + 5, b->y + 5); };
     SendMessage(bar, WM_LBUTTONDOWN, MK_LBUTTON, at(first));
     SendMessage(bar, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(first->x + 5, 200));  // off the buttons

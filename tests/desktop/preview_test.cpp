@@ -36,7 +36,8 @@ struct Listing {
   bool up() {
     if (!d.up()) return false;
     mksmpdat();
-    std::filesystem::copy_file(example("listing.kdf"), "listing.kdf", std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(example("listing.kdf"), "listing.kdf",
+                               std::filesystem::copy_options::overwrite_existing);
     d.start({"listing.kdf"});
     frame = frameof(d);
     if (!frame) return false;
@@ -107,7 +108,7 @@ TEST(Preview, ScrollsToTheEndOfItsPageByItsBarTheWheelAndTheKeys) {
   std::vector<int> arrows = arrowrows(top, w - 17, w);
   ASSERT_GE(arrows.size(), 2u) << "no scroll bar at the right (screenshots/desktop-preview-top.png)";
   keepshot(top, "preview-top");
-  int down = arrows.back();  // the down arrow's triangle
+  int down = arrows.back();                // the down arrow's triangle
   QRect margin(0, down - 40, w - 20, 40);  // above the bottom of the view
   EXPECT_FALSE(blank(top, margin)) << "the page's lines fill the view at the top";
 

@@ -48,8 +48,10 @@ int spawn(const std::vector<std::string>& argv, const std::vector<std::string>& 
   posix_spawn_file_actions_t acts;
   posix_spawn_file_actions_init(&acts);
   posix_spawn_file_actions_addopen(&acts, 0, "/dev/null", O_RDONLY, 0);
-  if (outfd >= 0) posix_spawn_file_actions_adddup2(&acts, outfd, 1);
-  else posix_spawn_file_actions_addopen(&acts, 1, "/dev/null", O_WRONLY, 0);
+  if (outfd >= 0)
+    posix_spawn_file_actions_adddup2(&acts, outfd, 1);
+  else
+    posix_spawn_file_actions_addopen(&acts, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&acts, 2, "/dev/null", O_WRONLY, 0);
   pid_t pid = -1;
   int rc = posix_spawnp(&pid, av[0], &acts, nullptr, av.data(), ep.data());
@@ -74,7 +76,8 @@ void end(int& pid) {
 }
 
 xcb_atom_t atom(xcb_connection_t* c, const char* name) {
-  xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+  xcb_intern_atom_reply_t* r =
+      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
   xcb_atom_t a = r ? r->atom : XCB_ATOM_NONE;
   std::free(r);
   return a;
@@ -192,10 +195,11 @@ QImage Desktop::screen(const QRect& part) const {
     xcb_screen_t* s = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     QRect r = part.isNull() ? QRect(0, 0, s->width_in_pixels, s->height_in_pixels) : part;
     r &= QRect(0, 0, s->width_in_pixels, s->height_in_pixels);
-    xcb_get_image_reply_t* g = xcb_get_image_reply(
-        c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, s->root, int16_t(r.x()), int16_t(r.y()), uint16_t(r.width()),
-                         uint16_t(r.height()), ~0u),
-        nullptr);
+    xcb_get_image_reply_t* g =
+        xcb_get_image_reply(c,
+                            xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, s->root, int16_t(r.x()), int16_t(r.y()),
+                                          uint16_t(r.width()), uint16_t(r.height()), ~0u),
+                            nullptr);
     if (g && xcb_get_image_data_length(g) >= r.width() * r.height() * 4) {
       img = QImage(r.size(), QImage::Format_RGB32);
       const uint8_t* d = xcb_get_image_data(g);

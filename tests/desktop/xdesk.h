@@ -18,14 +18,14 @@ namespace kaldotest {
 bool havedesk(bool wm, std::string* missing);
 
 // Skips the test when the desktop cannot be had; under CI (CI=true) the test fails instead.
-#define NEEDDESK(wm)                                                                         \
-  do {                                                                                       \
-    std::string missing_;                                                                    \
-    if (!kaldotest::havedesk(wm, &missing_)) {                                               \
-      const char* ci_ = std::getenv("CI");                                                   \
-      if (ci_ && std::string(ci_) == "true") FAIL() << missing_ << " (scripts/setup.sh)";    \
-      GTEST_SKIP() << missing_ << " (scripts/setup.sh)";                                     \
-    }                                                                                        \
+#define NEEDDESK(wm)                                                                      \
+  do {                                                                                    \
+    std::string missing_;                                                                 \
+    if (!kaldotest::havedesk(wm, &missing_)) {                                            \
+      const char* ci_ = std::getenv("CI");                                                \
+      if (ci_ && std::string(ci_) == "true") FAIL() << missing_ << " (scripts/setup.sh)"; \
+      GTEST_SKIP() << missing_ << " (scripts/setup.sh)";                                  \
+    }                                                                                     \
   } while (0)
 
 class Desktop {

@@ -72,7 +72,7 @@ TEST_F(TableStyles, SplittingInsideOrBeyondTheColumnsAddsCellsToEveryRow) {
 TEST_F(TableStyles, AMultiParagraphCellGetsOneCellAfterItAndEachRowOneFirstCell) {
   mksty(1, {{0, 3000}, {3180, 3000}});
   instblrow(app(), 1);
-  type("a\rb");       // two paragraphs in column 0
+  type("a\rb");  // two paragraphs in column 0
   prctxtchr(app(), nullptr, 9, 0);
   type("c");
   instblrow(app(), 1);

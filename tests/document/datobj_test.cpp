@@ -31,8 +31,7 @@ TEST_F(Variables, UnnamedVariablesAreNumberedAndNamedOnesUpdatedIgnoringCase) {
   EXPECT_STREQ(d->colnam, "PRICE");
   EXPECT_STREQ(d->pic, "#");
 
-  docobj* lng = credatobj(app(), "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmn", 0, nullptr, nullptr, 0,
-                          0, 1, nullptr);
+  docobj* lng = credatobj(app(), "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmn", 0, nullptr, nullptr, 0, 0, 1, nullptr);
   EXPECT_STREQ(datrec(lng)->nam, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdef");
   EXPECT_EQ(fnddatobj(app(), "amount"), amt);
   EXPECT_EQ(fnddatobj(app(), nullptr), nullptr);

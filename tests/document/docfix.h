@@ -94,7 +94,7 @@ class DocTest : public ::testing::Test {
       dellstnod(&app()->tmpfil, r);
       frerec(app(), r);
     }
-    frefmtlst(app());                 // picture lists loaded by conversions
+    frefmtlst(app());              // picture lists loaded by conversions
     fresiz(app(), app()->lstres);  // the last stop message's text
     app()->lstres = nullptr;
     EXPECT_EQ(liveblocks(), live0_) << "blocks left allocated";
@@ -147,9 +147,7 @@ class DocTest : public ::testing::Test {
     if (ses()->coldefcnt <= i) ses()->coldefcnt = static_cast<uint16_t>(i + 1);
   }
   // A section made the way the program makes one (the fonts must be in use).
-  docobj* newsection(uint8_t knd, int grplvl = 0) {
-    return cresctcmd(app(), static_cast<uint16_t>(500 + knd), grplvl);
-  }
+  docobj* newsection(uint8_t knd, int grplvl = 0) { return cresctcmd(app(), static_cast<uint16_t>(500 + knd), grplvl); }
   // A new Body section typed "plain" in font `a`, with an empty block in font `b` after
   // it, selected whole: a selection of two formats.
   docobj* selmixed(uint16_t a, uint16_t b) {

@@ -336,11 +336,8 @@ TEST_F(WholeReport, BuiltByItsCommandsWalkedHitTestedAndFreed) {
     lngpnt p;
     docobj* want;
   } hits[] = {
-      {{1440 + 800, top + 150}, rc},
-      {{1440 + 200, top + 150}, pic},
-      {{1440 + 4000, top + 130}, ln},
-      {{1440 + 8000, top + 20}, bdy->chd},
-      {{100, top + 20}, nullptr},
+      {{1440 + 800, top + 150}, rc},       {{1440 + 200, top + 150}, pic}, {{1440 + 4000, top + 130}, ln},
+      {{1440 + 8000, top + 20}, bdy->chd}, {{100, top + 20}, nullptr},
   };
   for (auto& h : hits) {
     docobj* obj = nullptr;

@@ -24,12 +24,10 @@ TEST(Geometry, RectanglesNormaliseAndHitTestWithTheirEdges) {
     lngpnt p;
     int in;
   } cases[] = {
-      {{0, 0, 100, 100}, {100, 100}, 1},     // edges included
-      {{0, 0, 100, 100}, {101, 50}, 0},
-      {{100, 100, 0, 0}, {50, 50}, 1},       // normalised first
+      {{0, 0, 100, 100}, {100, 100}, 1},                                      // edges included
+      {{0, 0, 100, 100}, {101, 50}, 0},     {{100, 100, 0, 0}, {50, 50}, 1},  // normalised first
       {{0, 500, 1000, 500}, {500, 590}, 1},  // a horizontal line accepts 90 twips around it
-      {{0, 500, 1000, 500}, {500, 591}, 0},
-      {{0, 500, 1000, 500}, {-90, 410}, 1},
+      {{0, 500, 1000, 500}, {500, 591}, 0}, {{0, 500, 1000, 500}, {-90, 410}, 1},
   };
   for (const Case& c : cases) EXPECT_EQ(ptinrct(c.r, c.p), c.in) << c.p.x << "," << c.p.y;
 
@@ -48,9 +46,7 @@ struct rec {
   rec* nxt;
   int key, ord;
 };
-int cmprec(const void* a, const void* b) {
-  return static_cast<const rec*>(a)->key - static_cast<const rec*>(b)->key;
-}
+int cmprec(const void* a, const void* b) { return static_cast<const rec*>(a)->key - static_cast<const rec*>(b)->key; }
 
 TEST(Geometry, MergeSortIsStableAndEndsTheList) {
   EXPECT_EQ(srtlst(nullptr, cmprec), nullptr);
@@ -92,15 +88,15 @@ TEST_F(ObjGeo, HitTestFindsTheSectionOrTheTopmostElement) {
     docobj* want;
     int res;
   } cases[] = {
-      {{1440 + 600, 1720 + 600}, 1, 0, rc, 1},    // both overlap: the one drawn last
+      {{1440 + 600, 1720 + 600}, 1, 0, rc, 1},  // both overlap: the one drawn last
       {{1440 + 200, 1720 + 200}, 1, 0, pic, 1},
-      {{1440 + 200, 1720 + 200}, 0, 0, s2, 0},     // element flag 0: its section
-      {{1440 + 4000, 1720 + 280}, 1, 0, ln, 1},    // a line is as thick as its width
+      {{1440 + 200, 1720 + 200}, 0, 0, s2, 0},        // element flag 0: its section
+      {{1440 + 4000, 1720 + 280}, 1, 0, ln, 1},       // a line is as thick as its width
       {{1440 + 200, 1720 + 1900}, 1, 0, s2->chd, 1},  // the text spans the page
-      {{50, 1720 + 1900}, 1, 0, nullptr, 0},      // left of the margin: no section
+      {{50, 1720 + 1900}, 1, 0, nullptr, 0},          // left of the margin: no section
       {{1440 + 200, 1000}, 1, 0, s1->chd, 1},
-      {{1440 + 600, 1720 + 600}, 1, 1, s2->chd, 1},   // SelectTextFirst: only the text
-      {{1440, 15000}, 1, 0, nullptr, 0},            // below every section but the Background
+      {{1440 + 600, 1720 + 600}, 1, 1, s2->chd, 1},  // SelectTextFirst: only the text
+      {{1440, 15000}, 1, 0, nullptr, 0},             // below every section but the Background
   };
   for (const Case& c : cases) {
     app()->wnd.appflg = c.sel ? APF_SELTXT : 0;

@@ -47,17 +47,16 @@ TEST_F(DspLines, PositionsMapToTheirLines) {
     uint16_t off;
     uint16_t lin;
   } cases[] = {
-      {h, 0, 0}, {h, 5, 0},
-      {h, 6, 1},   // the end of a line whose next line starts in the same block
-      {h, 11, 1},
-      {h, 12, 2},  // ... however many lines of the block lie before it
-      {h, 15, 2},
-      {t1, 0, 3}, {t1, 2, 3}, {f, 0, 3}, {f, 1, 3}, {t2, 2, 3},
+      {h, 0, 0},  {h, 5, 0},
+      {h, 6, 1},               // the end of a line whose next line starts in the same block
+      {h, 11, 1}, {h, 12, 2},  // ... however many lines of the block lie before it
+      {h, 15, 2}, {t1, 0, 3},
+      {t1, 2, 3}, {f, 0, 3},
+      {f, 1, 3},  {t2, 2, 3},
       {t2, 3, 4}, {t2, 5, 4},
-      {u1, 4, 5},  // the next line starts in another block: the end stays on its line
-      {u2, 0, 6},  // offset 0 of the block that starts the next line
-      {u2, 3, 6},
-      {lost->fstblk, 0, 0},  // a paragraph without lines
+      {u1, 4, 5},                        // the next line starts in another block: the end stays on its line
+      {u2, 0, 6},                        // offset 0 of the block that starts the next line
+      {u2, 3, 6}, {lost->fstblk, 0, 0},  // a paragraph without lines
   };
   for (const Case& c : cases) {
     txtpos pos{c.b, c.off};
@@ -153,7 +152,9 @@ TEST_F(PosLookup, PlainTextPositionsAndPointsMapBothWays) {
     uint16_t off;
     int32_t x, y;
     uint16_t lin;
-  } cases[] = {{0, 0, 0, 0}, {3, 360, 0, 0}, {7, 840, 0, 0},
+  } cases[] = {{0, 0, 0, 0},
+               {3, 360, 0, 0},
+               {7, 840, 0, 0},
                {8, 0, 225, 1},  // the start of "ccc" is on the second line
                {11, 360, 225, 1}};
   for (const Case& c : cases) {
@@ -170,12 +171,12 @@ TEST_F(PosLookup, PlainTextPositionsAndPointsMapBothWays) {
     lngpnt p;
     uint16_t off;
   } clicks[] = {
-      {{120 + 59, 10}, 1},   // left half of the second character: before it
-      {{120 + 60, 10}, 2},   // exactly in the middle: after it
-      {{120 + 61, 10}, 2},   // right half: after it
-      {{-500, 10}, 0},       // left of the text: the line's first position
-      {{5000, 10}, 7},       // right of the line: the end of its text, before the blank
-      {{130, 9000}, 9},      // below the last line: into the last line
+      {{120 + 59, 10}, 1},  // left half of the second character: before it
+      {{120 + 60, 10}, 2},  // exactly in the middle: after it
+      {{120 + 61, 10}, 2},  // right half: after it
+      {{-500, 10}, 0},      // left of the text: the line's first position
+      {{5000, 10}, 7},      // right of the line: the end of its text, before the blank
+      {{130, 9000}, 9},     // below the last line: into the last line
   };
   for (const Click& c : clicks) EXPECT_EQ(at(c.p).off, c.off) << c.p.x << "," << c.p.y;
 }
@@ -221,10 +222,8 @@ TEST_F(PosLookup, APointFindsTheCellOfItsColumn) {
     pgh* want;
     uint16_t off;
   } cases[] = {
-      {{100, 10}, c0, 1},
-      {{720 + 130, 10}, c1, 1},
-      {{720 + 130, 240}, c1, 4},     // the second line of column 1
-      {{540 + 90, 10}, c0, 4},       // exactly on column 0's span end: column 0
+      {{100, 10}, c0, 1},      {{720 + 130, 10}, c1, 1}, {{720 + 130, 240}, c1, 4},  // the second line of column 1
+      {{540 + 90, 10}, c0, 4},  // exactly on column 0's span end: column 0
       {{540 + 91, 10}, c1, 0},
   };
   for (const Case& c : cases) {

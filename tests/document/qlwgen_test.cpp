@@ -81,15 +81,14 @@ TEST_F(GenTest, TabularGivesALabelAndAValuePerField) {
   ASSERT_EQ(mkdftrpt(app(), RPT_TABULAR, 1, nullptr), 1);
   EXPECT_TRUE(boxes().empty());
   // The labels right aligned in the column font; Text left with trim blanks, Number right.
-  EXPECT_EQ(lines("sty=1"),
-            (std::vector<std::string>{
-                "  pgh sty=1 col=0 aln=0x1: [Helv 10 b u]'Name'",
-                "  pgh sty=1 col=1 aln=0x0: [Helv 10]{NAME flg=2} [Helv 10]''",
-                "  pgh sty=1 col=0 aln=0x1: [Helv 10 b u]'Amount'",
-                "  pgh sty=1 col=1 aln=0x1: [Helv 10]{AMOUNT} [Helv 10]''",
-                "  pgh sty=1 col=0 aln=0x1: [Helv 10]''",
-                "  pgh sty=1 col=1 aln=0x1: [Helv 10]''",
-            }));
+  EXPECT_EQ(lines("sty=1"), (std::vector<std::string>{
+                                "  pgh sty=1 col=0 aln=0x1: [Helv 10 b u]'Name'",
+                                "  pgh sty=1 col=1 aln=0x0: [Helv 10]{NAME flg=2} [Helv 10]''",
+                                "  pgh sty=1 col=0 aln=0x1: [Helv 10 b u]'Amount'",
+                                "  pgh sty=1 col=1 aln=0x1: [Helv 10]{AMOUNT} [Helv 10]''",
+                                "  pgh sty=1 col=0 aln=0x1: [Helv 10]''",
+                                "  pgh sty=1 col=1 aln=0x1: [Helv 10]''",
+                            }));
   ASSERT_NE(ses()->coldefs[1], nullptr);
   EXPECT_STREQ(ses()->coldefs[1]->nam, "TABLE1");
   EXPECT_TRUE(has("[Helv 18]'Title'"));
@@ -250,9 +249,9 @@ TEST_F(GenTest, ACrosstabSumsEachRowAndColumn) {
   ASSERT_NE(gft, nullptr);
   ASSERT_NE(sctrec(gft)->grpvbllst, nullptr);
   EXPECT_STREQ(sctrec(gft)->grpvbllst->nam, "OFFICE");
-  EXPECT_TRUE(has("{OFFICE flg=3}"));  // once per group, trim blanks
+  EXPECT_TRUE(has("{OFFICE flg=3}"));                   // once per group, trim blanks
   EXPECT_TRUE(has("brd=0xa/20: [Helv 10 b]'Office'"));  // bottom and right
-  EXPECT_TRUE(has("brd=0xd/20: [Helv 10 b]'Total'"));  // left, top and bottom
+  EXPECT_TRUE(has("brd=0xd/20: [Helv 10 b]'Total'"));   // left, top and bottom
   readsback("crosstab.kdf");
 }
 

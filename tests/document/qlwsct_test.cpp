@@ -80,8 +80,8 @@ TEST_F(Sections, FurtherBodiesBecomeTheListedOneAndHangTheOthersAsAlternates) {
 }
 
 TEST_F(Sections, TheListReadsInItsFixedOrder) {
-  for (uint8_t k : {SCT_PFT, SCT_BDY, SCT_GHD, SCT_GFT, SCT_GHD, SCT_GFT, SCT_BCK, SCT_RHD,
-                    SCT_RFT, SCT_PHD, SCT_GHD, SCT_GFT})
+  for (uint8_t k :
+       {SCT_PFT, SCT_BDY, SCT_GHD, SCT_GFT, SCT_GHD, SCT_GFT, SCT_BCK, SCT_RHD, SCT_RFT, SCT_PHD, SCT_GHD, SCT_GFT})
     add(k);
   EXPECT_EQ(order(ses()), "BCK PHD RHD GHD1 GHD2 GHD3 BDY GFT3 GFT2 GFT1 RFT PFT ");
   EXPECT_EQ(fndsct(app(), SCT_GFT, 2)->nam[0], 'D');

@@ -47,7 +47,6 @@ TEST_F(Selection, ASelectedObjectDeletedWithDisplayLeavesTheSelection) {
   EXPECT_EQ(ses()->lytchg, 1);
 }
 
-
 // The format tool bar's buttons by tool id, in a tool table of the seven format tools.
 class SelFormat : public DocTest {
  protected:

@@ -22,13 +22,10 @@ TEST_F(TxtModel, MovingAPositionCrossesBlocksAsTheLayoutExpects) {
     int moved;
   } cases[] = {
       {{a, 2}, 1, {f, 0}, 1},  // from length - 1 with a next block
-      {{a, 0}, 1, {a, 1}, 1},
-      {{f, 0}, 1, {d, 0}, 1},
-      {{d, 1}, 1, {d, 2}, 0},  // the paragraph's last block: to its length, not moved
-      {{d, 0}, 0, {f, 0}, 1},
-      {{f, 0}, 0, {a, 2}, 1},  // back onto a text block lands at its length - 1
-      {{a, 0}, 0, {a, 0}, 0},
-      {{a, 2}, 0, {a, 1}, 1},
+      {{a, 0}, 1, {a, 1}, 1}, {{f, 0}, 1, {d, 0}, 1},
+      {{d, 1}, 1, {d, 2}, 0},                          // the paragraph's last block: to its length, not moved
+      {{d, 0}, 0, {f, 0}, 1}, {{f, 0}, 0, {a, 2}, 1},  // back onto a text block lands at its length - 1
+      {{a, 0}, 0, {a, 0}, 0}, {{a, 2}, 0, {a, 1}, 1},
   };
   for (const Case& c : cases) {
     txtpos pos = c.from;

@@ -25,9 +25,7 @@
 
 namespace kaldotest {
 
-inline std::string fixture(const char* name) {
-  return std::string(KALDO_SOURCE_DIR) + "/tests/fixtures/kdf/" + name;
-}
+inline std::string fixture(const char* name) { return std::string(KALDO_SOURCE_DIR) + "/tests/fixtures/kdf/" + name; }
 
 class RptFile : public ::testing::Test {
  protected:

@@ -29,7 +29,8 @@ class ClpTest : public DocTest {
   // A style in the next slot, as the reader makes a pasted one.
   uint16_t style(const char* nam, const std::vector<int32_t>& wids, uint16_t flg = 0) {
     uint16_t slot = ses()->coldefcnt++;
-    auto* cd = static_cast<coldef*>(malsiz(app(), static_cast<uint16_t>(coldefsiz(static_cast<uint16_t>(wids.size())))));
+    auto* cd =
+        static_cast<coldef*>(malsiz(app(), static_cast<uint16_t>(coldefsiz(static_cast<uint16_t>(wids.size())))));
     std::strcpy(cd->nam, nam);
     int32_t x = 0;
     for (int32_t w : wids) {
@@ -53,8 +54,8 @@ TEST_F(ClpTest, APastedStyleIsMergedIntoTheReportsStyles) {
     const char* nam;
     std::vector<int32_t> wids;
     uint16_t flg;
-    uint16_t idx;         // the report's style that stands for it
-    const char* after;    // the name it keeps (null: the pasted style is gone)
+    uint16_t idx;       // the report's style that stands for it
+    const char* after;  // the name it keeps (null: the pasted style is gone)
   };
   const std::vector<cas> cases = {
       {"same columns and name", "table1", {2000, 3000}, 0, 1, nullptr},
@@ -146,8 +147,7 @@ TEST_F(ClpTest, ARangeInsideATextBlockCopiesJustItsCharacters) {
   const std::vector<cas> cases = {
       {{nth(p, 0), 6}, {nth(p, 0), 9}, "\\pard\\plain\\ql {\\cf12\\f0\\fs20 wor}"},
       {{nth(p, 0), 6}, {nth(p, 1), 0}, "\\pard\\plain\\ql {\\cf12\\f0\\fs20 world}"},  // the field ends it
-      {{nth(p, 2), 2}, {q->fstblk, 6},
-       "\\pard\\plain\\ql {\\f0\\fs20 il}\\par\\pard\\plain\\ql {\\f0\\fs20 second}"},
+      {{nth(p, 2), 2}, {q->fstblk, 6}, "\\pard\\plain\\ql {\\f0\\fs20 il}\\par\\pard\\plain\\ql {\\f0\\fs20 second}"},
   };
   for (const cas& c : cases) {
     txtsel sel;

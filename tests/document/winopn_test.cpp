@@ -58,7 +58,7 @@ class ReaderInput : public ::testing::Test {
 
 TEST_F(ReaderInput, EveryTableWordIsFoundWithItsCode) {
   srtkwdtbl();
-  const char* some[][2] = {{"f", "0"}, {"BDY", "29"}, {"qlwprmnam", "147"}, {"no_shores", "97"},
+  const char* some[][2] = {{"f", "0"},   {"BDY", "29"}, {"qlwprmnam", "147"}, {"no_shores", "97"},
                            {"cf", "78"}, {"row", "52"}, {"netprm2", "75"}};
   for (auto& w : some) EXPECT_EQ(fndkwd(app, w[0]), std::stoi(w[1])) << w[0];
   EXPECT_EQ(fndkwd(app, "f"), 0) << "a repeated word comes from the one-entry cache";
@@ -72,18 +72,18 @@ TEST_F(ReaderInput, TokenizerCutsNameParameterAndDelimiter) {
     int32_t prm;
     const char* after;
   } cases[] = {
-      {"f12abc x", "f", 12, "x"},               // the number ends the name; a space is eaten
-      {"trleft-90\\x", "trleft", -90, "\\x"},   // a backslash is given back
+      {"f12abc x", "f", 12, "x"},              // the number ends the name; a space is eaten
+      {"trleft-90\\x", "trleft", -90, "\\x"},  // a backslash is given back
       {"landscape}", "landscape", 0, "}"},
-      {"*\\qlwvar {", "qlwvar", 0, "{"},        // "\*\" reads as "\"
-      {"*x ", "*x", 0, ""},                     // an asterisk not before a backslash stays
+      {"*\\qlwvar {", "qlwvar", 0, "{"},  // "\*\" reads as "\"
+      {"*x ", "*x", 0, ""},               // an asterisk not before a backslash stays
       {"netprm2 guest", "netprm", 2, "guest"},
       {"a1-2{", "a", 1, "{"},
-      {"par\r\nx", "par", 0, "\r\nx"},          // a line end ends the word and is given back
+      {"par\r\nx", "par", 0, "\r\nx"},  // a line end ends the word and is given back
       {"x-", "x", 0, ""},
       {"-5 ", "", -5, ""},
       {"sl-2147483648 ", "sl", INT32_MIN, ""},
-      {"end", "end", 0, ""},                    // the input may end inside the word
+      {"end", "end", 0, ""},  // the input may end inside the word
   };
   for (const auto& c : cases) {
     redbuf* b = mem(c.in);
@@ -131,8 +131,8 @@ TEST_F(ReaderInput, HeaderPlainLockedAndBad) {
 TEST_F(ReaderInput, PutBackAcrossTheBufferBoundaryRereadsThePreviousBuffer) {
   // A word that ends with the buffer and an escape split over the boundary.
   std::string s(1020, 'a');
-  s += "\\fs2";     // bytes 1020-1023: the word's end is the buffer's end
-  s += "4 \\e";     // its number goes on in the next buffer
+  s += "\\fs2";  // bytes 1020-1023: the word's end is the buffer's end
+  s += "4 \\e";  // its number goes on in the next buffer
   s += std::string(1500, 'b') + "\\{\\q";
   redbuf* b = fil(s);
   uint8_t c;

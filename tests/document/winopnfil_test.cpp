@@ -95,7 +95,9 @@ section BDY Default lvl=1 rct=1440,1440,10800,2590 flg=0x20
   pgh sty=2 col=1 aln=0x0: [Arial 10]'right'
   pgh sty=0 col=0 aln=0x0: [Arial 10]'After the table'
 )x"},
-    {"variables.kdf", {S_BADXPR, S_BADFML}, R"x(page 12240x15840 margins 1440,1440,1440,1440 text 1440-10800 cols=1/720 flg=0x0/0x0
+    {"variables.kdf",
+     {S_BADXPR, S_BADFML},
+     R"x(page 12240x15840 margins 1440,1440,1440,1440 text 1440-10800 cols=1/720 flg=0x0/0x0
 prefix p_
 var PRICE typ=8 col=1 colnam=PRICE len=8 use=0
 var QTY typ=0 col=2 colnam=QTY desc=units sold use=0
@@ -219,11 +221,10 @@ TEST_P(ReadFixture, ReadsIntoTheExpectedDocument) {
   EXPECT_EQ(app()->rdgrpt, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, ReadFixture, ::testing::ValuesIn(fixcases),
-                         [](const auto& i) {
-                           std::string n = i.param.file;
-                           return n.substr(0, n.find('.'));
-                         });
+INSTANTIATE_TEST_SUITE_P(Fixtures, ReadFixture, ::testing::ValuesIn(fixcases), [](const auto& i) {
+  std::string n = i.param.file;
+  return n.substr(0, n.find('.'));
+});
 
 class ReadFile : public RptFile {
  protected:
@@ -261,8 +262,8 @@ TEST_P(ReadFileOutOfMemory, EachAllocationFailingInTurnLeavesNothingAllocated) {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, ReadFileOutOfMemory,
                          ::testing::Values("agents.kdf", "crosstab.kdf", "graphics.kdf", "locked.kdf", "macros.kdf",
-                                           "office.kdf", "queries.kdf", "sections.kdf", "subreport.kdf",
-                                           "tables.kdf", "text_fields.kdf", "variables.kdf", "version0.kdf"),
+                                           "office.kdf", "queries.kdf", "sections.kdf", "subreport.kdf", "tables.kdf",
+                                           "text_fields.kdf", "variables.kdf", "version0.kdf"),
                          [](const auto& i) {
                            std::string n = i.param;
                            return n.substr(0, n.find('.'));
@@ -297,23 +298,30 @@ const badcase badcases[] = {
     {"FormulaToTheEnd", hdr + var + "{\\v1 Y{\\expcr400 X + 1", {S_OPNFIL}},
     {"SqlLengthNegative", hdr + "{\\*\\qlwqry \\qrynam Q\\inptyp2 {\\qry-1 SELECT}}" + body, {S_OPNFIL}},
     {"SqlPastItsLength", hdr + "{\\*\\qlwqry \\qrynam Q\\inptyp2 {\\qry3 SELECT}}" + body, {S_OPNFIL}},
-    {"SubreportParameter", hdr + var + body +
-         "{\\*\\qlwsct {\\RFT240 }\\pard\\plain {\\*\\subrpt A.KDF\\subprm100000 X}}", {S_OPNFIL}},
-    {"SubreportParameterZero", hdr + var + body +
-         "{\\*\\qlwsct {\\RFT240 }\\pard\\plain {\\*\\subrpt A.KDF\\subprm0 X}}", {S_OPNFIL}},
+    {"SubreportParameter",
+     hdr + var + body + "{\\*\\qlwsct {\\RFT240 }\\pard\\plain {\\*\\subrpt A.KDF\\subprm100000 X}}",
+     {S_OPNFIL}},
+    {"SubreportParameterZero",
+     hdr + var + body + "{\\*\\qlwsct {\\RFT240 }\\pard\\plain {\\*\\subrpt A.KDF\\subprm0 X}}",
+     {S_OPNFIL}},
     {"PageColumns", hdr + "\\cols0 " + body, {S_OPNFIL}},
-    {"ColumnWidth", hdr + "{\\*\\qlwcol T{\\col0 0 2000}{\\col1 2180 2000}{\\col2 4360 2147483647}}" + body, {S_OPNFIL}},
+    {"ColumnWidth",
+     hdr + "{\\*\\qlwcol T{\\col0 0 2000}{\\col1 2180 2000}{\\col2 4360 2147483647}}" + body,
+     {S_OPNFIL}},
     {"SectionHeight", hdr + "{\\*\\qlwsct {\\BDY2147483647 }}" + body, {S_OPNFIL}},
     {"SectionRectangle", hdr + "{\\*\\qlwsct {\\BDY240 {\\sctrct0 -2000000000 1 2000000000}}}" + body, {S_OPNFIL}},
     {"LineFarAway", hdr + body + "{\\*\\qlwgrf {\\qlwlin 0 0 2147483647 0}}", {S_OPNFIL}},
     {"CrosstabColumnFirst", hdr + var + "{\\*\\ctcol X 0 0}" + body, {S_OPNFIL}},
     {"UnknownDatabase", hdr + "{\\*\\qlwqry \\qrynam Q\\inptyp77 }" + body, {S_NOTSUP, S_OPNFIL}},
     {"LoginRefused", hdr + "{\\*\\qlwqry \\qrynam Q\\inptyp8 {\\qry6 SELECT}}" + body, {S_OPNFIL}},
-    {"RowBeforeLastCell", hdr + "{\\*\\qlwcol T{\\col0 0 2000}{\\col1 2180 2000}}" +
-         "{\\*\\qlwsct {\\BDY240 }\\pard\\plain{\\*\\qlwcoldef1}\\intbl {\\f0\\fs20 a}\\row}", {S_PSTTBL, S_OPNFIL}},
+    {"RowBeforeLastCell",
+     hdr + "{\\*\\qlwcol T{\\col0 0 2000}{\\col1 2180 2000}}" +
+         "{\\*\\qlwsct {\\BDY240 }\\pard\\plain{\\*\\qlwcoldef1}\\intbl {\\f0\\fs20 a}\\row}",
+     {S_PSTTBL, S_OPNFIL}},
     {"PictureFarAway", hdr + body + "{\\*\\qlwgrf {\\qlwbmp 0 -2147483647 10 10 0 0 0 0 0 0 0 a.bmp}}", {S_OPNFIL}},
     {"PictureToTheEnd", hdr + body + "{\\*\\qlwgrf {\\qlwbmp 1 2 3", {S_OPNFIL}},
-    {"RunTooLong", hdr + "{\\*\\qlwsct {\\BDY240 }\\pard\\plain {\\f0\\fs20 " + std::string(70000, 'x') + "}}",
+    {"RunTooLong",
+     hdr + "{\\*\\qlwsct {\\BDY240 }\\pard\\plain {\\f0\\fs20 " + std::string(70000, 'x') + "}}",
      {0, S_OPNFIL}},  // the out-of-memory box: a block holds at most 64 KB
     {"NewerVersionCancelled", "{\\rtf1{\\*\\qlwvern4}" + body, {S_RPTVER, S_OPNFIL}},
     // Cut short: the file ends inside its groups.
@@ -410,13 +418,11 @@ TEST_F(ReadFile, PicturesOfFilesInBothLayouts) {
   { std::ofstream("logo.bmp") << "BM"; }
   std::string sct = "{\\*\\qlwsct {\\BDY240 }\\pard\\plain {\\f0\\fs20 x}";
   ASSERT_EQ(read(hdr + sct + "{\\*\\qlwgrf {\\qlwbmp 10 20 300 400 5 6 7 0 1 0 1 logo.bmp }}}"), 1);
-  EXPECT_NE(dump().find("  picture 10,20,300,400 ldr=5,6 val=7 flg=10 file=logo.bmp\n"), std::string::npos)
-      << dump();
+  EXPECT_NE(dump().find("  picture 10,20,300,400 ldr=5,6 val=7 flg=10 file=logo.bmp\n"), std::string::npos) << dump();
   clrrptdoc(app(), 1);
   // Before version 3 a picture was its rectangle and its file name alone.
   ASSERT_EQ(read("{\\rtf1{\\*\\qlwvern2}" + sct + "{\\*\\qlwgrf {\\qlwbmp 10 20 300 400 logo.bmp}}}"), 1);
-  EXPECT_NE(dump().find("  picture 10,20,300,400 ldr=0,0 val=0 flg=0 file=logo.bmp\n"), std::string::npos)
-      << dump();
+  EXPECT_NE(dump().find("  picture 10,20,300,400 ldr=0,0 val=0 flg=0 file=logo.bmp\n"), std::string::npos) << dump();
 }
 
 TEST_F(ReadFile, ReportDirectoryIsRemembered) {
@@ -451,7 +457,8 @@ class ReadQuery : public ReadFile {
   }
   // A report of the two fields over one query body.
   int readqry(const std::string& qry) {
-    std::string txt = hdr + "{\\*\\qlwvar {\\v0 NAME\\colnum1\\colnam NAME\\txt }{\\v1 TOWN\\colnum2\\colnam city\\txt }" +
+    std::string txt = hdr +
+                      "{\\*\\qlwvar {\\v0 NAME\\colnum1\\colnam NAME\\txt }{\\v1 TOWN\\colnum2\\colnam city\\txt }" +
                       "{\\*\\qlwqry \\qrynam PEOPLE\\inptyp53 " + qry + "}" + body;
     { std::ofstream("q.kdf", std::ios::binary) << txt; }
     return lodrptfil("q.kdf", ses(), 1, 0);
@@ -459,8 +466,8 @@ class ReadQuery : public ReadFile {
   std::string binding() {
     std::string r;
     for (uint16_t i = 0; i < ses()->qrycolcnt; ++i)
-      r += std::string(ses()->qrycol[i].nam) + "=" +
-           (ses()->qrycol[i].bndfld ? ses()->qrycol[i].bndfld->nam : "-") + " ";
+      r += std::string(ses()->qrycol[i].nam) + "=" + (ses()->qrycol[i].bndfld ? ses()->qrycol[i].bndfld->nam : "-") +
+           " ";
     return r;
   }
 };
@@ -506,8 +513,10 @@ class FindDataFile : public ReadFile {
   void SetUp() override {
     ReadFile::SetUp();
     { std::ofstream("here.csv") << "a,b\n"; }
-    ASSERT_EQ(read(hdr + "{\\*\\qlwqry \\qrynam Q\\inptyp2 {\\*\\qrytbl _parameter1}{\\*\\qrytbl C:\\\\GONE\\\\OLD.CSV}"
-                         "{\\*\\qrytbl here.csv}}" + body),
+    ASSERT_EQ(read(hdr +
+                   "{\\*\\qlwqry \\qrynam Q\\inptyp2 {\\*\\qrytbl _parameter1}{\\*\\qrytbl C:\\\\GONE\\\\OLD.CSV}"
+                   "{\\*\\qrytbl here.csv}}" +
+                   body),
               1);
     q_ = ses()->rptqry;
   }

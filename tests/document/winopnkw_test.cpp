@@ -84,11 +84,13 @@ TEST_F(Words, PastedRowReusesAnEqualStyleAndRenamesAClash) {
             1);
   // An equal style under another name is reused; a different one of the same name is added
   // under a new name.
-  ASSERT_EQ(paste("{\\rtf1{\\*\\qlwcol Other{\\col0 0 2000}{\\col1 2180 2000}}"
-                  "{\\*\\qlwcol Prices{\\col0 0 3000}{\\col1 3180 1000}}"
-                  "\\pard\\plain{\\*\\qlwcoldef1}\\intbl {\\f0\\fs20 a}\\cell\\pard\\plain\\intbl {\\f0\\fs20 b}\\cell\\row"
-                  "\\pard \\pard\\plain{\\*\\qlwcoldef2}\\intbl {\\f0\\fs20 c}\\cell\\pard\\plain\\intbl {\\f0\\fs20 d}\\cell\\row}"),
-            1);
+  ASSERT_EQ(
+      paste("{\\rtf1{\\*\\qlwcol Other{\\col0 0 2000}{\\col1 2180 2000}}"
+            "{\\*\\qlwcol Prices{\\col0 0 3000}{\\col1 3180 1000}}"
+            "\\pard\\plain{\\*\\qlwcoldef1}\\intbl {\\f0\\fs20 a}\\cell\\pard\\plain\\intbl {\\f0\\fs20 b}\\cell\\row"
+            "\\pard \\pard\\plain{\\*\\qlwcoldef2}\\intbl {\\f0\\fs20 c}\\cell\\pard\\plain\\intbl {\\f0\\fs20 "
+            "d}\\cell\\row}"),
+      1);
   EXPECT_EQ(ses()->coldefcnt, 3);
   EXPECT_STREQ(ses()->coldefs[2]->nam, "TABLE2");
   std::string s = scts();

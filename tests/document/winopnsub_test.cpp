@@ -28,8 +28,9 @@ using namespace win;
 
 // A report with one body section whose paragraphs are subreports of the files.
 void wrtrpt(const char* file, std::initializer_list<const char*> subs) {
-  std::string t = "{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Arial;}}{\\*\\qlwvern3\\qlwsubn0}"
-                  "{\\*\\qlwsct {\\BDY240 \\nstlev1 }\\pard\\plain\\ql {\\f0\\fs20 x}";
+  std::string t =
+      "{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Arial;}}{\\*\\qlwvern3\\qlwsubn0}"
+      "{\\*\\qlwsct {\\BDY240 \\nstlev1 }\\pard\\plain\\ql {\\f0\\fs20 x}";
   for (const char* s : subs) t += std::string("\\par {\\*\\subrpt ") + s + "}{\\f0\\fs20 }";
   t += "}";
   std::ofstream(file, std::ios::binary) << t;

@@ -53,7 +53,7 @@ class RtfTest : public DocTest {
 
 // The hexadecimal text of a "\pict" group back into words, with the group's frame.
 struct pict {
-  std::string head;           // up to and with the space before the bytes
+  std::string head;  // up to and with the space before the bytes
   std::vector<std::string> lines;
   std::vector<win::WORD> words;
 };

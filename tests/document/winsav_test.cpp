@@ -49,8 +49,7 @@ class WrtTest : public DocTest {
     }
     DocTest::TearDown();
   }
-  void setfnt(uint16_t idx, const char* face, uint16_t pts, uint8_t pitfam, uint16_t wgt = 400,
-              uint16_t flg = 0) {
+  void setfnt(uint16_t idx, const char* face, uint16_t pts, uint8_t pitfam, uint16_t wgt = 400, uint16_t flg = 0) {
     fntent& f = app()->fnttbl[idx];
     std::strcpy(f.reqfac, face);
     f.pts = pts, f.pitfam = pitfam, f.weight = wgt, f.flg = flg;
@@ -104,7 +103,8 @@ class WrtTest : public DocTest {
     return b;
   }
   coldef* mkcoldef(uint16_t slot, const char* nam, std::initializer_list<std::pair<int32_t, int32_t>> cols) {
-    auto* cd = static_cast<coldef*>(malsiz(app(), static_cast<uint16_t>(coldefsiz(static_cast<uint16_t>(cols.size())))));
+    auto* cd =
+        static_cast<coldef*>(malsiz(app(), static_cast<uint16_t>(coldefsiz(static_cast<uint16_t>(cols.size())))));
     std::strcpy(cd->nam, nam);
     for (auto [x, w] : cols) cd->col[cd->colcnt++] = {x, w, 180, 0};
     ses()->coldefs[slot] = cd;
@@ -185,12 +185,12 @@ TEST_F(WrtTest, EveryTextIsEscapedAndNoneBreaksTheGroups) {
   }
   EXPECT_EQ(low, 0);
   EXPECT_EQ(dep, 2);
-  for (const char* s : {"{\\author a\\{b\\}c\\\\d}", "{\\title a\\{b\\}c\\\\d}", "{\\doccom a\\{b\\}c\\\\d}",
-                        "{\\*\\qlwprmnam \\}parameter}", "\\froman a\\{b\\}c\\\\d;}", "{\\*\\qlwcol a\\{b\\}c\\\\d{\\col0",
-                        "{\\*\\qlwmcr0 a\\{b\\}c\\\\d{\\mcrtxt a\\{b\\}c\\\\d}{\\desc a\\{b\\}c\\\\d}}",
-                        "{\\expcr10 \"\\}\" + \"\\{\\\\\"}", "{\\qry17 select '\\}' from t} ",
-                        "\\qrynam a\\{b\\}c\\\\d\\inptyp5 ", "\\fs24 a\\{b\\}c\\\\d}",
-                        "{\\*\\varref total\\pic a\\{b\\}c\\\\d }"})
+  for (const char* s :
+       {"{\\author a\\{b\\}c\\\\d}", "{\\title a\\{b\\}c\\\\d}", "{\\doccom a\\{b\\}c\\\\d}",
+        "{\\*\\qlwprmnam \\}parameter}", "\\froman a\\{b\\}c\\\\d;}", "{\\*\\qlwcol a\\{b\\}c\\\\d{\\col0",
+        "{\\*\\qlwmcr0 a\\{b\\}c\\\\d{\\mcrtxt a\\{b\\}c\\\\d}{\\desc a\\{b\\}c\\\\d}}",
+        "{\\expcr10 \"\\}\" + \"\\{\\\\\"}", "{\\qry17 select '\\}' from t} ", "\\qrynam a\\{b\\}c\\\\d\\inptyp5 ",
+        "\\fs24 a\\{b\\}c\\\\d}", "{\\*\\varref total\\pic a\\{b\\}c\\\\d }"})
     EXPECT_NE(all.find(s), std::string::npos) << s;
   (void)esc;
 }
@@ -308,20 +308,21 @@ TEST_F(WrtTest, ForRtfReadersEveryRowHasItsOwnDefinitionAndEndsAtItsLastCell) {
   frememout(app());
   ASSERT_TRUE(wrtsctcnt(app(), WRTMEM, b, 0, 0, 0, 0, nullptr));
   const char* def1 = "\\pard\\plain\\trowd \\trgaph90\\trleft-90\\cellx2090\\cellx5270\r\n{\\*\\qlwcoldef1}\r\n";
-  EXPECT_EQ(mem(), std::string(def1) +
-                       "\\intbl \\ql {\\f0\\fs20 r1a}\\par"
-                       "\\pard\\plain\\intbl \\ql {\\f0\\fs20 r1a2}\\cell"
-                       "\\pard\\plain\\intbl \\ql {\\f0\\fs20 r1b}\\cell\\row\r\n" +
-                       def1 +
-                       "\\intbl \\ql {\\f0\\fs20 r2a}\\cell"
-                       "\\pard\\plain\\intbl \\ql {\\f0\\fs20 r2b}\\cell\\row\r\n"
-                       "\\pard\\plain\\trowd \\trgaph90\\trleft-90\\cellx1090\\cellx2270\\cellx3450\r\n{\\*\\qlwcoldef2}\r\n"
-                       "\\intbl \\ql {\\f0\\fs20 s2}\\cell\\cell"
-                       "\\pard\\plain\\intbl \\ql {\\f0\\fs20 s2c}\\cell\\row\r\n"
-                       "\\pard\\plain\\ql {\\f0\\fs20 plain}\\par" +
-                       def1 +
-                       "\\intbl \\ql {\\f0\\fs20 t}\\cell"
-                       "\\pard\\plain\\intbl \\ql {\\f0\\fs20 u}\\cell\\row\r\n");
+  EXPECT_EQ(mem(),
+            std::string(def1) +
+                "\\intbl \\ql {\\f0\\fs20 r1a}\\par"
+                "\\pard\\plain\\intbl \\ql {\\f0\\fs20 r1a2}\\cell"
+                "\\pard\\plain\\intbl \\ql {\\f0\\fs20 r1b}\\cell\\row\r\n" +
+                def1 +
+                "\\intbl \\ql {\\f0\\fs20 r2a}\\cell"
+                "\\pard\\plain\\intbl \\ql {\\f0\\fs20 r2b}\\cell\\row\r\n"
+                "\\pard\\plain\\trowd \\trgaph90\\trleft-90\\cellx1090\\cellx2270\\cellx3450\r\n{\\*\\qlwcoldef2}\r\n"
+                "\\intbl \\ql {\\f0\\fs20 s2}\\cell\\cell"
+                "\\pard\\plain\\intbl \\ql {\\f0\\fs20 s2c}\\cell\\row\r\n"
+                "\\pard\\plain\\ql {\\f0\\fs20 plain}\\par" +
+                def1 +
+                "\\intbl \\ql {\\f0\\fs20 t}\\cell"
+                "\\pard\\plain\\intbl \\ql {\\f0\\fs20 u}\\cell\\row\r\n");
   EXPECT_TRUE(boxes().empty());
   // A page break after a text that ended with a row ends the table with a paragraph first.
   frememout(app());
@@ -380,14 +381,21 @@ TEST_F(WrtTest, HeaderModesLeaveOutWhatTheirOutputHasNoUseFor) {
     std::vector<const char*> has, hasnot;
   };
   const std::vector<mode> modes = {
-      {1, 1, {"{\\colortbl", "{\\info{\\author Ann}{\\doccom Line 1\r\nLine 2}{\\creatim ", "{\\*\\qlwvern3\\qlwsubn0}",
-              "\\margb720\\landscape\r\n", "{\\*\\qlwcol table1{\\col0 0 2000 180 0 0}{\\col1 2180 3000 180 0 0}}\r\n",
-              "{\\*\\qlwcol three{\\col0 0 1000 180 0 0}{\\col1 1180 1000 180 1 1}}",
-              "{\\*\\ctrcol}{\\*\\hrzpagbrk}\\cols2 \\colsx720 {\\*\\qlwprmnam _parameter}{\\*\\no_rfridx}{\\*\\idxalwcre}\r\n\\sectd"},
+      {1,
+       1,
+       {"{\\colortbl", "{\\info{\\author Ann}{\\doccom Line 1\r\nLine 2}{\\creatim ", "{\\*\\qlwvern3\\qlwsubn0}",
+        "\\margb720\\landscape\r\n", "{\\*\\qlwcol table1{\\col0 0 2000 180 0 0}{\\col1 2180 3000 180 0 0}}\r\n",
+        "{\\*\\qlwcol three{\\col0 0 1000 180 0 0}{\\col1 1180 1000 180 1 1}}",
+        "{\\*\\ctrcol}{\\*\\hrzpagbrk}\\cols2 \\colsx720 {\\*\\qlwprmnam "
+        "_parameter}{\\*\\no_rfridx}{\\*\\idxalwcre}\r\n\\sectd"},
        {"_crstab"}},
-      {1, 0, {"{\\colortbl", "{\\info{\\author Ann}}\r\n\\paperw", "{\\*\\ctrcol}{\\*\\hrzpagbrk}\r\n\\sectd"},
+      {1,
+       0,
+       {"{\\colortbl", "{\\info{\\author Ann}}\r\n\\paperw", "{\\*\\ctrcol}{\\*\\hrzpagbrk}\r\n\\sectd"},
        {"qlwvern", "doccom", "creatim", "\\cols", "qlwprmnam", "no_rfridx", "_crstab"}},
-      {0, 0, {"{\\rtf1\\ansi\r\n{\\fonttbl", "}\r\n{\\*\\qlwcol1 table1", "{\\*\\qlwcol3 three"},
+      {0,
+       0,
+       {"{\\rtf1\\ansi\r\n{\\fonttbl", "}\r\n{\\*\\qlwcol1 table1", "{\\*\\qlwcol3 three"},
        {"colortbl", "info", "paperw", "ctrcol", "qlwprmnam", "_crstab"}},
   };
   for (const mode& m : modes) {
@@ -527,8 +535,8 @@ TEST_F(WrtTest, SectionGroupsCarryFlagsGroupsAndPrintMessage) {
   docobj* v = mkvar("city");
   docobj* g = mksct(SCT_GHD, 2, 720, 480);
   sctatr* a = sctrec(g);
-  a->flg = SCF_UNLLST | SCF_KEPTGR | SCF_PAGBRK | SCF_LBL | SCF_RPTBRK | SCF_KEPNXT | SCF_RPLPAGFTR |
-           SCF_RSTPAGNO | SCF_BFRFSTPHD | SCF_RPLFSTPHD;
+  a->flg = SCF_UNLLST | SCF_KEPTGR | SCF_PAGBRK | SCF_LBL | SCF_RPTBRK | SCF_KEPNXT | SCF_RPLPAGFTR | SCF_RSTPAGNO |
+           SCF_BFRFSTPHD | SCF_RPLFSTPHD;
   a->blkcnt = 3, a->shdcnt = 2, a->sctoff = -70000;
   a->prtmsg = crestrsiz<varblk>(app(), STR_VARBLK);
   a->prtmsg->var = datrec(v);
@@ -579,7 +587,8 @@ TEST_F(WrtTest, LockedFilesAreTransformedAndMemoryStaysPlain) {
   std::string got((std::istreambuf_iterator<char>(in)), {});
   ::unlink(path);
   ASSERT_EQ(got.size(), plain.size());
-  for (size_t i = 0; i < got.size(); ++i) ASSERT_EQ(static_cast<uint8_t>(got[i]), tglchr(static_cast<uint8_t>(plain[i])));
+  for (size_t i = 0; i < got.size(); ++i)
+    ASSERT_EQ(static_cast<uint8_t>(got[i]), tglchr(static_cast<uint8_t>(plain[i])));
   app()->wnd.appflg &= ~APF_LOCKED;
 }
 

@@ -36,12 +36,12 @@ struct recsct {
 
 struct bckrec {
   bool cntonly = false;
-  long cnt = 0;        // placements so far
+  long cnt = 0;  // placements so far
   int opn = 0, cls = 0, failed = -1, busy = 0;
-  long stopat = -1;    // the placement after which the stop flag is set
-  long failat = -1;    // the placement that fails
-  long cancelat = -1;  // the placement at which the user cancels the run
-  int pagsiz = 0;      // instances per page: page sections computed around each page
+  long stopat = -1;      // the placement after which the stop flag is set
+  long failat = -1;      // the placement that fails
+  long cancelat = -1;    // the placement at which the user cancels the run
+  int pagsiz = 0;        // instances per page: page sections computed around each page
   unsigned peakblk = 0;  // the most live heap blocks seen at a placement
   std::vector<recsct> out;
   void clear() { *this = bckrec(); }

@@ -129,7 +129,8 @@ TEST_F(Run, OneRowRunsEverySectionOnce) {
 
 TEST_F(Run, RunningValuesRestartAtEachGroup) {
   cols({DT_TXT, DT_NUM});
-  for (auto r : {std::pair<const char*, int>{"A", 1}, {"A", 2}, {"A", 3}, {"B", 10}, {"B", 20}}) row({r.first, r.second});
+  for (auto r : {std::pair<const char*, int>{"A", 1}, {"A", 2}, {"A", 3}, {"B", 10}, {"B", 20}})
+    row({r.first, r.second});
   col("Grp", DT_TXT, 1);
   col("X", DT_NUM, 2);
   fml("RC", "RUNNINGCOUNT(1)");
@@ -147,7 +148,8 @@ TEST_F(Run, RunningValuesRestartAtEachGroup) {
 
 TEST_F(Run, PercentOfTotalAndRankWithTies) {
   cols({DT_TXT, DT_NUM});
-  for (auto r : {std::pair<const char*, int>{"a", 10}, {"b", 30}, {"c", 20}, {"d", 30}, {"e", 10}}) row({r.first, r.second});
+  for (auto r : {std::pair<const char*, int>{"a", 10}, {"b", 30}, {"c", 20}, {"d", 30}, {"e", 10}})
+    row({r.first, r.second});
   col("Nam", DT_TXT, 1);
   col("X", DT_NUM, 2);
   fml("Pct", "ROUND(PERCENTOFTOTAL(X, REPORT) * 100, 1)");
@@ -211,7 +213,9 @@ TEST_F(Run, IntervalGroupsAndCaseSensitiveBreaks) {
   sct(SCT_GFT, {"Cnt"}, 1);
   ASSERT_EQ(run(), 1) << out();
   // 3 and 8 are one group of ten; "abc" and "ABC" differ; -2 starts a group of its own.
-  EXPECT_EQ(out(), "GH1 N=3\nGH2 T=abc\nGH2 T=ABC\nGF1 Cnt=2\nGH1 N=12\nGH2 T=ABd\nGF1 Cnt=1\nGH1 N=-2\nGH2 T=ABd\nGF1 Cnt=1\n");
+  EXPECT_EQ(
+      out(),
+      "GH1 N=3\nGH2 T=abc\nGH2 T=ABC\nGF1 Cnt=2\nGH1 N=12\nGH2 T=ABd\nGF1 Cnt=1\nGH1 N=-2\nGH2 T=ABd\nGF1 Cnt=1\n");
 }
 
 TEST_F(Run, RepeatedValuesShowOncePerGroup) {
@@ -429,8 +433,8 @@ TEST_F(Run, TracesOfEveryLetterCoverARun) {
             "PH N=1 Grp=A\nGH1 Grp=A S=3\nB X=1 X2=1 P=0.1667 L=-\nPH N=2 Grp=A\nB X=2 X2=2 P=0.3333 L=A\n"
             "GH1 Grp=B S=3\nPH N=3 Grp=B\nB X=3 X2=3 P=0.5 L=B\n");
   std::string log = kaldotest::takelog(app());
-  for (const char* line : {"STATE=RPTHDR", "STATE=GRPHDR[1]", "STATE=PAGHDR", "bckoutsct begin", "prcist2:",
-                           "frtred: inp=", "crelit TRUE", "Hdrsum for S", "engfilrun end"})
+  for (const char* line : {"STATE=RPTHDR", "STATE=GRPHDR[1]", "STATE=PAGHDR", "bckoutsct begin",
+                           "prcist2:", "frtred: inp=", "crelit TRUE", "Hdrsum for S", "engfilrun end"})
     EXPECT_NE(log.find(line), std::string::npos) << line;
   EXPECT_TRUE(boxes().empty());
 }
@@ -446,7 +450,8 @@ TEST_F(Run, TheMessageQueueIsHandledAfterTheFirstRowsAndEveryTenth) {
   wc.lpfnWndProc = countproc;
   wc.lpszClassName = "RunTestCount";
   win::RegisterClass(&wc);
-  win::HWND w = win::CreateWindow("RunTestCount", "", win::WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  win::HWND w =
+      win::CreateWindow("RunTestCount", "", win::WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
   win::MSG m;
   while (win::PeekMessage(&m, nullptr, 0, 0, win::PM_REMOVE)) win::DispatchMessage(&m);
   handled.clear();
@@ -463,8 +468,12 @@ TEST_F(Run, CountsInHeadersShowTheirOwnGroup) {
   // A count shown in its group's header is complete only at the group's end; the header of
   // the next group shows that group's count, never a value already released.
   cols({DT_TXT, DT_TXT, DT_NUM});
-  for (auto r : {std::tuple<const char*, const char*, int>{"East", "Adams", 1}, {"East", "Adams", 2},
-                 {"East", "Baker", 3}, {"North", "Cole", 4}, {"West", "Dunn", 5}, {"West", "Evans", 6}})
+  for (auto r : {std::tuple<const char*, const char*, int>{"East", "Adams", 1},
+                 {"East", "Adams", 2},
+                 {"East", "Baker", 3},
+                 {"North", "Cole", 4},
+                 {"West", "Dunn", 5},
+                 {"West", "Evans", 6}})
     row({std::get<0>(r), std::get<1>(r), std::get<2>(r)});
   col("Off", DT_TXT, 1);
   col("Agt", DT_TXT, 2);

@@ -76,7 +76,7 @@ class Bkt : public ::testing::Test {
     char* txt[BKTCOLMAX];
     for (size_t c = 0; c < cells.size(); ++c) {
       txt[c] = const_cast<char*>(cells[c].txt);
-      v.val[c] = cells[c].typ == 1 ? static_cast<const void*>(&txt[c])
+      v.val[c] = cells[c].typ == 1   ? static_cast<const void*>(&txt[c])
                  : cells[c].typ == 0 ? static_cast<const void*>(&cells[c].lng)
                                      : static_cast<const void*>(&cells[c].dbl);
     }
@@ -169,13 +169,13 @@ TEST_F(Bkt, InsertionMark) {
   EXPECT_EQ(markbktpos(app(), id), nullptr);  // no rows yet
   add(id, {T("A"), N(1)});
   add(id, {T("B"), N(1)});
-  EXPECT_EQ(rows(id), "B,1;A,1");  // no mark: newest first
+  EXPECT_EQ(rows(id), "B,1;A,1");             // no mark: newest first
   EXPECT_NE(markbktpos(app(), id), nullptr);  // the mark: A, the last row
   add(id, {T("C"), N(1)});
   add(id, {T("D"), N(1)});
   EXPECT_EQ(rows(id), "B,1;A,1;D,1;C,1");  // behind the mark, newest first
-  add(id, {T("C"), N(1)});                  // behind the mark: moves up to it
-  add(id, {T("B"), N(1)});                  // before the mark: stays
+  add(id, {T("C"), N(1)});                 // behind the mark: moves up to it
+  add(id, {T("B"), N(1)});                 // before the mark: stays
   EXPECT_EQ(rows(id), "B,2;A,1;C,2;D,1");
   // C was the last row when it moved up; D is the last row now, and the next mark.
   markbktpos(app(), id);
@@ -299,7 +299,8 @@ win::HWND mdiclient() {
   win::RegisterClass(&wc);
   wc.lpszClassName = "BktTestPlain";
   win::RegisterClass(&wc);
-  return win::CreateWindow("BktTestPlain", "", win::WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
+  return win::CreateWindow("BktTestPlain", "", win::WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr, nullptr,
+                           nullptr);
 }
 
 // The report windows among the MDI client's children give their sessions, in window order;

@@ -35,9 +35,7 @@ class Cel : public kaldotest::EngTest {
 }  // namespace
 
 TEST_F(Cel, GroupsOfNRoundTowardMinusInfinity) {
-  const struct {
-    double v, want;
-  } cases[] = {{-11, -19}, {-10, -9}, {-1, -9}, {0, 1}, {9, 1}, {10, 11}, {19.9, 11}};
+  const struct { double v, want; } cases[] = {{-11, -19}, {-10, -9}, {-1, -9}, {0, 1}, {9, 1}, {10, 11}, {19.9, 11}};
   for (const auto& c : cases) EXPECT_EQ(catnum(mknum(c.v), BI_NUM, 10), c.want) << c.v;
   // A group size that is not positive (a report file can hold one) means no interval.
   EXPECT_EQ(catnum(mknum(7), BI_NUM, 0), 7);
@@ -67,9 +65,8 @@ TEST_F(Cel, BreakTestCountsCaseAndNull) {
     val *a, *b;
     bool dif;
   } cases[] = {
-      {mktxt("abc"), mktxt("abc"), false}, {mktxt("abc"), mktxt("ABC"), true},
-      {mknul(DT_TXT), mknul(DT_TXT), false}, {mknul(DT_NUM), mknum(0), true},
-      {mknum(1.5), mknum(1.5), false},     {mkdat(2460000), mkdat(2460001), true},
+      {mktxt("abc"), mktxt("abc"), false}, {mktxt("abc"), mktxt("ABC"), true}, {mknul(DT_TXT), mknul(DT_TXT), false},
+      {mknul(DT_NUM), mknum(0), true},     {mknum(1.5), mknum(1.5), false},    {mkdat(2460000), mkdat(2460001), true},
   };
   for (const auto& c : cases) {
     c.a->flg = 0;

@@ -42,9 +42,12 @@ class Cvt : public kaldotest::EngTest {
     std::string typ = getdattypnam(i.dattyp);
     if (isnul(i)) return "NULL " + typ;
     switch (i.dattyp) {
-      case DT_INT: return "I " + std::to_string(i.lng);
-      case DT_TXT: return "T " + txtof(v);
-      case DT_BOL: return "B " + std::to_string(i.bol);
+      case DT_INT:
+        return "I " + std::to_string(i.lng);
+      case DT_TXT:
+        return "T " + txtof(v);
+      case DT_BOL:
+        return "B " + std::to_string(i.bol);
       default: {
         char b[64];
         std::snprintf(b, sizeof b, "%c %.15g", i.dattyp == DT_NUM ? 'N' : i.dattyp == DT_DAT ? 'D' : 'K', i.dbl);
@@ -248,13 +251,26 @@ TEST_F(Cvt, DatesSurviveTheRoundTripThroughEveryDatePicture) {
     const char* pic;
     double v;
   } cases[] = {
-      {"m/d/yy", JAN5_94},       {"mm/dd/yyyy", JAN5_94},         {"d-Mmm-yy", JAN5_94},
-      {"dd-MMM-yy", JAN5_94},    {"Dddd d-Mmmm-yyyy", JAN5_94},   {"Dddd, Mmmm dd, yyyy", JAN5_94},
-      {"GD", JAN5_94},           {"Short Date", JAN5_94},         {"GL", JAN5_94},
-      {"Long Date", JAN5_94},    {"yyyy-mm-dd", JAN5_94},         {"Dddd, Mmmm dd, yyyy hh:mm:ss", JAN5_94 + tod},
-      {"GDT", noon},             {"GLT", noon},                   {"Time", tod},
-      {"h:mm AM/PM", 0.75},      {"h:mm:ss.ssss AM/PM", tod},     {SQLDATPIC, JAN5_94 + tod},
-      {"yyyy-mm-dd", DATMIN},    {"mm/dd/yyyy", DATEND - 1},
+      {"m/d/yy", JAN5_94},
+      {"mm/dd/yyyy", JAN5_94},
+      {"d-Mmm-yy", JAN5_94},
+      {"dd-MMM-yy", JAN5_94},
+      {"Dddd d-Mmmm-yyyy", JAN5_94},
+      {"Dddd, Mmmm dd, yyyy", JAN5_94},
+      {"GD", JAN5_94},
+      {"Short Date", JAN5_94},
+      {"GL", JAN5_94},
+      {"Long Date", JAN5_94},
+      {"yyyy-mm-dd", JAN5_94},
+      {"Dddd, Mmmm dd, yyyy hh:mm:ss", JAN5_94 + tod},
+      {"GDT", noon},
+      {"GLT", noon},
+      {"Time", tod},
+      {"h:mm AM/PM", 0.75},
+      {"h:mm:ss.ssss AM/PM", tod},
+      {SQLDATPIC, JAN5_94 + tod},
+      {"yyyy-mm-dd", DATMIN},
+      {"mm/dd/yyyy", DATEND - 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.pic);
@@ -276,9 +292,9 @@ TEST_F(Cvt, DatesOutsideTheRangeAreRefused) {
   const struct {
     double v;
     bool ok;
-  } cases[] = {{0.5, true},        {0, true},        {1.0, true},       {2.0, false},
-               {-0.1, false},      {DATMIN, true},   {DATMIN - 0.5, false}, {DATEND - 0.01, true},
-               {DATEND, false},    {1e300, false}};
+  } cases[] = {{0.5, true},     {0, true},      {1.0, true},           {2.0, false},
+               {-0.1, false},   {DATMIN, true}, {DATMIN - 0.5, false}, {DATEND - 0.01, true},
+               {DATEND, false}, {1e300, false}};
   for (const auto& c : cases) {
     boxes().clear();
     char* txt = nullptr;
@@ -317,8 +333,8 @@ TEST_F(Cvt, DatePartsAndDatesFromYearMonthAndDay) {
     int32_t yr, mon, day;
     const char* want;
   } cases[] = {
-      {2000, 0, 1, "1999-12-01"},  {2000, 25, 1, "2002-01-01"}, {2001, 2, 31, "2001-03-03"},
-      {2000, 2, 29, "2000-02-29"}, {2000, 3, 0, "2000-02-29"},  {2000, -11, 1, "1999-01-01"},
+      {2000, 0, 1, "1999-12-01"},  {2000, 25, 1, "2002-01-01"},  {2001, 2, 31, "2001-03-03"},
+      {2000, 2, 29, "2000-02-29"}, {2000, 3, 0, "2000-02-29"},   {2000, -11, 1, "1999-01-01"},
       {2000, 13, 1, "2001-01-01"}, {2000, -12, 1, "1998-12-01"}, {1994, 1, 5, "1994-01-05"},
   };
   for (const auto& c : cases) {
@@ -347,17 +363,23 @@ TEST_F(Cvt, ParameterTextsAreChecked) {
     const char *txt, *pic;
     unsigned msg;  // 0 = accepted
   } cases[] = {
-      {DT_NUM, "1000", "", 0},      {DT_NUM, "1,000", "", S_BADNUM}, {DT_NUM, "-2.5", "", 0},
-      {DT_NUM, "", "", 0},          {DT_NUM, "abc", "", S_BADNUM},   {DT_DAT, "", "mm/dd/yyyy", 0},
-      {DT_DAT, "01/05/1994", "mm/dd/yyyy", 0}, {DT_DAT, "someday", "mm/dd/yyyy", S_BADDAT},
-      {DT_DAT, "1/5/94", "Short Date", 0},     {DT_TXT, "anything", "", 0},
+      {DT_NUM, "1000", "", 0},
+      {DT_NUM, "1,000", "", S_BADNUM},
+      {DT_NUM, "-2.5", "", 0},
+      {DT_NUM, "", "", 0},
+      {DT_NUM, "abc", "", S_BADNUM},
+      {DT_DAT, "", "mm/dd/yyyy", 0},
+      {DT_DAT, "01/05/1994", "mm/dd/yyyy", 0},
+      {DT_DAT, "someday", "mm/dd/yyyy", S_BADDAT},
+      {DT_DAT, "1/5/94", "Short Date", 0},
+      {DT_TXT, "anything", "", 0},
   };
   for (const auto& c : cases) {
     boxes().clear();
     EXPECT_EQ(cct(app(), c.dattyp, c.txt, c.pic), c.msg == 0) << c.txt;
     std::string want = c.msg == S_BADNUM   ? std::string("Invalid numeric value (") + c.txt + "). Please retype number."
                        : c.msg == S_BADDAT ? std::string("Invalid date value (") + c.txt + "). Please retype date."
-                                       : "";
+                                           : "";
     EXPECT_EQ(boxes().empty() ? "" : boxes()[0].text, want);
   }
   // The same thousands comma reads fine as a value.
@@ -394,7 +416,8 @@ TEST_F(Cvt, SqlTimestampsAndDisplayTexts) {
   fresiz(app(), sql);
   fresiz(app(), back);
   EXPECT_EQ(cvtdatsql(app(), "not a date"), nullptr);
-  EXPECT_EQ(boxes().back().text, "Failed to interpret date (not a date) using Windows Control Panel Short Date format.");
+  EXPECT_EQ(boxes().back().text,
+            "Failed to interpret date (not a date) using Windows Control Panel Short Date format.");
   EXPECT_EQ(cvtsqldat(app(), "1/5/94"), nullptr);
   EXPECT_EQ(boxes().back().text, "Internal error. Failed to interpret date.");
 
@@ -413,7 +436,7 @@ TEST(DatatypeNames, ForMessagesAndTraces) {
   const struct {
     uint8_t cod;
     const char* nam;
-  } cases[] = {{0, "Integer"}, {1, "Text"}, {2, "Unknown"}, {8, "Number"}, {9, "Boolean"},
+  } cases[] = {{0, "Integer"}, {1, "Text"},         {2, "Unknown"}, {8, "Number"},   {9, "Boolean"},
                {10, "Date"},   {11, "BucketTable"}, {3, "Unknown"}, {255, "Unknown"}};
   for (const auto& c : cases) EXPECT_STREQ(getdattypnam(c.cod), c.nam);
 }

@@ -40,16 +40,10 @@ TEST_F(Exe, IntegerArithmeticWrapsAs32Bits) {
     op f;
     int32_t a, b, want;
   } cases[] = {
-      {add, 2, 3, 5},
-      {add, INT_MAX, 1, INT_MIN},
-      {sub, INT_MIN, 1, INT_MAX},
-      {sub, 5, 7, -2},
-      {mul, 65536, 65536, 0},  // the low 32 bits of the product
-      {mul, INT_MAX, 2, -2},
-      {mul, -3, 4, -12},
-      {div, 7, -2, -3},        // toward zero
-      {div, -7, 2, -3},
-      {div, INT_MIN, -1, INT_MIN},
+      {add, 2, 3, 5},        {add, INT_MAX, 1, INT_MIN},  {sub, INT_MIN, 1, INT_MAX},
+      {sub, 5, 7, -2},       {mul, 65536, 65536, 0},                         // the low 32 bits of the product
+      {mul, INT_MAX, 2, -2}, {mul, -3, 4, -12},           {div, 7, -2, -3},  // toward zero
+      {div, -7, 2, -3},      {div, INT_MIN, -1, INT_MIN},
   };
   for (const auto& c : cases) {
     val* r = mk(DT_INT);
@@ -110,8 +104,9 @@ TEST_F(Exe, DivisionByZeroAsksAndGoesOnWithZero) {
   ASSERT_EQ(dvd(ctx, rec, mkint(7), mkint(0), ri), 1);  // OK
   EXPECT_EQ(ri->itm.lng, 0);
   ASSERT_EQ(boxes().size(), 1u);
-  EXPECT_EQ(boxes()[0].text,
-            "Divide by zero while computing the 'Ratio' field at row 12.  Select OK to continue with value set to zero.");
+  EXPECT_EQ(
+      boxes()[0].text,
+      "Divide by zero while computing the 'Ratio' field at row 12.  Select OK to continue with value set to zero.");
   EXPECT_EQ(boxes()[0].style & 0x0F, unsigned(win::MB_OKCANCEL));
 
   t.answer(win::IDCANCEL);
@@ -197,15 +192,21 @@ TEST_F(Exe, ComparisonsPickFromTheCodesTruthTable) {
     val *a, *b;
     int want;
   } cases[] = {
-      {COD_EQL, mkint(3), mkint(3), 1},         {COD_NEQ, mkint(3), mkint(3), 0},
-      {COD_LSS, mkint(-5), mkint(3), 1},        {COD_GTR, mkint(-5), mkint(3), 0},
-      {COD_GEQ, mknum(2.5), mknum(2.5), 1},     {COD_LEQ, mknum(2.6), mknum(2.5), 0},
-      {COD_LSS, mkdat(2449358), mkdat(2449359), 1}, {COD_EQL, mkbol(1), mkbol(1), 1},
+      {COD_EQL, mkint(3), mkint(3), 1},
+      {COD_NEQ, mkint(3), mkint(3), 0},
+      {COD_LSS, mkint(-5), mkint(3), 1},
+      {COD_GTR, mkint(-5), mkint(3), 0},
+      {COD_GEQ, mknum(2.5), mknum(2.5), 1},
+      {COD_LEQ, mknum(2.6), mknum(2.5), 0},
+      {COD_LSS, mkdat(2449358), mkdat(2449359), 1},
+      {COD_EQL, mkbol(1), mkbol(1), 1},
       // Texts by the platform's collation: lower case before upper case, never equal.
-      {COD_LSS, mktxt("abc"), mktxt("ABC"), 1}, {COD_EQL, mktxt("abc"), mktxt("ABC"), 0},
-      {COD_LSS, mktxt("apple"), mktxt("Banana"), 1}, {COD_GTR, mktxt("b"), mktxt("ab"), 1},
+      {COD_LSS, mktxt("abc"), mktxt("ABC"), 1},
+      {COD_EQL, mktxt("abc"), mktxt("ABC"), 0},
+      {COD_LSS, mktxt("apple"), mktxt("Banana"), 1},
+      {COD_GTR, mktxt("b"), mktxt("ab"), 1},
       {COD_EQL, mktxt("same"), mktxt("same"), 1},
-      {COD_GTR, mk(DT_TXT), mktxt("x"), 1},     // a text without buffer is the greater
+      {COD_GTR, mk(DT_TXT), mktxt("x"), 1},  // a text without buffer is the greater
   };
   for (const auto& c : cases) {
     const cmptbl* tbl = getcmptbl(c.cod);
@@ -246,8 +247,8 @@ TEST_F(Exe, LogicConvertsToBooleanAndBack) {
     val *a, *b;
     int want;
   } cases[] = {
-      {prcand, mkbol(1), mkbol(1), 1}, {prcand, mkbol(1), mkbol(0), 0}, {prcand, mkbol(0), mkbol(1), 0},
-      {prcor, mkbol(0), mkbol(0), 0},  {prcor, mkbol(0), mkbol(1), 1},  {prcor, mkbol(1), mkbol(0), 1},
+      {prcand, mkbol(1), mkbol(1), 1},     {prcand, mkbol(1), mkbol(0), 0},     {prcand, mkbol(0), mkbol(1), 0},
+      {prcor, mkbol(0), mkbol(0), 0},      {prcor, mkbol(0), mkbol(1), 1},      {prcor, mkbol(1), mkbol(0), 1},
       {prcand, mknum(2.5), mktxt("t"), 1}, {prcor, mkint(0), mktxt("True"), 0},
   };
   for (const auto& c : cases) {
@@ -344,9 +345,9 @@ TEST_F(Exe, PowerReportsDomainErrorsAndOverflow) {
     unsigned msg;  // 0: the value is kept
     double want;
   } cases[] = {
-      {2, 10, 0, 1024}, {-8, 0.5, S_POWRNG, 0}, {0, -1, S_POWRNG, 0}, {10, 400, S_RESBIG, 0},
-      {10, -400, 0, 0},  // underflow keeps the value
-      {-8, 3, 0, -512}, {0, 0, 0, 1},
+      {2, 10, 0, 1024},       {-8, 0.5, S_POWRNG, 0}, {0, -1, S_POWRNG, 0},
+      {10, 400, S_RESBIG, 0}, {10, -400, 0, 0},  // underflow keeps the value
+      {-8, 3, 0, -512},       {0, 0, 0, 1},
   };
   for (const auto& c : cases) {
     boxes().clear();

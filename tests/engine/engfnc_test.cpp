@@ -96,19 +96,20 @@ TEST_F(Fnc, NumberAndMoneySpelling) {
 }
 
 TEST_F(Fnc, DateArithmeticAcrossMonthAndLeapYearEdges) {
-  check({
-            {"ADDMONTHS(YMDTODATE(2023, 1, 31), 1)", "2023-03-03"},
-            {"ADDMONTHS(YMDTODATE(2024, 1, 31), 1)", "2024-03-02"},
-            {"ADDMONTHS(YMDTODATE(2023, 11, 15), 3)", "2024-02-15"},
-            {"SUBMONTHS(YMDTODATE(2023, 3, 31), 1)", "2023-03-03"},
-            {"ADDYEARS(YMDTODATE(2024, 2, 29), 1)", "2025-03-01"},
-            {"SUBYEARS(YMDTODATE(2024, 2, 29), 4)", "2020-02-29"},
-            {"ADDDAYS(YMDTODATE(2024, 2, 28), 1.9)", "2024-02-29"},
-            {"ADDWEEKS(YMDTODATE(2023, 12, 28), 1)", "2024-01-04"},
-            {"SUBDAYS(YMDTODATE(2024, 3, 1), 1)", "2024-02-29"},
-            {"YMDTODATE(2023, 13, 1)", "2024-01-01"},
-        },
-        "yyyy-mm-dd");
+  check(
+      {
+          {"ADDMONTHS(YMDTODATE(2023, 1, 31), 1)", "2023-03-03"},
+          {"ADDMONTHS(YMDTODATE(2024, 1, 31), 1)", "2024-03-02"},
+          {"ADDMONTHS(YMDTODATE(2023, 11, 15), 3)", "2024-02-15"},
+          {"SUBMONTHS(YMDTODATE(2023, 3, 31), 1)", "2023-03-03"},
+          {"ADDYEARS(YMDTODATE(2024, 2, 29), 1)", "2025-03-01"},
+          {"SUBYEARS(YMDTODATE(2024, 2, 29), 4)", "2020-02-29"},
+          {"ADDDAYS(YMDTODATE(2024, 2, 28), 1.9)", "2024-02-29"},
+          {"ADDWEEKS(YMDTODATE(2023, 12, 28), 1)", "2024-01-04"},
+          {"SUBDAYS(YMDTODATE(2024, 3, 1), 1)", "2024-02-29"},
+          {"YMDTODATE(2023, 13, 1)", "2024-01-01"},
+      },
+      "yyyy-mm-dd");
   check({
       {"DAYSBETWEEN(YMDTODATE(2024, 3, 1), YMDTODATE(2024, 2, 1))", "29"},
       {"DAYSBETWEEN(NUMBERTODATE(DATETONUMBER(YMDTODATE(2024, 3, 1)) + 0.75), YMDTODATE(2024, 3, 1))", "0"},
@@ -245,7 +246,8 @@ TEST_F(Fnc, LookupAndSqlReadTheirQueryForEveryValue) {
 TEST_F(Fnc, BucketTablesMergeRowsByKeyWhileTheReportRuns) {
   appctx* a = app();
   cols({DT_TXT, DT_NUM});
-  for (auto r : {std::pair<const char*, int>{"East", 10}, {"West", 5}, {"East", 20}, {"West", 15}}) row({r.first, r.second});
+  for (auto r : {std::pair<const char*, int>{"East", 10}, {"West", 5}, {"East", 20}, {"West", 15}})
+    row({r.first, r.second});
   col("Region", DT_TXT, 1);
   col("Amount", DT_NUM, 2);
   datobj* t = fml("T", "BUCKETTABLE(REPORT, BODY, Region, KEY, Amount, NONKEY)");
@@ -274,16 +276,33 @@ TEST_F(Fnc, BucketTablesMergeRowsByKeyWhileTheReportRuns) {
 TEST_F(Fnc, ANullOperandGivesNull) {
   // MODULO by 0 is NULL; every function of it is NULL too, with no message.
   const char* const cases[] = {
-      "ABS(MODULO(1, 0))", "LOG(MODULO(1, 0))", "EXP(MODULO(1, 0))", "ROUND(MODULO(1, 0), 2)",
-      "TRUNCATE(MODULO(1, 0), 2)", "POWER(MODULO(1, 0), 2)", "MODULO(MODULO(1, 0), 2)",
-      "MAX2(MODULO(1, 0), 2)", "1 + MODULO(1, 0)", "MODULO(1, 0) * 2", "-MODULO(1, 0)",
-      "NUMBERTOTEXT(MODULO(1, 0))", "NUMBERTODATE(MODULO(1, 0))", "DAY(NUMBERTODATE(MODULO(1, 0)))",
-      "ADDMONTHS(NUMBERTODATE(MODULO(1, 0)), 1)", "DAYNAME(NUMBERTODATE(MODULO(1, 0)))",
-      "YMDTODATE(2024, MODULO(1, 0), 1)", "UPCASE(NUMBERTOTEXT(MODULO(1, 0)))",
-      "EXTRACT(NUMBERTOTEXT(MODULO(1, 0)), 1, 1)", "LENGTH(NUMBERTOTEXT(MODULO(1, 0)))",
-      "PMT(MODULO(1, 0), 12, 1000, 0, 0)", "STUFF(\"abc\", MODULO(1, 0), 1, \"x\")",
-      "INRANGE(MODULO(1, 0), 1, 2)", "MODULO(1, 0) = 1", "IF(MODULO(1, 0) = 1, 1, 2)",
-      "FORMATNUMBER(MODULO(1, 0), \"0.00\")", "WORD(NUMBERTOTEXT(MODULO(1, 0)), 1)",
+      "ABS(MODULO(1, 0))",
+      "LOG(MODULO(1, 0))",
+      "EXP(MODULO(1, 0))",
+      "ROUND(MODULO(1, 0), 2)",
+      "TRUNCATE(MODULO(1, 0), 2)",
+      "POWER(MODULO(1, 0), 2)",
+      "MODULO(MODULO(1, 0), 2)",
+      "MAX2(MODULO(1, 0), 2)",
+      "1 + MODULO(1, 0)",
+      "MODULO(1, 0) * 2",
+      "-MODULO(1, 0)",
+      "NUMBERTOTEXT(MODULO(1, 0))",
+      "NUMBERTODATE(MODULO(1, 0))",
+      "DAY(NUMBERTODATE(MODULO(1, 0)))",
+      "ADDMONTHS(NUMBERTODATE(MODULO(1, 0)), 1)",
+      "DAYNAME(NUMBERTODATE(MODULO(1, 0)))",
+      "YMDTODATE(2024, MODULO(1, 0), 1)",
+      "UPCASE(NUMBERTOTEXT(MODULO(1, 0)))",
+      "EXTRACT(NUMBERTOTEXT(MODULO(1, 0)), 1, 1)",
+      "LENGTH(NUMBERTOTEXT(MODULO(1, 0)))",
+      "PMT(MODULO(1, 0), 12, 1000, 0, 0)",
+      "STUFF(\"abc\", MODULO(1, 0), 1, \"x\")",
+      "INRANGE(MODULO(1, 0), 1, 2)",
+      "MODULO(1, 0) = 1",
+      "IF(MODULO(1, 0) = 1, 1, 2)",
+      "FORMATNUMBER(MODULO(1, 0), \"0.00\")",
+      "WORD(NUMBERTOTEXT(MODULO(1, 0)), 1)",
   };
   for (const char* f : cases) {
     res r = eval(f);

@@ -80,122 +80,124 @@ void expecttrees(Report& r, std::initializer_list<treecase> cases) {
 TEST(Trees, PrecedenceAndAssociativity) {
   Report r;
   expecttrees(r, {
-      {"1 + 2 * 3", "ADD:N(1, MUL:N(2, 3))"},
-      {"(1 + 2) * 3", "MUL:N(ADD:N(1, 2), 3)"},
-      {"1 - 2 - 3", "SUB:N(SUB:N(1, 2), 3)"},
-      {"8 / 4 / 2", "DIV:N(DIV:N(8, 4), 2)"},
-      {"-N * 2", "MUL:N(NEG:N(N), 2)"},
-      {"1 - -N", "SUB:N(1, NEG:N(N))"},
-      {"NOT N + 1", "NOT:N(ADD:N(N, 1))"},
-      {"NOT N < 1", "LSS:N(NOT:N(N), 1)"},
-      {"NOT (NOT N)", "NOT:N(NOT:N(N))"},
-      {"N = 1 = 2", "EQL:N(EQL:N(N, 1), 2)"},
-      {"N < 1 = M >= 2", "EQL:N(LSS:N(N, 1), GEQ:N(M, 2))"},
-      {"N <> 1 AND M <= 2", "AND:N(NEQ:N(N, 1), LEQ:N(M, 2))"},
-      {"1 OR 2 AND 3", "OR:N(1, AND:N(2, 3))"},
-      {"1 AND 2 OR 3 > 4", "OR:N(AND:N(1, 2), GTR:N(3, 4))"},
-  });
+                     {"1 + 2 * 3", "ADD:N(1, MUL:N(2, 3))"},
+                     {"(1 + 2) * 3", "MUL:N(ADD:N(1, 2), 3)"},
+                     {"1 - 2 - 3", "SUB:N(SUB:N(1, 2), 3)"},
+                     {"8 / 4 / 2", "DIV:N(DIV:N(8, 4), 2)"},
+                     {"-N * 2", "MUL:N(NEG:N(N), 2)"},
+                     {"1 - -N", "SUB:N(1, NEG:N(N))"},
+                     {"NOT N + 1", "NOT:N(ADD:N(N, 1))"},
+                     {"NOT N < 1", "LSS:N(NOT:N(N), 1)"},
+                     {"NOT (NOT N)", "NOT:N(NOT:N(N))"},
+                     {"N = 1 = 2", "EQL:N(EQL:N(N, 1), 2)"},
+                     {"N < 1 = M >= 2", "EQL:N(LSS:N(N, 1), GEQ:N(M, 2))"},
+                     {"N <> 1 AND M <= 2", "AND:N(NEQ:N(N, 1), LEQ:N(M, 2))"},
+                     {"1 OR 2 AND 3", "OR:N(1, AND:N(2, 3))"},
+                     {"1 AND 2 OR 3 > 4", "OR:N(AND:N(1, 2), GTR:N(3, 4))"},
+                 });
 }
 
 TEST(Trees, LiteralsAndOperandDatatypes) {
   Report r;
   expecttrees(r, {
-      {"5.", "5"},
-      {".25", "0.25"},
-      {"007", "7"},
-      {"12345678901234567890123", "1.23457e+20"},  // the first 21 characters count
-      {"'It''s' + \"say \"\"hi\"\"\"", "ADD:T('It's', 'say \"hi\"')"},
-      {"\"it's\"", "'it's'"},
-      {"T = U", "EQL:T(T, U)"},
-      {"T + U", "ADD:T(T, U)"},
-      {"N + D", "ADD:D(N, D)"},
-      {"D + E", "ADD:D(D, E)"},
-      {"D - N", "SUB:D(D, N)"},
-      {"n + sum(n, report)", "ADD:N(N, SUM:N(N, REPORT:U, DEFCOL:U))"},
-      {"FIELDNAME('sum')", "Sum"},
-      {"F(N, 'x') + F()", "ADD:N(UDF:N(N, 'x'), UDF:N)"},
-      {"F + F(1)", "ADD:N(F, UDF:N(1))"},  // before "(" the name is the macro, else the field
-      {"G()", "UDF:T"},
-  });
+                     {"5.", "5"},
+                     {".25", "0.25"},
+                     {"007", "7"},
+                     {"12345678901234567890123", "1.23457e+20"},  // the first 21 characters count
+                     {"'It''s' + \"say \"\"hi\"\"\"", "ADD:T('It's', 'say \"hi\"')"},
+                     {"\"it's\"", "'it's'"},
+                     {"T = U", "EQL:T(T, U)"},
+                     {"T + U", "ADD:T(T, U)"},
+                     {"N + D", "ADD:D(N, D)"},
+                     {"D + E", "ADD:D(D, E)"},
+                     {"D - N", "SUB:D(D, N)"},
+                     {"n + sum(n, report)", "ADD:N(N, SUM:N(N, REPORT:U, DEFCOL:U))"},
+                     {"FIELDNAME('sum')", "Sum"},
+                     {"F(N, 'x') + F()", "ADD:N(UDF:N(N, 'x'), UDF:N)"},
+                     {"F + F(1)", "ADD:N(F, UDF:N(1))"},  // before "(" the name is the macro, else the field
+                     {"G()", "UDF:T"},
+                 });
 }
 
 TEST(Trees, FunctionsWithAndWithoutOptionalArguments) {
   Report r;
   expecttrees(r, {
-      {"SUM(N, REPORT)", "SUM:N(N, REPORT:U, DEFCOL:U)"},
-      {"AVERAGE(N, BODY)", "AVG:N(N, BODY:U, DEFCOL:U)"},
-      {"MAX(T, REPORT)", "MAX:T(T, REPORT:U, DEFCOL:U)"},
-      {"MIN(D, BODY)", "MIN:D(D, BODY:U, DEFCOL:U)"},
-      {"STDEV(N, REPORT) + VARP(N, REPORT)",
-       "ADD:N(STDEV:N(N, REPORT:U, DEFCOL:U), VARP:N(N, REPORT:U, DEFCOL:U))"},
-      {"COUNT(REPORT)", "COUNT:N(REPORT:U, DEFSCT:U, DEFCOL:U)"},
-      {"COUNT(REPORT, BODY)", "COUNT:N(REPORT:U, BODY:U, DEFCOL:U)"},
-      {"RUNNINGCOUNT(REPORT)", "RUNNINGCOUNT:N(REPORT:U, DEFSCT:U)"},
-      {"RUNNINGCOUNT(BODY, REPORT)", "RUNNINGCOUNT:N(BODY:U, REPORT:U)"},
-      {"RUNNINGSUM(N, BODY)", "RUNNINGSUM:N(N, BODY:U)"},
-      {"PERCENTOFTOTAL(N, REPORT)", "PERCENTOFTOTAL:N(N, REPORT:U, DEFCOL:U)"},
-      {"RANK(N, REPORT)", "RANK:N(N, REPORT:U, DEFCOL:U)"},
-      {"ROUND(N)", "ROUND:N(N, DEFDIG:N)"},
-      {"ROUND(N, -2)", "ROUND:N(N, -2)"},
-      {"TRUNCATE(N, 3)", "TRUNCATE:N(N, 3)"},
-      {"DATETOTEXT(D)", "DATETOTEXT:T(D, DEFPIC:U)"},
-      {"DATETOTEXT(D, 'mm/dd')", "DATETOTEXT:T(D, 'mm/dd')"},
-      {"NUMBERTOTEXT(N)", "NUMBERTOTEXT:T(N, DEFPIC:U)"},
-      {"TEXTTODATE(T)", "TEXTTODATE:D(T, DEFPIC:U)"},
-      {"TEXTTONUMBER(T, '#')", "TEXTTONUMBER:N(T, '#')"},
-      {"LOOKUP(N, q, 'none')", "LOOKUP:T(N, Q:Q, 'none', DEFEXC:U)"},
-      {"LOOKUP(N, Q, 0, 'N')", "LOOKUP:N(N, Q:Q, 0, 'N')"},
-      {"SQL(Q, D)", "SQL:D(Q:Q, D, DEFEXC:U)"},
-      {"SQL(Q, 0, T)", "SQL:N(Q:Q, 0, T)"},
-      // On a bucket-table query the call reads the table of the bucket-source field.
-      {"SQL(B, 0)", "SQL:N(Q:B, 0, BT)"},
-      {"LOOKUP(T, B, '')", "LOOKUP:T(T, Q:B, '', BT)"},
-      {"PI + PI()", "ADD:N(PI:N, PI:N)"},
-  });
+                     {"SUM(N, REPORT)", "SUM:N(N, REPORT:U, DEFCOL:U)"},
+                     {"AVERAGE(N, BODY)", "AVG:N(N, BODY:U, DEFCOL:U)"},
+                     {"MAX(T, REPORT)", "MAX:T(T, REPORT:U, DEFCOL:U)"},
+                     {"MIN(D, BODY)", "MIN:D(D, BODY:U, DEFCOL:U)"},
+                     {"STDEV(N, REPORT) + VARP(N, REPORT)",
+                      "ADD:N(STDEV:N(N, REPORT:U, DEFCOL:U), VARP:N(N, REPORT:U, DEFCOL:U))"},
+                     {"COUNT(REPORT)", "COUNT:N(REPORT:U, DEFSCT:U, DEFCOL:U)"},
+                     {"COUNT(REPORT, BODY)", "COUNT:N(REPORT:U, BODY:U, DEFCOL:U)"},
+                     {"RUNNINGCOUNT(REPORT)", "RUNNINGCOUNT:N(REPORT:U, DEFSCT:U)"},
+                     {"RUNNINGCOUNT(BODY, REPORT)", "RUNNINGCOUNT:N(BODY:U, REPORT:U)"},
+                     {"RUNNINGSUM(N, BODY)", "RUNNINGSUM:N(N, BODY:U)"},
+                     {"PERCENTOFTOTAL(N, REPORT)", "PERCENTOFTOTAL:N(N, REPORT:U, DEFCOL:U)"},
+                     {"RANK(N, REPORT)", "RANK:N(N, REPORT:U, DEFCOL:U)"},
+                     {"ROUND(N)", "ROUND:N(N, DEFDIG:N)"},
+                     {"ROUND(N, -2)", "ROUND:N(N, -2)"},
+                     {"TRUNCATE(N, 3)", "TRUNCATE:N(N, 3)"},
+                     {"DATETOTEXT(D)", "DATETOTEXT:T(D, DEFPIC:U)"},
+                     {"DATETOTEXT(D, 'mm/dd')", "DATETOTEXT:T(D, 'mm/dd')"},
+                     {"NUMBERTOTEXT(N)", "NUMBERTOTEXT:T(N, DEFPIC:U)"},
+                     {"TEXTTODATE(T)", "TEXTTODATE:D(T, DEFPIC:U)"},
+                     {"TEXTTONUMBER(T, '#')", "TEXTTONUMBER:N(T, '#')"},
+                     {"LOOKUP(N, q, 'none')", "LOOKUP:T(N, Q:Q, 'none', DEFEXC:U)"},
+                     {"LOOKUP(N, Q, 0, 'N')", "LOOKUP:N(N, Q:Q, 0, 'N')"},
+                     {"SQL(Q, D)", "SQL:D(Q:Q, D, DEFEXC:U)"},
+                     {"SQL(Q, 0, T)", "SQL:N(Q:Q, 0, T)"},
+                     // On a bucket-table query the call reads the table of the bucket-source field.
+                     {"SQL(B, 0)", "SQL:N(Q:B, 0, BT)"},
+                     {"LOOKUP(T, B, '')", "LOOKUP:T(T, Q:B, '', BT)"},
+                     {"PI + PI()", "ADD:N(PI:N, PI:N)"},
+                 });
 }
 
 TEST(Trees, EveryFunctionFamily) {
   Report r;
-  expecttrees(r, {
-      {"ABS(N) + ABSOLUTEVALUE(N)", "ADD:N(ABS:N(N), ABS:N(N))"},
-      {"ADDDAYS(D, 1)", "ADDDAYS:D(D, 1)"},
-      {"SUBMONTHS(D, N)", "SUBMONTHS:D(D, N)"},
-      {"ADDWEEKS(D, 1) - SUBYEARS(D, 1)", "SUB:D(ADDWEEKS:D(D, 1), SUBYEARS:D(D, 1))"},
-      {"DAYSBETWEEN(D, E) + YEARSBETWEEN(D, E)", "ADD:N(DAYSBETWEEN:N(D, E), YEARSBETWEEN:N(D, E))"},
-      {"DAY(D) + MONTH(D) + QUARTER(D) + HALF(D)", "ADD:N(ADD:N(ADD:N(DAY:N(D), MONTH:N(D)), QUARTER:N(D)), HALF:N(D))"},
-      {"DAYNAME(D) + MONTHNAME(D)", "ADD:T(DAYNAME:T(D), MONTHNAME:T(D))"},
-      {"DATETONUMBER(D)", "DATETONUMBER:N(D)"},
-      {"NUMBERTODATE(N)", "NUMBERTODATE:D(N)"},
-      {"YMDTODATE(2020, 1, 2)", "YMDTODATE:D(2020, 1, 2)"},
-      {"SYSTEMDATE() + SYSTEMTIME()", "ADD:D(SYSTEMDATE:D, SYSTEMTIME:D)"},
-      {"SYSTEMDATETIME() = RUNNINGDATETIME()", "EQL:D(SYSTEMDATETIME:D, RUNNINGDATETIME:D)"},
-      {"PAGENUMBER()", "PAGENUMBER:N"},
-      {"DOWNCASE(T) + UPCASE(T) + PROPER(T)", "ADD:T(ADD:T(DOWNCASE:T(T), UPCASE:T(T)), PROPER:T(T))"},
-      {"TRIM(T) + TRIMRIGHT(T) + TRIMLEFT(T)", "ADD:T(ADD:T(TRIM:T(T), TRIM:T(T)), TRIMLEFT:T(T))"},
-      {"LENGTH(T) + WORDCOUNT(T) + SEARCH(T, U)", "ADD:N(ADD:N(LENGTH:N(T), WORDCOUNT:N(T)), SEARCH:N(T, U))"},
-      {"SWAP(T, ',')", "SWAP:T(T, ',')"},
-      {"WORD(T, 2) + EXTRACT(T, 1, 2)", "ADD:T(WORD:T(T, 2), EXTRACT:T(T, 1, 2))"},
-      {"REPLICATE(T, 3)", "REPLICATE:T(T, 3)"},
-      {"STUFF(T, 1, 2, U)", "STUFF:T(T, 1, 2, U)"},
-      {"FORMATDATE(D, T) + FORMATNUMBER(N, '#')", "ADD:T(FORMATDATE:T(D, T), FORMATNUMBER:T(N, '#'))"},
-      {"EXP(N) + LOG(N) + POWER(N, 2) + MODULO(N, 2)",
-       "ADD:N(ADD:N(ADD:N(EXP:N(N), LOG:N(N)), POWER:N(N, 2)), MODULO:N(N, 2))"},
-      {"MAX2(T, U)", "MAX2:T(T, U)"},
-      {"MIN2(N, 1)", "MIN2:N(N, 1)"},
-      {"SPELLNUMBER(N) + SPELLMONEY(N)", "ADD:T(SPELLNUMBER:T(N), SPELLMONEY:T(N))"},
-      {"FV(1, 2, 3, 4, N) + PMT(1, 2, 3, 4, 5) - PV(1, 2, 3, 4, 5)",
-       "SUB:N(ADD:N(FV:N(1, 2, 3, 4, N), PMT:N(1, 2, 3, 4, 5)), PV:N(1, 2, 3, 4, 5))"},
-      {"IF(N, T, U)", "IF:T(N, T, U)"},
-      {"IIF(N > 1, D, E)", "IIF:D(GTR:N(N, 1), D, E)"},
-      {"INRANGE(N, 1, 2)", "INRANGE:N(N, 1, 2)"},
-      {"ISNULL(T)", "ISNULL:N(T)"},
-      {"PREVIOUS(N)", "PREVIOUS:N(N)"},
-      {"CASE(N, 1, T, 2, U, T)", "CASE:T(CASVAL:N(N), 1, T, 2, U, T)"},
-      {"ICASE(T, 'a', 1, 2)", "ICASE:N(CASVAL:T(T), 'a', 1, 2)"},
-      {"CASE(N, D)", "CASE:D(CASVAL:N(N), D)"},
-      {"BUCKETTABLE(REPORT, BODY, T, KEY, N, NONKEY)", "BUCKETTABLE:K(REPORT:U, BODY:U, T, 1, N, 0)"},
-      {"BUCKETTABLE(BODY, REPORT, T, 1, N, 2)", "BUCKETTABLE:K(BODY:U, REPORT:U, T, 1, N, 2)"},
-  });
+  expecttrees(
+      r, {
+             {"ABS(N) + ABSOLUTEVALUE(N)", "ADD:N(ABS:N(N), ABS:N(N))"},
+             {"ADDDAYS(D, 1)", "ADDDAYS:D(D, 1)"},
+             {"SUBMONTHS(D, N)", "SUBMONTHS:D(D, N)"},
+             {"ADDWEEKS(D, 1) - SUBYEARS(D, 1)", "SUB:D(ADDWEEKS:D(D, 1), SUBYEARS:D(D, 1))"},
+             {"DAYSBETWEEN(D, E) + YEARSBETWEEN(D, E)", "ADD:N(DAYSBETWEEN:N(D, E), YEARSBETWEEN:N(D, E))"},
+             {"DAY(D) + MONTH(D) + QUARTER(D) + HALF(D)",
+              "ADD:N(ADD:N(ADD:N(DAY:N(D), MONTH:N(D)), QUARTER:N(D)), HALF:N(D))"},
+             {"DAYNAME(D) + MONTHNAME(D)", "ADD:T(DAYNAME:T(D), MONTHNAME:T(D))"},
+             {"DATETONUMBER(D)", "DATETONUMBER:N(D)"},
+             {"NUMBERTODATE(N)", "NUMBERTODATE:D(N)"},
+             {"YMDTODATE(2020, 1, 2)", "YMDTODATE:D(2020, 1, 2)"},
+             {"SYSTEMDATE() + SYSTEMTIME()", "ADD:D(SYSTEMDATE:D, SYSTEMTIME:D)"},
+             {"SYSTEMDATETIME() = RUNNINGDATETIME()", "EQL:D(SYSTEMDATETIME:D, RUNNINGDATETIME:D)"},
+             {"PAGENUMBER()", "PAGENUMBER:N"},
+             {"DOWNCASE(T) + UPCASE(T) + PROPER(T)", "ADD:T(ADD:T(DOWNCASE:T(T), UPCASE:T(T)), PROPER:T(T))"},
+             {"TRIM(T) + TRIMRIGHT(T) + TRIMLEFT(T)", "ADD:T(ADD:T(TRIM:T(T), TRIM:T(T)), TRIMLEFT:T(T))"},
+             {"LENGTH(T) + WORDCOUNT(T) + SEARCH(T, U)", "ADD:N(ADD:N(LENGTH:N(T), WORDCOUNT:N(T)), SEARCH:N(T, U))"},
+             {"SWAP(T, ',')", "SWAP:T(T, ',')"},
+             {"WORD(T, 2) + EXTRACT(T, 1, 2)", "ADD:T(WORD:T(T, 2), EXTRACT:T(T, 1, 2))"},
+             {"REPLICATE(T, 3)", "REPLICATE:T(T, 3)"},
+             {"STUFF(T, 1, 2, U)", "STUFF:T(T, 1, 2, U)"},
+             {"FORMATDATE(D, T) + FORMATNUMBER(N, '#')", "ADD:T(FORMATDATE:T(D, T), FORMATNUMBER:T(N, '#'))"},
+             {"EXP(N) + LOG(N) + POWER(N, 2) + MODULO(N, 2)",
+              "ADD:N(ADD:N(ADD:N(EXP:N(N), LOG:N(N)), POWER:N(N, 2)), MODULO:N(N, 2))"},
+             {"MAX2(T, U)", "MAX2:T(T, U)"},
+             {"MIN2(N, 1)", "MIN2:N(N, 1)"},
+             {"SPELLNUMBER(N) + SPELLMONEY(N)", "ADD:T(SPELLNUMBER:T(N), SPELLMONEY:T(N))"},
+             {"FV(1, 2, 3, 4, N) + PMT(1, 2, 3, 4, 5) - PV(1, 2, 3, 4, 5)",
+              "SUB:N(ADD:N(FV:N(1, 2, 3, 4, N), PMT:N(1, 2, 3, 4, 5)), PV:N(1, 2, 3, 4, 5))"},
+             {"IF(N, T, U)", "IF:T(N, T, U)"},
+             {"IIF(N > 1, D, E)", "IIF:D(GTR:N(N, 1), D, E)"},
+             {"INRANGE(N, 1, 2)", "INRANGE:N(N, 1, 2)"},
+             {"ISNULL(T)", "ISNULL:N(T)"},
+             {"PREVIOUS(N)", "PREVIOUS:N(N)"},
+             {"CASE(N, 1, T, 2, U, T)", "CASE:T(CASVAL:N(N), 1, T, 2, U, T)"},
+             {"ICASE(T, 'a', 1, 2)", "ICASE:N(CASVAL:T(T), 'a', 1, 2)"},
+             {"CASE(N, D)", "CASE:D(CASVAL:N(N), D)"},
+             {"BUCKETTABLE(REPORT, BODY, T, KEY, N, NONKEY)", "BUCKETTABLE:K(REPORT:U, BODY:U, T, 1, N, 0)"},
+             {"BUCKETTABLE(BODY, REPORT, T, 1, N, 2)", "BUCKETTABLE:K(BODY:U, REPORT:U, T, 1, N, 2)"},
+         });
 }
 
 constexpr int32_t ATCLOSE = -2;  // the offset of the text's last ")"
@@ -212,75 +214,77 @@ void expecterrors(Report& r, std::initializer_list<errcase> cases) {
     int32_t off = c.off == ATCLOSE ? static_cast<int32_t>(std::string(c.text).rfind(')')) : c.off;
     EXPECT_EQ(res.code, PRS_ACTION) << c.text;
     EXPECT_EQ(res.off, off) << c.text;
-    if (c.msg) EXPECT_EQ(res.msgs, std::vector<unsigned>{c.msg}) << c.text;
-    else EXPECT_TRUE(res.msgs.empty()) << c.text;
+    if (c.msg)
+      EXPECT_EQ(res.msgs, std::vector<unsigned>{c.msg}) << c.text;
+    else
+      EXPECT_TRUE(res.msgs.empty()) << c.text;
   }
 }
 
 TEST(Checks, OperatorsRefuseWrongDatatypes) {
   Report r;
   expecterrors(r, {
-      {"T + N", 1349, 4},
-      {"N + T", 1349, 4},
-      {"D + T", 1349, 4},
-      {"T - U", 1350, 4},
-      {"N * T", 1348, 4},
-      {"T / 2", 1348, 4},
-      {"I * 2", 1348, 4},  // an Integer is not a Number
-      {"-T", 1348, 1},
-      {"T = N", 1349, 4},
-      {"1 < D", 1349, 4},
-      {"UNDEF + 1", 1305, 0},
-  });
+                      {"T + N", 1349, 4},
+                      {"N + T", 1349, 4},
+                      {"D + T", 1349, 4},
+                      {"T - U", 1350, 4},
+                      {"N * T", 1348, 4},
+                      {"T / 2", 1348, 4},
+                      {"I * 2", 1348, 4},  // an Integer is not a Number
+                      {"-T", 1348, 1},
+                      {"T = N", 1349, 4},
+                      {"1 < D", 1349, 4},
+                      {"UNDEF + 1", 1305, 0},
+                  });
 }
 
 TEST(Checks, FunctionsRefuseWrongDatatypes) {
   Report r;
   expecterrors(r, {
-      {"ABS(T)", 1348, ATCLOSE},
-      {"SPELLMONEY(D)", 1348, ATCLOSE},
-      {"SUM(T, REPORT)", 1350, ATCLOSE},
-      {"RUNNINGSUM(T, REPORT)", 1350, ATCLOSE},
-      {"PERCENTOFTOTAL(D, REPORT)", 1350, ATCLOSE},
-      {"RANK(T, REPORT)", 1350, ATCLOSE},
-      {"ADDDAYS(N, 1)", 1348, ATCLOSE},
-      {"ADDDAYS(D, D)", 1348, ATCLOSE},
-      {"DAYSBETWEEN(D, N)", 1348, ATCLOSE},
-      {"MONTH(N)", 1348, ATCLOSE},
-      {"DATETOTEXT(N)", 1348, ATCLOSE},
-      {"DATETONUMBER(T)", 1348, ATCLOSE},
-      {"NUMBERTODATE(D)", 1348, ATCLOSE},
-      {"TEXTTONUMBER(N, '#')", 1348, ATCLOSE},
-      {"FORMATDATE(D, N)", 1348, ATCLOSE},
-      {"FORMATNUMBER(T, '#')", 1348, ATCLOSE},
-      {"UPCASE(N)", 1348, ATCLOSE},
-      {"SEARCH(T, N)", 1348, ATCLOSE},
-      {"EXTRACT(T, 1, T)", 1348, ATCLOSE},
-      {"STUFF(T, 1, 2, 3)", 1348, ATCLOSE},
-      {"WORD(T, T)", 1348, ATCLOSE},
-      {"YMDTODATE(1, D, 3)", 1348, ATCLOSE},
-      {"FV(1, 2, 3, 4, T)", 1348, ATCLOSE},
-      {"POWER(N, T)", 1348, ATCLOSE},
-      {"ROUND(T)", 1348, ATCLOSE},
-      {"MAX2(N, T)", 1349, ATCLOSE},
-      {"IIF(N, 1, T)", 1353, ATCLOSE},
-      {"IF(N, D, 1)", 1353, ATCLOSE},
-      {"INRANGE(N, T, 1)", 4136, ATCLOSE},
-      {"INRANGE(N, 1, T)", 4136, ATCLOSE},
-      {"INRANGE(X, 1, 1)", 512, ATCLOSE},  // an operand of Unknown datatype
-      {"CASE(N, 1, T, 2, 3, U)", 1973, ATCLOSE},
-      {"CASE(N, 1, T, 2, U, 3)", 1973, ATCLOSE},
-      {"CASE(N, 'a', T, U)", 1972, ATCLOSE},
-      {"LOOKUP(N, Q, 0, N)", 1348, ATCLOSE},
-      {"SQL(Q, 0, N)", 1348, ATCLOSE},
-      {"SQL(B, 0, T)", 0, ATCLOSE},  // a bucket-table query takes no datatype argument
-      {"LOOKUP(N, NOQ, 0)", 1364, 10},
-      {"SUM(N, UNDEF)", 1305, 7},
-      {"FIELDNAME('nope')", 1305, ATCLOSE},
-      {"SUM(N, REPORT, N)", 1652, 15},  // the report has no crosstab
-      {"P(1)", 1629, 0},                // a procedure, not a function
-      {"NOSUCH(1)", 1629, 0},
-  });
+                      {"ABS(T)", 1348, ATCLOSE},
+                      {"SPELLMONEY(D)", 1348, ATCLOSE},
+                      {"SUM(T, REPORT)", 1350, ATCLOSE},
+                      {"RUNNINGSUM(T, REPORT)", 1350, ATCLOSE},
+                      {"PERCENTOFTOTAL(D, REPORT)", 1350, ATCLOSE},
+                      {"RANK(T, REPORT)", 1350, ATCLOSE},
+                      {"ADDDAYS(N, 1)", 1348, ATCLOSE},
+                      {"ADDDAYS(D, D)", 1348, ATCLOSE},
+                      {"DAYSBETWEEN(D, N)", 1348, ATCLOSE},
+                      {"MONTH(N)", 1348, ATCLOSE},
+                      {"DATETOTEXT(N)", 1348, ATCLOSE},
+                      {"DATETONUMBER(T)", 1348, ATCLOSE},
+                      {"NUMBERTODATE(D)", 1348, ATCLOSE},
+                      {"TEXTTONUMBER(N, '#')", 1348, ATCLOSE},
+                      {"FORMATDATE(D, N)", 1348, ATCLOSE},
+                      {"FORMATNUMBER(T, '#')", 1348, ATCLOSE},
+                      {"UPCASE(N)", 1348, ATCLOSE},
+                      {"SEARCH(T, N)", 1348, ATCLOSE},
+                      {"EXTRACT(T, 1, T)", 1348, ATCLOSE},
+                      {"STUFF(T, 1, 2, 3)", 1348, ATCLOSE},
+                      {"WORD(T, T)", 1348, ATCLOSE},
+                      {"YMDTODATE(1, D, 3)", 1348, ATCLOSE},
+                      {"FV(1, 2, 3, 4, T)", 1348, ATCLOSE},
+                      {"POWER(N, T)", 1348, ATCLOSE},
+                      {"ROUND(T)", 1348, ATCLOSE},
+                      {"MAX2(N, T)", 1349, ATCLOSE},
+                      {"IIF(N, 1, T)", 1353, ATCLOSE},
+                      {"IF(N, D, 1)", 1353, ATCLOSE},
+                      {"INRANGE(N, T, 1)", 4136, ATCLOSE},
+                      {"INRANGE(N, 1, T)", 4136, ATCLOSE},
+                      {"INRANGE(X, 1, 1)", 512, ATCLOSE},  // an operand of Unknown datatype
+                      {"CASE(N, 1, T, 2, 3, U)", 1973, ATCLOSE},
+                      {"CASE(N, 1, T, 2, U, 3)", 1973, ATCLOSE},
+                      {"CASE(N, 'a', T, U)", 1972, ATCLOSE},
+                      {"LOOKUP(N, Q, 0, N)", 1348, ATCLOSE},
+                      {"SQL(Q, 0, N)", 1348, ATCLOSE},
+                      {"SQL(B, 0, T)", 0, ATCLOSE},  // a bucket-table query takes no datatype argument
+                      {"LOOKUP(N, NOQ, 0)", 1364, 10},
+                      {"SUM(N, UNDEF)", 1305, 7},
+                      {"FIELDNAME('nope')", 1305, ATCLOSE},
+                      {"SUM(N, REPORT, N)", 1652, 15},  // the report has no crosstab
+                      {"P(1)", 1629, 0},                // a procedure, not a function
+                      {"NOSUCH(1)", 1629, 0},
+                  });
 }
 
 TEST(Checks, MessagesNameTheFunctionTheFieldAndTheDatatype) {
@@ -293,12 +297,14 @@ TEST(Checks, MessagesNameTheFunctionTheFieldAndTheDatatype) {
   nulxpr(app, "N * T", r.x, &root, &off, &code);
   frexprstk();
   ASSERT_EQ(r.t.boxes().size(), 1u);
-  EXPECT_EQ(r.t.boxes()[0].text, "The second parameter of the Multiply function in field 'X' must have a Number datatype");
+  EXPECT_EQ(r.t.boxes()[0].text,
+            "The second parameter of the Multiply function in field 'X' must have a Number datatype");
   r.t.boxes().clear();
   nulxpr(app, "DATETOTEXT(N)", nullptr, &root, &off, &code);
   frexprstk();
   ASSERT_EQ(r.t.boxes().size(), 1u);
-  EXPECT_EQ(r.t.boxes()[0].text, "The first parameter of the DateToText function in field '' must have a Date datatype");
+  EXPECT_EQ(r.t.boxes()[0].text,
+            "The first parameter of the DateToText function in field '' must have a Date datatype");
   r.t.boxes().clear();
   nulxpr(app, "SUM(T, BODY)", nullptr, &root, &off, &code);
   frexprstk();
@@ -313,7 +319,8 @@ TEST(Checks, MessagesNameTheFunctionTheFieldAndTheDatatype) {
   frexprstk();
   app->prs.curfld = nullptr;
   ASSERT_EQ(r.t.boxes().size(), 2u);
-  EXPECT_EQ(r.t.boxes()[0].text, "The first parameter of the Subtract function in field 'M' cannot have a Text datatype");
+  EXPECT_EQ(r.t.boxes()[0].text,
+            "The first parameter of the Subtract function in field 'M' cannot have a Text datatype");
   EXPECT_EQ(r.t.boxes()[1].text, "Computed field 'M' references undefined field 'NOPE'");
 }
 
@@ -455,8 +462,8 @@ TEST(Parse, LeavesNoBlockBehind) {
   unsigned before = gethepsts().livblk;
   for (const char* text :
        {"STUFF(T, 1, 2, U) + FORMATDATE(D, 'x') + FORMATNUMBER(N, T)", "F(N, 'a', 'b')", "CASE(N, 1, T, U)",
-        "BUCKETTABLE(REPORT, BODY, T, KEY, N, 2)", "SQL(B, 0)", "SQL(B, 0, T)", "IIF(N, 'a', 1)",
-        "NOSUCH('a')", "SUM(N, REPORT", "'a' + 'b' +", "F(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 1)"})
+        "BUCKETTABLE(REPORT, BODY, T, KEY, N, 2)", "SQL(B, 0)", "SQL(B, 0, T)", "IIF(N, 'a', 1)", "NOSUCH('a')",
+        "SUM(N, REPORT", "'a' + 'b' +", "F(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 1)"})
     parse(r.t, text);
   EXPECT_EQ(gethepsts().livblk, before);
 }
@@ -501,16 +508,16 @@ TEST(Sections, GroupNumbersAndBreakFields) {
   r.f.sct(SCT_BDY);
   r.f.sct(SCT_GFT, 2);
   expecttrees(r, {
-      {"SUM(N, 2)", "SUM:N(N, GRP:N(2), DEFCOL:U)"},
-      {"COUNT(1, d)", "COUNT:N(GRP:N(1), GRP:N(2), DEFCOL:U)"},
-      {"RANK(N, T)", "RANK:N(N, GRP:N(1), DEFCOL:U)"},
-  });
+                     {"SUM(N, 2)", "SUM:N(N, GRP:N(2), DEFCOL:U)"},
+                     {"COUNT(1, d)", "COUNT:N(GRP:N(1), GRP:N(2), DEFCOL:U)"},
+                     {"RANK(N, T)", "RANK:N(N, GRP:N(1), DEFCOL:U)"},
+                 });
   expecterrors(r, {
-      {"SUM(N, 3)", 1318, 7},
-      {"SUM(N, 0)", 1318, 7},
-      {"SUM(N, N)", 1316, 7},
-      {"SUM(N, REPORT, U)", 1652, 15},  // no crosstab
-  });
+                      {"SUM(N, 3)", 1318, 7},
+                      {"SUM(N, 0)", 1318, 7},
+                      {"SUM(N, N)", 1316, 7},
+                      {"SUM(N, REPORT, U)", 1652, 15},  // no crosstab
+                  });
   r.t.boxes().clear();
   xprnod* root;
   int32_t off;
@@ -527,10 +534,10 @@ TEST(Sections, GroupNumbersAndBreakFields) {
   // A crosstab column field is one group level more, and the matrix column of aggregates.
   r.f.crscol("e");
   expecttrees(r, {
-      {"SUM(N, 3)", "SUM:N(N, GRP:N(3), DEFCOL:U)"},
-      {"SUM(N, REPORT, E)", "SUM:N(N, REPORT:U, GRP:N(3))"},
-      {"COUNT(REPORT, BODY, E)", "COUNT:N(REPORT:U, BODY:U, GRP:N(3))"},
-  });
+                     {"SUM(N, 3)", "SUM:N(N, GRP:N(3), DEFCOL:U)"},
+                     {"SUM(N, REPORT, E)", "SUM:N(N, REPORT:U, GRP:N(3))"},
+                     {"COUNT(REPORT, BODY, E)", "COUNT:N(REPORT:U, BODY:U, GRP:N(3))"},
+                 });
   expecterrors(r, {{"SUM(N, REPORT, U)", 1652, 15}});
   // While a report file is read, no level is looked up.
   r.t.app()->rdgrpt = 1;

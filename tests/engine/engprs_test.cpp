@@ -37,8 +37,8 @@ std::string scan(const char* text) {
   std::string out;
   for (;;) {
     int kind = scntok(s);
-    if (kind < 0) return out + (out.empty() ? "" : " ") + "ERR" + std::to_string(kind) + "@" +
-                         std::to_string(s.tok - s.txt);
+    if (kind < 0)
+      return out + (out.empty() ? "" : " ") + "ERR" + std::to_string(kind) + "@" + std::to_string(s.tok - s.txt);
     if (kind == TOK_END) return out;
     int trm = kind == TOK_IDN ? fndtrm(s) : kind == TOK_OPR || kind == TOK_PCT ? fndoprtrm(s, kind) : kind;
     std::string txt(s.tok, s.cur);
@@ -124,8 +124,10 @@ TEST(Driver, ErrorCodesAndOffsets) {
     EXPECT_EQ(r.code, c.code) << c.text;
     EXPECT_EQ(r.off, c.off) << c.text;
     EXPECT_EQ(r.ok, c.code == PRS_OK) << c.text;
-    if (c.code == PRS_OK) EXPECT_TRUE(r.msgs.empty()) << c.text;
-    else ASSERT_EQ(r.msgs, std::vector<unsigned>{static_cast<unsigned>(c.code)}) << c.text;
+    if (c.code == PRS_OK)
+      EXPECT_TRUE(r.msgs.empty()) << c.text;
+    else
+      ASSERT_EQ(r.msgs, std::vector<unsigned>{static_cast<unsigned>(c.code)}) << c.text;
   }
 }
 
@@ -222,8 +224,8 @@ TEST(Driver, LeavesNoBlockBehind) {
   f.var("A", 8);
   f.var("T", 1);
   unsigned before = gethepsts().livblk;
-  for (const char* text : {"SUM(A, REPORT) + 1", "A + T", "CASE(A, 1, 'x', 'y')", "(((A", "'open",
-                           "IF(A, 'x', 2)", "FIELDNAME('T') + 1", "UNDEFINED"}) {
+  for (const char* text : {"SUM(A, REPORT) + 1", "A + T", "CASE(A, 1, 'x', 'y')", "(((A", "'open", "IF(A, 'x', 2)",
+                           "FIELDNAME('T') + 1", "UNDEFINED"}) {
     parse(t, text);
   }
   EXPECT_EQ(gethepsts().livblk, before);

@@ -38,9 +38,15 @@ TEST_F(EngTest, RecordsAreMadeByTypeZeroFilledAndFreedByType) {
     uint8_t typ;
     size_t size;
   } known[] = {
-      {STR_CTX, sizeof(engctx)}, {STR_IST, sizeof(sctist)}, {STR_VAL, sizeof(val) + sizeof(val*)},
-      {STR_VBL, sizeof(VBL)},    {STR_COD, sizeof(COD) + sizeof(void*)}, {STR_SCT, sizeof(engsct)},
-      {STR_BRK, sizeof(struct brk)},    {STR_DEP, sizeof(deplnk)}, {STR_INP, sizeof(inp)},
+      {STR_CTX, sizeof(engctx)},
+      {STR_IST, sizeof(sctist)},
+      {STR_VAL, sizeof(val) + sizeof(val*)},
+      {STR_VBL, sizeof(VBL)},
+      {STR_COD, sizeof(COD) + sizeof(void*)},
+      {STR_SCT, sizeof(engsct)},
+      {STR_BRK, sizeof(struct brk)},
+      {STR_DEP, sizeof(deplnk)},
+      {STR_INP, sizeof(inp)},
       {STR_PAG, sizeof(pagref)},
   };
   unsigned before = livblk();
@@ -364,9 +370,9 @@ TEST(EngineCodes, NamesAsTheTracesSpellThem) {
   const struct {
     int32_t cod;
     const char* nam;
-  } named[] = {{2, "VBLDEF"}, {11, "Clear"}, {31, "Add"},       {47, "Anf"},  {48, "Or"},
-               {61, "IF"},    {65, "OUTSCT"}, {165, "In"},      {170, "TrilLeft"}, {173, "FV"},
-               {175, "PV"},   {185, "Half"}, {186, "Previous"}, {189, "SumVarCol"}};
+  } named[] = {{2, "VBLDEF"}, {11, "Clear"},  {31, "Add"},       {47, "Anf"},       {48, "Or"},
+               {61, "IF"},    {65, "OUTSCT"}, {165, "In"},       {170, "TrilLeft"}, {173, "FV"},
+               {175, "PV"},   {185, "Half"},  {186, "Previous"}, {189, "SumVarCol"}};
   for (const auto& n : named) EXPECT_STREQ(getcodnam(t.app(), n.cod), n.nam);
   EXPECT_EQ(takelog(t.app()), "");
   int named_count = 0;
@@ -422,9 +428,9 @@ TEST(Rounding, HalvesAwayFromZeroAndTruncationTowardZero) {
     int n;
     double want;
   } cases[] = {
-      {'r', 2.5, 0, 3},      {'r', -2.5, 0, -3},    {'r', 1234.5, -2, 1200}, {'r', 2.675, 2, 2.68},
-      {'r', 1249.99, -2, 1200}, {'r', -0.004, 2, 0}, {'r', 0, 2, 0},          {'t', -7.99, 1, -7.9},
-      {'t', 7.99, 0, 7},     {'t', 0.29, 2, 0.29},  {'t', 1250, -2, 1200},
+      {'r', 2.5, 0, 3},         {'r', -2.5, 0, -3},   {'r', 1234.5, -2, 1200}, {'r', 2.675, 2, 2.68},
+      {'r', 1249.99, -2, 1200}, {'r', -0.004, 2, 0},  {'r', 0, 2, 0},          {'t', -7.99, 1, -7.9},
+      {'t', 7.99, 0, 7},        {'t', 0.29, 2, 0.29}, {'t', 1250, -2, 1200},
   };
   for (const auto& c : cases) {
     double x = c.x;
@@ -583,8 +589,8 @@ TEST_F(EngTest, TheCompiledReportDumpFollowsReportOrder) {
   dmprpt(ctx);
   std::string log = takelog(app());
   size_t at = 0;
-  for (const char* head : {"\nRPTHDR:\n", "\nGRPHDR 1:\n", "\nGRPHDR 2:\n", "\nBODY:\n", "\nGRPFTR 2:\n",
-                           "\nGRPFTR 1:\n"}) {
+  for (const char* head :
+       {"\nRPTHDR:\n", "\nGRPHDR 1:\n", "\nGRPHDR 2:\n", "\nBODY:\n", "\nGRPFTR 2:\n", "\nGRPFTR 1:\n"}) {
     size_t p = log.find(head, at);
     ASSERT_NE(p, std::string::npos) << head << log;
     at = p;

@@ -31,14 +31,22 @@ class Xpr : public kaldotest::RptTest {
     std::string s = ok ? "" : "<failed>";
     auto nam = [](const engsct* e) -> std::string {
       switch (e->knd) {
-        case SK_RPTHDR: return "RH";
-        case SK_RPTFTR: return "RF";
-        case SK_BDY: return "B";
-        case SK_GRPHDR: return "GH" + std::to_string(e->grpbrk->nstlev);
-        case SK_GRPFTR: return "GF" + std::to_string(e->grpbrk->nstlev);
-        case SK_PAGHDR: return "PH";
-        case SK_PAGFTR: return "PF";
-        default: return "BCK";
+        case SK_RPTHDR:
+          return "RH";
+        case SK_RPTFTR:
+          return "RF";
+        case SK_BDY:
+          return "B";
+        case SK_GRPHDR:
+          return "GH" + std::to_string(e->grpbrk->nstlev);
+        case SK_GRPFTR:
+          return "GF" + std::to_string(e->grpbrk->nstlev);
+        case SK_PAGHDR:
+          return "PH";
+        case SK_PAGFTR:
+          return "PF";
+        default:
+          return "BCK";
       }
     };
     // Sections in the order of one row cycle.
@@ -125,16 +133,11 @@ TEST_F(Xpr, SectionRulesRefuseWithTheirMessages) {
     uint8_t sct;
     unsigned msg;
   } cases[] = {
-      {"PAGENUMBER()", SCT_BDY, 1329},
-      {"UPCASE(Name)", SCT_PFT, 1330},
-      {"COUNT(BODY, 1)", SCT_BDY, 1327},
-      {"RUNNINGSUM(X, 1)", SCT_RHD, 1326},
-      {"RUNNINGCOUNT(1)", SCT_RHD, 1328},
-      {"IIF(X > 1, X, SUM(X, 1))", SCT_BDY, 1974},
-      {"ROUND(X, 16)", SCT_BDY, 1614},
-      {"BUCKETTABLE(1, REPORT, X, KEY)", SCT_BDY, 1902},
-      {"PERCENTOFTOTAL(X, 1)", SCT_RFT, 1322},
-      {"RANK(SUM(X, 1), 1)", SCT_BDY, 1321},
+      {"PAGENUMBER()", SCT_BDY, 1329},         {"UPCASE(Name)", SCT_PFT, 1330},
+      {"COUNT(BODY, 1)", SCT_BDY, 1327},       {"RUNNINGSUM(X, 1)", SCT_RHD, 1326},
+      {"RUNNINGCOUNT(1)", SCT_RHD, 1328},      {"IIF(X > 1, X, SUM(X, 1))", SCT_BDY, 1974},
+      {"ROUND(X, 16)", SCT_BDY, 1614},         {"BUCKETTABLE(1, REPORT, X, KEY)", SCT_BDY, 1902},
+      {"PERCENTOFTOTAL(X, 1)", SCT_RFT, 1322}, {"RANK(SUM(X, 1), 1)", SCT_BDY, 1321},
   };
   for (const tc& c : cases) {
     reset();

@@ -39,9 +39,9 @@ struct cell {
   uint8_t typ;
   double dbl = 0;
   const char* txt = nullptr;
-  cell(double d) : typ(DT_NUM), dbl(d) {}        // NOLINT: implicit by design
-  cell(int d) : typ(DT_NUM), dbl(d) {}           // NOLINT
-  cell(const char* t) : typ(DT_TXT), txt(t) {}   // NOLINT
+  cell(double d) : typ(DT_NUM), dbl(d) {}       // NOLINT: implicit by design
+  cell(int d) : typ(DT_NUM), dbl(d) {}          // NOLINT
+  cell(const char* t) : typ(DT_TXT), txt(t) {}  // NOLINT
   static cell dat(double d) {
     cell c(d);
     c.typ = DT_DAT;

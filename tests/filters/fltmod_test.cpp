@@ -86,10 +86,17 @@ uint32_t pixel(const imp& i, uint32_t x, uint32_t y) {
   const uint8_t* row = tbl + i.inf.palsiz + size_t(i.inf.hgt - 1 - y) * i.inf.rowsiz;
   uint32_t idx;
   switch (i.inf.bits) {
-    case 24: return uint32_t(row[3 * x + 2]) << 16 | uint32_t(row[3 * x + 1]) << 8 | row[3 * x];
-    case 8: idx = row[x]; break;
-    case 4: idx = x & 1 ? row[x / 2] & 15 : row[x / 2] >> 4; break;
-    default: idx = (row[x / 8] >> (7 - x % 8)) & 1; break;
+    case 24:
+      return uint32_t(row[3 * x + 2]) << 16 | uint32_t(row[3 * x + 1]) << 8 | row[3 * x];
+    case 8:
+      idx = row[x];
+      break;
+    case 4:
+      idx = x & 1 ? row[x / 2] & 15 : row[x / 2] >> 4;
+      break;
+    default:
+      idx = (row[x / 8] >> (7 - x % 8)) & 1;
+      break;
   }
   return uint32_t(tbl[4 * idx + 2]) << 16 | uint32_t(tbl[4 * idx + 1]) << 8 | tbl[4 * idx];
 }
@@ -103,7 +110,9 @@ bool near(uint32_t a, uint32_t b) {
 void expectquarters(const imp& i, const picimg& img, const std::string& what) {
   ASSERT_EQ(i.inf.wid, uint32_t(img.w)) << what;
   ASSERT_EQ(i.inf.hgt, uint32_t(img.h)) << what;
-  for (auto [x, y] : {std::pair{img.w / 4, img.h / 4}, {3 * img.w / 4, img.h / 4}, {img.w / 4, 3 * img.h / 4},
+  for (auto [x, y] : {std::pair{img.w / 4, img.h / 4},
+                      {3 * img.w / 4, img.h / 4},
+                      {img.w / 4, 3 * img.h / 4},
                       {3 * img.w / 4, 3 * img.h / 4}})
     EXPECT_TRUE(near(pixel(i, uint32_t(x), uint32_t(y)), img.at(x, y)))
         << what << " at " << x << "," << y << ": " << std::hex << pixel(i, uint32_t(x), uint32_t(y));

@@ -86,8 +86,8 @@ TEST_F(End, GapsAfterBlocksOfInstancesAndSpaceAboveSections) {
   finish();
   auto at = [](int32_t t) { return std::to_string(t) + "-" + std::to_string(t + 1000); };
   int32_t y3 = 3000 + g;
-  EXPECT_EQ(pages(), "1: B@1000-2000 B@2000-3000 B@" + at(y3) + " GF1@" + at(y3 + 1000 + 300) + " GF1@" +
-                         at(y3 + 2300) + "\n")
+  EXPECT_EQ(pages(),
+            "1: B@1000-2000 B@2000-3000 B@" + at(y3) + " GF1@" + at(y3 + 1000 + 300) + " GF1@" + at(y3 + 2300) + "\n")
       << "no extra space between two group footers of one level";
 }
 

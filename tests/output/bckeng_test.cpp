@@ -58,7 +58,8 @@ class Eng : public BckTest {
   // A section of fields, each field a paragraph of its own, of a fixed height.
   docobj* fsct(uint8_t knd, std::initializer_list<const char*> flds, int32_t hgt, uint16_t flg = 0) {
     docobj* s = addsct(app(), ses(), knd, 1, {}, {});
-    s->rct = {ses()->lftmrg, knd == SCT_PHD ? ses()->topmrg : 0, ses()->rgtedg, (knd == SCT_PHD ? ses()->topmrg : 0) + hgt};
+    s->rct = {ses()->lftmrg, knd == SCT_PHD ? ses()->topmrg : 0, ses()->rgtedg,
+              (knd == SCT_PHD ? ses()->topmrg : 0) + hgt};
     sctrec(s)->flg = flg;
     auto* td = txt(s);
     frepghlst(app(), td->fstpgh);

@@ -70,8 +70,7 @@ TEST_F(Export, ParagraphsEndTheirLinesAndCellsOfARowAreSeparatedByTabs) {
     const char* bytes;
   } cases[] = {
       {"plain paragraphs", {{"Sales"}, {""}, {"by region"}}, "Sales\r\n\r\nby region\r\n"},
-      {"a two-column table, two rows", {{"a", 1, 0}, {"b", 1, 1}, {"c", 1, 0}, {"d", 1, 1}},
-       "a\tb\r\nc\td\r\n"},
+      {"a two-column table, two rows", {{"a", 1, 0}, {"b", 1, 1}, {"c", 1, 0}, {"d", 1, 1}}, "a\tb\r\nc\td\r\n"},
       {"a cell of two paragraphs", {{"a1", 1, 0}, {"a2", 1, 0}, {"b", 1, 1}}, "a1\r\na2\tb\r\n"},
       {"a row that stops before its last cell", {{"a", 2, 0}, {"b", 2, 1}, {"c", 2, 0}}, "a\tb\r\nc\r\n"},
       {"a table entered and left", {{"head"}, {"a", 1, 0}, {"b", 1, 1}, {"foot"}}, "head\r\na\tb\r\nfoot\r\n"},

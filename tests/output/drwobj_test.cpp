@@ -108,7 +108,8 @@ TEST(Lines, AWidthIsWholePixelsBelowOrRightOfTheLineAndOneTwipStillShows) {
   for (int x = 98; x < 104; ++x) row += GetPixel(dc, x, 30) == red ? '#' : '.';
   EXPECT_EQ(row, "..##..");
   // A slanted line is a band of its width, down while flatter than 45 degrees.
-  EXPECT_EQ(col(50, 108, 116), "..#####.") << "at 1500 + 300 * 750 / 1500 twips (row 110): four pixels down and the outline";
+  EXPECT_EQ(col(50, 108, 116), "..#####.")
+      << "at 1500 + 300 * 750 / 1500 twips (row 110): four pixels down and the outline";
   SelectObject(dc, old);
   DeleteObject(bmp);
   DeleteDC(dc);

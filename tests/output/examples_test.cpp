@@ -41,19 +41,25 @@ class Example : public RptFile {
 TEST_F(Example, EachSampleReportOpensWithItsFieldsBoundAndRunsToText) {
   struct {
     const char* file;
-    const char* kinds;  // the sections, in order, with their group levels
-    uint16_t cols;      // result columns of the report query
+    const char* kinds;               // the sections, in order, with their group levels
+    uint16_t cols;                   // result columns of the report query
     std::vector<std::string> parts;  // pieces of the text export, in order
   } cases[] = {
-      {"listing.kdf", "BCK PHD GHD1 GHD2 BDY GFT2 GFT1 RFT PFT", 5,
+      {"listing.kdf",
+       "BCK PHD GHD1 GHD2 BDY GFT2 GFT1 RFT PFT",
+       5,
        {"Sales by office and agent\r\nDate\tPrice\tCommission\r\nOffice: Downtown\r\nAgent: Fischer\r\n"
         "2019-03-04\t491,740\t14,752.20\r\n",
         "Page 1\r\n\f", "Total office Downtown\t", "Total office North\t", "Grand total\t", " sales\r\n"}},
       {"labels.kdf", "BCK BDY", 5, {"Victor Baker\r\nBristol, CT\tBruno Baker\r\nBristol, CT\tLouis Baker\r\n"}},
-      {"letter.kdf", "BCK BDY", 9,
+      {"letter.kdf",
+       "BCK BDY",
+       9,
        {"Andr\xE9 Adams\r\nGeorgetown, TX\r\n\r\nDear Andr\xE9,\r\n\r\nThank you for being with us since May 11, 2013.",
         "Yours sincerely,\r\n\r\nDavid Parker\r\n\f"}},
-      {"crosstab.kdf", "BCK RHD GFT1 RFT", 3,
+      {"crosstab.kdf",
+       "BCK RHD GFT1 RFT",
+       3,
        {"Sales by office and property type\r\nOffice\tCondo\tHouse\tLand\tTownhouse\tTotal\r\n"
         "Downtown\t85,979,095\t138,314,133\t41,320,823\t41,724,715\t307,338,765\r\n"
         "Lakeside\t84,517,935\t130,688,985\t46,597,605\t45,751,958\t307,556,483\r\n"
@@ -193,7 +199,8 @@ TEST_F(Printed, LabelsFillEverySheetAtTheStocksPitch) {
   std::filesystem::copy_file(KALDO_SOURCE_DIR "/src/resources/qlwlabel.dat", "qlwlabel.dat");
   const rptses want = *ses();
   std::vector<std::pair<int32_t, int32_t>> sty;  // each column's x and width
-  for (uint16_t i = 0; i < ses()->coldefs[1]->colcnt; ++i) sty.push_back({ses()->coldefs[1]->col[i].x, ses()->coldefs[1]->col[i].wid});
+  for (uint16_t i = 0; i < ses()->coldefs[1]->colcnt; ++i)
+    sty.push_back({ses()->coldefs[1]->col[i].x, ses()->coldefs[1]->col[i].wid});
   const int32_t hgt = fndsct(app(), SCT_BDY, 1)->rct.btm - fndsct(app(), SCT_BDY, 1)->rct.top;
   frerunrec(app(), ses());
   emprptwnd(t());
@@ -207,7 +214,8 @@ TEST_F(Printed, LabelsFillEverySheetAtTheStocksPitch) {
   ASSERT_NE(ses()->coldefs[1], nullptr);
   ASSERT_EQ(ses()->coldefs[1]->colcnt, sty.size());
   for (uint16_t i = 0; i < sty.size(); ++i)
-    EXPECT_EQ(std::make_pair(int32_t(ses()->coldefs[1]->col[i].x), int32_t(ses()->coldefs[1]->col[i].wid)), sty[i]) << i;
+    EXPECT_EQ(std::make_pair(int32_t(ses()->coldefs[1]->col[i].x), int32_t(ses()->coldefs[1]->col[i].wid)), sty[i])
+        << i;
   docobj* bdy = fndsct(app(), SCT_BDY, 1);
   EXPECT_EQ(bdy->rct.btm - bdy->rct.top, hgt);
   EXPECT_FALSE(sctrec(bdy)->flg & SCF_TXTHGT) << "every label of the same height";

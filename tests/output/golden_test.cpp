@@ -91,7 +91,8 @@ const char* const agentpages[] = {
     "Bront\xEB\tKaren\t1,000,000\r\nLopez\tHenry\t1,450,000\r\nQuinn\tZo\xEB\t1,300,000\r\n"
     "Vasquez\tThomas\t1,150,000\r\nTotal Lakeside\t\t4,900,000\r\nPage 2\r\n",
     "Agents by office\r\nName\tFirst name\tQuota\r\nOffice North\r\n"
-    "Evans\tAndr\xE9\t1,100,000\r\nJensen\tRobert\t950,000\r\nNu\xF1" "ez\tFrank\t1,250,000\r\n"
+    "Evans\tAndr\xE9\t1,100,000\r\nJensen\tRobert\t950,000\r\nNu\xF1"
+    "ez\tFrank\t1,250,000\r\n"
     "Walsh\tOlivia\t1,400,000\r\nTotal North\t\t4,700,000\r\nPage 3\r\n",
     // The office footer breaks the page: the report's total comes on a page of its own.
     "Agents by office\r\nName\tFirst name\tQuota\r\nAll offices\t\t14,100,000\r\nPage 4\r\n",
@@ -120,7 +121,7 @@ TEST_F(Golden, TextExportWithEachAllocationFailingInTurnEndsCompleteOrFailed) {
     return r == 1 ? runopen(RUN_FIL, EXP_TXT, path("agents.txt")) : 0;
   };
   s.check = [&](long, int r) -> std::string {
-    if (!readwhole) return "";  // what the reader left out may change the run: it has only to end
+    if (!readwhole) return "";                 // what the reader left out may change the run: it has only to end
     if (r == 0 && gevents.empty()) return "";  // not started: run start says so by its result
     // A failed run may first say why (an export file that could not be made).
     bool failed = !gevents.empty() && gevents.back() == "Report.Complete.Error";
@@ -175,10 +176,20 @@ TEST_F(Golden, PrintedToPdfEachPageHoldsItsText) {
     int page;
     std::vector<std::string> row;
   } rows[] = {
-      {1, {"Agents", "by", "office"}},   {1, {"Name", "First", "name", "Quota"}}, {1, {"Fischer", "Victor", "1,350,000"}},
-      {1, {"Ulrich", "Yvonne", "900,000"}}, {1, {"Total", "Downtown", "4,500,000"}}, {1, {"Page", "1"}},
-      {2, {"Lopez", "Henry", "1,450,000"}}, {3, {"Nu\xC3\xB1" "ez", "Frank", "1,250,000"}}, {3, {"Page", "3"}},
-      {4, {"All", "offices", "14,100,000"}}, {4, {"Page", "4"}},
+      {1, {"Agents", "by", "office"}},
+      {1, {"Name", "First", "name", "Quota"}},
+      {1, {"Fischer", "Victor", "1,350,000"}},
+      {1, {"Ulrich", "Yvonne", "900,000"}},
+      {1, {"Total", "Downtown", "4,500,000"}},
+      {1, {"Page", "1"}},
+      {2, {"Lopez", "Henry", "1,450,000"}},
+      {3,
+       {"Nu\xC3\xB1"
+        "ez",
+        "Frank", "1,250,000"}},
+      {3, {"Page", "3"}},
+      {4, {"All", "offices", "14,100,000"}},
+      {4, {"Page", "4"}},
   };
   for (const auto& r : rows) rowwords(words, r.page, r.row);
   for (const pdfword& w : words) {
@@ -189,8 +200,8 @@ TEST_F(Golden, PrintedToPdfEachPageHoldsItsText) {
 // Labels three across in two groups of 8 and 2: the group header closes a row of two, the end
 // of the data a row of two; every label is output by every destination.
 TEST_F(Golden, EveryLabelOfARowLeftOpenIsOutput) {
-  const std::vector<std::string> names = {"Garcia", "Miller", "Schmidt", "Zimmer", "Carter",
-                                          "Ibsen",  "O'Brien", "Ulrich", "Fischer", "Lopez"};
+  const std::vector<std::string> names = {"Garcia", "Miller",  "Schmidt", "Zimmer",  "Carter",
+                                          "Ibsen",  "O'Brien", "Ulrich",  "Fischer", "Lopez"};
   ASSERT_EQ(run("label_rows.kdf", RUN_FIL, EXP_TXT, path("labels.txt")), 1);
   EXPECT_EQ(slurp("labels.txt"),
             "State IL\r\nGarcia\tMiller\tSchmidt\r\nZimmer\tCarter\tIbsen\r\nO'Brien\tUlrich\r\n"
@@ -237,7 +248,8 @@ const char* const PICFILES[] = {"A.BMP", "A.PCX", "A.GIF", "A.JPG", "A.TGA", "A.
 void mkpics() {
   setimpdir();
   picimg q = quarters(16, 12, RED, GREEN, BLUE, WHITE);
-  const std::string bytes[] = {bmpbytes(q), pcxbytes(q, 24), gifbytes(q), qtbytes(q, "jpeg"), tgabytes(q), qtbytes(q, "tiff")};
+  const std::string bytes[] = {bmpbytes(q),        pcxbytes(q, 24), gifbytes(q),
+                               qtbytes(q, "jpeg"), tgabytes(q),     qtbytes(q, "tiff")};
   for (int i = 0; i < 6; ++i) wrtbytes(PICFILES[i], bytes[i]);
   wrtbytes("red.bmp", bmpbytes(quarters(4, 4, RED, RED, RED, RED), 8));
   wrtbytes("blue.pcx", pcxbytes(quarters(4, 4, BLUE, BLUE, BLUE, BLUE), 8));
@@ -319,9 +331,8 @@ TEST_F(Golden, PrintedElementsLieWhereTheyAreWithTheirColours) {
   ASSERT_NE(rgt, words.end());
   EXPECT_NEAR(rgt->xmax, 540, 1.5) << "right-aligned";
   pdfword c1 = word("Centred");
-  auto c2 = std::find_if(words.begin(), words.end(), [&](const pdfword& w) {
-    return w.text == "words" && std::abs(w.ymin - c1.ymin) < 1;
-  });
+  auto c2 = std::find_if(words.begin(), words.end(),
+                         [&](const pdfword& w) { return w.text == "words" && std::abs(w.ymin - c1.ymin) < 1; });
   ASSERT_NE(c2, words.end());
   EXPECT_NEAR((c1.xmin + c2->xmax) / 2, 306, 1.5) << "centred";
   // The justified paragraph's first line fills the width; its last line does not.
@@ -343,7 +354,8 @@ TEST_F(Golden, PrintedElementsLieWhereTheyAreWithTheirColours) {
   // The box round "Boxed": dark pixels left of the word and above it, at the box's edge.
   pdfword box = word("Boxed");
   int boxleft = 0;
-  for (int x = int(box.xmin) - 6; x < int(box.xmin); ++x) boxleft += pg.at(x, int((box.ymin + box.ymax) / 2)) < 0x404040;
+  for (int x = int(box.xmin) - 6; x < int(box.xmin); ++x)
+    boxleft += pg.at(x, int((box.ymin + box.ymax) / 2)) < 0x404040;
   EXPECT_GT(boxleft, 0) << "the box's left edge";
   // Graphics: y from the section's top (720 twips), x from the margin (1440 twips).
   auto px = [&](int x, int y) { return pg.at((1440 + x) / 20, (720 + y) / 20); };
@@ -376,7 +388,8 @@ TEST_F(Golden, AnExportFileThatCannotBeCreatedFailsTheRun) {
   std::string why = "Unable to open file " + file + ".";
   EXPECT_NE(std::find(gevents.begin(), gevents.end(), "error: " + why), gevents.end()) << "the client is told why";
   EXPECT_NE(std::find(gevents.begin(), gevents.end(), "Report.Complete.Error"), gevents.end());
-  EXPECT_EQ(std::find(gevents.begin(), gevents.end(), "Report.Complete"), gevents.end()) << "never success without the file";
+  EXPECT_EQ(std::find(gevents.begin(), gevents.end(), "Report.Complete"), gevents.end())
+      << "never success without the file";
   EXPECT_FALSE(app()->wnd.appflg & APF_RUN);
 }
 

@@ -118,9 +118,12 @@ TEST_F(PicImp, SixteenColoursUseTheStockPaletteAndMoreAPaletteOfTheirOwn) {
     EXPECT_EQ(win::GetPixel(mem, 0, 0), win::RGB(0x80, 0, 0)) << c.file;
     win::SelectObject(mem, old);
     win::DeleteObject(bmp);
-    if (c.entries < 0) EXPECT_EQ(app->pic.pal, win::GetStockPalette()) << c.file;
-    else if (c.entries == 0) EXPECT_EQ(app->pic.pal, nullptr) << c.file;
-    else EXPECT_EQ(win::GetPaletteEntries(app->pic.pal, 0, 256, nullptr), unsigned(c.entries)) << c.file;
+    if (c.entries < 0)
+      EXPECT_EQ(app->pic.pal, win::GetStockPalette()) << c.file;
+    else if (c.entries == 0)
+      EXPECT_EQ(app->pic.pal, nullptr) << c.file;
+    else
+      EXPECT_EQ(win::GetPaletteEntries(app->pic.pal, 0, 256, nullptr), unsigned(c.entries)) << c.file;
     EXPECT_TRUE(app->pic.dibs.empty()) << "the screen import gives its DIB back";
   }
   win::DeleteDC(mem);

@@ -39,7 +39,8 @@ class RunStart : public BckTest {
     ses()->qrytal = ses()->rptqry = nullptr;
     app()->wnd.appflg = 0;
     win::MSG m;
-    while (win::PeekMessage(&m, nullptr, 0, 0, win::PM_REMOVE)) {}
+    while (win::PeekMessage(&m, nullptr, 0, 0, win::PM_REMOVE)) {
+    }
     BckTest::TearDown();
   }
   // A report query of the type that gives one empty row: nothing to prepare.

@@ -64,7 +64,7 @@ TEST_F(Layout, LinesBreakAfterWholeWordsThatFit) {
   docobj* s = body({"aaa bbb ccc dddddddddddd e"}, 1200);
   const dspinf* d = lines(s);
   ASSERT_EQ(d->lincnt, 4);
-  EXPECT_EQ(lintxt(d->lin[0]), "aaa bbb ");   // the blank that ends a line counts on it
+  EXPECT_EQ(lintxt(d->lin[0]), "aaa bbb ");  // the blank that ends a line counts on it
   EXPECT_EQ(lintxt(d->lin[1]), "ccc ");
   EXPECT_EQ(lintxt(d->lin[2]), "dddddddddddd ") << "a word wider than the column stays whole";
   EXPECT_EQ(lintxt(d->lin[3]), "e");
@@ -103,8 +103,8 @@ TEST_F(Layout, AnEmptyParagraphIsOneLineOfItsFontsHeight) {
 TEST_F(Layout, AlignmentPlacesLinesAndJustificationSpreadsTheBlanks) {
   struct Case {
     uint16_t aln;
-    int32_t x0, x1;      // first and last line's x
-    uint16_t brk0;       // first line's break count
+    int32_t x0, x1;  // first and last line's x
+    uint16_t brk0;   // first line's break count
     int16_t pjst0;
   } cases[] = {
       // The first line "aaa bbb " is placed by "aaa bbb", 840 twips; the last is "ccc".
@@ -151,9 +151,9 @@ TEST_F(Layout, CellsOfARowShareItsTopAndTheRowIsAsTallAsItsTallestCell) {
   ses()->coldefcnt = 2;
   type("first");
   ASSERT_EQ(instblrow(app(), 1), 1);
-  type("aaa bbb ccc");         // two lines in column 0
+  type("aaa bbb ccc");  // two lines in column 0
   prctxtchr(app(), nullptr, 9, 0);
-  type("x");                   // one line in column 1
+  type("x");  // one line in column 1
   updobjtxt(app(), s);
   const dspinf* d = lines(s);
   // The row went between "first" and the empty paragraph the second Enter made.
@@ -289,8 +289,7 @@ TEST_F(DocTest, RealPrinterMetricsBreakLinesThatFitAndPositionsMapBack) {
     txtpos pos{b, off};
     int32_t x = 0, y = 0;
     uint16_t li = getposxy(app(), app()->hic, d, &pos, &x, &y);
-    if (off > d->lin[li].lnoff + d->lin[li].lnchr - 1 && t->buf[off - 1] == ' ' &&
-        li + 1 < d->lincnt)
+    if (off > d->lin[li].lnoff + d->lin[li].lnchr - 1 && t->buf[off - 1] == ' ' && li + 1 < d->lincnt)
       continue;  // the blank that ends a wrapped line has no point of its own
     txtpos back{};
     getxypos(app(), app()->hic, d, &back, {x, d->lin[li].y + 10});

@@ -70,8 +70,8 @@ TEST_F(Ovdat, FormatsEveryElement) {
   for (const auto& c : kdates) EXPECT_EQ(fmt(kwhen, c.pic), c.text) << c.pic;
   // Pictures that show too little of a date to read it back.
   const datcase partial[] = {
-      {"ddd mmm", "wed jan"},        {"DDD MMMM", "WED JANUARY"}, {"Ddd yy", "Wed 94"},
-      {"hh\\h mm", "13h 07"},        {"s", "9"},                  {"yy", "94"},
+      {"ddd mmm", "wed jan"}, {"DDD MMMM", "WED JANUARY"}, {"Ddd yy", "Wed 94"}, {"hh\\h mm", "13h 07"}, {"s", "9"},
+      {"yy", "94"},
   };
   for (const auto& c : partial) EXPECT_EQ(fmt(kwhen, c.pic), c.text) << c.pic;
 }
@@ -114,17 +114,17 @@ TEST_F(Ovdat, ReadsDatesAsPeopleTypeThem) {
     const char* pic;
     double want;
   } cases[] = {
-      {"1/5/1994", "m/d/yy", kday},               // a full year where the picture has two digits
-      {" 1 / 5 / 94 ", "m/d/yy", kday},           // blanks around the parts
+      {"1/5/1994", "m/d/yy", kday},      // a full year where the picture has two digits
+      {" 1 / 5 / 94 ", "m/d/yy", kday},  // blanks around the parts
       {"01/05/94", "GD", kday},
-      {"5-january-94", "d-Mmm-yy", kday},         // either length of name, any case
+      {"5-january-94", "d-Mmm-yy", kday},  // either length of name, any case
       {"wed, JAN 5, 1994", "Dddd, Mmmm dd, yyyy", kday},
       {"1994- 1-01", "yyyy-mm-dd", double(ov::jdnymd(1994, 1, 1))},  // blank-padded numbers
       {"   5- 1-01", "yyyy-mm-dd", double(ov::jdnymd(5, 1, 1))},
-      {"1/5/94", "m/d/yy h:mm", kday},            // the text ends before its time
-      {"1:07 PM", "h:mm AM/PM", tod(13, 7, 0)},   // a time alone
+      {"1/5/94", "m/d/yy h:mm", kday},           // the text ends before its time
+      {"1:07 PM", "h:mm AM/PM", tod(13, 7, 0)},  // a time alone
       {"12:30 am", "h:mm AM/PM", tod(0, 30, 0)},
-      {"13:07", "h:mm AM/PM", tod(13, 7, 0)},     // the half of the day may be left out
+      {"13:07", "h:mm AM/PM", tod(13, 7, 0)},  // the half of the day may be left out
       {"1:07:09", "GT", tod(1, 7, 9)},
       {"[d'1994-01-05 13:07:09.5']", ksqlpic, kday + tod(13, 7, 9.5)},
       {"19940105", "yyyymmdd", kday},
@@ -142,10 +142,10 @@ TEST_F(Ovdat, RefusesTextsThatAreNoDate) {
     const char* pic;
     int16_t sts;
   } cases[] = {
-      {"2/30/94", "m/d/yy", ov::OVS_RANGE},  {"13/1/94", "m/d/yy", ov::OVS_RANGE},
-      {"0/1/94", "m/d/yy", ov::OVS_RANGE},   {"2/29/1900", "m/d/yyyy", ov::OVS_RANGE},
-      {"25:00", "h:mm", ov::OVS_RANGE},      {"1/1/0", "m/d/yyyy", ov::OVS_RANGE},
-      {"1/5", "m/d/yy", ov::OVS_BADTXT},     {"x/5/94", "m/d/yy", ov::OVS_BADTXT},
+      {"2/30/94", "m/d/yy", ov::OVS_RANGE},       {"13/1/94", "m/d/yy", ov::OVS_RANGE},
+      {"0/1/94", "m/d/yy", ov::OVS_RANGE},        {"2/29/1900", "m/d/yyyy", ov::OVS_RANGE},
+      {"25:00", "h:mm", ov::OVS_RANGE},           {"1/1/0", "m/d/yyyy", ov::OVS_RANGE},
+      {"1/5", "m/d/yy", ov::OVS_BADTXT},          {"x/5/94", "m/d/yy", ov::OVS_BADTXT},
       {"1/5/94 extra", "m/d/yy", ov::OVS_BADTXT}, {"1-5-94", "m/d/yy", ov::OVS_BADTXT},
       {"5-Jnu-94", "d-Mmm-yy", ov::OVS_BADTXT},
   };

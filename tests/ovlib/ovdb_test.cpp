@@ -20,7 +20,6 @@ namespace {
 
 using namespace ov;
 
-
 using ovtest::text;
 
 double num(HCUR cur, int col, int16_t* sts = nullptr) {
@@ -40,10 +39,10 @@ const std::string longtext = [] {
 struct server {
   const char* param;
   std::string (*sock)(std::string* why);
-  const char* drv;     // the database type's driver code that [ODBC] maps
-  const char* odbc;    // the mapping, before the socket
-  const char* admdb;   // a database that is always there
-  const char* login;   // ";UID=...;PWD=..."
+  const char* drv;    // the database type's driver code that [ODBC] maps
+  const char* odbc;   // the mapping, before the socket
+  const char* admdb;  // a database that is always there
+  const char* login;  // ";UID=...;PWD=..."
 };
 const server servers[] = {
     {"postgres", kaldotest::pgserver, "ORA", "DRIVER={PostgreSQL Unicode};Port=5432;Servername=", "postgres",
@@ -99,10 +98,10 @@ class Contract : public ::testing::TestWithParam<const char*> {
     run("CREATE TABLE kt (id INTEGER, name VARCHAR(20), code CHAR(3), amount NUMERIC(12,2), qty SMALLINT, "
         "ratio DOUBLE PRECISION, born DATE, stamp TIMESTAMP, note VARCHAR(5000))");
     const char* ins = "INSERT INTO kt VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)";
-    ovprm r1[] = {{OVP_INT, nullptr, 1},           {OVP_TEXT, "M\xFCller", 0},
-                  {OVP_TEXT, "ABC", 0},            {OVP_NUM, nullptr, 1234.56},
-                  {OVP_INT, nullptr, 7},           {OVP_NUM, nullptr, 0.125},
-                  {OVP_DATE, nullptr, 2447893},    {OVP_DATE, nullptr, 2447893 + 0.5 + 1.0 / 48},
+    ovprm r1[] = {{OVP_INT, nullptr, 1},          {OVP_TEXT, "M\xFCller", 0},
+                  {OVP_TEXT, "ABC", 0},           {OVP_NUM, nullptr, 1234.56},
+                  {OVP_INT, nullptr, 7},          {OVP_NUM, nullptr, 0.125},
+                  {OVP_DATE, nullptr, 2447893},   {OVP_DATE, nullptr, 2447893 + 0.5 + 1.0 / 48},
                   {OVP_TEXT, longtext.c_str(), 0}};
     run(ins, r1, 9);
     run("INSERT INTO kt (id) VALUES (2)");
@@ -144,7 +143,9 @@ class Contract : public ::testing::TestWithParam<const char*> {
   bool is(const char* b) const { return std::string(GetParam()) == b; }
 
   // A connection to the server's own database as its administrator.
-  HDBC admin() { return dbcon(("DRV=OV" + std::string(srv_->drv) + ";SRVR={" + srv_->admdb + "}" + srv_->login).c_str()); }
+  HDBC admin() {
+    return dbcon(("DRV=OV" + std::string(srv_->drv) + ";SRVR={" + srv_->admdb + "}" + srv_->login).c_str());
+  }
 
   const server* srv_ = nullptr;
   std::string constr_, srvdb_;
@@ -282,8 +283,9 @@ TEST_P(Contract, RunsTheProgramsDialect) {
   run("INSERT INTO ag VALUES (1, 'one')");
   run("INSERT INTO ag VALUES (3, 'three')");
   // An outer join keeps the rows without a partner; backquoted names are names.
-  HCUR c = dbexe(dbc_, " select \r\n\tkt.id,\r\n\tag.`nm`\r\n from \r\n\tkt,\r\n\tag\r\n where \r\n\tkt.id *= ag.id"
-                       "\r\n order by \r\n\tkt.id");
+  HCUR c = dbexe(dbc_,
+                 " select \r\n\tkt.id,\r\n\tag.`nm`\r\n from \r\n\tkt,\r\n\tag\r\n where \r\n\tkt.id *= ag.id"
+                 "\r\n order by \r\n\tkt.id");
   ASSERT_NE(c, 0) << geterr();
   std::string got;
   while (dbfet(c) == OVS_OK) got += text(c, 1) + "=" + text(c, 2) + " ";
@@ -355,7 +357,8 @@ int brkcalls = 0;
 TEST_P(Contract, StopsWhenTheBreakTestSaysSo) {
   brkcalls = 0;
   dbsetbrk([] { return ++brkcalls > 1 ? 1 : 0; });
-  HCUR c = dbexe(dbc_, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000) SELECT i FROM n");
+  HCUR c =
+      dbexe(dbc_, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000) SELECT i FROM n");
   int16_t sts = c ? OVS_OK : getsts();
   long rows = 0;
   if (c) {
@@ -407,8 +410,11 @@ TEST(Names, TheMakersOwnDatabasesQuoteNamesThatAreNotPlain) {
     const char* in;
     const char* out;
     int16_t ok;
-  } cases[] = {{"NAME", "NAME", 1}, {"last_name2", "last_name2", 1}, {"Last Name", "\"Last Name\"", 1},
-               {"2nd", "\"2nd\"", 1}, {"a\"b", "a\"b", 0}};
+  } cases[] = {{"NAME", "NAME", 1},
+               {"last_name2", "last_name2", 1},
+               {"Last Name", "\"Last Name\"", 1},
+               {"2nd", "\"2nd\"", 1},
+               {"a\"b", "a\"b", 0}};
   for (const auto& k : cases) {
     char buf[40];
     snprintf(buf, sizeof buf, "%s", k.in);
@@ -457,7 +463,8 @@ TEST_P(ServerContract, APasswordHoldingWhatEndsAValueLogsIn) {
   HDBC adm = admin();
   ASSERT_NE(adm, 0) << geterr();
   std::string user = "odd" + std::to_string(getpid());
-  HCUR c = dbexe(adm, ("CREATE USER " + user + (is("postgres") ? " PASSWORD" : " IDENTIFIED BY") + " 'p;w}d={x'").c_str());
+  HCUR c =
+      dbexe(adm, ("CREATE USER " + user + (is("postgres") ? " PASSWORD" : " IDENTIFIED BY") + " 'p;w}d={x'").c_str());
   ASSERT_NE(c, 0) << geterr();
   dbcls(c);
   if (is("mariadb")) {

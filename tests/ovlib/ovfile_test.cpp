@@ -44,12 +44,14 @@ void makedbf(const std::string& out, const std::string& setup, const std::string
 
 TEST(DataFiles, TextFilesReadWithTheirOptions) {
   writefile("DATA/CUST.CSV",
-            "CODE;NAME;SINCE;SCORE\r\n1;Adams;2020-01-31;1.5\r\n2;;2021-02-01;2\r\n3;\"M\xFCller; \"\"the\"\" elder\";;-3\r\n");
+            "CODE;NAME;SINCE;SCORE\r\n1;Adams;2020-01-31;1.5\r\n2;;2021-02-01;2\r\n3;\"M\xFCller; \"\"the\"\" "
+            "elder\";;-3\r\n");
   HDBC h = dbcon("DRV=OVTXT");
   ASSERT_NE(h, 0) << geterr();
   // The generator's own text: the stored path, its options, and a condition.
-  EXPECT_EQ(rows(h, " select \r\n\tCODE,\r\n\tNAME\r\n from \r\n\tC:\\DATA\\CUST.CSV(HEADERLINE=1,DELIMITER=';')\r\n"
-                    " where \r\n\t(NAME IS NULL)"),
+  EXPECT_EQ(rows(h,
+                 " select \r\n\tCODE,\r\n\tNAME\r\n from \r\n\tC:\\DATA\\CUST.CSV(HEADERLINE=1,DELIMITER=';')\r\n"
+                 " where \r\n\t(NAME IS NULL)"),
             "2|<null>");
   HCUR c = dbexe(h, "select * from C:\\DATA\\CUST.CSV(HEADERLINE=1,DELIMITER=';') order by CODE");
   ASSERT_NE(c, 0) << geterr();
@@ -61,8 +63,9 @@ TEST(DataFiles, TextFilesReadWithTheirOptions) {
   EXPECT_EQ(*dbgetdbl(c, 3, &d), 2458880);  // 31 January 2020
   dbcls(c);
   // Dates are ISO text inside: they compare with date literals and bound dates.
-  EXPECT_EQ(rows(h, "select CODE from C:\\DATA\\CUST.CSV(HEADERLINE=1,DELIMITER=';') where SINCE > "
-                    "[d'2020-01-31 00:00:00.000000']"),
+  EXPECT_EQ(rows(h,
+                 "select CODE from C:\\DATA\\CUST.CSV(HEADERLINE=1,DELIMITER=';') where SINCE > "
+                 "[d'2020-01-31 00:00:00.000000']"),
             "2");
   ovprm p{OVP_DATE, nullptr, 0};
   c = dbexe(h, "select SINCE from DATA\\CUST.CSV(HEADERLINE=1,DELIMITER=';') where CODE = 1");
@@ -140,9 +143,11 @@ TEST(DataFiles, DbaseFilesWithLogicalsMemosAndDates) {
   std::string memo(2300, 'm');
   makedbf("DATA/AGENTS.DBF",
           "CREATE TABLE a (id INTEGER, name VARCHAR(12), active BOOLEAN, hired DATE, quota NUMERIC(8,2), notes TEXT);"
-          "INSERT INTO a VALUES (1, 'Adams', 1, '1990-01-01', 1500.25, '" + memo + "');"
-          "INSERT INTO a VALUES (2, 'M\xC3\xBCller', 0, NULL, NULL, NULL);"
-          "INSERT INTO a VALUES (3, 'O''Brien', NULL, '2024-02-29', -7, 'short');",
+          "INSERT INTO a VALUES (1, 'Adams', 1, '1990-01-01', 1500.25, '" +
+              memo +
+              "');"
+              "INSERT INTO a VALUES (2, 'M\xC3\xBCller', 0, NULL, NULL, NULL);"
+              "INSERT INTO a VALUES (3, 'O''Brien', NULL, '2024-02-29', -7, 'short');",
           "select * from a");
   HDBC h = dbcon("DRV=OVDBF");
   ASSERT_NE(h, 0) << geterr();
@@ -175,18 +180,23 @@ TEST(DataFiles, DbaseFilesWithLogicalsMemosAndDates) {
   EXPECT_EQ(text(c, 6), "short");
   dbcls(c);
   // Backquoted names, qualified by the file's short name, and an outer join over files.
-  makedbf("DATA/SALES.DBF", "CREATE TABLE s (agent INTEGER, amt NUMERIC(8,2)); INSERT INTO s VALUES (1, 10); INSERT INTO s VALUES (1, 5);",
-          "select agent AS [Agent Id], amt from s");
-  EXPECT_EQ(rows(h, " select \r\n\tAGENTS.`NAME`,\r\n\tSALES.AMT\r\n from \r\n\tC:\\DATA\\AGENTS.DBF,\r\n\tC:\\DATA\\SALES.DBF"
-                    "\r\n where \r\n\tAGENTS.ID *= SALES.`AGENT ID`\r\n order by \r\n\tAGENTS.`NAME`,\r\n\tSALES.AMT"),
-            "Adams|5 / Adams|10 / M\xFCller|<null> / O'Brien|<null>");
+  makedbf(
+      "DATA/SALES.DBF",
+      "CREATE TABLE s (agent INTEGER, amt NUMERIC(8,2)); INSERT INTO s VALUES (1, 10); INSERT INTO s VALUES (1, 5);",
+      "select agent AS [Agent Id], amt from s");
+  EXPECT_EQ(
+      rows(h,
+           " select \r\n\tAGENTS.`NAME`,\r\n\tSALES.AMT\r\n from \r\n\tC:\\DATA\\AGENTS.DBF,\r\n\tC:\\DATA\\SALES.DBF"
+           "\r\n where \r\n\tAGENTS.ID *= SALES.`AGENT ID`\r\n order by \r\n\tAGENTS.`NAME`,\r\n\tSALES.AMT"),
+      "Adams|5 / Adams|10 / M\xFCller|<null> / O'Brien|<null>");
   dbdis(h);
 }
 
 TEST(DataFiles, IndexFilesOrderTheirTable) {
   makedbf("DATA/T.DBF",
           "CREATE TABLE t (name VARCHAR(10), city VARCHAR(10));"
-          "INSERT INTO t VALUES ('b', 'Salem'); INSERT INTO t VALUES ('c', 'Clinton'); INSERT INTO t VALUES ('a', 'Madison');",
+          "INSERT INTO t VALUES ('b', 'Salem'); INSERT INTO t VALUES ('c', 'Clinton'); INSERT INTO t VALUES ('a', "
+          "'Madison');",
           "select * from t");
   HDBC h = dbcon("DRV=OVDBF");
   ASSERT_NE(h, 0);
@@ -262,11 +272,14 @@ TEST(DataFiles, AStatementOnDataFilesOnlyReads) {
   ASSERT_NE(h, 0);
   ASSERT_EQ(rows(h, "select NAME from u.csv where ID = 2"), "Baker");
   const std::string refused = "<failed: A query on data files may only read them: this statement does not run.>";
-  for (const char* sql : {"ATTACH DATABASE 'made.db' AS x", "VACUUM INTO 'made.db'", "select load_extension('made')",
-                          "PRAGMA journal_mode = WAL", "PRAGMA user_version = 3", "CREATE TABLE made (a)",
-                          "DELETE FROM u.csv", "REINDEX", "ANALYZE",
-                          "select * from u.csv where ID in (select 1) ; DROP TABLE t1"})
-    EXPECT_EQ(rows(h, sql), sql[0] == 's' && std::strchr(sql, ';') ? "<failed: The SQL text holds more than one statement; one runs at a time.>" : refused) << sql;
+  for (const char* sql :
+       {"ATTACH DATABASE 'made.db' AS x", "VACUUM INTO 'made.db'", "select load_extension('made')",
+        "PRAGMA journal_mode = WAL", "PRAGMA user_version = 3", "CREATE TABLE made (a)", "DELETE FROM u.csv", "REINDEX",
+        "ANALYZE", "select * from u.csv where ID in (select 1) ; DROP TABLE t1"})
+    EXPECT_EQ(rows(h, sql), sql[0] == 's' && std::strchr(sql, ';')
+                                ? "<failed: The SQL text holds more than one statement; one runs at a time.>"
+                                : refused)
+        << sql;
   EXPECT_FALSE(std::filesystem::exists("made.db"));
   // Reading stays open, functions included, and the file still loads again when it changes.
   EXPECT_EQ(rows(h, "select upper(NAME) from u.csv order by NAME desc"), "BAKER / ADAMS");
@@ -503,8 +516,9 @@ void writexls(const std::string& path, const std::vector<std::vector<std::string
     u32(&e, start), u32(&e, size), u32(&e, 0);
     return e;
   };
-  std::string dir = entry("Root Entry", 5, 1, 0xFFFFFFFE, 0) + entry("Workbook", 2, 0xFFFFFFFF, 2, uint32_t(wb.size())) +
-                    entry("", 0, 0xFFFFFFFF, 0, 0) + entry("", 0, 0xFFFFFFFF, 0, 0);
+  std::string dir = entry("Root Entry", 5, 1, 0xFFFFFFFE, 0) +
+                    entry("Workbook", 2, 0xFFFFFFFF, 2, uint32_t(wb.size())) + entry("", 0, 0xFFFFFFFF, 0, 0) +
+                    entry("", 0, 0xFFFFFFFF, 0, 0);
   writefile(path, f + fat + dir + wb);
 }
 

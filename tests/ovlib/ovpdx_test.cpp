@@ -25,9 +25,9 @@ using ovtest::text;
 // One field of each type the loader reads, a row of values, a row of blanks and a row whose
 // memo lives in the memo file.
 const std::vector<pdxfld> kinds = {
-    {"NAME", pxfAlpha, 12},   {"QTY", pxfShort, 0},     {"RATIO", pxfNumber, 0}, {"PRICE", pxfCurrency, 0},
-    {"ID", pxfLong, 0},       {"BORN", pxfDate, 0},     {"AT", pxfTime, 0},      {"STAMP", pxfTimestamp, 0},
-    {"OK", pxfLogical, 0},    {"NOTE", pxfMemoBLOb, 20}, {"AMT", pxfBCD, 2},
+    {"NAME", pxfAlpha, 12}, {"QTY", pxfShort, 0},      {"RATIO", pxfNumber, 0}, {"PRICE", pxfCurrency, 0},
+    {"ID", pxfLong, 0},     {"BORN", pxfDate, 0},      {"AT", pxfTime, 0},      {"STAMP", pxfTimestamp, 0},
+    {"OK", pxfLogical, 0},  {"NOTE", pxfMemoBLOb, 20}, {"AMT", pxfBCD, 2},
 };
 const std::string longmemo = [] {
   std::string s;
@@ -60,9 +60,9 @@ TEST(Paradox, ReadsEveryFieldTypeAsPxlibReadsIt) {
   struct {
     const char* name;
     int16_t typ;
-  } want[] = {{"NAME", OVT_CHAR},    {"QTY", OVT_SMALLINT}, {"RATIO", OVT_DOUBLE}, {"PRICE", OVT_DECIMAL},
-              {"ID", OVT_INTEGER},   {"BORN", OVT_DATE},    {"AT", OVT_DATE},      {"STAMP", OVT_DATE},
-              {"OK", OVT_SMALLINT},  {"NOTE", OVT_VARCHAR}, {"AMT", OVT_DECIMAL}};
+  } want[] = {{"NAME", OVT_CHAR},   {"QTY", OVT_SMALLINT}, {"RATIO", OVT_DOUBLE}, {"PRICE", OVT_DECIMAL},
+              {"ID", OVT_INTEGER},  {"BORN", OVT_DATE},    {"AT", OVT_DATE},      {"STAMP", OVT_DATE},
+              {"OK", OVT_SMALLINT}, {"NOTE", OVT_VARCHAR}, {"AMT", OVT_DECIMAL}};
   for (int i = 0; i < 11; i++) {
     EXPECT_STREQ(dbcolnam(c, int16_t(i + 1)), want[i].name);
     EXPECT_EQ(dbcoltyp(c, int16_t(i + 1)), want[i].typ) << want[i].name;
@@ -96,15 +96,16 @@ TEST(Paradox, ReadsEveryFieldTypeAsPxlibReadsIt) {
 std::vector<std::string> traced;
 
 TEST(Paradox, TextsComeFromTheHeadersCodePage) {
-  win::setconvtracehook([](std::string_view utf8, int n) { traced.push_back(std::string(utf8) + ":" + std::to_string(n)); });
+  win::setconvtracehook(
+      [](std::string_view utf8, int n) { traced.push_back(std::string(utf8) + ":" + std::to_string(n)); });
   struct {
     int cp;
     const char* in;
     const char* out;  // Windows-1252
     int replaced;
   } cases[] = {
-      {437, "M\x81ller", "M\xFCller", 0},        // u with diaeresis in the DOS code page
-      {437, "50\xF8 \xB0", "50\xB0 ?", 1},        // the degree sign; a shade block has no 1252 form
+      {437, "M\x81ller", "M\xFCller", 0},   // u with diaeresis in the DOS code page
+      {437, "50\xF8 \xB0", "50\xB0 ?", 1},  // the degree sign; a shade block has no 1252 form
       {850, "Ni\xA4o", "Ni\xF1o", 0},
       {866, "\x8C\xA8\xE0", "???", 3},            // Cyrillic
       {1252, "Caf\xE9 \x80", "Caf\xE9 \x80", 0},  // the euro sign
@@ -153,9 +154,15 @@ TEST(Paradox, AFileWhoseHeaderDisagreesWithItIsRefusedBeforeAnyRecord) {
        sizes + std::to_string(size - 100) + "."},
       {"grown", [&](const std::string& p) { std::filesystem::resize_file(p, size + 1024); },
        sizes + std::to_string(size + 1024) + "."},
-      {"more records counted", [](const std::string& p) { patch(p, 6, {0x2D, 0x01}); },
+      {"more records counted",
+       [](const std::string& p) {
+         patch(p, 6, {0x2D, 0x01});
+       },
        "its header counts 301 records but its blocks hold 300."},
-      {"a block chained to itself", [](const std::string& p) { patch(p, 2048, {0x01, 0x00}); },
+      {"a block chained to itself",
+       [](const std::string& p) {
+         patch(p, 2048, {0x01, 0x00});
+       },
        "its chain of data blocks is broken."},
       {"a long field of 8 bytes", [](const std::string& p) { patch(p, 0x78 + 3, {8}); },
        "field 2 is not as long as its type."},

@@ -18,10 +18,10 @@ TEST_F(Ovpic, DatesAndNumbersApart) {
     const char* pic;
     const char* want;
   } cases[] = {
-      {5, "0 \"days\"", "5 days"},     // quoted letters are text of a number picture
-      {5, "0 Dollars", "5 Dollars"},   // so is any text beside a digit placeholder
-      {day, "d", "5"},                 // a date element alone is a date picture
-      {day, "\"d\"", "d"},             // quoted, it is text
+      {5, "0 \"days\"", "5 days"},    // quoted letters are text of a number picture
+      {5, "0 Dollars", "5 Dollars"},  // so is any text beside a digit placeholder
+      {day, "d", "5"},                // a date element alone is a date picture
+      {day, "\"d\"", "d"},            // quoted, it is text
       {day, "yyyy", "1994"},
       {0.75, "AM/PM", "PM"},
   };
@@ -34,10 +34,8 @@ TEST_F(Ovpic, IntegersFormatLikeDoubles) {
     const char* pic;
     const char* want;
   } cases[] = {
-      {-1234567, "#,##0", "-1,234,567"},
-      {2147483647, "", "2147483647"},
-      {-2147483647 - 1, "0", "-2147483648"},
-      {1, "T;F;F", "T"},
+      {-1234567, "#,##0", "-1,234,567"},     {2147483647, "", "2147483647"},
+      {-2147483647 - 1, "0", "-2147483648"}, {1, "T;F;F", "T"},
       {2449358, "yyyy-mm-dd", "1994-01-05"},
   };
   for (const auto& c : cases) {
@@ -76,9 +74,8 @@ TEST_F(Ovpic, PicturesFollowChangedIntlValues) {
   ov::setintl(nullptr);
   EXPECT_EQ(fmt(1234.5, "#,##0.00"), "1,234.50");
   // More pictures than are kept compiled, in turn.
-  const char* const pi[12] = {"3",         "3.1",        "3.14",        "3.142",
-                              "3.1416",    "3.14159",    "3.141593",    "3.1415927",
-                              "3.14159265", "3.141592654", "3.1415926536", "3.14159265359"};
+  const char* const pi[12] = {"3",        "3.1",       "3.14",       "3.142",       "3.1416",       "3.14159",
+                              "3.141593", "3.1415927", "3.14159265", "3.141592654", "3.1415926536", "3.14159265359"};
   for (int round = 0; round < 2; ++round)
     for (int i = 0; i < 12; ++i) {
       std::string pic = i ? "0." + std::string(size_t(i), '0') : "0";

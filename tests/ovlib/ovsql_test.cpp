@@ -30,11 +30,12 @@ struct rwcase {
 
 TEST(RewriteSql, GivesEachBackEndItsOwnForms) {
   const rwcase cases[] = {
-      {"plain SQL passes unchanged", "select a, b from t where a = 1", sqlkind::sqlite, "select a, b from t where a = 1"},
+      {"plain SQL passes unchanged", "select a, b from t where a = 1", sqlkind::sqlite,
+       "select a, b from t where a = 1"},
       {"backquoted names become quoted identifiers", "select `Last Name`, `a\"b` from t", sqlkind::sqlite,
        "select \"Last Name\", \"a\"\"b\" from t"},
-      {"a date at midnight is ISO text of the date alone", "where d > [d'1990-01-31 00:00:00.000000']",
-       sqlkind::sqlite, "where d > '1990-01-31'"},
+      {"a date at midnight is ISO text of the date alone", "where d > [d'1990-01-31 00:00:00.000000']", sqlkind::sqlite,
+       "where d > '1990-01-31'"},
       {"a date with a time keeps it", "where d > [d'1990-01-31 12:30:00.000000']", sqlkind::odbclite,
        "where d > '1990-01-31 12:30:00'"},
       {"ODBC servers get the timestamp escape", "where d > [d'1990-01-31 00:00:00.000000']", sqlkind::odbc,
@@ -108,9 +109,10 @@ TEST(RewriteSql, HandsDataFilePathsWithTheirOptionsToTheTableHook) {
   sqlopts o;
   o.tables = &h;
   sqlout out;
-  ASSERT_TRUE(rewritesql(" select \r\n\tCODE,\r\n\tNAME\r\n from \r\n\tC:\\DATA\\CUST.CSV(HEADERLINE=1,DELIMITER=';')"
-                         "\r\n where \r\n\t(NAME IS NULL)",
-                         o, &out))
+  ASSERT_TRUE(
+      rewritesql(" select \r\n\tCODE,\r\n\tNAME\r\n from \r\n\tC:\\DATA\\CUST.CSV(HEADERLINE=1,DELIMITER=';')"
+                 "\r\n where \r\n\t(NAME IS NULL)",
+                 o, &out))
       << out.err;
   EXPECT_EQ(out.sql, " select \r\n\tCODE,\r\n\tNAME\r\n from \r\n\t\"t1\" AS \"CUST\"\r\n where \r\n\t(NAME IS NULL)");
   // One table with an index order and no order of its own is ordered by the index.
@@ -119,12 +121,17 @@ TEST(RewriteSql, HandsDataFilePathsWithTheirOptionsToTheTableHook) {
   ASSERT_TRUE(rewritesql("select * from C:\\My Data\\ORD (2).DBF(C:\\IX\\A.NDX) order by NAME", o, &out));
   EXPECT_EQ(out.sql, "select * from \"t2\" AS \"ORD\" order by NAME");
   // Outer joins over data files, and tables in subqueries, go through the hook too.
-  ASSERT_TRUE(rewritesql("select * from C:\\DATA\\CUST.CSV(HEADERLINE=1,DELIMITER=';'), C:\\My Data\\ORD (2).DBF(C:\\IX\\A.NDX) "
-                         "where CUST.ID *= ORD.CID",
-                         o, &out))
+  ASSERT_TRUE(rewritesql(
+      "select * from C:\\DATA\\CUST.CSV(HEADERLINE=1,DELIMITER=';'), C:\\My Data\\ORD (2).DBF(C:\\IX\\A.NDX) "
+      "where CUST.ID *= ORD.CID",
+      o, &out))
       << out.err;
   EXPECT_EQ(out.sql, "select * FROM \"t1\" AS \"CUST\"\r\n LEFT JOIN \"t2\" AS \"ORD\" ON CUST.ID = ORD.CID\r\n");
-  ASSERT_TRUE(rewritesql("select * from C:\\DATA\\CUST.CSV(HEADERLINE=1,DELIMITER=';') where ID in (select CID from C:\\My Data\\ORD (2).DBF(C:\\IX\\A.NDX))", o, &out)) << out.err;
+  ASSERT_TRUE(
+      rewritesql("select * from C:\\DATA\\CUST.CSV(HEADERLINE=1,DELIMITER=';') where ID in (select CID from C:\\My "
+                 "Data\\ORD (2).DBF(C:\\IX\\A.NDX))",
+                 o, &out))
+      << out.err;
   EXPECT_EQ(out.sql, "select * from \"t1\" AS \"CUST\" where ID in (select CID from \"t2\" AS \"ORD\")");
   // A table the hook refuses fails the rewrite.
   EXPECT_FALSE(rewritesql("select * from NOWHERE.DBF", o, &out));

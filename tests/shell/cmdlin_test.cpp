@@ -70,20 +70,20 @@ TEST(Cmdlin, SwitchesFilesAndParameterValues) {
   };
   const Case cases[] = {
       {{"/X", "a", "b", "/V", "c"}, CMF_FILE | CMF_VIEW, "c", "", {"a", "b"}, 0},
-      {{"/M", "m.mcr", "r.kdf", "/P"}, CMF_MACRO, "", "m.mcr", {}, 0},         // /M ends the parsing
-      {{"r.kdf", "/M", "m.mcr"}, CMF_MACRO, "r.kdf", "m.mcr", {}, 0},          // and drops the report
-      {{"/P", "2", "r.kdf"}, CMF_PRINT | CMF_FILE, "r.kdf", "", {}, 1},        // stays open after the print
+      {{"/M", "m.mcr", "r.kdf", "/P"}, CMF_MACRO, "", "m.mcr", {}, 0},   // /M ends the parsing
+      {{"r.kdf", "/M", "m.mcr"}, CMF_MACRO, "r.kdf", "m.mcr", {}, 0},    // and drops the report
+      {{"/P", "2", "r.kdf"}, CMF_PRINT | CMF_FILE, "r.kdf", "", {}, 1},  // stays open after the print
       {{"/P", "1", "r.kdf"}, CMF_PRINT | CMF_FILE, "r.kdf", "", {}, 0},
       {{"/P", "0", "r.kdf"}, CMF_PRINT | CMF_FILE, "r.kdf", "", {}, -1},
-      {{"/P", "r.kdf"}, CMF_PRINT | CMF_FILE, "r.kdf", "", {}, 0},             // not a digit: the report
+      {{"/P", "r.kdf"}, CMF_PRINT | CMF_FILE, "r.kdf", "", {}, 0},  // not a digit: the report
       {{"-q"}, CMF_QUIET, "", "", {}, 0},
-      {{"/QL"}, CMF_QL, "", "", {}, 0},                                         // not quiet
+      {{"/QL"}, CMF_QL, "", "", {}, 0},  // not quiet
       {{"/R", "out.rtf", "/T", "o.txt", "r.kdf"}, CMF_RTF | CMF_TEXT | CMF_FILE, "r.kdf", "o.txt", {}, 0},
-      {{"a.kdf", "b.kdf"}, CMF_FILE, "b.kdf", "", {}, 0},                     // the last one wins
-      {{"/Z"}, 0, "", "", {}, 0},                                               // no value: ignored
+      {{"a.kdf", "b.kdf"}, CMF_FILE, "b.kdf", "", {}, 0},  // the last one wins
+      {{"/Z"}, 0, "", "", {}, 0},                          // no value: ignored
       {{"/R"}, 0, "", "", {}, 0},
       {{"/I", "Printer", "/O", "1", "/S", "2", "r.kdf"}, CMF_FILE, "r.kdf", "", {}, 0},
-      {{"/K", "/X", "v", "-9"}, 0, "", "", {"v"}, 0},                           // unknown letters: nothing
+      {{"/K", "/X", "v", "-9"}, 0, "", "", {"v"}, 0},  // unknown letters: nothing
       // A slash starts a switch only as a slash and one letter, or /QL: a longer argument
       // is a path; a dash always starts a switch.
       {{"/home/ann/sales.kdf"}, CMF_FILE, "/home/ann/sales.kdf", "", {}, 0},
@@ -91,7 +91,7 @@ TEST(Cmdlin, SwitchesFilesAndParameterValues) {
       {{"/T", "/tmp/o.txt", "/r.kdf"}, CMF_TEXT | CMF_FILE, "/r.kdf", "/tmp/o.txt", {}, 0},
       {{"/ql", "/Qx", "-QL"}, CMF_QL | CMF_FILE, "/Qx", "", {}, 0},
       {{"/X", "/v1", "/", "-Vx", "/9"}, CMF_VIEW | CMF_FILE, "/9", "", {"/v1", "/"}, 0},
-      {{"-print", "r.kdf"}, CMF_PRINT | CMF_FILE, "r.kdf", "", {}, 0},        // the rest of a dash switch is not read
+      {{"-print", "r.kdf"}, CMF_PRINT | CMF_FILE, "r.kdf", "", {}, 0},  // the rest of a dash switch is not read
       // /P takes a count only when the whole next argument is one digit.
       {{"/P", "2024.kdf"}, CMF_PRINT | CMF_FILE, "2024.kdf", "", {}, 0},
       {{"/P", "3"}, CMF_PRINT, "", "", {}, 2},
@@ -169,8 +169,8 @@ TEST(Cmdlin, AsManyParameterValuesAsTheCountHolds) {
   const struct {
     size_t args, lines;
     bool refused;
-  } cases[] = {{8192, 0, false}, {0, 8192, false}, {16380, 0, false}, {60000, 5535, false}, {65536, 0, true},
-               {60000, 5536, true}};
+  } cases[] = {{8192, 0, false},     {0, 8192, false}, {16380, 0, false},
+               {60000, 5535, false}, {65536, 0, true}, {60000, 5536, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.args << " + " << c.lines);
     std::vector<std::string> args = {"/X"}, want;
@@ -213,10 +213,10 @@ TEST(Cmdlin, TheBatchCheckBeforeSetUpAgreesWithTheParser) {
       {{"-p", "r.kdf"}, 1},
       {{"/F", "text.opt", "r.kdf"}, 1},
       {{"/F", "print.opt", "r.kdf"}, 1},
-      {{"/F", "none.opt", "r.kdf"}, 0},     // /T without its file, and /V
+      {{"/F", "none.opt", "r.kdf"}, 0},  // /T without its file, and /V
       {{"/F", "missing.opt", "r.kdf"}, 0},
-      {{"/T"}, 0},                          // no file: ignored
-      {{"/P", "/M", "m.mcr"}, 0},           // /M drops the batch switches before it
+      {{"/T"}, 0},                 // no file: ignored
+      {{"/P", "/M", "m.mcr"}, 0},  // /M drops the batch switches before it
       {{"/F", "text.opt", "/M", "m.mcr"}, 0},
       {{"r.kdf"}, 0},
   };

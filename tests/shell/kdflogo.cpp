@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 extern "C" __attribute__((visibility("default"))) void RunSplashScreen(void* frame, unsigned short a, unsigned short b,
-                                                                      unsigned short c, unsigned short d,
-                                                                      const char* version) {
+                                                                       unsigned short c, unsigned short d,
+                                                                       const char* version) {
   const char* out = std::getenv("KALDO_LOGO_OUT");
   if (!out) return;
   if (std::FILE* f = std::fopen(out, "w")) {

@@ -18,14 +18,44 @@ namespace {
 using Builtins = McrTest;
 
 TEST_F(Builtins, TheLibraryHoldsTheBuiltinsAndTheConstants) {
-  const char* names[] = {
-      "Activate", "AppHide", "AppMaximize", "AppMinimize", "AppMove", "AppRestore", "AppSize",
-      "DatabaseSetReportQuery", "DatabaseSetSQL", "DisableMinimize", "DisableOpen", "Export",
-      "FileCloseReport", "FileExit", "FileNew", "FileOpenReport", "FilePreview", "FilePrint",
-      "FileSaveAs", "SetExclusive", "SetHelp", "SetNotification", "SetParameter",
-      "SetPrinterOrientation", "SetPrinterPaperSize", "SetPrinterPaperSource", "SetPrinterDevice",
-      "DatabaseConnect", "SetTitle", "WindowCloseAll", "WindowMaximize", "WindowMinimize",
-      "SetUseQuickData", "SetMaxRows", "KALDOEvent", "KALDOYield", "SetDirectory", "KALDOError"};
+  const char* names[] = {"Activate",
+                         "AppHide",
+                         "AppMaximize",
+                         "AppMinimize",
+                         "AppMove",
+                         "AppRestore",
+                         "AppSize",
+                         "DatabaseSetReportQuery",
+                         "DatabaseSetSQL",
+                         "DisableMinimize",
+                         "DisableOpen",
+                         "Export",
+                         "FileCloseReport",
+                         "FileExit",
+                         "FileNew",
+                         "FileOpenReport",
+                         "FilePreview",
+                         "FilePrint",
+                         "FileSaveAs",
+                         "SetExclusive",
+                         "SetHelp",
+                         "SetNotification",
+                         "SetParameter",
+                         "SetPrinterOrientation",
+                         "SetPrinterPaperSize",
+                         "SetPrinterPaperSource",
+                         "SetPrinterDevice",
+                         "DatabaseConnect",
+                         "SetTitle",
+                         "WindowCloseAll",
+                         "WindowMaximize",
+                         "WindowMinimize",
+                         "SetUseQuickData",
+                         "SetMaxRows",
+                         "KALDOEvent",
+                         "KALDOYield",
+                         "SetDirectory",
+                         "KALDOError"};
   std::string src = "function Lib()\n  local n = 0\n";
   for (const char* n : names) src += std::string("  if type(") + n + ") == 'function' then n = n + 1 end\n";
   src += "  return n .. ' ' .. _Hwnd .. ' ' .. _PI .. ' ' .. _SampleString\nend";
@@ -39,7 +69,7 @@ TEST_F(Builtins, ABuiltinRefusesArgumentsOfTheWrongKindOrCount) {
   } cases[] = {
       {"SetExclusive, 5", "Error in SetExclusize()"},  // the built-in's own name for itself
       {"AppMove, 1", "Error in AppMove()"},
-      {"Activate, 5", "Error in Activate()"},          // a number is no window text
+      {"Activate, 5", "Error in Activate()"},  // a number is no window text
       {"SetTitle, {}", "Error in SetTitle()"},
       {"DisableMinimize, 1.0", "Error in DisableMinimize()"},  // a long only
       {"Export, 'out.txt', 'PDF'", "Error in Export()"},
@@ -51,7 +81,8 @@ TEST_F(Builtins, ABuiltinRefusesArgumentsOfTheWrongKindOrCount) {
       {"SetPrinterDevice, 'PDF'", "Error in SetPrinterDevice()"},
   };
   for (const auto& c : cases) {
-    std::string src = std::string("function T()\n  local ok, e = pcall(") + c.call + ")\n  return tostring(ok) .. ' ' .. e\nend";
+    std::string src =
+        std::string("function T()\n  local ok, e = pcall(") + c.call + ")\n  return tostring(ok) .. ' ' .. e\nend";
     EXPECT_EQ(fnc(addmcr("T", src.c_str(), DT_TXT)), std::string("string false ") + c.err) << c.call;
   }
   // The engine asks only for built-ins it has; an index outside the table fails all the same.

@@ -123,8 +123,8 @@ TEST(CvtMcrInt, NumbersAreCutTo16Bits) {
     int ok;
     int16_t out;
   } cases[] = {
-      {lng(5), 1, 5},       {lng(70000), 1, 4464}, {lng(-1), 1, -1},   {dbl(3.9), 1, 3},
-      {dbl(-1.5), 1, -1},   {dbl(1e12), 0, 0},     {dbl(0.0 / 0.0), 0, 0},  // no low bits to keep
+      {lng(5), 1, 5},     {lng(70000), 1, 4464}, {lng(-1), 1, -1},       {dbl(3.9), 1, 3},
+      {dbl(-1.5), 1, -1}, {dbl(1e12), 0, 0},     {dbl(0.0 / 0.0), 0, 0},  // no low bits to keep
       {str, 0, 0},
   };
   for (const auto& c : cases) {

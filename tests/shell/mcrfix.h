@@ -54,9 +54,15 @@ class McrTest : public AppTest {
     if (r != trl::TRX_OK) return "result " + std::to_string(r);
     std::string out;
     switch (trl::mvtyp(res)) {
-      case trl::MVT_LONG: out = "long " + std::to_string(trl::mvlng(res)); break;
-      case trl::MVT_STRRES: out = std::string("string ") + trl::mvstr(res); break;
-      default: out = "type " + std::to_string(trl::mvtyp(res)); break;
+      case trl::MVT_LONG:
+        out = "long " + std::to_string(trl::mvlng(res));
+        break;
+      case trl::MVT_STRRES:
+        out = std::string("string ") + trl::mvstr(res);
+        break;
+      default:
+        out = "type " + std::to_string(trl::mvtyp(res));
+        break;
     }
     if (trl::mvown(res)) trl::relstr(ins, const_cast<char*>(trl::mvstr(res)));
     return out;

@@ -107,18 +107,34 @@ TEST_F(UserFunctions, ValuesCrossToTheMacroAndBackByTheDeclaredType) {
     int ok;
     const char* want;  // the result as text, or the box of a failure
   } cases[] = {
-      {"function F(d) return d.day * 100000 + d.sec end", DT_NUM, {DT_DAT}, {tval(DT_DAT, mar15 + 0.75)}, 1,
+      {"function F(d) return d.day * 100000 + d.sec end",
+       DT_NUM,
+       {DT_DAT},
+       {tval(DT_DAT, mar15 + 0.75)},
+       1,
        "number 3477300000"},  // the time of day does not cross
       {"function F() return 7 end", DT_NUM, {}, {}, 1, "number 7"},
       {"function F() return {day = 0, sec = 43200} end", DT_DAT, {}, {}, 1, "date 2415019.5"},
-      {"function F(s, n) return s:upper() .. n end", DT_TXT, {DT_TXT, DT_NUM}, {tval(DT_TXT, 0, "abc"), tval(DT_NUM, 2.5)},
-       1, "text ABC2.5"},
-      {"function F(a, b, c) return tostring(c) end", DT_TXT, {DT_NUM, DT_NUM},
-       {tval(DT_NUM, 1), tval(DT_NUM, 2), tval(DT_NUM, 3)}, 1, "text nil"},  // the third is left out
+      {"function F(s, n) return s:upper() .. n end",
+       DT_TXT,
+       {DT_TXT, DT_NUM},
+       {tval(DT_TXT, 0, "abc"), tval(DT_NUM, 2.5)},
+       1,
+       "text ABC2.5"},
+      {"function F(a, b, c) return tostring(c) end",
+       DT_TXT,
+       {DT_NUM, DT_NUM},
+       {tval(DT_NUM, 1), tval(DT_NUM, 2), tval(DT_NUM, 3)},
+       1,
+       "text nil"},  // the third is left out
       {"function F(n) return math.type(n) end", DT_TXT, {DT_NUM}, {tval(DT_INT, 12)}, 1, "text integer"},
       {"function F() return 1 end", DT_TXT, {}, {}, 0, "Incorrect datatype returned by macro F."},
       {"function F() return 'x' end", DT_DAT, {}, {}, 0, "Incorrect datatype returned by macro F."},
-      {"function F(a, b) return 1 end", DT_NUM, {DT_NUM, DT_NUM}, {tval(DT_NUM, 1)}, 0,
+      {"function F(a, b) return 1 end",
+       DT_NUM,
+       {DT_NUM, DT_NUM},
+       {tval(DT_NUM, 1)},
+       0,
        "1 arguments passed to macro F, 2 are required"},
   };
   for (auto& c : cases) {
@@ -149,8 +165,8 @@ TEST_F(UserFunctions, ValuesCrossToTheMacroAndBackByTheDeclaredType) {
 
 TEST_F(UserFunctions, APromptAsksForEachParameterAndTheMacroGetsTheTypedValues) {
   app->wnd.stsbar = plainwindow("");
-  mcrdef* m = addmcr("Greet", "function Greet(s, d)\n  print(s .. ' ' .. d.day .. '/' .. d.sec)\nend", 0,
-                     {DT_TXT, DT_DAT});
+  mcrdef* m =
+      addmcr("Greet", "function Greet(s, d)\n  print(s .. ' ' .. d.day .. '/' .. d.sec)\nend", 0, {DT_TXT, DT_DAT});
   std::vector<std::string> asked;
   std::vector<const char*> typed = {"hello", "xx", "3/15/95"};  // "xx" is no date: asked again
   size_t next = 0;

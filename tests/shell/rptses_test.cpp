@@ -96,7 +96,7 @@ TEST(Rptses, TheActiveSessionFollowsTheActiveChildOfTheProgramsOwnKind) {
     EXPECT_EQ(app->wnd.actses, a);  // a copy becomes active
     EXPECT_EQ(a->wndknd, SES_PRV);
     EXPECT_EQ(a->vwwnd, fake);
-    EXPECT_EQ(first->prvwnd, fake);  // the report knows its preview
+    EXPECT_EQ(first->prvwnd, fake);         // the report knows its preview
     EXPECT_EQ(a->docroot, first->docroot);  // it shares the document
     EXPECT_EQ(a->vwflg[0], 0);
     EXPECT_EQ(a->vrtpos, 0);

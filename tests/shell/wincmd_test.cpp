@@ -75,13 +75,13 @@ class ClpCmd : public RptFile {
 TEST_F(ClpCmd, APastedRowKeepsItsStyleUnderTheIndexThatStandsForIt) {
   struct cas {
     const char* what;
-    const char* style;      // the target's table style 1
-    uint16_t idx;           // the style the pasted row gets
-    const char* nam;        // and its name
+    const char* style;  // the target's table style 1
+    uint16_t idx;       // the style the pasted row gets
+    const char* nam;    // and its name
   };
   const std::vector<cas> cases = {
-      {"equal columns under another name: reused", "{\\*\\qlwcol Other{\\col0 0 4500 180 0 0}{\\col1 4680 4680 0 0 0}}", 1,
-       "Other"},
+      {"equal columns under another name: reused", "{\\*\\qlwcol Other{\\col0 0 4500 180 0 0}{\\col1 4680 4680 0 0 0}}",
+       1, "Other"},
       {"other columns under the same name: added and renamed",
        "{\\*\\qlwcol table1{\\col0 0 3000 180 0 0}{\\col1 3180 3000 180 0 0}}", 2, "TABLE2"},
   };

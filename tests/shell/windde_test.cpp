@@ -75,8 +75,8 @@ TEST(MemOut, AppendsGrowInStepsAndAZeroFollowsTheBytes) {
 namespace kaldotest {
 namespace {
 
-using win::DdeFrame;
 using kaldodde::ddecli;
+using win::DdeFrame;
 
 const std::string TXT = "CF_TEXT", RTF = "Rich Text Format";
 
@@ -123,7 +123,7 @@ TEST(DdeServer, TheSystemTopicsItemsAndThePagesOfTheActiveReport) {
       std::string help = ask(c, "Help", TXT);
       EXPECT_EQ(help.rfind("QLW Help Text\r\n\nTopics supported", 0), 0u);
       EXPECT_NE(help.find("  [File.Print(fstpag,lstpag[,numcopies])]\r\n"), std::string::npos);
-      EXPECT_EQ(ask(c, "Topics", RTF), "(none)");  // the System items answer in text only
+      EXPECT_EQ(ask(c, "Topics", RTF), "(none)");    // the System items answer in text only
       EXPECT_EQ(ask(c, "ALL/TEXT", TXT), "(none)");  // no report
       ASSERT_EQ(exec(c, "[FILE.OPEN(" + rpt + ")]"), win::DDEOP_ACK);
       EXPECT_EQ(ask(c, "Topics", TXT), z("System\t" + rpt));
@@ -153,8 +153,10 @@ TEST(DdeServer, TheSystemTopicsItemsAndThePagesOfTheActiveReport) {
       };
       for (const page& p : pages) {
         std::string got = ask(c, p.item, p.fmt);
-        if (p.want == "(none)") EXPECT_EQ(got, "(none)") << p.item;
-        else EXPECT_EQ(got.rfind(p.want, 0), 0u) << p.item << "\n" << got.substr(0, 200);
+        if (p.want == "(none)")
+          EXPECT_EQ(got, "(none)") << p.item;
+        else
+          EXPECT_EQ(got.rfind(p.want, 0), 0u) << p.item << "\n" << got.substr(0, 200);
       }
       EXPECT_EQ(ask(c, "PAGE 2", TXT), z(p2.substr(0, p2.size() - 1) + "\f"));
     });
@@ -276,7 +278,8 @@ TEST(DdeServer, AWatchedSectionWaitsForEveryLinkedClientWithinTheBound) {
     // Every group footer of the printed pages, with the office as the page shows it; each
     // waited for the laggard until the bound.
     std::vector<std::string> want = {"Report.Opened"};
-    for (const char* o : {"Downtown", "Lakeside", "North"}) want.push_back(std::string("Section.Complete.Group.Footer.1;") + o);
+    for (const char* o : {"Downtown", "Lakeside", "North"})
+      want.push_back(std::string("Section.Complete.Group.Footer.1;") + o);
     want.push_back("Report.Complete");
     EXPECT_EQ(seen, want);
     EXPECT_EQ(slow.size(), want.size());
@@ -284,7 +287,9 @@ TEST(DdeServer, AWatchedSectionWaitsForEveryLinkedClientWithinTheBound) {
   EXPECT_TRUE(r.ran);
   std::string log = slurp("KALDOR0.log");
   size_t n = 0;
-  for (size_t at = log.find("event wait ended after 1000 ms"); at != std::string::npos; at = log.find("event wait ended", at + 1)) ++n;
+  for (size_t at = log.find("event wait ended after 1000 ms"); at != std::string::npos;
+       at = log.find("event wait ended", at + 1))
+    ++n;
   EXPECT_EQ(n, 3u);
 }
 
@@ -377,7 +382,7 @@ TEST(HeadlessServer, TheRoadOfAReportThroughKaldodde) {
       std::string t = f.str[2].substr(0, f.str[2].find('\0'));
       if (!held && t.rfind("Section.Complete.Body", 0) == 0) {
         held = true;
-        EXPECT_EQ(kaldodde({"exec", "[APP.HIDE]"}).code, 2);  // busy while the print waits
+        EXPECT_EQ(kaldodde({"exec", "[APP.HIDE]"}).code, 2);   // busy while the print waits
         EXPECT_EQ(kaldodde({"request", "ALL/TEXT"}).code, 1);  // and no output run starts
       }
       c.ack(f);

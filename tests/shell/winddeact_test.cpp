@@ -58,7 +58,8 @@ TEST(Actions, TheClientDatabaseTypesMapByTheirTable) {
     int16_t clt;
     int typ;
   };
-  for (m c : {m{1, 2}, m{2, 3}, m{9, 10}, m{10, 3}, m{19, 16}, m{24, 51}, m{27, 27}}) EXPECT_EQ(mapddetyp(t.app(), c.clt), c.typ) << c.clt;
+  for (m c : {m{1, 2}, m{2, 3}, m{9, 10}, m{10, 3}, m{19, 16}, m{24, 51}, m{27, 27}})
+    EXPECT_EQ(mapddetyp(t.app(), c.clt), c.typ) << c.clt;
   EXPECT_EQ(mapddetyp(t.app(), 28), -1);
   EXPECT_STREQ(t.app()->lstres, "Unknown Database Type not supported by this version of KALDO");
   EXPECT_EQ(mapddetyp(t.app(), 11), -1);  // type 19 has no row here

@@ -212,9 +212,9 @@ TEST_P(RoundTrip, ASavedReportReadsBackAndWritesTheSameBytes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, RoundTrip,
-                         ::testing::Values("crosstab.kdf", "graphics.kdf", "locked.kdf", "macros.kdf",
-                                           "queries.kdf", "sections.kdf", "subreport.kdf", "tables.kdf",
-                                           "text_fields.kdf", "variables.kdf", "version0.kdf"),
+                         ::testing::Values("crosstab.kdf", "graphics.kdf", "locked.kdf", "macros.kdf", "queries.kdf",
+                                           "sections.kdf", "subreport.kdf", "tables.kdf", "text_fields.kdf",
+                                           "variables.kdf", "version0.kdf"),
                          [](const auto& i) {
                            std::string n = i.param;
                            return n.substr(0, n.find('.'));

@@ -31,8 +31,8 @@
 #include "win16/window.h"
 
 using namespace win;
-using kaldotest::pump;
 using kaldotest::nodisplay;
+using kaldotest::pump;
 using kaldotest::runprog;
 using kaldotest::spawnprog;
 
@@ -132,14 +132,14 @@ TEST(Startup, ABatchRunEndsTheProgramWhenTheRunMessageIsDone) {
 TEST(Startup, ABatchCommandLineEndsWithAFailureWhenItsReportDoesNotOpen) {
   struct Case {
     std::vector<std::string> args;
-    bool stays;        // the program stays open
+    bool stays;  // the program stays open
     int code;
-    const char* box;   // the first box shown, or null
+    const char* box;  // the first box shown, or null
   };
   const Case cases[] = {
       {{"/T", "out.txt", "missing.kdf"}, false, EXIT_FAIL, "Unable to open file missing.kdf."},
       {{"/R", "out.rtf", "/P", "missing.kdf"}, false, EXIT_FAIL, "Unable to open file missing.kdf."},
-      {{"/P"}, false, EXIT_FAIL, nullptr},             // no report to print: the start is refused
+      {{"/P"}, false, EXIT_FAIL, nullptr},                                   // no report to print: the start is refused
       {{"missing.kdf"}, true, EXIT_OK, "Unable to open file missing.kdf."},  // a preview is dropped
   };
   for (const Case& c : cases) {
@@ -224,11 +224,8 @@ TEST(Startup, TheDirectoryOfAModulePath) {
     const char* dir;
   };
   const Case cases[] = {
-      {"C:\\KALDO\\KALDORUN.EXE", "C:\\KALDO\\"},
-      {"C:\\KALDORUN.EXE", "C:\\"},          // a drive's root keeps its backslash
-      {"\\usr\\bin\\kaldorun", "\\usr\\bin\\"},
-      {"KALDORUN.EXE", ""},
-      {"C:\\A\\B\\", "C:\\A\\B\\"},
+      {"C:\\KALDO\\KALDORUN.EXE", "C:\\KALDO\\"}, {"C:\\KALDORUN.EXE", "C:\\"},  // a drive's root keeps its backslash
+      {"\\usr\\bin\\kaldorun", "\\usr\\bin\\"},   {"KALDORUN.EXE", ""},         {"C:\\A\\B\\", "C:\\A\\B\\"},
   };
   for (const Case& c : cases) {
     char buf[64];
@@ -359,11 +356,15 @@ TEST(CommandLine, WithoutADisplayABatchRunThatFailsSaysWhyOnStderr) {
                "FROM people.csv"},
        dir + "/people.txt",
        {"Error reading data row 51. integer overflow"}},
-      {"an export file that cannot be made", {}, dir + "/no-such-folder/people.txt",
+      {"an export file that cannot be made",
+       {},
+       dir + "/no-such-folder/people.txt",
        {"Unable to open file " + dir + "/no-such-folder/people.txt."}},
       {"a full disk", {.rows = 200}, "/dev/full", {"An error occurred writing output to a file."}},
       // Read with the report, then compiled again for the run.
-      {"a formula that does not compile", {.fml = "CITY +"}, dir + "/people.txt",
+      {"a formula that does not compile",
+       {.fml = "CITY +"},
+       dir + "/people.txt",
        {"Incorrect expression.", "Formula for 'FEE' is invalid.", "Incorrect expression."}},
   };
   for (const Case& c : cases) {
@@ -444,7 +445,8 @@ TEST(CommandLine, WithoutADisplayABatchRunWhoseReportDoesNotOpenSaysWhy) {
       {"missing.kdf", {"Unable to open file missing.kdf.", "kaldorun: there is no report file missing.kdf"}},
       {"nodir/missing.kdf",
        {"Unable to open file nodir/missing.kdf.", "kaldorun: there is no report file nodir/missing.kdf"}},
-      {"notrpt.kdf", {"notrpt.kdf is not a valid report definition file.", "kaldorun: the report notrpt.kdf did not open"}},
+      {"notrpt.kdf",
+       {"notrpt.kdf is not a valid report definition file.", "kaldorun: the report notrpt.kdf did not open"}},
       {"length.kdf",
        {"Report file: \\qry: SQL text longer than its length (20)", "Unable to open file length.kdf.",
         "kaldorun: the report length.kdf did not open"}},
@@ -553,9 +555,9 @@ TEST(CommandLine, NumbersKeepTheirDecimalPointInAnyLocale) {
       << "the locales package gives the locale's sources";
   wrtpeople("people.kdf", {.fml = "CITY * 1.5"});
   std::ofstream("people.csv", std::ios::binary) << "NAME,CITY\r\nAnn,1.5\r\nBob,2.5\r\n";
-  auto r = spawnprog({"/T", dir + "/people.txt", dir + "/people.kdf"},
-                     {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LOCPATH=" + dir + "/locales",
-                      "LC_ALL=de_DE.UTF-8"});
+  auto r =
+      spawnprog({"/T", dir + "/people.txt", dir + "/people.kdf"},
+                {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LOCPATH=" + dir + "/locales", "LC_ALL=de_DE.UTF-8"});
   EXPECT_EQ(r.code, EXIT_OK) << r.err;
   EXPECT_EQ(readfile("people.txt"), "Ann lives in 1.52.25\r\nBob lives in 2.53.75\r\n");
 }
@@ -684,11 +686,14 @@ TEST(CommandLine, ANameOrValuesTheProgramCannotTakeRefuseTheCommandLine) {
       {"a long export name", {"/T", std::string(5000, 'a') + ".txt", "people.kdf"}, toolong},
       {"a long report name", {"/T", "out.txt", std::string(100000, 'b') + ".kdf"}, toolong},
       {"a long name in an options file", {"/F", "opts.txt", "people.kdf"}, toolong},
-      {"an export name outside Windows-1252", {"/T", "\xE6\xBC\xA2\xE5\xAD\x97.txt", "people.kdf"},
+      {"an export name outside Windows-1252",
+       {"/T", "\xE6\xBC\xA2\xE5\xAD\x97.txt", "people.kdf"},
        "The file name ??.txt holds characters that this program cannot keep exactly; the command line is refused."},
-      {"a report name outside Windows-1252", {"/T", "out.txt", "\xE6\xBC\xA2\xE5\xAD\x97.kdf"},
+      {"a report name outside Windows-1252",
+       {"/T", "out.txt", "\xE6\xBC\xA2\xE5\xAD\x97.kdf"},
        "The file name ??.kdf holds characters that this program cannot keep exactly; the command line is refused."},
-      {"a report name that is no UTF-8", {"/T", "out.txt", "\xFF.kdf"},
+      {"a report name that is no UTF-8",
+       {"/T", "out.txt", "\xFF.kdf"},
        "The file name ?.kdf holds characters that this program cannot keep exactly; the command line is refused."},
       {"65536 parameter values", many,
        "More than 65535 parameter values were given (/X); the command line is refused."},

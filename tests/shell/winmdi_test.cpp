@@ -74,14 +74,15 @@ TEST(Frame, MenuHelpOnTheStatusBar) {
     const Case cases[] = {
         {111, 0, true, "Opens a report definition and previews it.", 111},
         {5001, 0, true, "Switches to specified window.", 5000},
-        {0, MF_POPUP, true, "", 5000},            // a pop-up clears it
+        {0, MF_POPUP, true, "", 5000},  // a pop-up clears it
         {801, 0, true, "Shows the program's version.", 801},
         {SC_CLOSE, MF_SYSMENU, true, nullptr, 801},  // system-menu items leave it
         {0, 0xFFFF, false, nullptr, 801},            // the menu closed: repainted, kept
     };
     for (const Case& c : cases) {
       std::string before = ststxt(app);
-      SendMessage(frame, WM_MENUSELECT, MAKEWPARAM(c.item, c.flags), c.menu ? reinterpret_cast<LPARAM>(GetMenu(frame)) : 0);
+      SendMessage(frame, WM_MENUSELECT, MAKEWPARAM(c.item, c.flags),
+                  c.menu ? reinterpret_cast<LPARAM>(GetMenu(frame)) : 0);
       EXPECT_EQ(ststxt(app), c.text ? std::string(c.text) : before) << c.item;
       EXPECT_EQ(app->hlpid, c.hlpid) << c.item;
     }
@@ -396,7 +397,8 @@ TEST(PreviewWindow, ItsKeysScrollItAndPagingPastItsBottomShowsTheNextPage) {
     int max = ses->vrtrng, down = std::min(1 + ses->vrtvis, max);
     const struct {
       int vk, pos;
-    } keys[] = {{VK_DOWN, 1}, {VK_NEXT, down}, {VK_PRIOR, 0}, {VK_END, max}, {VK_UP, max - 1}, {VK_HOME, 0}, {VK_END, max}};
+    } keys[] = {{VK_DOWN, 1},     {VK_NEXT, down}, {VK_PRIOR, 0}, {VK_END, max},
+                {VK_UP, max - 1}, {VK_HOME, 0},    {VK_END, max}};
     for (const auto& k : keys) {
       SendMessage(prv, WM_KEYDOWN, WPARAM(k.vk), 0);
       EXPECT_EQ(ses->vrtpos, k.pos) << k.vk;

@@ -26,15 +26,14 @@ class CupsServer {
   CupsServer() {
     namespace fs = std::filesystem;
     queue_ = "kaldotest" + std::to_string(::getpid());
-    if (::geteuid() != 0 || !fs::exists("/usr/sbin/cupsd") ||
-        !fs::exists("/usr/lib/cups/backend/cups-pdf") || !fs::exists(kppd)) {
+    if (::geteuid() != 0 || !fs::exists("/usr/sbin/cupsd") || !fs::exists("/usr/lib/cups/backend/cups-pdf") ||
+        !fs::exists(kppd)) {
       why_ = "needs root, cupsd and cups-pdf";
       return;
     }
     root_ = fs::temp_directory_path() / ("kaldocups." + std::to_string(::getpid()));
     fs::remove_all(root_);
-    for (const char* d : {"etc", "spool", "tmp", "cache", "state", "log", "out"})
-      fs::create_directories(root_ / d);
+    for (const char* d : {"etc", "spool", "tmp", "cache", "state", "log", "out"}) fs::create_directories(root_ / d);
     // The filters run as lp and keep their files in the server's temporary folder.
     fs::permissions(root_ / "tmp", fs::perms::all | fs::perms::sticky_bit);
     sock_ = (root_ / "cups.sock").string();
@@ -42,26 +41,23 @@ class CupsServer {
         << "Listen " << sock_ << "\nLogLevel warn\nBrowsing No\nWebInterface No\n"
         << "DefaultAuthType None\n<Location />\n  Order allow,deny\n  Allow all\n</Location>\n";
     std::ofstream(root_ / "etc/cups-files.conf")
-        << "ServerRoot " << (root_ / "etc").string() << "\nRequestRoot " << (root_ / "spool").string()
-        << "\nTempDir " << (root_ / "tmp").string() << "\nCacheDir " << (root_ / "cache").string()
-        << "\nStateDir " << (root_ / "state").string() << "\nErrorLog " << (root_ / "log/error_log").string()
-        << "\nAccessLog " << (root_ / "log/access_log").string()
-        << "\nPageLog " << (root_ / "log/page_log").string()
+        << "ServerRoot " << (root_ / "etc").string() << "\nRequestRoot " << (root_ / "spool").string() << "\nTempDir "
+        << (root_ / "tmp").string() << "\nCacheDir " << (root_ / "cache").string() << "\nStateDir "
+        << (root_ / "state").string() << "\nErrorLog " << (root_ / "log/error_log").string() << "\nAccessLog "
+        << (root_ / "log/access_log").string() << "\nPageLog " << (root_ / "log/page_log").string()
         << "\nServerBin /usr/lib/cups\nDataDir /usr/share/cups\nUser lp\nGroup lp\nSystemGroup root\n";
     // cups-pdf reads the settings of a queue from a file named for it.
     conf_ = "/etc/cups/cups-pdf-" + queue_ + ".conf";
-    std::ofstream(conf_) << "Out " << out().string() << "\nAnonDirName " << out().string()
-                         << "\nLabel 0\n";
+    std::ofstream(conf_) << "Out " << out().string() << "\nAnonDirName " << out().string() << "\nLabel 0\n";
     pid_ = ::fork();
     if (pid_ == 0) {
       ::execl("/usr/sbin/cupsd", "cupsd", "-f", "-c", (root_ / "etc/cupsd.conf").c_str(), "-s",
               (root_ / "etc/cups-files.conf").c_str(), static_cast<char*>(nullptr));
       ::_exit(127);
     }
-    for (int i = 0; i < 100 && !fs::exists(sock_); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    std::string add = "lpadmin -h " + sock_ + " -p " + queue_ + " -E -v cups-pdf:/" + queue_ +
-                      " -P " + kppd + " 2>/dev/null";
+    for (int i = 0; i < 100 && !fs::exists(sock_); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::string add =
+        "lpadmin -h " + sock_ + " -p " + queue_ + " -E -v cups-pdf:/" + queue_ + " -P " + kppd + " 2>/dev/null";
     if (!fs::exists(sock_) || std::system(add.c_str()) != 0) {
       why_ = "cupsd did not start";
       return;

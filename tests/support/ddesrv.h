@@ -54,7 +54,8 @@ inline bool withclient(const std::function<void()>& body) {
 }
 
 struct ddesrv {
-  using answerfn = std::function<std::optional<win::DdeResult>(win::UINT type, win::HCONV conv, const std::string& arg)>;
+  using answerfn =
+      std::function<std::optional<win::DdeResult>(win::UINT type, win::HCONV conv, const std::string& arg)>;
 
   static inline ddesrv* cur = nullptr;
   win::DWORD inst = 0;
@@ -113,8 +114,12 @@ struct ddesrv {
         arg = text(a);
         line = "CONNECT " + arg + " " + text(b) + (d1 ? " ctx" : "");
         break;
-      case win::XTYP_CONNECT_CONFIRM: line = "CONFIRM " + text(a); break;
-      case win::XTYP_DISCONNECT: line = "DISCONNECT"; break;
+      case win::XTYP_CONNECT_CONFIRM:
+        line = "CONFIRM " + text(a);
+        break;
+      case win::XTYP_DISCONNECT:
+        line = "DISCONNECT";
+        break;
       case win::XTYP_REQUEST:
         arg = text(b);
         line = "REQUEST " + arg + (fmt == 1 ? " text" : " rtf");
@@ -126,21 +131,39 @@ struct ddesrv {
         line = "EXECUTE " + arg;
         break;
       }
-      case win::XTYP_ADVSTART: arg = text(b); line = "ADVSTART " + arg; break;
-      case win::XTYP_ADVSTOP: line = "ADVSTOP " + text(b); break;
-      case win::XTYP_ADVREQ: arg = text(b); line = "ADVREQ " + arg; break;
-      case win::XTYP_ADVACK: line = "ADVACK " + text(b); break;
-      default: line = "other"; break;
+      case win::XTYP_ADVSTART:
+        arg = text(b);
+        line = "ADVSTART " + arg;
+        break;
+      case win::XTYP_ADVSTOP:
+        line = "ADVSTOP " + text(b);
+        break;
+      case win::XTYP_ADVREQ:
+        arg = text(b);
+        line = "ADVREQ " + arg;
+        break;
+      case win::XTYP_ADVACK:
+        line = "ADVACK " + text(b);
+        break;
+      default:
+        line = "other";
+        break;
     }
     s->seen.push_back(line);
     if (std::optional<win::DdeResult> r = s->answer ? s->answer(type, conv, arg) : std::nullopt) return *r;
     switch (type) {
-      case win::XTYP_CONNECT: return arg == "System" ? win::TRUE : win::FALSE;
-      case win::XTYP_REQUEST: return data("reply", fmt);
-      case win::XTYP_EXECUTE: return arg == "[busy]" ? win::DDE_FBUSY : arg == "[no]" ? win::DDE_FNOTPROCESSED : win::DDE_FACK;
-      case win::XTYP_ADVSTART: return arg == "EVT" ? win::TRUE : win::FALSE;
-      case win::XTYP_ADVREQ: return data("event");
-      default: return 0;
+      case win::XTYP_CONNECT:
+        return arg == "System" ? win::TRUE : win::FALSE;
+      case win::XTYP_REQUEST:
+        return data("reply", fmt);
+      case win::XTYP_EXECUTE:
+        return arg == "[busy]" ? win::DDE_FBUSY : arg == "[no]" ? win::DDE_FNOTPROCESSED : win::DDE_FACK;
+      case win::XTYP_ADVSTART:
+        return arg == "EVT" ? win::TRUE : win::FALSE;
+      case win::XTYP_ADVREQ:
+        return data("event");
+      default:
+        return 0;
     }
   }
 };

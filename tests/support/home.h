@@ -16,8 +16,7 @@ class FreshHome {
     const char* old = std::getenv("KALDO_HOME");
     old_ = old ? old : "";
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    path_ = std::filesystem::current_path() / "homes" /
-            (std::string(info->test_suite_name()) + "." + info->name());
+    path_ = std::filesystem::current_path() / "homes" / (std::string(info->test_suite_name()) + "." + info->name());
     std::filesystem::remove_all(path_);
     std::filesystem::create_directories(path_);
     setenv("KALDO_HOME", path_.c_str(), 1);

@@ -35,9 +35,7 @@ inline std::string pdfinfo(const std::string& file, const std::string& field) {
   return info.substr(b, e - b);
 }
 
-inline std::string pdftext(const std::string& file) {
-  return runcmd("pdftotext -layout '" + file + "' - 2>/dev/null");
-}
+inline std::string pdftext(const std::string& file) { return runcmd("pdftotext -layout '" + file + "' - 2>/dev/null"); }
 
 // The words of a PDF with their boxes (points from the page's top-left corner) and page
 // numbers (from 1), from pdftotext's bounding-box output.
@@ -48,7 +46,8 @@ struct pdfword {
 };
 // A word's text with the markup's entities ("&apos;", "&amp;", ...) read back.
 inline std::string pdfunesc(const std::string& t) {
-  static const char* const ents[][2] = {{"&amp;", "&"}, {"&apos;", "'"}, {"&quot;", "\""}, {"&lt;", "<"}, {"&gt;", ">"}};
+  static const char* const ents[][2] = {
+      {"&amp;", "&"}, {"&apos;", "'"}, {"&quot;", "\""}, {"&lt;", "<"}, {"&gt;", ">"}};
   std::string out;
   for (size_t i = 0; i < t.size();) {
     bool hit = false;

@@ -35,12 +35,23 @@ inline long pdxdays(int y, int m, int d) { return PX_GregorianToSdn(y, m, d) - 1
 
 inline int pdxflen(const pdxfld& f) {
   switch (f.type) {
-    case pxfShort: return 2;
-    case pxfLong: case pxfAutoInc: case pxfDate: case pxfTime: return 4;
-    case pxfNumber: case pxfCurrency: case pxfTimestamp: return 8;
-    case pxfLogical: return 1;
-    case pxfBCD: return 17;
-    default: return f.len;
+    case pxfShort:
+      return 2;
+    case pxfLong:
+    case pxfAutoInc:
+    case pxfDate:
+    case pxfTime:
+      return 4;
+    case pxfNumber:
+    case pxfCurrency:
+    case pxfTimestamp:
+      return 8;
+    case pxfLogical:
+      return 1;
+    case pxfBCD:
+      return 17;
+    default:
+      return f.len;
   }
 }
 
@@ -70,12 +81,26 @@ inline void writepdx(const std::string& path, const std::string& mbpath, const s
       if (!v) continue;
       int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
       switch (flds[i].type) {
-        case pxfAlpha: PX_put_data_alpha(px, p, flds[i].len, const_cast<char*>(v)); break;
-        case pxfShort: PX_put_data_short(px, p, 2, short(atoi(v))); break;
-        case pxfLong: case pxfAutoInc: PX_put_data_long(px, p, 4, atoi(v)); break;
-        case pxfNumber: case pxfCurrency: PX_put_data_double(px, p, 8, atof(v)); break;
-        case pxfLogical: PX_put_data_byte(px, p, 1, char(atoi(v))); break;
-        case pxfBCD: PX_put_data_bcd(px, p, flds[i].len, const_cast<char*>(v)); break;
+        case pxfAlpha:
+          PX_put_data_alpha(px, p, flds[i].len, const_cast<char*>(v));
+          break;
+        case pxfShort:
+          PX_put_data_short(px, p, 2, short(atoi(v)));
+          break;
+        case pxfLong:
+        case pxfAutoInc:
+          PX_put_data_long(px, p, 4, atoi(v));
+          break;
+        case pxfNumber:
+        case pxfCurrency:
+          PX_put_data_double(px, p, 8, atof(v));
+          break;
+        case pxfLogical:
+          PX_put_data_byte(px, p, 1, char(atoi(v)));
+          break;
+        case pxfBCD:
+          PX_put_data_bcd(px, p, flds[i].len, const_cast<char*>(v));
+          break;
         case pxfDate:
           sscanf(v, "%d-%d-%d", &y, &mo, &d);
           PX_put_data_long(px, p, 4, int(pdxdays(y, mo, d)));

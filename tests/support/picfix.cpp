@@ -23,15 +23,19 @@ std::vector<uint32_t> colours(const picimg& img) {
     if (std::find(out.begin(), out.end(), c) == out.end()) out.push_back(c);
   return out;
 }
-size_t index(const std::vector<uint32_t>& pal, uint32_t c) { return size_t(std::find(pal.begin(), pal.end(), c) - pal.begin()); }
+size_t index(const std::vector<uint32_t>& pal, uint32_t c) {
+  return size_t(std::find(pal.begin(), pal.end(), c) - pal.begin());
+}
 
 // PCX run-length encoding of one plane line.
 void pcxrle(std::string& s, const std::vector<uint8_t>& line) {
   for (size_t i = 0; i < line.size();) {
     size_t n = 1;
     while (i + n < line.size() && line[i + n] == line[i] && n < 63) ++n;
-    if (n > 1 || (line[i] & 0xC0) == 0xC0) s += char(0xC0 | n), s += char(line[i]);
-    else s += char(line[i]);
+    if (n > 1 || (line[i] & 0xC0) == 0xC0)
+      s += char(0xC0 | n), s += char(line[i]);
+    else
+      s += char(line[i]);
     i += n;
   }
 }
@@ -191,8 +195,6 @@ std::string qtbytes(const picimg& img, const char* fmt) {
   return out.toStdString();
 }
 
-void wrtbytes(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+void wrtbytes(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 }  // namespace kaldotest

@@ -13,9 +13,7 @@ namespace kaldotest {
 
 // Points WIN.INI's import folder at the build's filter modules, which a test program (not
 // in the program's folder) finds nowhere else.
-inline void setimpdir() {
-  win::WriteProfileString("Ombrevo_Import", "import_dir", KALDO_BINARY_DIR "/src");
-}
+inline void setimpdir() { win::WriteProfileString("Ombrevo_Import", "import_dir", KALDO_BINARY_DIR "/src"); }
 
 struct picimg {
   int w = 0, h = 0;

@@ -25,8 +25,8 @@ struct proc {
   std::string out, err;  // the files of standard output and error
 };
 
-inline proc startproc(const std::string& exe, const std::vector<std::string>& args,
-                      const std::vector<std::string>& env, const std::string& tag, bool session = false) {
+inline proc startproc(const std::string& exe, const std::vector<std::string>& args, const std::vector<std::string>& env,
+                      const std::string& tag, bool session = false) {
   proc p{-1, tag + ".out", tag + ".err"};
   std::vector<std::string> argv = {exe};
   argv.insert(argv.end(), args.begin(), args.end());

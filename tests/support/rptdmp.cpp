@@ -186,8 +186,8 @@ void dmpqry(std::string& out, const rptses* ses, const inp* q) {
   }
   for (const typrec* e = q->srtlst.hed; e; e = e->nxt) {
     auto* o = static_cast<const qryord*>(e);
-    out += "  sort " + str(o->colnam) + " of " + str(o->tblnam) + fmt(" flg=%ld", o->flg) +
-           (o->col ? "" : " nocol") + "\n";
+    out += "  sort " + str(o->colnam) + " of " + str(o->tblnam) + fmt(" flg=%ld", o->flg) + (o->col ? "" : " nocol") +
+           "\n";
   }
   for (const typrec* e = q->fldmap.hed; e; e = e->nxt) {
     auto* m = static_cast<const fldmap*>(e);

@@ -16,9 +16,9 @@
 namespace kaldotest {
 
 struct progrun {
-  int code = -1;                       // WinMain's result
-  std::vector<std::string> boxes;      // texts of the message boxes shown
-  bool ran = false;                    // the piece ran
+  int code = -1;                   // WinMain's result
+  std::vector<std::string> boxes;  // texts of the message boxes shown
+  bool ran = false;                // the piece ran
 };
 
 progrun runprog(const std::vector<std::string>& args, const std::function<void(appctx*, win::HWND)>& piece);

@@ -23,10 +23,14 @@ std::function<void(win::HWND, int)> ondialog;
 int firstbutton(win::UINT style) {
   switch (style & 0x0F) {
     case win::MB_YESNOCANCEL:
-    case win::MB_YESNO: return win::IDYES;
-    case win::MB_ABORTRETRYIGNORE: return win::IDABORT;
-    case win::MB_RETRYCANCEL: return win::IDRETRY;
-    default: return win::IDOK;
+    case win::MB_YESNO:
+      return win::IDYES;
+    case win::MB_ABORTRETRYIGNORE:
+      return win::IDABORT;
+    case win::MB_RETRYCANCEL:
+      return win::IDRETRY;
+    default:
+      return win::IDOK;
   }
 }
 
@@ -41,11 +45,16 @@ win::UINT boxstyle(win::HWND dlg) {
   using namespace win;
   auto has = [&](int id) { return GetDlgItem(dlg, id) != nullptr; };
   UINT style = MB_OK;
-  if (has(IDABORT)) style = MB_ABORTRETRYIGNORE;
-  else if (has(IDYES) && has(IDCANCEL)) style = MB_YESNOCANCEL;
-  else if (has(IDYES)) style = MB_YESNO;
-  else if (has(IDRETRY)) style = MB_RETRYCANCEL;
-  else if (has(IDCANCEL)) style = MB_OKCANCEL;
+  if (has(IDABORT))
+    style = MB_ABORTRETRYIGNORE;
+  else if (has(IDYES) && has(IDCANCEL))
+    style = MB_YESNOCANCEL;
+  else if (has(IDYES))
+    style = MB_YESNO;
+  else if (has(IDRETRY))
+    style = MB_RETRYCANCEL;
+  else if (has(IDCANCEL))
+    style = MB_OKCANCEL;
   std::vector<std::pair<int, HWND>> buttons;
   for (HWND c = GetWindow(dlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
     char cls[16], text[32];
@@ -75,8 +84,10 @@ void dialoghook(win::HWND dlg, int pass) {
     if (pass == 0 && answerbox(dlg, nextanswer, &seen)) shown.push_back(seen);
     return;
   }
-  if (ondialog) ondialog(dlg, pass);
-  else win::EndDialog(dlg, win::IDCANCEL);
+  if (ondialog)
+    ondialog(dlg, pass);
+  else
+    win::EndDialog(dlg, win::IDCANCEL);
 }
 }  // namespace
 
@@ -105,8 +116,8 @@ win::HWND plainwindow(const char* text, int cx, int cy) {
     win::RegisterClass(&wc);
     done = true;
   }
-  return win::CreateWindow("TestPlain", text, win::WS_POPUP | win::WS_VISIBLE, 0, 0, cx, cy, nullptr, nullptr,
-                           nullptr, nullptr);
+  return win::CreateWindow("TestPlain", text, win::WS_POPUP | win::WS_VISIBLE, 0, 0, cx, cy, nullptr, nullptr, nullptr,
+                           nullptr);
 }
 
 TestApp::TestApp() {

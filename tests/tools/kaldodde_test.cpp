@@ -145,7 +145,9 @@ TEST(Kaldodde, ListenPrintsEachPushOnALineUntilTheServerEnds) {
   win::DdeDisconnect(conv);
   toolrun r = finish(listen);
   EXPECT_EQ(r.code, 0);
-  EXPECT_EQ(r.out, "KALDOEVENTS\tReport.Opened\nKALDOEVENTS\tSection.Complete.Body;line  break\nKALDOEVENTS\tReport.Complete\n");
+  EXPECT_EQ(
+      r.out,
+      "KALDOEVENTS\tReport.Opened\nKALDOEVENTS\tSection.Complete.Body;line  break\nKALDOEVENTS\tReport.Complete\n");
 }
 
 TEST(Kaldodde, NoServerAndAWrongCommandLine) {

@@ -158,18 +158,26 @@ mcrval str(uint8_t typ, const char* p) {
 std::string show(const mcrval& v) {
   char buf[64];
   switch (mvtyp(v)) {
-    case MVT_LONG: return "long " + std::to_string(mvlng(v));
-    case MVT_DOUBLE: std::snprintf(buf, sizeof buf, "double %g", mvdbl(v)); return buf;
-    case MVT_DATE: return "date " + std::to_string(mvlng(v)) + "/" + std::to_string(mvsec(v));
-    case MVT_STRRES: return std::string("string ") + mvstr(v) + (mvown(v) ? "" : " (not owned)");
-    case MVT_STRARG: return "arg " + std::string(mvstr(v), mvlen(v));
-    default: return "type " + std::to_string(mvtyp(v));
+    case MVT_LONG:
+      return "long " + std::to_string(mvlng(v));
+    case MVT_DOUBLE:
+      std::snprintf(buf, sizeof buf, "double %g", mvdbl(v));
+      return buf;
+    case MVT_DATE:
+      return "date " + std::to_string(mvlng(v)) + "/" + std::to_string(mvsec(v));
+    case MVT_STRRES:
+      return std::string("string ") + mvstr(v) + (mvown(v) ? "" : " (not owned)");
+    case MVT_STRARG:
+      return "arg " + std::string(mvstr(v), mvlen(v));
+    default:
+      return "type " + std::to_string(mvtyp(v));
   }
 }
 
 TEST_F(Engine, ValuesCrossTheSlotsBothWays) {
-  ASSERT_EQ(top("Echo", "function Echo(x) return x end\n"
-                        "function Kind(x) return math.type(x) or type(x) end"),
+  ASSERT_EQ(top("Echo",
+                "function Echo(x) return x end\n"
+                "function Kind(x) return math.type(x) or type(x) end"),
             TRX_OK);
   struct {
     mcrval in;
@@ -208,12 +216,13 @@ TEST_F(Engine, ValuesCrossTheSlotsBothWays) {
 }
 
 TEST_F(Engine, AFunctionResultOfNoSlotTypeIsARunTimeErrorAtTheFunction) {
-  ASSERT_EQ(top("R", "\nfunction R(k)\n"
-                     "  if k == 1 then return true end\n"
-                     "  if k == 2 then return {day = 1} end\n"
-                     "  if k == 3 then return end\n"
-                     "  return {day = 2, sec = 60}\n"
-                     "end"),
+  ASSERT_EQ(top("R",
+                "\nfunction R(k)\n"
+                "  if k == 1 then return true end\n"
+                "  if k == 2 then return {day = 1} end\n"
+                "  if k == 3 then return end\n"
+                "  return {day = 2, sec = 60}\n"
+                "end"),
             TRX_OK);
   const char* want[] = {"2: R returned a boolean value; a function returns a number, a text or a date",
                         "2: R returned a table that is no date {day = d, sec = s}",
@@ -235,11 +244,12 @@ TEST_F(Engine, BuiltinsPackTheirArgumentsAndRaiseTheirFailure) {
     if (idx == 1 && !res) return nullptr;
     return idx == 3 ? "Error in Yield()" : nullptr;
   };
-  ASSERT_EQ(top("M", "function M()\n"
-                     "  Show(1, 2.5, 'txt', {day = 3, sec = 4}, nil)\n"
-                     "  print(_Hwnd, _PI, _SampleString, '[' .. Event() .. ']')\n"
-                     "  Yield()\n"
-                     "end"),
+  ASSERT_EQ(top("M",
+                "function M()\n"
+                "  Show(1, 2.5, 'txt', {day = 3, sec = 4}, nil)\n"
+                "  print(_Hwnd, _PI, _SampleString, '[' .. Event() .. ']')\n"
+                "  Yield()\n"
+                "end"),
             TRX_OK);
   EXPECT_EQ(runprc(ins_, "M", 1, nullptr, 0, 0, nullptr), TRX_USRER);
   EXPECT_EQ(err(), "4: Error in Yield()");
@@ -291,13 +301,24 @@ TEST_F(Engine, ErrorsTellTheirLineAndText) {
 
 TEST_F(Engine, TheSandboxLeavesOutEveryForbiddenCall) {
   const char* forbidden[] = {
-      "io.open('/etc/passwd')",   "os.execute('true')",   "os.exit(0)",
-      "os.remove('x')",           "os.rename('x', 'y')",  "os.getenv('HOME')",
-      "os.tmpname()",             "os.setlocale('C')",    "require('os')",
-      "dofile('x.lua')",          "loadfile('x.lua')",    "load('\\27Lua')",
+      "io.open('/etc/passwd')",
+      "os.execute('true')",
+      "os.exit(0)",
+      "os.remove('x')",
+      "os.rename('x', 'y')",
+      "os.getenv('HOME')",
+      "os.tmpname()",
+      "os.setlocale('C')",
+      "require('os')",
+      "dofile('x.lua')",
+      "loadfile('x.lua')",
+      "load('\\27Lua')",
       "load(function() return '\\27Lua' end)",
-      "string.dump(print)",       "('').dump(print)",     "collectgarbage('count')",
-      "debug.getinfo(1)",         "package.loadlib('x', 'y')",
+      "string.dump(print)",
+      "('').dump(print)",
+      "collectgarbage('count')",
+      "debug.getinfo(1)",
+      "package.loadlib('x', 'y')",
   };
   for (const char* call : forbidden) {
     std::string src = std::string("function F()\n  ") + call + "\nend";
@@ -307,13 +328,14 @@ TEST_F(Engine, TheSandboxLeavesOutEveryForbiddenCall) {
     endrun(ins_);
   }
   // What a macro may use works.
-  ASSERT_EQ(top("F", "function F()\n"
-                     "  local t = os.time{year = 2024, month = 1, day = 2, hour = 12}\n"
-                     "  local s = os.date('!%Y', 0) .. os.difftime(t, t) .. type(os.clock())\n"
-                     "  s = s .. string.format('%03d', 7) .. table.concat({'a', 'b'}, ',') .. math.floor(2.5)\n"
-                     "  s = s .. utf8.char(65) .. coroutine.wrap(function() coroutine.yield('y') end)()\n"
-                     "  return s .. load('return 1')() .. select('#', 1, 2) .. tostring(pcall(error))\n"
-                     "end"),
+  ASSERT_EQ(top("F",
+                "function F()\n"
+                "  local t = os.time{year = 2024, month = 1, day = 2, hour = 12}\n"
+                "  local s = os.date('!%Y', 0) .. os.difftime(t, t) .. type(os.clock())\n"
+                "  s = s .. string.format('%03d', 7) .. table.concat({'a', 'b'}, ',') .. math.floor(2.5)\n"
+                "  s = s .. utf8.char(65) .. coroutine.wrap(function() coroutine.yield('y') end)()\n"
+                "  return s .. load('return 1')() .. select('#', 1, 2) .. tostring(pcall(error))\n"
+                "end"),
             TRX_OK);
   mcrval res;
   ASSERT_EQ(runfnc(ins_, "F", 1, nullptr, 0, 0, &res), TRX_OK) << err();
@@ -323,19 +345,20 @@ TEST_F(Engine, TheSandboxLeavesOutEveryForbiddenCall) {
 
 TEST_F(Engine, ARunawayRunStopsAtItsLineWhateverItCatches) {
   setlim(ins_, 50000);
-  ASSERT_EQ(top("Loop", "function Loop()\n"
-                        "  local n = 0\n"
-                        "  while true do\n"
-                        "    pcall(function() while true do n = n + 1 end end)\n"
-                        "  end\n"
-                        "end\n"
-                        "function Busy()\n"
-                        "  for i = 1, 30000 do Yield() end\n"
-                        "  return 1\n"
-                        "end\n"
-                        "function Co()\n"
-                        "  coroutine.wrap(function() while true do end end)()\n"
-                        "end"),
+  ASSERT_EQ(top("Loop",
+                "function Loop()\n"
+                "  local n = 0\n"
+                "  while true do\n"
+                "    pcall(function() while true do n = n + 1 end end)\n"
+                "  end\n"
+                "end\n"
+                "function Busy()\n"
+                "  for i = 1, 30000 do Yield() end\n"
+                "  return 1\n"
+                "end\n"
+                "function Co()\n"
+                "  coroutine.wrap(function() while true do end end)()\n"
+                "end"),
             TRX_OK);
   EXPECT_EQ(runprc(ins_, "Loop", 1, nullptr, 0, 0, nullptr), TRX_USRER);
   EXPECT_EQ(err(), "4: Macro stopped");

@@ -69,11 +69,11 @@ TEST(Accel, KeysWithExactlyTheirModifiersBecomeCommands) {
   };
   const Case cases[] = {
       {Qt::Key_F12, Qt::ControlModifier, true, 111},
-      {Qt::Key_F12, Qt::NoModifier, false, 0},                              // Ctrl is part of the key
-      {Qt::Key_F12, Qt::ControlModifier | Qt::AltModifier, false, 0},       // and Alt must be up
-      {Qt::Key_F12, Qt::ControlModifier | Qt::ShiftModifier, true, 0},      // greyed Print: held back
+      {Qt::Key_F12, Qt::NoModifier, false, 0},                          // Ctrl is part of the key
+      {Qt::Key_F12, Qt::ControlModifier | Qt::AltModifier, false, 0},   // and Alt must be up
+      {Qt::Key_F12, Qt::ControlModifier | Qt::ShiftModifier, true, 0},  // greyed Print: held back
       {Qt::Key_F1, Qt::NoModifier, true, 800},
-      {Qt::Key_F1, Qt::AltModifier | Qt::ShiftModifier, true, 1000},        // a system key
+      {Qt::Key_F1, Qt::AltModifier | Qt::ShiftModifier, true, 1000},  // a system key
       {Qt::Key_A, Qt::ControlModifier, false, 0},
   };
   for (const Case& c : cases) {

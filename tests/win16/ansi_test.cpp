@@ -8,8 +8,8 @@ using namespace win;
 TEST(Ansi, CaseMappingByCodePage) {
   struct {
     char lower, upper;
-  } pairs[] = {{'a', 'A'}, {'z', 'Z'}, {'\xe9', '\xc9'}, {'\xfe', '\xde'}, {'\x9a', '\x8a'},
-               {'\x9c', '\x8c'}, {'\xff', '\x9f'}};
+  } pairs[] = {{'a', 'A'},       {'z', 'Z'},       {'\xe9', '\xc9'}, {'\xfe', '\xde'},
+               {'\x9a', '\x8a'}, {'\x9c', '\x8c'}, {'\xff', '\x9f'}};
   for (auto p : pairs) {
     EXPECT_EQ(AnsiUpperChar(p.lower), p.upper);
     EXPECT_EQ(AnsiLowerChar(p.upper), p.lower);
@@ -38,7 +38,10 @@ TEST(Ansi, CollationOrdersLikeADictionary) {
   }
   EXPECT_EQ(lstrcmp("abc", "abc"), 0);
   EXPECT_EQ(lstrcmpi("abc", "ABC"), 0);
-  EXPECT_NE(lstrcmpi("abc", "\xe1" "bc"), 0);
+  EXPECT_NE(lstrcmpi("abc",
+                     "\xe1"
+                     "bc"),
+            0);
   EXPECT_LT(lstrcmpi("apple", "Banana"), 0);
 }
 
@@ -51,6 +54,8 @@ TEST(Ansi, Utf8RoundTripAndReplacement) {
   setconvtracehook([](std::string_view, int n) { replaced = n; });
   EXPECT_EQ(fromutf8("\xe4\xb8\xad-\xf0\x9f\x98\x80"), "?-?");  // no 1252 form
   EXPECT_EQ(replaced, 2);
-  EXPECT_EQ(fromutf8("a\xff" "b"), "a?b");  // broken UTF-8
+  EXPECT_EQ(fromutf8("a\xff"
+                     "b"),
+            "a?b");  // broken UTF-8
   setconvtracehook(nullptr);
 }

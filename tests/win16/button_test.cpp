@@ -34,12 +34,9 @@ TEST(Button, EachKindChangesItsStateByItsOwnRule) {
     DWORD style;
     std::vector<int> after;  // the state after each of three clicks
   } cases[] = {
-      {BS_PUSHBUTTON, {0, 0, 0}},
-      {BS_CHECKBOX, {0, 0, 0}},  // only BM_SETCHECK changes it
-      {BS_AUTOCHECKBOX, {1, 0, 1}},
-      {BS_AUTO3STATE, {1, 2, 0}},
-      {BS_RADIOBUTTON, {0, 0, 0}},
-      {BS_AUTORADIOBUTTON, {1, 1, 1}},
+      {BS_PUSHBUTTON, {0, 0, 0}},   {BS_CHECKBOX, {0, 0, 0}},  // only BM_SETCHECK changes it
+      {BS_AUTOCHECKBOX, {1, 0, 1}}, {BS_AUTO3STATE, {1, 2, 0}},
+      {BS_RADIOBUTTON, {0, 0, 0}},  {BS_AUTORADIOBUTTON, {1, 1, 1}},
   };
   int id = 10;
   for (const auto& c : cases) {

@@ -73,11 +73,15 @@ TEST(Clipboard, FormatsGoOutAndComeBackAsTheyWent) {
 
 TEST(Clipboard, TextFromAnotherProgramIsReadAsWindows1252) {
   ensureqtapp();
-  QGuiApplication::clipboard()->setText(QString::fromUtf8("Gr\xC3\xBC\xC3\x9F" "e\t1"));
+  QGuiApplication::clipboard()->setText(
+      QString::fromUtf8("Gr\xC3\xBC\xC3\x9F"
+                        "e\t1"));
   ASSERT_TRUE(OpenClipboard(nullptr));
   HGLOBAL g = GetClipboardData(CF_TEXT);
   ASSERT_NE(g, nullptr);
-  EXPECT_STREQ(static_cast<const char*>(GlobalLock(g)), "Gr\xFC\xDF" "e\t1");
+  EXPECT_STREQ(static_cast<const char*>(GlobalLock(g)),
+               "Gr\xFC\xDF"
+               "e\t1");
   GlobalUnlock(g);
   EXPECT_FALSE(IsClipboardFormatAvailable(RegisterClipboardFormat("Rich Text Format")));
   CloseClipboard();

@@ -22,7 +22,8 @@ struct Canvas {
   HWND wnd;
   HDC dc;
   Canvas() {
-    wnd = CreateWindow(wintest::recorder(), "", WS_POPUP | WS_VISIBLE, 0, 0, 64, 48, nullptr, nullptr, nullptr, nullptr);
+    wnd =
+        CreateWindow(wintest::recorder(), "", WS_POPUP | WS_VISIBLE, 0, 0, 64, 48, nullptr, nullptr, nullptr, nullptr);
     dc = GetDC(wnd);
     RECT all{0, 0, 64, 48};
     FillRect(dc, &all, GetStockBrush(WHITE_BRUSH));
@@ -49,7 +50,7 @@ struct Canvas {
 
 TEST(DeviceContext, RectangleAndLineCoverageFollowGdi) {
   Canvas c;
-  Rectangle(c.dc, 5, 5, 15, 15);  // black pen, white brush
+  Rectangle(c.dc, 5, 5, 15, 15);               // black pen, white brush
   EXPECT_EQ(c.row(5, 4, 16), ".##########.");  // 10 pixels: 5..14
   EXPECT_EQ(c.row(6, 4, 16), ".#........#.");
   EXPECT_EQ(c.row(14, 4, 16), ".##########.");
@@ -139,7 +140,7 @@ TEST(DeviceContext, ObjectsSelectionAndStaleHandles) {
   EXPECT_EQ(SelectObject(c.dc, prev), b);
   EXPECT_TRUE(DeleteObject(b));
   EXPECT_FALSE(DeleteObject(b));
-  EXPECT_EQ(SelectObject(c.dc, b), nullptr);  // stale
+  EXPECT_EQ(SelectObject(c.dc, b), nullptr);             // stale
   EXPECT_TRUE(DeleteObject(GetStockObject(BLACK_PEN)));  // stock objects stay
   EXPECT_TRUE(IsGDIObject(GetStockObject(BLACK_PEN)));
   LOGPEN lp;

@@ -101,24 +101,15 @@ TEST(Ddeml, AConversationFromConnectToItsEnd) {
   });
   serveuntil([&] { return s.seen.back() == "DISCONNECT"; });
   const std::vector<std::string> want = {
-      "CONNECT Other KDTEST",
-      "CONNECT System KDTEST",
-      "CONFIRM System",
-      "REQUEST Topics text",
-      "EXECUTE [ok]",
-      "EXECUTE [busy]",
-      "EXECUTE [no]",
-      "ADVSTART nope",
-      "ADVSTART EVT",
-      "EXECUTE [post]",
-      "ADVREQ EVT",
-      "ADVACK EVT",
-      "REQUEST acked text",
-      "ADVSTOP EVT",
-      "EXECUTE [bye]",
-      "CONNECT System KDTEST",
-      "CONFIRM System",
-      "DISCONNECT",
+      "CONNECT Other KDTEST", "CONNECT System KDTEST",
+      "CONFIRM System",       "REQUEST Topics text",
+      "EXECUTE [ok]",         "EXECUTE [busy]",
+      "EXECUTE [no]",         "ADVSTART nope",
+      "ADVSTART EVT",         "EXECUTE [post]",
+      "ADVREQ EVT",           "ADVACK EVT",
+      "REQUEST acked text",   "ADVSTOP EVT",
+      "EXECUTE [bye]",        "CONNECT System KDTEST",
+      "CONFIRM System",       "DISCONNECT",
   };
   EXPECT_EQ(s.seen, want);
 }
@@ -172,7 +163,9 @@ TEST(Ddeml, BrokenFramesAndAClientGoneMidRequestLeaveTheServerServing) {
     }
     return std::nullopt;
   };
-  auto word = [](uint32_t v) { return std::string{char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char(v >> 24)}; };
+  auto word = [](uint32_t v) {
+    return std::string{char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char(v >> 24)};
+  };
   struct broken {
     const char* what;
     bool connect;

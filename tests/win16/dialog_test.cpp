@@ -22,18 +22,19 @@ constexpr DWORD kpush = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
 // A name-and-age form: two labelled edits, a check box, a disabled edit, OK (default),
 // Cancel and a button with a mnemonic.
 std::vector<BYTE> form() {
-  return wintest::dialog(kdlg, 160, 90, "Person",
-                         {
-                             {4, 4, 40, 8, 200, WS_VISIBLE | SS_LEFT, DLGC_CLS_STATIC, "&Name:"},
-                             {50, 4, 100, 12, 101, WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, DLGC_CLS_EDIT, ""},
-                             {50, 20, 100, 12, 102, WS_VISIBLE | WS_TABSTOP | WS_BORDER, DLGC_CLS_EDIT, "30"},
-                             {50, 36, 100, 12, 103, WS_VISIBLE | WS_TABSTOP | WS_DISABLED | WS_BORDER, DLGC_CLS_EDIT, ""},
-                             {4, 52, 100, 10, 104, WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, DLGC_CLS_BUTTON, "&Married"},
-                             {4, 70, 40, 14, IDOK, kpush | BS_DEFPUSHBUTTON, DLGC_CLS_BUTTON, "OK"},
-                             {50, 70, 40, 14, IDCANCEL, kpush, DLGC_CLS_BUTTON, "Cancel"},
-                             {96, 70, 40, 14, 105, kpush, DLGC_CLS_BUTTON, "&Help"},
-                         },
-                         8, "Helv");
+  return wintest::dialog(
+      kdlg, 160, 90, "Person",
+      {
+          {4, 4, 40, 8, 200, WS_VISIBLE | SS_LEFT, DLGC_CLS_STATIC, "&Name:"},
+          {50, 4, 100, 12, 101, WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, DLGC_CLS_EDIT, ""},
+          {50, 20, 100, 12, 102, WS_VISIBLE | WS_TABSTOP | WS_BORDER, DLGC_CLS_EDIT, "30"},
+          {50, 36, 100, 12, 103, WS_VISIBLE | WS_TABSTOP | WS_DISABLED | WS_BORDER, DLGC_CLS_EDIT, ""},
+          {4, 52, 100, 10, 104, WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, DLGC_CLS_BUTTON, "&Married"},
+          {4, 70, 40, 14, IDOK, kpush | BS_DEFPUSHBUTTON, DLGC_CLS_BUTTON, "OK"},
+          {50, 70, 40, 14, IDCANCEL, kpush, DLGC_CLS_BUTTON, "Cancel"},
+          {96, 70, 40, 14, 105, kpush, DLGC_CLS_BUTTON, "&Help"},
+      },
+      8, "Helv");
 }
 
 struct Result {
@@ -72,7 +73,8 @@ LRESULT formproc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 HWND owner() {
-  HWND o = CreateWindow(wintest::recorder(), "owner", WS_OVERLAPPEDWINDOW, 20, 20, 400, 300, nullptr, nullptr, nullptr, nullptr);
+  HWND o = CreateWindow(wintest::recorder(), "owner", WS_OVERLAPPEDWINDOW, 20, 20, 400, 300, nullptr, nullptr, nullptr,
+                        nullptr);
   ShowWindow(o, SW_SHOW);
   return o;
 }

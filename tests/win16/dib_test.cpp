@@ -47,11 +47,14 @@ std::vector<BYTE> dib2x2(WORD bits, const COLORREF px[4]) {
     for (int r = 0; r < 2; ++r) d.insert(d.begin() + 40 + 8 * r + 6, 2, 0);  // rows of 8 bytes
   } else {
     put32(32, 4);
-    for (int i = 0; i < 4; ++i) d.push_back(GetBValue(px[i])), d.push_back(GetGValue(px[i])), d.push_back(GetRValue(px[i])), d.push_back(0);
+    for (int i = 0; i < 4; ++i)
+      d.push_back(GetBValue(px[i])), d.push_back(GetGValue(px[i])), d.push_back(GetRValue(px[i])), d.push_back(0);
     for (int row : {1, 0}) {
       BYTE r[4] = {};
-      if (bits == 8) r[0] = BYTE(row * 2), r[1] = BYTE(row * 2 + 1);
-      else if (bits == 4) r[0] = BYTE((row * 2) << 4 | (row * 2 + 1));
+      if (bits == 8)
+        r[0] = BYTE(row * 2), r[1] = BYTE(row * 2 + 1);
+      else if (bits == 4)
+        r[0] = BYTE((row * 2) << 4 | (row * 2 + 1));
       d.insert(d.end(), r, r + 4);
     }
   }
@@ -66,7 +69,8 @@ TEST(Dib, EachFormStretchesOntoTheContext) {
     Mem m(4, 4);
     EXPECT_EQ(StretchDIBits(m.dc, 0, 0, 4, 4, 0, 0, 2, 2, d.data(), d.size(), DIB_RGB_COLORS, SRCCOPY), 2) << bits;
     for (int y = 0; y < 4; ++y)
-      for (int x = 0; x < 4; ++x) EXPECT_EQ(GetPixel(m.dc, x, y), PX[(y / 2) * 2 + x / 2]) << bits << " " << x << "," << y;
+      for (int x = 0; x < 4; ++x)
+        EXPECT_EQ(GetPixel(m.dc, x, y), PX[(y / 2) * 2 + x / 2]) << bits << " " << x << "," << y;
   }
 }
 

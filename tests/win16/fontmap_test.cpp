@@ -30,17 +30,16 @@ TEST(FontMap, WindowsFacesResolveToMetricCompatibleFaces) {
     BYTE pf;
     const char* want;
   } cases[] = {
-      {"Arial", 0, "Liberation Sans"},          {"Times New Roman", 0, "Liberation Serif"},
-      {"Courier New", 0, "Liberation Mono"},    {"Helv", 0, "Liberation Sans"},
-      {"MS Sans Serif", 0, "Liberation Sans"},  {"System", 0, "Liberation Sans"},
-      {"Modern", 0, "Liberation Sans"},         {"Tms Rmn", 0, "Liberation Serif"},
-      {"MS Serif", 0, "Liberation Serif"},      {"Courier", 0, "Liberation Mono"},
-      {"", FF_ROMAN, "Liberation Serif"},       {"", FF_MODERN | FIXED_PITCH, "Liberation Mono"},
+      {"Arial", 0, "Liberation Sans"},         {"Times New Roman", 0, "Liberation Serif"},
+      {"Courier New", 0, "Liberation Mono"},   {"Helv", 0, "Liberation Sans"},
+      {"MS Sans Serif", 0, "Liberation Sans"}, {"System", 0, "Liberation Sans"},
+      {"Modern", 0, "Liberation Sans"},        {"Tms Rmn", 0, "Liberation Serif"},
+      {"MS Serif", 0, "Liberation Serif"},     {"Courier", 0, "Liberation Mono"},
+      {"", FF_ROMAN, "Liberation Serif"},      {"", FF_MODERN | FIXED_PITCH, "Liberation Mono"},
       {"", FF_SWISS, "Liberation Sans"},
   };
   for (auto& c : cases)
-    EXPECT_EQ(QFontInfo(qfontfor(logfont(c.face, c.pf), 200)).family().toStdString(), c.want)
-        << '"' << c.face << '"';
+    EXPECT_EQ(QFontInfo(qfontfor(logfont(c.face, c.pf), 200)).family().toStdString(), c.want) << '"' << c.face << '"';
 }
 
 TEST(FontMap, TextMeasuresAsTheSumOfAdvanceWidths) {

@@ -16,7 +16,6 @@ using wintest::Parent;
 
 namespace {
 
-
 std::string item(HWND h, UINT get, int i) {
   char buf[256] = {};
   SendMessage(h, get, WPARAM(i), reinterpret_cast<LPARAM>(buf));
@@ -43,9 +42,13 @@ TEST(ListBox, SortedItemsDataAndSearches) {
     const char* text;
     LRESULT want;
   } finds[] = {
-      {LB_FINDSTRING, -1, "AP", 0},  {LB_FINDSTRING, 0, "ap", 1},   {LB_FINDSTRING, 1, "ap", 0},  // wraps
-      {LB_FINDSTRING, -1, "\xc9", 3}, {LB_FINDSTRING, -1, "kiwi", LB_ERR},
-      {LB_FINDSTRINGEXACT, -1, "ap", LB_ERR}, {LB_FINDSTRINGEXACT, -1, "BANANA", 2},
+      {LB_FINDSTRING, -1, "AP", 0},
+      {LB_FINDSTRING, 0, "ap", 1},
+      {LB_FINDSTRING, 1, "ap", 0},  // wraps
+      {LB_FINDSTRING, -1, "\xc9", 3},
+      {LB_FINDSTRING, -1, "kiwi", LB_ERR},
+      {LB_FINDSTRINGEXACT, -1, "ap", LB_ERR},
+      {LB_FINDSTRINGEXACT, -1, "BANANA", 2},
   };
   for (const auto& f : finds)
     EXPECT_EQ(SendMessage(l, f.msg, WPARAM(f.start), reinterpret_cast<LPARAM>(f.text)), f.want) << f.text;

@@ -26,7 +26,8 @@ struct Mdi {
     winmenu = CreatePopupMenu();
     AppendMenu(winmenu, MF_STRING, 190, "&Cascade");
     AppendMenu(bar, MF_POPUP, reinterpret_cast<uintptr_t>(winmenu), "&Window");
-    frame = CreateWindow(wintest::recorder(), "Frame", WS_OVERLAPPEDWINDOW, 0, 0, 600, 400, nullptr, bar, nullptr, nullptr);
+    frame =
+        CreateWindow(wintest::recorder(), "Frame", WS_OVERLAPPEDWINDOW, 0, 0, 600, 400, nullptr, bar, nullptr, nullptr);
     CLIENTCREATESTRUCT ccs{winmenu, 5000};
     RECT rc;
     GetClientRect(frame, &rc);
@@ -193,7 +194,9 @@ TEST(Mdi, AMaximisedChildFillsTheClientNamesTheFrameAndPassesOnToTheNext) {
 
 TEST(Mdi, SystemKeysAndTheCloseGoThroughTheClient) {
   Mdi m;
-  wintest::answers()[WM_SYSCOMMAND] = [](HWND w, WPARAM wp, LPARAM lp) { return childdefault(w, WM_SYSCOMMAND, wp, lp); };
+  wintest::answers()[WM_SYSCOMMAND] = [](HWND w, WPARAM wp, LPARAM lp) {
+    return childdefault(w, WM_SYSCOMMAND, wp, lp);
+  };
   wintest::answers()[WM_CLOSE] = [](HWND w, WPARAM wp, LPARAM lp) { return childdefault(w, WM_CLOSE, wp, lp); };
   HWND a = m.create("A"), b = m.create("B");
   MSG key{b, WM_KEYDOWN, VK_F6, 0};  // without Ctrl

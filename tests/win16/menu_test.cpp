@@ -65,8 +65,8 @@ TEST(Menu, LoadsTheResourceTreeWithItsStates) {
   HMENU file = GetSubMenu(m, 0);
   ASSERT_EQ(GetMenuItemCount(file), 4);
   EXPECT_EQ(GetMenuItemID(file, 0), 111u);
-  EXPECT_EQ(GetMenuItemID(file, 1), 0u);          // separator
-  EXPECT_EQ(GetMenuItemID(file, 2), UINT(-1));    // pop-up
+  EXPECT_EQ(GetMenuItemID(file, 1), 0u);        // separator
+  EXPECT_EQ(GetMenuItemID(file, 2), UINT(-1));  // pop-up
   EXPECT_EQ(GetMenuItemID(file, 3), 107u);
   EXPECT_EQ(GetMenuItemID(GetSubMenu(file, 2), 0), 120u);
   EXPECT_EQ(GetMenuState(m, 0, MF_BYPOSITION), MF_POPUP | (4u << 8));  // item count in the high byte
@@ -101,7 +101,7 @@ TEST(Menu, ItemsAreAddedChangedAndTakenAway) {
   HMENU bar = CreateMenu(), pop = CreatePopupMenu();
   EXPECT_TRUE(AppendMenu(pop, MF_STRING, 10, "&Ten"));
   EXPECT_TRUE(AppendMenu(pop, MF_STRING, 30, "&Thirty"));
-  EXPECT_TRUE(InsertMenu(pop, 30, MF_BYCOMMAND | MF_STRING, 20, "T&wenty"));  // before 30
+  EXPECT_TRUE(InsertMenu(pop, 30, MF_BYCOMMAND | MF_STRING, 20, "T&wenty"));   // before 30
   EXPECT_TRUE(InsertMenu(pop, 99, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr));  // past the end: appended
   EXPECT_TRUE(AppendMenu(bar, MF_POPUP, reinterpret_cast<uintptr_t>(pop), "&Numbers"));
   EXPECT_FALSE(AppendMenu(bar, MF_POPUP, 12345, "bad"));  // not a menu
@@ -177,7 +177,7 @@ TEST(Menu, TheLoopSendsItsMessagesAndPostsTheChosenCommand) {
   struct Case {
     LPARAM key;  // the character of Alt+key, 0 for F10
     UINT answer;
-    int popup;   // the bar item opened, -1 none
+    int popup;  // the bar item opened, -1 none
     UINT command;
   };
   const Case cases[] = {

@@ -20,8 +20,8 @@ using wintest::only;
 namespace {
 
 HWND top() {
-  HWND t = CreateWindow(wintest::recorder(), "t", WS_POPUP | WS_BORDER, 10, 10, 200, 100, nullptr, nullptr,
-                        nullptr, nullptr);
+  HWND t = CreateWindow(wintest::recorder(), "t", WS_POPUP | WS_BORDER, 10, 10, 200, 100, nullptr, nullptr, nullptr,
+                        nullptr);
   ShowWindow(t, SW_SHOW);
   return t;
 }

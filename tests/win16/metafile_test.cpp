@@ -140,8 +140,8 @@ TEST(MetaFile, AStretchedCopyCarriesABottomUpPictureOfTheSource) {
   EXPECT_EQ(dib[14], 24);
   EXPECT_EQ(dw(20), 24u);  // two rows of 9 bytes padded to 12
   ASSERT_EQ(dib.size(), 40u + 24u);
-  const std::vector<BYTE> rows = {30, 20, 10, 30, 20, 10, 30, 20, 10, 0, 0, 0,  // the bottom row first
-                                  0,  0,  255, 0, 255, 0, 255, 0, 0, 0, 0, 0};
+  const std::vector<BYTE> rows = {30, 20, 10,  30, 20,  10, 30,  20, 10, 0, 0, 0,  // the bottom row first
+                                  0,  0,  255, 0,  255, 0,  255, 0,  0,  0, 0, 0};
   EXPECT_EQ(std::vector<BYTE>(dib.begin() + 40, dib.end()), rows);
 }
 

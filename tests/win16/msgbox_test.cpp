@@ -31,8 +31,10 @@ void inspect(HWND dlg, int) {
     GetWindowText(c, buf, sizeof buf);
     std::string k = cls;
     if (k == "Button") seen.buttons.push_back(GetDlgCtrlID(c));
-    if (k == "Static" && (GetWindowLong(c, GWL_STYLE) & 0x1F) == SS_ICON) seen.icon = SendMessage(c, STM_GETICON, 0, 0) != 0;
-    else if (k == "Static") seen.text = buf;
+    if (k == "Static" && (GetWindowLong(c, GWL_STYLE) & 0x1F) == SS_ICON)
+      seen.icon = SendMessage(c, STM_GETICON, 0, 0) != 0;
+    else if (k == "Static")
+      seen.text = buf;
   }
   char cap[64];
   GetWindowText(dlg, cap, sizeof cap);

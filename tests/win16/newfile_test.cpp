@@ -53,8 +53,10 @@ TEST(NewFile, TheTargetChangesOnlyOnCommitAndALinkStays) {
       EXPECT_FALSE(nf.tmp.empty());
       ASSERT_TRUE(win::WriteAll(nf.fd, "new"));
       EXPECT_EQ(slurp(c.file), c.had ? "old" : "") << "nothing shows before the commit";
-      if (commit) EXPECT_TRUE(win::CommitNewFile(&nf));
-      else win::DiscardNewFile(&nf);
+      if (commit)
+        EXPECT_TRUE(win::CommitNewFile(&nf));
+      else
+        win::DiscardNewFile(&nf);
       EXPECT_EQ(slurp(c.file), commit ? "new" : c.had ? "old" : "");
       EXPECT_EQ(fs::exists(c.file), commit || c.had);
       if (c.had) EXPECT_EQ(fs::status(c.file).permissions(), fs::perms(0640));

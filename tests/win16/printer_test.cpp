@@ -17,16 +17,15 @@ TEST(Printer, DriversAreFoundByNameWithOrWithoutTheirExtension) {
   struct {
     const char* name;
     bool found;
-  } cases[] = {{"KALDOPDF", true},  {"kaldopdf.drv", true}, {"KALDOCUPS.DRV", true},
-               {"HPPCL5A", false},  {"KALDOPDF.exe", false}, {"", false}};
+  } cases[] = {{"KALDOPDF", true}, {"kaldopdf.drv", true},  {"KALDOCUPS.DRV", true},
+               {"HPPCL5A", false}, {"KALDOPDF.exe", false}, {"", false}};
   for (auto& c : cases) EXPECT_EQ(LoadPrinterDriver(c.name) != nullptr, c.found) << c.name;
   EXPECT_EQ(LoadPrinterDriver(nullptr), nullptr);
 }
 
 TEST(Printer, PdfPrinterFillsAndMergesItsDevMode) {
   HDRIVER drv = LoadPrinterDriver("KALDOPDF");
-  EXPECT_EQ(ExtDeviceMode(nullptr, drv, nullptr, "KALDO PDF", "FILE:", nullptr, nullptr, 0),
-            int(sizeof(DEVMODE)));
+  EXPECT_EQ(ExtDeviceMode(nullptr, drv, nullptr, "KALDO PDF", "FILE:", nullptr, nullptr, 0), int(sizeof(DEVMODE)));
   DEVMODE dm;
   ASSERT_EQ(ExtDeviceMode(nullptr, drv, &dm, "KALDO PDF", "FILE:", nullptr, nullptr, DM_COPY), 1);
   EXPECT_STREQ(dm.dmDeviceName, "KALDO PDF");
@@ -44,8 +43,7 @@ TEST(Printer, PdfPrinterFillsAndMergesItsDevMode) {
   in.dmPaperSize = DMPAPER_A4;
   in.dmCopies = 9;  // not named in dmFields: not taken
   DEVMODE out;
-  ASSERT_EQ(ExtDeviceMode(nullptr, drv, &out, "KALDO PDF", "FILE:", &in, nullptr,
-                          DM_IN_BUFFER | DM_OUT_BUFFER), 1);
+  ASSERT_EQ(ExtDeviceMode(nullptr, drv, &out, "KALDO PDF", "FILE:", &in, nullptr, DM_IN_BUFFER | DM_OUT_BUFFER), 1);
   EXPECT_EQ(out.dmOrientation, DMORIENT_LANDSCAPE);
   EXPECT_EQ(out.dmPaperSize, DMPAPER_A4);
   EXPECT_EQ(out.dmPaperWidth, 2100);
@@ -61,8 +59,8 @@ TEST(Printer, PaperListsAnswerSizeQueryThenFill) {
   DWORD n = DeviceCapabilities(drv, "KALDO PDF", "FILE:", DC_PAPERS, nullptr, nullptr);
   ASSERT_GT(n, 0u);
   std::vector<int16_t> codes(n);
-  EXPECT_EQ(DeviceCapabilities(drv, "KALDO PDF", "FILE:", DC_PAPERS,
-                               reinterpret_cast<char*>(codes.data()), nullptr), n);
+  EXPECT_EQ(DeviceCapabilities(drv, "KALDO PDF", "FILE:", DC_PAPERS, reinterpret_cast<char*>(codes.data()), nullptr),
+            n);
   for (int16_t want : {DMPAPER_LETTER, DMPAPER_LEGAL, DMPAPER_A4, DMPAPER_ENV_10})
     EXPECT_NE(std::find(codes.begin(), codes.end(), want), codes.end()) << want;
   EXPECT_EQ(DeviceCapabilities(drv, "KALDO PDF", "FILE:", 99, nullptr, nullptr), DWORD(-1));

@@ -22,9 +22,7 @@ namespace {
 
 using kaldotest::slurp;
 
-void spit(const fs::path& p, const std::string& text) {
-  std::ofstream(p, std::ios::binary) << text;
-}
+void spit(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
 
 // Every test gets a settings folder of its own.
 class Profile : public ::testing::Test {
@@ -50,14 +48,22 @@ TEST_F(Profile, FreshFolderGetsUnitedStatesWinIniWithThePdfPrinter) {
   } cases[] = {
       {"windows", "device", "KALDO PDF,KALDOPDF,FILE:"},
       {"devices", "KALDO PDF", "KALDOPDF,FILE:"},
-      {"intl", "iCountry", "1"},      {"intl", "iMeasure", "1"},
-      {"intl", "sShortDate", "M/d/yy"}, {"intl", "sLongDate", "dddd, MMMM dd, yyyy"},
-      {"intl", "sCurrency", "$"},     {"intl", "iCurrency", "0"},
-      {"intl", "iNegCurr", "0"},      {"intl", "iCurrDigits", "2"},
-      {"intl", "iDigits", "2"},       {"intl", "sThousand", ","},
-      {"intl", "sDecimal", "."},      {"intl", "sList", ","},
-      {"intl", "iTime", "0"},         {"intl", "sTime", ":"},
-      {"intl", "s1159", "AM"},        {"intl", "s2359", "PM"},
+      {"intl", "iCountry", "1"},
+      {"intl", "iMeasure", "1"},
+      {"intl", "sShortDate", "M/d/yy"},
+      {"intl", "sLongDate", "dddd, MMMM dd, yyyy"},
+      {"intl", "sCurrency", "$"},
+      {"intl", "iCurrency", "0"},
+      {"intl", "iNegCurr", "0"},
+      {"intl", "iCurrDigits", "2"},
+      {"intl", "iDigits", "2"},
+      {"intl", "sThousand", ","},
+      {"intl", "sDecimal", "."},
+      {"intl", "sList", ","},
+      {"intl", "iTime", "0"},
+      {"intl", "sTime", ":"},
+      {"intl", "s1159", "AM"},
+      {"intl", "s2359", "PM"},
       {"intl", "iLZero", "0"},
   };
   for (auto& c : cases) {
@@ -91,17 +97,19 @@ TEST_F(Profile, ReadsHandWrittenFilesAsThePlatformDoes) {
   struct {
     const char *sec, *key, *want;
   } cases[] = {
-      {"ONE", "KEY1", "spaced value"}, {"one", "quoted", "  kept  "},
-      {"one", "single", "x"},          {"one", "novalue", "dflt"},
-      {"one", "key2", "dflt"},         {"one", "empty", ""},
+      {"ONE", "KEY1", "spaced value"}, {"one", "quoted", "  kept  "}, {"one", "single", "x"},
+      {"one", "novalue", "dflt"},      {"one", "key2", "dflt"},       {"one", "empty", ""},
       {"two", "key1", "second"},       {"one", "key3", "dflt"},
   };
   for (auto& c : cases) EXPECT_EQ(get(c.sec, c.key, "dflt", 256, "hand.ini"), c.want) << c.key;
   struct {
     const char* key;
     int dflt, want;
-  } ints[] = {{"num", 5, -12}, {"word", 5, 0}, {"empty", 5, 5}, {"missing", -1, -1},
-             {"huge", 5, -999999999}};  // digits stop before the value overflows
+  } ints[] = {{"num", 5, -12},
+              {"word", 5, 0},
+              {"empty", 5, 5},
+              {"missing", -1, -1},
+              {"huge", 5, -999999999}};  // digits stop before the value overflows
   for (auto& c : ints) EXPECT_EQ(GetPrivateProfileInt("one", c.key, c.dflt, "hand.ini"), c.want);
   // Rewriting one key leaves every other line, and the file's line ends, as they were.
   ASSERT_TRUE(WritePrivateProfileString("two", "key1", "changed", "hand.ini"));
@@ -151,7 +159,8 @@ TEST_F(Profile, KeepsWindows1252TextsAsUtf8OnDisk) {
 
 TEST_F(Profile, WrittenTextsStayOnTheirOwnLine) {
   // A file name with line breaks in it adds no section or key of its own.
-  ASSERT_TRUE(WritePrivateProfileString("definer", "File1", "C:\\a.kdf\r\n[windows]\r\ndevice=Evil,X,LPT1:", "kaldo.ini"));
+  ASSERT_TRUE(
+      WritePrivateProfileString("definer", "File1", "C:\\a.kdf\r\n[windows]\r\ndevice=Evil,X,LPT1:", "kaldo.ini"));
   ASSERT_TRUE(WritePrivateProfileString("definer", "Snap\nUnits", "90\rCM", "kaldo.ini"));
   EXPECT_EQ(slurp(home_ / "kaldo.ini"), "[definer]\r\nFile1=C:\\a.kdf\r\nSnap=90\r\n");
   EXPECT_EQ(get("windows", "device", "none"), "none");

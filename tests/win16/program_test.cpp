@@ -59,11 +59,14 @@ TEST(Program, SecondCopyBringsTheFirstToTheFront) {
   EXPECT_EQ(st.st_mode & 0777, 0700u);
 
   wintest::reset();
-  HWND first = CreateWindow(wintest::recorder(), "first", WS_OVERLAPPEDWINDOW, 0, 0, 100, 80, nullptr, nullptr, nullptr, nullptr);
+  HWND first = CreateWindow(wintest::recorder(), "first", WS_OVERLAPPEDWINDOW, 0, 0, 100, 80, nullptr, nullptr, nullptr,
+                            nullptr);
   HWND other = CreateWindow("Edit", "other", WS_OVERLAPPEDWINDOW, 0, 0, 100, 80, nullptr, nullptr, nullptr, nullptr);
   ShowWindow(first, SW_SHOW);
-  if (other) ShowWindow(other, SW_SHOW);
-  else other = first;
+  if (other)
+    ShowWindow(other, SW_SHOW);
+  else
+    other = first;
   ShowWindow(first, SW_MINIMIZE);
   setenv("KALDO_OTHER_COPY", std::getenv("XDG_RUNTIME_DIR"), 1);
   char self[512];

@@ -181,9 +181,10 @@ TEST(PrinterDc, EnumeratesFacesAndStyles) {
   EXPECT_TRUE(s.faces.empty());
   // A procedure that answers 0 stops the enumeration.
   int calls = 0;
-  EnumFonts(ic, nullptr, [](const LOGFONT*, const TEXTMETRIC*, int, LPARAM d) -> int {
-    return ++*reinterpret_cast<int*>(d), 0;
-  }, reinterpret_cast<LPARAM>(&calls));
+  EnumFonts(
+      ic, nullptr,
+      [](const LOGFONT*, const TEXTMETRIC*, int, LPARAM d) -> int { return ++*reinterpret_cast<int*>(d), 0; },
+      reinterpret_cast<LPARAM>(&calls));
   EXPECT_EQ(calls, 1);
   DeleteDC(ic);
 }

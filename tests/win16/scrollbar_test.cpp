@@ -16,7 +16,8 @@ using namespace win;
 
 TEST(ScrollBar, ActionsNotifyButOnlyTheProgramMovesTheThumb) {
   wintest::reset();
-  HWND w = CreateWindow(wintest::recorder(), "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
+  HWND w =
+      CreateWindow(wintest::recorder(), "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
   HWND sb = CreateWindow("ScrollBar", "", WS_CHILD | WS_VISIBLE | SBS_VERT, 280, 0, 17, 200, w,
                          reinterpret_cast<HMENU>(intptr_t(5)), nullptr, nullptr);
   SetScrollRange(sb, SB_CTL, 0, 50, TRUE);

@@ -42,11 +42,15 @@ TEST(Static, TextIconsAndFrames) {
   static const IconResource icons[] = {{"stop", px.c_str()}};
   static const ResourceSet res{{}, {}, icons};
   HINSTANCE inst = CreateInstance(&res);
-  HWND w = CreateWindow(wintest::recorder(), "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
+  HWND w =
+      CreateWindow(wintest::recorder(), "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
   HWND text = CreateWindow("static", "", WS_CHILD | WS_VISIBLE | SS_LEFT, 0, 0, 120, 40, w, nullptr, inst, nullptr);
-  HWND icon = CreateWindow("static", "stop", WS_CHILD | WS_VISIBLE | SS_ICON, 150, 10, 10, 10, w, nullptr, inst, nullptr);
-  HWND frame = CreateWindow("static", "", WS_CHILD | WS_VISIBLE | SS_BLACKFRAME, 200, 100, 20, 10, w, nullptr, inst, nullptr);
-  HWND missing = CreateWindow("static", "nosuch", WS_CHILD | WS_VISIBLE | SS_ICON, 250, 10, 10, 10, w, nullptr, inst, nullptr);
+  HWND icon =
+      CreateWindow("static", "stop", WS_CHILD | WS_VISIBLE | SS_ICON, 150, 10, 10, 10, w, nullptr, inst, nullptr);
+  HWND frame =
+      CreateWindow("static", "", WS_CHILD | WS_VISIBLE | SS_BLACKFRAME, 200, 100, 20, 10, w, nullptr, inst, nullptr);
+  HWND missing =
+      CreateWindow("static", "nosuch", WS_CHILD | WS_VISIBLE | SS_ICON, 250, 10, 10, 10, w, nullptr, inst, nullptr);
   wintest::drain();
   EXPECT_EQ(inked(text), 0);
   SetWindowText(text, "Some words that wrap");

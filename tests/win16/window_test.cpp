@@ -86,7 +86,8 @@ TEST(Window, CreateSendsItsMessagesInOrderWithTheCreateRecord) {
     EXPECT_STREQ(cs->lpszName, "made");
     return 0;
   };
-  HWND t = CreateWindow(wintest::recorder(), "made", WS_OVERLAPPEDWINDOW, 0, 0, 100, 80, nullptr, nullptr, nullptr, &param);
+  HWND t =
+      CreateWindow(wintest::recorder(), "made", WS_OVERLAPPEDWINDOW, 0, 0, 100, 80, nullptr, nullptr, nullptr, &param);
   ASSERT_TRUE(t);
   std::vector<UINT> msgs;
   for (const auto& s : wintest::log()) msgs.push_back(s.msg);
@@ -117,8 +118,8 @@ TEST(Window, LongsWordsAndSubclassing) {
 
   static WNDPROC old = nullptr;
   static int sub = 0;
-  old = reinterpret_cast<WNDPROC>(SetWindowLongPtr(t, GWLP_WNDPROC, reinterpret_cast<intptr_t>(
-      +[](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+  old = reinterpret_cast<WNDPROC>(SetWindowLongPtr(
+      t, GWLP_WNDPROC, reinterpret_cast<intptr_t>(+[](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
         if (m == WM_USER) ++sub;
         return CallWindowProc(old, w, m, wp, lp);
       })));
@@ -270,8 +271,7 @@ TEST(Window, ScrollingMovesThePixelsAndInvalidatesTheUncoveredStrip) {
   RECT bad{0, 100, 300, 110};
   InvalidateRect(w, &bad, FALSE);
   ScrollWindow(w, 0, -30, nullptr, nullptr);
-  for (int y : {0, 69, 169})
-    EXPECT_EQ(GetPixel(dc, 150, y), band(y + 30)) << y;
+  for (int y : {0, 69, 169}) EXPECT_EQ(GetPixel(dc, 150, y), band(y + 30)) << y;
   RECT u;
   ASSERT_TRUE(GetUpdateRect(w, &u, FALSE));
   EXPECT_EQ(u.top, 70);  // the invalid rows moved up with the picture

@@ -103,7 +103,8 @@ struct options {
 
 int openconv(kaldodde::ddecli& c, const options& o) {
   if (!c.open(kaldodde::sockpath(SERVICE), o.wait * 1000)) {
-    std::fprintf(stderr, "kaldodde: no server answers (no kaldorun serves %s on this user's runtime folder)\n", SERVICE);
+    std::fprintf(stderr, "kaldodde: no server answers (no kaldorun serves %s on this user's runtime folder)\n",
+                 SERVICE);
     return XNOSRV;
   }
   if (!c.connect(SERVICE, o.topic)) {
@@ -162,7 +163,8 @@ int listen(kaldodde::ddecli& c, const std::string& item) {
 int topics(const options& o) {
   kaldodde::ddecli c;
   if (!c.open(kaldodde::sockpath(SERVICE), o.wait * 1000)) {
-    std::fprintf(stderr, "kaldodde: no server answers (no kaldorun serves %s on this user's runtime folder)\n", SERVICE);
+    std::fprintf(stderr, "kaldodde: no server answers (no kaldorun serves %s on this user's runtime folder)\n",
+                 SERVICE);
     return XNOSRV;
   }
   win::DdeFrame a;

@@ -76,7 +76,8 @@ field fieldfor(sqlite3_stmt* st, int i, size_t maxlen, int valtype) {
 int main(int argc, char** argv) {
   if (argc != 4) die("usage: sqlite2dbf DATABASE OUT.DBF \"SELECT ...\"");
   sqlite3* db;
-  if (sqlite3_open_v2(argv[1], &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) die(std::string("cannot open ") + argv[1]);
+  if (sqlite3_open_v2(argv[1], &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+    die(std::string("cannot open ") + argv[1]);
   sqlite3_stmt* st;
   if (sqlite3_prepare_v2(db, argv[3], -1, &st, nullptr) != SQLITE_OK) die(sqlite3_errmsg(db));
   int n = sqlite3_column_count(st);

@@ -81,12 +81,18 @@ std::string unxml(const std::string& s) {
     size_t e = s.find(';', i);
     if (e == std::string::npos) die("report: bad entity");
     std::string ent = s.substr(i + 1, e - i - 1);
-    if (ent == "quot") r += '"';
-    else if (ent == "lt") r += '<';
-    else if (ent == "gt") r += '>';
-    else if (ent == "amp") r += '&';
-    else if (ent == "apos") r += '\'';
-    else die("report: unknown entity &" + ent + ";");
+    if (ent == "quot")
+      r += '"';
+    else if (ent == "lt")
+      r += '<';
+    else if (ent == "gt")
+      r += '>';
+    else if (ent == "amp")
+      r += '&';
+    else if (ent == "apos")
+      r += '\'';
+    else
+      die("report: unknown entity &" + ent + ";");
     i = e;
   }
   return r;
@@ -135,7 +141,8 @@ std::unique_ptr<xel> parsexml(const std::string& s) {
       while (p < tag.size() && isspace(static_cast<unsigned char>(tag[p]))) ++p;
       if (p >= tag.size()) break;
       size_t eq = tag.find('=', p);
-      if (eq == std::string::npos || eq + 1 >= tag.size() || tag[eq + 1] != '"') die("report: bad attribute in <" + el->name + ">");
+      if (eq == std::string::npos || eq + 1 >= tag.size() || tag[eq + 1] != '"')
+        die("report: bad attribute in <" + el->name + ">");
       size_t q = tag.find('"', eq + 2);
       if (q == std::string::npos) die("report: open attribute");
       el->attr[tag.substr(p, eq - p)] = unxml(tag.substr(eq + 2, q - eq - 2));
@@ -223,7 +230,9 @@ std::vector<gramtok> lexgram(const std::string& src, size_t pos, int line) {
       ++i;
     } else if (isalpha(static_cast<unsigned char>(c)) || c == '_' || c == '.') {
       size_t b = i;
-      while (i < src.size() && (isalnum(static_cast<unsigned char>(src[i])) || src[i] == '_' || src[i] == '.' || src[i] == '-')) ++i;
+      while (i < src.size() &&
+             (isalnum(static_cast<unsigned char>(src[i])) || src[i] == '_' || src[i] == '.' || src[i] == '-'))
+        ++i;
       out.push_back({gramtok::ID, src.substr(b, i - b), line});
     } else {
       die("grammar:" + std::to_string(line) + ": unexpected '" + std::string(1, c) + "' in the rules");
@@ -237,7 +246,9 @@ std::vector<gramtok> lexgram(const std::string& src, size_t pos, int line) {
 void parseact(const gramtok& t, gramrule& r) {
   std::string s = t.s;
   size_t i = 0;
-  auto skip = [&] { while (i < s.size() && isspace(static_cast<unsigned char>(s[i]))) ++i; };
+  auto skip = [&] {
+    while (i < s.size() && isspace(static_cast<unsigned char>(s[i]))) ++i;
+  };
   skip();
   size_t b = i;
   while (i < s.size() && (isalnum(static_cast<unsigned char>(s[i])) || s[i] == '_')) ++i;
@@ -285,8 +296,10 @@ std::vector<gramrule> readgram(const std::string& src) {
       r.line = toks[i].line;
       bool empty = false;
       while (toks[i].k == gramtok::ID || toks[i].k == gramtok::STR || toks[i].k == gramtok::EMPTY) {
-        if (toks[i].k == gramtok::EMPTY) empty = true;
-        else r.rhs.push_back(toks[i].s);
+        if (toks[i].k == gramtok::EMPTY)
+          empty = true;
+        else
+          r.rhs.push_back(toks[i].s);
         ++i;
       }
       if (empty && !r.rhs.empty()) die("grammar:" + std::to_string(r.line) + ": %empty in a rule with symbols");
@@ -359,7 +372,8 @@ int main(int argc, char** argv) {
 
   // Rules: bison's rule n is the grammar file's rule n (n from 1).
   std::vector<const xel*> brules = grm.need("rules").all("rule");
-  if (brules.size() != gram.size() + 1) die("the report has " + std::to_string(brules.size()) + " rules, the grammar " + std::to_string(gram.size() + 1));
+  if (brules.size() != gram.size() + 1)
+    die("the report has " + std::to_string(brules.size()) + " rules, the grammar " + std::to_string(gram.size() + 1));
   std::vector<int> prdlhs, prdlen, prdact;
   std::vector<std::string> prdtxt;
   std::vector<std::string> actfn{""}, acttrc{""};
@@ -367,14 +381,16 @@ int main(int argc, char** argv) {
   for (size_t r = 0; r < brules.size(); ++r) {
     const xel& br = *brules[r];
     if (std::stoul(br.at("number")) != r) die("the report's rules are not numbered in order");
-    if (br.attr.count("usefulness") && br.at("usefulness") != "useful") die("rule " + std::to_string(r) + " is useless");
+    if (br.attr.count("usefulness") && br.at("usefulness") != "useful")
+      die("rule " + std::to_string(r) + " is useless");
     std::string lhs = br.need("lhs").text;
     std::vector<std::string> rhs;
     for (const xel* s : br.need("rhs").all("symbol")) rhs.push_back(s->text);
     int act = 0;
     if (r > 0) {
       const gramrule& g = gram[r - 1];
-      if (g.lhs != lhs || g.rhs != rhs) die("grammar line " + std::to_string(g.line) + ": rule " + std::to_string(r) + " differs from bison's");
+      if (g.lhs != lhs || g.rhs != rhs)
+        die("grammar line " + std::to_string(g.line) + ": rule " + std::to_string(r) + " differs from bison's");
       if (!g.act.empty()) {
         std::string trc = g.hastrc ? g.trc : g.act;
         auto it = actno.find(g.act);
@@ -385,7 +401,8 @@ int main(int argc, char** argv) {
           acttrc.push_back(trc);
         } else {
           act = it->second;
-          if (acttrc[act] != trc) die("grammar line " + std::to_string(g.line) + ": action " + g.act + " with a second trace text");
+          if (acttrc[act] != trc)
+            die("grammar line " + std::to_string(g.line) + ": action " + g.act + " with a second trace text");
         }
       }
     }
@@ -427,7 +444,8 @@ int main(int argc, char** argv) {
       } else {
         die("state " + std::to_string(s) + ": unknown transition " + t->at("type"));
       }
-      if (to <= 0 || static_cast<size_t>(to) >= nst) die("state " + std::to_string(s) + ": transition to state " + std::to_string(to));
+      if (to <= 0 || static_cast<size_t>(to) >= nst)
+        die("state " + std::to_string(s) + ": transition to state " + std::to_string(to));
       if (entered[to] && acc[to] != a) die("state " + std::to_string(to) + " is entered by two symbols");
       entered[to] = true;
       acc[to] = a;
@@ -438,7 +456,8 @@ int main(int argc, char** argv) {
       if (r->at("enabled") != "true") die("state " + std::to_string(s) + " has a disabled reduction (a conflict)");
       const std::string& rule = r->at("rule");
       int p = rule == "accept" ? 0 : std::stoi(rule);
-      if (p < 0 || static_cast<size_t>(p) >= prdlhs.size()) die("state " + std::to_string(s) + ": reduction by rule " + rule);
+      if (p < 0 || static_cast<size_t>(p) >= prdlhs.size())
+        die("state " + std::to_string(s) + ": reduction by rule " + rule);
       const std::string& sym = r->at("symbol");
       if (sym == "$default") {
         dfl[s] = p;

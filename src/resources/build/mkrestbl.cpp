@@ -78,26 +78,128 @@ namespace {
 const std::map<std::string, DWORD>& names() {
   static const std::map<std::string, DWORD> m = {
 #define N(x) {#x, DWORD(x)}
-      N(WS_OVERLAPPED), N(WS_POPUP), N(WS_CHILD), N(WS_MINIMIZE), N(WS_VISIBLE), N(WS_DISABLED),
-      N(WS_CLIPSIBLINGS), N(WS_CLIPCHILDREN), N(WS_MAXIMIZE), N(WS_CAPTION), N(WS_BORDER), N(WS_DLGFRAME),
-      N(WS_VSCROLL), N(WS_HSCROLL), N(WS_SYSMENU), N(WS_THICKFRAME), N(WS_GROUP), N(WS_TABSTOP),
-      N(WS_MINIMIZEBOX), N(WS_MAXIMIZEBOX), N(DS_ABSALIGN), N(DS_SYSMODAL), N(DS_LOCALEDIT), N(DS_SETFONT),
-      N(DS_MODALFRAME), N(DS_NOIDLEMSG), N(BS_PUSHBUTTON), N(BS_DEFPUSHBUTTON), N(BS_CHECKBOX),
-      N(BS_AUTOCHECKBOX), N(BS_RADIOBUTTON), N(BS_3STATE), N(BS_AUTO3STATE), N(BS_GROUPBOX),
-      N(BS_AUTORADIOBUTTON), N(BS_OWNERDRAW), N(BS_LEFTTEXT), N(ES_LEFT), N(ES_CENTER), N(ES_RIGHT),
-      N(ES_MULTILINE), N(ES_UPPERCASE), N(ES_LOWERCASE), N(ES_PASSWORD), N(ES_AUTOVSCROLL), N(ES_AUTOHSCROLL),
-      N(ES_NOHIDESEL), N(ES_OEMCONVERT), N(ES_READONLY), N(ES_WANTRETURN), N(SS_LEFT), N(SS_CENTER),
-      N(SS_RIGHT), N(SS_ICON), N(SS_BLACKRECT), N(SS_GRAYRECT), N(SS_WHITERECT), N(SS_BLACKFRAME),
-      N(SS_GRAYFRAME), N(SS_WHITEFRAME), N(SS_SIMPLE), N(SS_LEFTNOWORDWRAP), N(SS_NOPREFIX), N(LBS_NOTIFY),
-      N(LBS_SORT), N(LBS_NOREDRAW), N(LBS_MULTIPLESEL), N(LBS_OWNERDRAWFIXED), N(LBS_OWNERDRAWVARIABLE),
-      N(LBS_HASSTRINGS), N(LBS_USETABSTOPS), N(LBS_NOINTEGRALHEIGHT), N(LBS_MULTICOLUMN),
-      N(LBS_WANTKEYBOARDINPUT), N(LBS_EXTENDEDSEL), N(LBS_DISABLENOSCROLL), N(LBS_STANDARD), N(CBS_SIMPLE),
-      N(CBS_DROPDOWN), N(CBS_DROPDOWNLIST), N(CBS_OWNERDRAWFIXED), N(CBS_OWNERDRAWVARIABLE),
-      N(CBS_AUTOHSCROLL), N(CBS_OEMCONVERT), N(CBS_SORT), N(CBS_HASSTRINGS), N(CBS_NOINTEGRALHEIGHT),
-      N(SBS_HORZ), N(SBS_VERT), N(IDOK), N(IDCANCEL), N(IDABORT), N(IDRETRY), N(IDIGNORE), N(IDYES), N(IDNO),
-      N(VK_BACK), N(VK_TAB), N(VK_RETURN), N(VK_ESCAPE), N(VK_SPACE), N(VK_PRIOR), N(VK_NEXT), N(VK_END),
-      N(VK_HOME), N(VK_LEFT), N(VK_UP), N(VK_RIGHT), N(VK_DOWN), N(VK_INSERT), N(VK_DELETE), N(VK_F1),
-      N(VK_F2), N(VK_F3), N(VK_F4), N(VK_F5), N(VK_F6), N(VK_F7), N(VK_F8), N(VK_F9), N(VK_F10), N(VK_F11),
+      N(WS_OVERLAPPED),
+      N(WS_POPUP),
+      N(WS_CHILD),
+      N(WS_MINIMIZE),
+      N(WS_VISIBLE),
+      N(WS_DISABLED),
+      N(WS_CLIPSIBLINGS),
+      N(WS_CLIPCHILDREN),
+      N(WS_MAXIMIZE),
+      N(WS_CAPTION),
+      N(WS_BORDER),
+      N(WS_DLGFRAME),
+      N(WS_VSCROLL),
+      N(WS_HSCROLL),
+      N(WS_SYSMENU),
+      N(WS_THICKFRAME),
+      N(WS_GROUP),
+      N(WS_TABSTOP),
+      N(WS_MINIMIZEBOX),
+      N(WS_MAXIMIZEBOX),
+      N(DS_ABSALIGN),
+      N(DS_SYSMODAL),
+      N(DS_LOCALEDIT),
+      N(DS_SETFONT),
+      N(DS_MODALFRAME),
+      N(DS_NOIDLEMSG),
+      N(BS_PUSHBUTTON),
+      N(BS_DEFPUSHBUTTON),
+      N(BS_CHECKBOX),
+      N(BS_AUTOCHECKBOX),
+      N(BS_RADIOBUTTON),
+      N(BS_3STATE),
+      N(BS_AUTO3STATE),
+      N(BS_GROUPBOX),
+      N(BS_AUTORADIOBUTTON),
+      N(BS_OWNERDRAW),
+      N(BS_LEFTTEXT),
+      N(ES_LEFT),
+      N(ES_CENTER),
+      N(ES_RIGHT),
+      N(ES_MULTILINE),
+      N(ES_UPPERCASE),
+      N(ES_LOWERCASE),
+      N(ES_PASSWORD),
+      N(ES_AUTOVSCROLL),
+      N(ES_AUTOHSCROLL),
+      N(ES_NOHIDESEL),
+      N(ES_OEMCONVERT),
+      N(ES_READONLY),
+      N(ES_WANTRETURN),
+      N(SS_LEFT),
+      N(SS_CENTER),
+      N(SS_RIGHT),
+      N(SS_ICON),
+      N(SS_BLACKRECT),
+      N(SS_GRAYRECT),
+      N(SS_WHITERECT),
+      N(SS_BLACKFRAME),
+      N(SS_GRAYFRAME),
+      N(SS_WHITEFRAME),
+      N(SS_SIMPLE),
+      N(SS_LEFTNOWORDWRAP),
+      N(SS_NOPREFIX),
+      N(LBS_NOTIFY),
+      N(LBS_SORT),
+      N(LBS_NOREDRAW),
+      N(LBS_MULTIPLESEL),
+      N(LBS_OWNERDRAWFIXED),
+      N(LBS_OWNERDRAWVARIABLE),
+      N(LBS_HASSTRINGS),
+      N(LBS_USETABSTOPS),
+      N(LBS_NOINTEGRALHEIGHT),
+      N(LBS_MULTICOLUMN),
+      N(LBS_WANTKEYBOARDINPUT),
+      N(LBS_EXTENDEDSEL),
+      N(LBS_DISABLENOSCROLL),
+      N(LBS_STANDARD),
+      N(CBS_SIMPLE),
+      N(CBS_DROPDOWN),
+      N(CBS_DROPDOWNLIST),
+      N(CBS_OWNERDRAWFIXED),
+      N(CBS_OWNERDRAWVARIABLE),
+      N(CBS_AUTOHSCROLL),
+      N(CBS_OEMCONVERT),
+      N(CBS_SORT),
+      N(CBS_HASSTRINGS),
+      N(CBS_NOINTEGRALHEIGHT),
+      N(SBS_HORZ),
+      N(SBS_VERT),
+      N(IDOK),
+      N(IDCANCEL),
+      N(IDABORT),
+      N(IDRETRY),
+      N(IDIGNORE),
+      N(IDYES),
+      N(IDNO),
+      N(VK_BACK),
+      N(VK_TAB),
+      N(VK_RETURN),
+      N(VK_ESCAPE),
+      N(VK_SPACE),
+      N(VK_PRIOR),
+      N(VK_NEXT),
+      N(VK_END),
+      N(VK_HOME),
+      N(VK_LEFT),
+      N(VK_UP),
+      N(VK_RIGHT),
+      N(VK_DOWN),
+      N(VK_INSERT),
+      N(VK_DELETE),
+      N(VK_F1),
+      N(VK_F2),
+      N(VK_F3),
+      N(VK_F4),
+      N(VK_F5),
+      N(VK_F6),
+      N(VK_F7),
+      N(VK_F8),
+      N(VK_F9),
+      N(VK_F10),
+      N(VK_F11),
       N(VK_F12),
 #undef N
   };
@@ -117,10 +219,12 @@ struct Lexer {
   void blanks() {
     while (at < s.size()) {
       if (s[at] == '\n') ++line;
-      if (std::isspace(static_cast<unsigned char>(s[at]))) ++at;
+      if (std::isspace(static_cast<unsigned char>(s[at])))
+        ++at;
       else if (s.compare(at, 2, "//") == 0)
         while (at < s.size() && s[at] != '\n') ++at;
-      else break;
+      else
+        break;
     }
   }
   bool end() {
@@ -155,13 +259,16 @@ struct Lexer {
       char c = s[at++];
       if (c == '\\' && at < s.size()) {
         char e = s[at++];
-        if (e == 'n') out += '\n';
-        else if (e == 't') out += '\t';
+        if (e == 'n')
+          out += '\n';
+        else if (e == 't')
+          out += '\t';
         else if (e == 'x') {
           int v = std::stoi(s.substr(at, 2), nullptr, 16);
           at += 2;
           out += char(v);
-        } else out += e;
+        } else
+          out += e;
       } else if (static_cast<unsigned char>(c) > 0x7F) {
         fail("a byte above 0x7F: write it as \\xNN");
       } else {
@@ -176,7 +283,8 @@ struct Lexer {
     bool neg = punct('-');
     std::string w = word();
     long v;
-    if (std::isdigit(static_cast<unsigned char>(w[0]))) v = std::stol(w, nullptr, 0);
+    if (std::isdigit(static_cast<unsigned char>(w[0])))
+      v = std::stol(w, nullptr, 0);
     else {
       auto it = names().find(w);
       if (it == names().end()) fail("unknown name " + w);
@@ -233,15 +341,20 @@ std::vector<BYTE> dialog(Lexer& lx, long x, long y, long cx, long cy) {
   long points = 0;
   for (;;) {
     std::string w = lx.word();
-    if (w == "STYLE") style = lx.styles(0);
-    else if (w == "CAPTION") caption = lx.text(), style |= WS_CAPTION;
-    else if (w == "CLASS") cls = lx.text();
+    if (w == "STYLE")
+      style = lx.styles(0);
+    else if (w == "CAPTION")
+      caption = lx.text(), style |= WS_CAPTION;
+    else if (w == "CLASS")
+      cls = lx.text();
     else if (w == "FONT") {
       points = lx.number();
       lx.expect(',');
       face = lx.text();
-    } else if (w == "BEGIN") break;
-    else lx.fail("STYLE, CAPTION, CLASS, FONT or BEGIN expected, not " + w);
+    } else if (w == "BEGIN")
+      break;
+    else
+      lx.fail("STYLE, CAPTION, CLASS, FONT or BEGIN expected, not " + w);
   }
   struct Item {
     long x, y, cx, cy, id;
@@ -317,14 +430,18 @@ std::vector<BYTE> dialog(Lexer& lx, long x, long y, long cx, long cy) {
 std::string cliteral(const std::string& t) {
   std::string out = "\"";
   for (unsigned char c : t) {
-    if (c == '"' || c == '\\') out += '\\', out += char(c);
-    else if (c == '\n') out += "\\n";
-    else if (c == '\t') out += "\\t";
+    if (c == '"' || c == '\\')
+      out += '\\', out += char(c);
+    else if (c == '\n')
+      out += "\\n";
+    else if (c == '\t')
+      out += "\\t";
     else if (c < 0x20 || c > 0x7E) {
       char b[8];
       std::snprintf(b, sizeof b, "\\x%02X\"\"", c);
       out += b;
-    } else out += char(c);
+    } else
+      out += char(c);
   }
   return out + "\"";
 }
@@ -351,11 +468,16 @@ void menulevel(Lexer& lx, std::vector<std::string>& out) {
       }
       while (lx.punct(',')) {
         std::string o = lx.word();
-        if (o == "GRAYED") flags |= MF_GRAYED;
-        else if (o == "INACTIVE") flags |= MF_DISABLED;
-        else if (o == "CHECKED") flags |= MF_CHECKED;
-        else if (o == "HELP") flags |= MF_HELP;
-        else lx.fail("unknown menu option " + o);
+        if (o == "GRAYED")
+          flags |= MF_GRAYED;
+        else if (o == "INACTIVE")
+          flags |= MF_DISABLED;
+        else if (o == "CHECKED")
+          flags |= MF_CHECKED;
+        else if (o == "HELP")
+          flags |= MF_HELP;
+        else
+          lx.fail("unknown menu option " + o);
       }
     }
     mine.push_back(out.size());
@@ -389,11 +511,16 @@ std::vector<std::string> acceltable(Lexer& lx) {
     BYTE flags = 0;
     while (lx.punct(',')) {
       std::string o = lx.word();
-      if (o == "VIRTKEY") flags |= FVIRTKEY;
-      else if (o == "SHIFT") flags |= FSHIFT;
-      else if (o == "CONTROL") flags |= FCONTROL;
-      else if (o == "ALT") flags |= FALT;
-      else lx.fail("unknown accelerator option " + o);
+      if (o == "VIRTKEY")
+        flags |= FVIRTKEY;
+      else if (o == "SHIFT")
+        flags |= FSHIFT;
+      else if (o == "CONTROL")
+        flags |= FCONTROL;
+      else if (o == "ALT")
+        flags |= FALT;
+      else
+        lx.fail("unknown accelerator option " + o);
     }
     out.push_back(std::to_string(flags) + ", " + std::to_string(key) + ", " + std::to_string(cmd));
   }
@@ -556,8 +683,10 @@ int main(int argc, char** argv) {
         if (seenmnu[std::string(keyword) + name]) lx.fail(name + " is defined twice");
         seenmnu[std::string(keyword) + name] = true;
         std::vector<std::string> items;
-        if (menu) menulevel(lx, items);
-        else items = acceltable(lx);
+        if (menu)
+          menulevel(lx, items);
+        else
+          items = acceltable(lx);
         std::string arr = (menu ? "mnu_" : "acl_") + name;
         out << "const win::" << (menu ? "MenuItemResource " : "AccelResource ") << arr << "[] = {\n";
         for (const std::string& it : items) out << "  {" << it << "},\n";
@@ -576,8 +705,9 @@ int main(int argc, char** argv) {
         if (!width) width = line.size();
         if (line.size() != width || (!bitmap && width != 32) ||
             line.find_first_not_of(".0123456789ABCDEFabcdef") != std::string::npos) {
-          std::cerr << path << (bitmap ? ": every row holds as many picture characters as the first"
-                                       : ": every row holds 32 picture characters")
+          std::cerr << path
+                    << (bitmap ? ": every row holds as many picture characters as the first"
+                               : ": every row holds 32 picture characters")
                     << "\n";
           return 1;
         }

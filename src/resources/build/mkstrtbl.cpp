@@ -118,7 +118,8 @@ int main(int argc, char** argv) {
     // A hexadecimal escape runs on over the hex digits that follow it: \xNN takes two
     // digits here, and the literal is split behind it when a hex digit comes next.
     const std::string& text = e.text;
-    if (!e.name.empty() && e.name.size() + std::to_string(id).size() > width) width = e.name.size() + std::to_string(id).size();
+    if (!e.name.empty() && e.name.size() + std::to_string(id).size() > width)
+      width = e.name.size() + std::to_string(id).size();
     std::string lit;
     for (size_t k = 0; k < text.size(); ++k) {
       if (text[k] == '\\' && k + 3 < text.size() && text[k + 1] == 'x') {

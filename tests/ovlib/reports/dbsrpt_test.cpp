@@ -33,14 +33,16 @@ struct rptfld {
 std::string mkrpt(int typ, const std::string& sql, const std::vector<rptfld>& flds) {
   std::ostringstream k;
   k << "{\\rtf1\\ansi\n{\\fonttbl{\\f0\\fswiss Arial;}}\n{\\*\\qlwvern3\\qlwsubn0}\n"
-       "\\paperw40000 \\paperh15840 \\margl720 \\margr720 \\margt720 \\margb720\n\\sectd \\linex0 \\pard\n{\\*\\qlwvar ";
+       "\\paperw40000 \\paperh15840 \\margl720 \\margr720 \\margt720 \\margb720\n\\sectd \\linex0 "
+       "\\pard\n{\\*\\qlwvar ";
   for (size_t i = 0; i < flds.size(); i++)
     k << "{\\v" << i << " F" << i << "\\colnum" << i + 1 << "\\colnam " << flds[i].col << "\\" << flds[i].kw << " }\n";
   k << "{\\*\\qlwcol T";
   for (size_t i = 0; i < flds.size(); i++) k << "{\\col" << i << " " << i * 4000 << " 3820 180 0 0}";
   k << "}\n";
   k << "{\\*\\qlwqry \\qrynam Q\\inptyp" << typ << " \n{\\qry" << sql.size() << " " << sql << "}}\n";
-  k << "{\\*\\qlwsct {\\BDY240 {\\sctrct720 720 39280 960}\\txthgt \\nstlev1 }\n\\pard\\plain\\trowd \\trgaph90\\trleft-90";
+  k << "{\\*\\qlwsct {\\BDY240 {\\sctrct720 720 39280 960}\\txthgt \\nstlev1 }\n\\pard\\plain\\trowd "
+       "\\trgaph90\\trleft-90";
   for (size_t i = 0; i < flds.size(); i++) k << "\\cellx" << (i + 1) * 4000;
   k << "\n";
   for (size_t i = 0; i < flds.size(); i++) {
@@ -80,9 +82,9 @@ class DbsRpt : public RptFile {
 
 TEST_F(DbsRpt, AParadoxTableExportsTheValuesPxlibReads) {
   std::filesystem::create_directories("data");
-  std::vector<pdxfld> flds = {{"NAME", pxfAlpha, 12}, {"QTY", pxfShort, 0},      {"RATIO", pxfNumber, 0},
-                              {"PRICE", pxfCurrency, 0}, {"ID", pxfLong, 0},    {"BORN", pxfDate, 0},
-                              {"AT", pxfTime, 0},       {"STAMP", pxfTimestamp, 0}, {"OK", pxfLogical, 0},
+  std::vector<pdxfld> flds = {{"NAME", pxfAlpha, 12},    {"QTY", pxfShort, 0},       {"RATIO", pxfNumber, 0},
+                              {"PRICE", pxfCurrency, 0}, {"ID", pxfLong, 0},         {"BORN", pxfDate, 0},
+                              {"AT", pxfTime, 0},        {"STAMP", pxfTimestamp, 0}, {"OK", pxfLogical, 0},
                               {"NOTE", pxfMemoBLOb, 11}, {"AMT", pxfBCD, 2}};
   writepdx("data/ITEMS.DB", "data/ITEMS.MB", flds,
            {{"Adams", "7", "0.125", "1234.5", "1", "1990-01-01", "12:30:05", "2024-02-29 06:00:00", "1",
@@ -96,11 +98,19 @@ TEST_F(DbsRpt, AParadoxTableExportsTheValuesPxlibReads) {
       if (c == '|') c = '\t';
     want.push_back(line);
   }
-  std::vector<std::string> got = export_(mkrpt(
-      10, "select NAME, QTY, RATIO, PRICE, ID, BORN, AT, STAMP, OK, NOTE, AMT from data\\ITEMS.DB order by ID",
-      {{"NAME", "txt", ""}, {"QTY", "int", ""}, {"RATIO", "flt", ""}, {"PRICE", "flt", ""}, {"ID", "int", ""},
-       {"BORN", "dat", "yyyy-mm-dd"}, {"AT", "dat", "hh:mm:ss"}, {"STAMP", "dat", "yyyy-mm-dd hh:mm:ss"},
-       {"OK", "int", ""}, {"NOTE", "txt", ""}, {"AMT", "flt", ""}}));
+  std::vector<std::string> got = export_(
+      mkrpt(10, "select NAME, QTY, RATIO, PRICE, ID, BORN, AT, STAMP, OK, NOTE, AMT from data\\ITEMS.DB order by ID",
+            {{"NAME", "txt", ""},
+             {"QTY", "int", ""},
+             {"RATIO", "flt", ""},
+             {"PRICE", "flt", ""},
+             {"ID", "int", ""},
+             {"BORN", "dat", "yyyy-mm-dd"},
+             {"AT", "dat", "hh:mm:ss"},
+             {"STAMP", "dat", "yyyy-mm-dd hh:mm:ss"},
+             {"OK", "int", ""},
+             {"NOTE", "txt", ""},
+             {"AMT", "flt", ""}}));
   EXPECT_EQ(got, want);
 }
 
@@ -135,10 +145,11 @@ TEST_F(DbsRpt, AMariaDBTableExportsThroughTheLoginOfItsType) {
   char* lgn[4] = {dupstr(app(), db.c_str()), dupstr(app(), "kaldo"), dupstr(app(), "s3cret"), nullptr};
   ASSERT_EQ(condbstyp(app(), 4, lgn), 1) << (boxes().empty() ? "" : boxes()[0].text);
   for (char* t : lgn) fresiz(app(), t);
-  std::vector<std::string> got =
-      export_(mkrpt(4, "select ID, NAME, QUOTA, HIRED from agents order by ID",
-                    {{"ID", "int", ""}, {"NAME", "txt", ""}, {"QUOTA", "flt", "#,##0.00"}, {"HIRED", "dat", "yyyy-mm-dd"}}));
-  EXPECT_EQ(got, (std::vector<std::string>{"1\tM\xFCller\t1,500.25\t1990-01-01", "2\t\t\t", "3\tO'Brien\t-7.00\t2024-02-29"}));
+  std::vector<std::string> got = export_(
+      mkrpt(4, "select ID, NAME, QUOTA, HIRED from agents order by ID",
+            {{"ID", "int", ""}, {"NAME", "txt", ""}, {"QUOTA", "flt", "#,##0.00"}, {"HIRED", "dat", "yyyy-mm-dd"}}));
+  EXPECT_EQ(got, (std::vector<std::string>{"1\tM\xFCller\t1,500.25\t1990-01-01", "2\t\t\t",
+                                           "3\tO'Brien\t-7.00\t2024-02-29"}));
   EXPECT_TRUE(boxes().empty()) << boxes()[0].text;
   onserver(adm, "DROP DATABASE " + db, &err);
 }
