@@ -19,10 +19,10 @@ program=(
 # The tests (real ODBC drivers with PostgreSQL and MariaDB servers, CUPS with its PDF
 # printer and its library for the tests' own CUPS server, LibreOffice to open RTF exports,
 # poppler to read PDF files, the locales the locale tests switch to), the benchmarks and
-# the fuzz build's clang; an X server of its own with a window manager and the X tools the
+# the fuzz build's clang and the format check's clang-format; an X server of its own with a window manager and the X tools the
 # desktop tests drive and inspect the program's windows with.
 tests=(
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libsqliteodbc odbc-postgresql postgresql
   mariadb-server odbc-mariadb
