@@ -21,11 +21,14 @@ endif()
 # Include roots: "base/winstr.h" names src/base/winstr.h, "win16/gmem.h" names platform/win16/gmem.h.
 set(KALDO_INCLUDE_DIRS ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/platform ${CMAKE_BINARY_DIR}/generated)
 
-# kaldo_platform_library(<name> [LIBS ...]): a static library of the *.cpp files in the
-# current folder.
+# kaldo_platform_library(<name> [LIBS ...] [EXCLUDE regex]): a static library of the *.cpp
+# files in the current folder (less those matching EXCLUDE).
 function(kaldo_platform_library name)
-  cmake_parse_arguments(ARG "" "" "LIBS;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "" "EXCLUDE" "LIBS;SOURCES" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(ARG_EXCLUDE)
+    list(FILTER srcs EXCLUDE REGEX "${ARG_EXCLUDE}")
+  endif()
   add_library(${name} STATIC ${srcs} ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${KALDO_INCLUDE_DIRS})
   target_compile_options(${name} PRIVATE ${KALDO_WARNINGS})

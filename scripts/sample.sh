@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The main job on a fresh Debian 12 machine: installs what the program needs
-# (scripts/setup.sh program), builds kaldorun and sqlite2dbf into build/ (no tests, no
+# (scripts/setup.sh program), builds kaldorun, kaldodde and sqlite2dbf into build/ (no tests, no
 # benchmarks), makes the sample data and runs the sample sales listing (examples/listing.kdf)
 # to text, RTF and PDF, then prints where the three files are.
 #
@@ -11,7 +11,7 @@ scripts/setup.sh program
 
 # shellcheck disable=SC2086 # CMAKE_FLAGS is a list of options
 cmake -S . -B build -G Ninja -DKALDO_TESTS=OFF -DKALDO_BENCH=OFF ${CMAKE_FLAGS:-}
-cmake --build build -j "${JOBS:-$(nproc)}" --target kaldorun sqlite2dbf
+cmake --build build -j "${JOBS:-$(nproc)}" --target kaldorun kaldodde sqlite2dbf
 
 examples/mksampledb.sh examples/sample.db
 examples/mksampledata.sh examples/sample.db examples/data

@@ -23,6 +23,9 @@ struct Icon;
 struct Cursor;
 struct Menu;
 struct AccelTable;
+struct DdeString;
+struct DdeData;
+struct DdeConv;
 
 using HWND = Window*;
 using HINSTANCE = Instance*;
@@ -42,6 +45,10 @@ using HICON = Icon*;
 using HCURSOR = Cursor*;
 using HMENU = Menu*;
 using HACCEL = AccelTable*;
+// DDE string handles, data handles and conversations (ddeml.h).
+using HSZ = DdeString*;
+using HDDEDATA = DdeData*;
+using HCONV = DdeConv*;
 
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
 // A dialog procedure returns TRUE or FALSE, or a value of its own where dialog.h says so.

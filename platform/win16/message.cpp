@@ -139,6 +139,10 @@ void postinput(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   PostMessage(h, msg, wp, lp);
 }
 
+void postsource(SourceProc proc, uintptr_t data) {
+  queue.push_back(MSG{nullptr, WM_KDSOURCE, WPARAM(data), reinterpret_cast<LPARAM>(proc), GetTickCount(), {}});
+}
+
 void PostQuitMessage(int code) {
   quitposted = true;
   quitcode = code;
@@ -224,6 +228,10 @@ LRESULT DispatchMessage(const MSG* msg) {
   if (!msg) return 0;
   if (msg->message == WM_TIMER && msg->lParam) {
     reinterpret_cast<TIMERPROC>(msg->lParam)(msg->hwnd, WM_TIMER, UINT(msg->wParam), GetTickCount());
+    return 0;
+  }
+  if (msg->message == WM_KDSOURCE && !msg->hwnd && msg->lParam) {
+    reinterpret_cast<SourceProc>(msg->lParam)(uintptr_t(msg->wParam));
     return 0;
   }
   Window* w = wndp(msg->hwnd);

@@ -6,7 +6,6 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QLocalServer>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "win16/ansi.h"
+#include "win16/rundir.h"
 #include "win16/window.h"
 #include "win16/wndobj.h"
 
@@ -33,34 +33,6 @@ struct Claim {
   std::string cls;
 };
 Claim claim;
-
-// A folder that is no link and belongs to this user.
-bool ownfolder(const std::string& dir) {
-  struct stat st;
-  return ::lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid();
-}
-
-// A folder of ours that no one else may enter, made now when missing.
-bool privatefolder(const std::string& dir) {
-  ::mkdir(dir.c_str(), 0700);
-  if (!ownfolder(dir)) return false;
-  struct stat st;
-  if (::lstat(dir.c_str(), &st) != 0) return false;
-  return !(st.st_mode & 077) || ::chmod(dir.c_str(), 0700) == 0;
-}
-
-// The folder of the program's lock and socket: in the user's runtime folder, else a folder
-// of the user's own under /tmp, checked the same way (one that another user made first is
-// never used).
-std::string runfolder() {
-  const char* run = std::getenv("XDG_RUNTIME_DIR");
-  std::string dir;
-  if (run && *run && ownfolder(run))
-    dir = std::string(run) + "/kaldorun";
-  else
-    dir = "/tmp/kaldorun-" + std::to_string(::getuid());
-  return privatefolder(dir) ? dir : std::string();
-}
 
 // The display the copy runs on, as a name part.
 std::string displayname() {

@@ -167,10 +167,16 @@ inline constexpr UINT WM_KDSCROLL = 0x0394;    // a Qt scroll bar moved: wParam 
 inline constexpr UINT WM_KDMENU = 0x0398;      // open the bar's menu wParam (0xFFFF: the system menu)
 inline constexpr UINT WM_KDMDIACT = 0x0399;    // the user clicked into an MDI child
 inline constexpr UINT WM_KDRAISE = 0x039A;     // another start of the program asks for this window
+inline constexpr UINT WM_KDSOURCE = 0x039B;    // an event source has work (no window: see postsource)
 inline constexpr UINT WM_KDFIRST = 0x0390, WM_KDLAST = 0x039F;
 
 // Posts a message made from Qt input (time and cursor position filled in).
 void postinput(HWND wnd, UINT msg, WPARAM wp, LPARAM lp);
+// An event source of the queue (the DDE sockets): Qt tells the source that something
+// arrived, the source posts itself, and DispatchMessage of whatever loop takes the message
+// calls proc(data), so the source's work runs where window procedures run.
+using SourceProc = void (*)(uintptr_t data);
+void postsource(SourceProc proc, uintptr_t data);
 // Key state kept from the input read so far.
 void setkeystate(int vk, bool down);
 

@@ -2,6 +2,7 @@
 #include "base/winlog.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -52,6 +53,9 @@ bool opnlog(appctx* app) {
   if (app->trclog) return true;
   int fd = opnlogfil(app);
   if (fd < 0) return false;
+  // Only the user reads the log, also one an earlier run left: it may hold what the program
+  // was asked to do.
+  ::fchmod(fd, 0600);
   app->trclog = ::fdopen(fd, "w");
   if (!app->trclog) {
     ::close(fd);

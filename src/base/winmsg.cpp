@@ -111,7 +111,7 @@ const char* lodresstr2(appctx* app, unsigned id) {
   return resbuf2;
 }
 
-bool noboxes(appctx* app) { return app->wnd.appflg & APF_NOMSG; }
+bool noboxes(appctx* app) { return (app->wnd.appflg & APF_NOMSG) || app->nodsp; }
 
 void wrtskpbox(const char* text) {
   for (const char* p = text ? text : ""; *p; ++p) {

@@ -212,6 +212,7 @@ struct wrtfntent {
 
 struct clthlp;
 struct dfrcmd;
+struct ddesrv;
 
 // The text-editing state: the edited text, its insertion point and anchor, the text
 // cursor, and the element being dragged.
@@ -281,11 +282,18 @@ struct appctx {
   win::HBITMAP frmbmp = nullptr;
   uint16_t frmtol = 0;
 
-  // The DDE server: the conversation list, the memory output block for replies, the help
-  // entry a client added.
+  // The DDE server: its record (null while it does not run), the conversation list, the
+  // memory output block for replies, the help entry a client added.
+  ddesrv* dde = nullptr;
   lst ddecnv;
   memout mem;
   clthlp* hlpent = nullptr;
+  // 1: the program runs with no display (winmain): no one can answer a box or a dialog, and
+  // a preview never waits for its next page. It lasts; APF_NOMSG is the state of a request.
+  uint16_t nodsp = 0;
+  // 1: a report file was named on the command line (CMF_FILE is cleared once it opened);
+  // DDE connections to other reports' topics are refused.
+  uint16_t cmdrpt = 0;
 
   // Dialogs: the busy cursor (the cursor it replaced and the nesting count), the dialog
   // nesting stack, the file name of the open and save dialogs, the commands deferred while

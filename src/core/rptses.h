@@ -134,7 +134,8 @@ struct rptses {
   char* runwrk = nullptr;            // run work area: cleared before each run, the engine's
   uint16_t ntfknd = 0, ntfgrp = 0;   // section kind and group SET.NOTIFICATION watches
   int32_t pagoff = 0;                // x where the composed page's current slice begins
-  uint16_t qukdat = 0, maxrow = 0;   // SET.USEQUICKDATA, SET.MAXROWS
+  uint16_t qukdat = 0;               // SET.USEQUICKDATA
+  int32_t maxrow = 0;                // SET.MAXROWS: rows at most, 0 = no limit (32 bits, never cut)
   uint16_t mcrins = 0;               // the macro-engine instance (0 none), once a macro has run,
   uint16_t mcruse = 0;               // and its use count
 

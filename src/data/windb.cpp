@@ -13,6 +13,7 @@
 #include "data/frt.h"
 #include "data/qrydef.h"
 #include "data/winsql.h"
+#include "document/datobj.h"
 #include "document/docobj.h"
 #include "engine/engutl.h"
 #include "ovlib/ovdb.h"
@@ -20,6 +21,7 @@
 #include "shell/winfil.h"
 #include "win16/controls.h"
 #include "win16/dialog.h"
+#include "win16/message.h"
 #include "win16/msgbox.h"
 #include "win16/window.h"
 
@@ -659,3 +661,76 @@ void getqrytxtopt(inp* q) {
 
 // Intentionally empty: the index hook; callers ignore its 0.
 int prpqryidx(inp*) { return 0; }
+
+// ---- data sources and field bindings ----
+
+qrysrcdlg qrysrchook;
+int (*badmaphook)(appctx* app) = nullptr;
+
+namespace {
+
+constexpr unsigned CMD_EDTQRY = 301;  // the query dialog of the report query
+
+// The data file becomes the query's one table; its columns are read and all of them
+// selected.
+int addfiltbl(appctx* app, inp* q, const char* path) {
+  auto* t = crestrsiz<qrytbl>(app, STR_QRYTBL);
+  if (!t) return 0;
+  inslsttal(&q->tbllst, t);
+  ++q->tblcnt;
+  if (!dupopt(app, path, &t->nam) || !redtblcol(q, t)) return 0;
+  for (auto* c = static_cast<qrycol*>(static_cast<void*>(t->collst.hed)); c;
+       c = static_cast<qrycol*>(static_cast<void*>(c->nxt))) {
+    qrycol* s = cpycol(app, c, t);
+    if (!s) return 0;
+    inslsttal(&q->collst, s);
+  }
+  return 1;
+}
+
+}  // namespace
+
+int pckqrysrc(inp* q, int row) {
+  appctx* app = q->app ? q->app : getappctx();
+  if (row < 0) return 0;
+  uint16_t cod = dbstbl[row].cod;
+  if (cod == DBS_BKT) {
+    int ok = qrysrchook.bkttbl ? qrysrchook.bkttbl(q) : 0;
+    if (ok) {
+      if (!q->sql && !(q->sql = dupstr(app, "SELECT"))) return 0;
+      q->flg |= QRF_HAND;
+    }
+    return ok;
+  }
+  if (q->sql && *q->sql) return 1;
+  int ok = 0;
+  if (chkdbsfil(app, cod)) {
+    char* flt = getdbsflt(app, cod);
+    const char* path = qrysrchook.dbsfil ? qrysrchook.dbsfil(app, getdbsext(app, cod), flt) : nullptr;
+    fresiz(app, flt);
+    ok = path && addfiltbl(app, q, path);
+  } else {
+    ok = qrysrchook.nettbl ? qrysrchook.nettbl(q) : 0;
+  }
+  if (!ok) return 0;
+  char* sql = maksql(q, 0);
+  if (!sql) return 0;
+  fresiz(app, q->sql);
+  q->sql = sql;
+  return 1;
+}
+
+void chkfldmap(appctx* app) {
+  rptses* ses = app->wnd.actses;
+  if (!ses) return;
+  for (docobj* o = ses->dathed; o; o = o->nxt) {
+    const datobj* d = o->dat ? datrec(o) : nullptr;
+    if (!d || !(d->kndflg & DKF_COL) || d->colnum || (d->stsflg & DSF_NOMAP)) continue;
+    int r = badmaphook ? badmaphook(app) : 101;
+    if (r == 100) {
+      ses->curqry = ses->rptqry;
+      win::PostMessage(app->wnd.frmwnd, win::WM_COMMAND, CMD_EDTQRY, 0);
+    }
+    return;
+  }
+}

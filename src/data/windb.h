@@ -49,7 +49,10 @@ struct inp {
   uint16_t tblcnt = 0;
   lst collst, tbllst, lnklst, srtlst;  // the query definition
   lst fldmap;                          // saved binding of report fields to result columns
-  lst rowcac;                          // rows shown by the query window
+  lst rowcac;                          // rows shown by the query window (the first the column names),
+  uint16_t rowcol = 0;                 // their column count,
+  uint8_t* rowtyp = nullptr;           // the datatype of each column (heap),
+  uint16_t roweod = 0;                 // and 1 once the end of the data was read
   lst cndlst;                          // conditions
   uint16_t flg = 0;
   int32_t rowcnt = 0;  // rows fetched since the query was opened
@@ -195,3 +198,28 @@ void consrvcmd(appctx* app, int dis);
 // The index hook run before a generated query is opened or its rows are loaded: it does
 // nothing and gives 0.
 int prpqryidx(inp* qry);
+
+// ---- data sources and field bindings ----
+
+// The dialogs a new query's data source is chosen in, which a higher layer registers at
+// start-up (null: not there, the choice fails): a data file of a file-based type (the path
+// chosen, or null when cancelled), a bucket table for a query of type 50, the tables of a
+// server database. Each of the last two gives 1 when the user chose.
+struct qrysrcdlg {
+  const char* (*dbsfil)(appctx* app, const char* defext, const char* flt) = nullptr;
+  int (*bkttbl)(inp* q) = nullptr;
+  int (*nettbl)(inp* q) = nullptr;
+};
+extern qrysrcdlg qrysrchook;
+// Gives a query of the type row `row` its data source: a query that has an SQL text keeps
+// it (1, no dialog); otherwise the type's dialog is asked (a chosen data file becomes the
+// query's table with all its columns) and the SQL text is generated. 1, or 0 when no source
+// was chosen.
+int pckqrysrc(inp* q, int row);
+
+// The question about a report field that no result column feeds (BADMAP), which the
+// designer registers: 100 edit the query, 101 go on, 102 map the fields, 2 cancelled.
+extern int (*badmaphook)(appctx* app);
+// Looks for the first database field of the active report that no column feeds and that
+// is not mapped to nothing, and asks about it.
+void chkfldmap(appctx* app);

@@ -140,6 +140,7 @@ void freqry(appctx* app, inp* q) {
   }
   for (lst* l : {&q->collst, &q->tbllst, &q->lnklst, &q->srtlst, &q->fldmap, &q->rowcac, &q->cndlst}) frelst(app, l);
   frexqt(app, q->xqt);
+  fresiz(app, q->rowtyp);
   wipfreblk(app, q, sizeof(inp));
 }
 

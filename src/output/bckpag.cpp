@@ -258,7 +258,7 @@ docobj* splsctcpy(bckrpt* rpt, docobj* cpy, int n, int brk) {
 }
 
 // Truncates a copy taller than the page at the limit.
-void trnsctcpy(appctx* app, uint16_t pagnum, int32_t lim, docobj* cpy) {
+void trnsctcpy(appctx* app, uint32_t pagnum, int32_t lim, docobj* cpy) {
   dspmsg(app, MSG_EXCL, nullptr, S_ROWTRN, int(pagnum));
   dspinf* dsp = cpydsp(cpy);
   if (!dsp) return;

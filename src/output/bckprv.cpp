@@ -36,7 +36,8 @@ void bckprvpag(bckrpt* rpt, int last) {
   while (run->sts & RST_OUT) {
     int got = pmpprvstp(app, run->prvwnd);
     if (!got) {
-      if (!(run->flg & RUN_HOLD)) run->sts &= ~RST_OUT;
+      // With no display no one can ask for the next page: the preview never holds.
+      if (!(run->flg & RUN_HOLD) || app->nodsp) run->sts &= ~RST_OUT;
     } else if (got == 2) {
       // The close is carried out after the run has ended.
       run->sts = static_cast<uint16_t>((run->sts & ~RST_OUT) | RST_CAN);

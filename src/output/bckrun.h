@@ -71,9 +71,9 @@ struct bckrun {
   char* exppth = nullptr;         // the export's file (a path of this system), while it is open
   char* exptmp = nullptr;         // the file written in its place until the run's end; null: written directly
   uint16_t expfmt = EXP_RTF;
-  uint16_t fstpag = 0, lstpag = 0;  // page range of printer and export output (0: no limit)
-  uint16_t pagnum = 0;              // the number printed on the current page
-  uint16_t pagcnt = 0;              // 1 + the pages output so far
+  uint32_t fstpag = 0, lstpag = 0;  // page range of printer and export output (0: no limit)
+  uint32_t pagnum = 0;              // the number printed on the current page
+  uint32_t pagcnt = 0;              // 1 + the pages output so far
   uint16_t sts = 0;                 // runsts
   uint16_t lblcol = 0;              // label columns filled in the current row
   win::HWND prvwnd = nullptr;       // the preview window of this run

@@ -253,7 +253,7 @@ int pstrunmsg(bckrpt* rpt, int32_t y, int sub) {
   return 1;
 }
 
-int runrpt(appctx* app, uint16_t runflg, uint16_t expfmt, const char* filnam, uint16_t fstpag, uint16_t lstpag,
+int runrpt(appctx* app, uint16_t runflg, uint16_t expfmt, const char* filnam, uint32_t fstpag, uint32_t lstpag,
            win::HDC prtdc, int silent) {
   if (app->wnd.appflg & APF_RUN) {
     dspmsg(app, MSG_EXCL, nullptr, S_RUNBSY);

@@ -20,7 +20,7 @@ struct rptses;
 // page range of printer and export output (0: no limit), the printing context and whether
 // the run is silent (no ReportStart macro, no query preparation, no completion event).
 // 1 when the run was started (and, for a synchronous start, done); 0 when refused or failed.
-int runrpt(appctx* app, uint16_t runflg, uint16_t expfmt, const char* filnam, uint16_t fstpag, uint16_t lstpag,
+int runrpt(appctx* app, uint16_t runflg, uint16_t expfmt, const char* filnam, uint32_t fstpag, uint32_t lstpag,
            win::HDC prtdc, int silent);
 // Prepares the report's query: its SQL text, the binding of the report's fields. 1 = ready.
 int prprptqry(rptses* ses, int skip);

@@ -1,7 +1,10 @@
 // The common dialogs filled for the program.
 #include "shell/wincdl.h"
 
+#include <cstring>
+
 #include "base/windlg.h"
+#include "base/winini.h"
 #include "base/winmsg.h"
 #include "base/winstr.h"
 #include "base/winutl3.h"
@@ -43,4 +46,21 @@ const char* getopnfil(appctx* app, const char* init, const char* defext, const c
   fresiz(app, cap);
   if (fltidx) *fltidx = static_cast<uint16_t>(ofn.nFilterIndex);
   return ok ? app->cdlfil : nullptr;
+}
+
+const char* getdbsfil(appctx* app, const char* defext, const char* flt) {
+  char dir[257] = "";
+  getinistr(app, "DBDirectory", dir, sizeof dir, "");
+  char ttl[16];
+  const char* got = getopnfil(app, nullptr, defext, flt, dir[0] ? dir : nullptr, ttl, sizeof ttl, 0, nullptr, 969);
+  if (!got || std::strlen(got) > 256) return nullptr;
+  char folder[257];
+  cpystrz(folder, got, sizeof folder);
+  char* sep = std::strrchr(folder, '\\');
+  if (char* s = std::strrchr(folder, '/'); s && (!sep || s > sep)) sep = s;
+  if (sep) {
+    *sep = 0;
+    wrtinistr(app, "DBDirectory", folder);
+  }
+  return got;
 }

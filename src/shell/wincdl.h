@@ -14,3 +14,7 @@ struct appctx;
 // (in and out; null: the first) and the help id. The chosen path, or null when cancelled.
 const char* getopnfil(appctx* app, const char* init, const char* defext, const char* flt, const char* dir, char* title,
                       uint16_t titlesiz, unsigned titleid, uint16_t* fltidx, uint16_t hlpid);
+// The Open dialog for a database file: the type's default extension and filter, the folder
+// of the setting "DBDirectory" (else the current one), which the chosen file's folder then
+// becomes; help id 969. The chosen path, or null.
+const char* getdbsfil(appctx* app, const char* defext, const char* flt);

@@ -27,13 +27,34 @@
 #include "output/vwmod.h"
 #include "output/wintxt.h"
 #include "shell/winmain.h"
+#include "shell/winddeact.h"
 #include "shell/windde.h"
+#include "shell/winfil.h"
 #include "shell/winmdi.h"
 #include "win16/clipboard.h"
 #include "win16/controls.h"
 #include "win16/gmem.h"
 #include "win16/menu.h"
 #include "win16/message.h"
+#include "win16/msgbox.h"
+
+namespace {
+
+// Closes the report of a report or preview window: a report that runs is cancelled and
+// closes once its run has ended.
+void clsrptcmd(appctx* app, win::HWND wnd, unsigned id) {
+  rptses* ses = app->wnd.actses;
+  if (ses && (ses->rptflg & RSF_RUN) && (app->wnd.appflg & APF_RUN)) {
+    cnlses(ses);
+    win::PostMessage(wnd, win::WM_COMMAND, id, 0);
+    return;
+  }
+  if (askrptsav(app) == win::IDCANCEL) return;
+  if (ses && ses->rptwnd == wnd) frememout(app, 1);
+  clsmdiwnd(app, wnd);
+}
+
+}  // namespace
 
 win::LRESULT do_mnucmd(appctx* app, win::HWND wnd, win::UINT, unsigned id, win::LPARAM) {
   setststxt(app, nullptr, 1);
@@ -52,6 +73,14 @@ win::LRESULT do_mnucmd(appctx* app, win::HWND wnd, win::UINT, unsigned id, win::
     case 257:
     case 659:
       win::PostMessage(app->wnd.frmwnd, win::WM_SYSCOMMAND, win::SC_CLOSE, 0);
+      return 0;
+    case CMD_CLOSE:
+    case 255:
+    case 658:
+      clsrptcmd(app, wnd, id);
+      return 0;
+    case CMD_CLTHLP:
+      shwclthlp(app);
       return 0;
     case CMD_CASCADE:
     case CMD_TILE:

@@ -30,6 +30,7 @@
 #include "engine/engutl.h"
 #include "shell/mcrdef.h"
 #include "shell/wincdl.h"
+#include "shell/windde.h"
 #include "shell/winmdi.h"
 #include "shell/winntf.h"
 #include "win16/ansi.h"
@@ -136,6 +137,7 @@ int opnrptfil(appctx* app, const char* file, int qry, int keep) {
   }
   w.actses = ses;
   ses->rptflg &= ~RSF_NOUPD;
+  if (!keep) setddetpc(app, file);
   return 1;
 }
 

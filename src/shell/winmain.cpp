@@ -21,14 +21,19 @@
 #include "base/winstr.h"
 #include "base/winutl3.h"
 #include "core/appctx.h"
+#include "data/windb.h"
+#include "designer/mapfld.h"
 #include "designer/tolbar.h"
 #include "document/docobj.h"
 #include "document/winopn.h"
+#include "engine/engbkt.h"
 #include "engine/engutl.h"
 #include "output/bckrun.h"
 #include "output/winrun.h"
 #include "ovlib/ovdb.h"
 #include "shell/cmdlin.h"
+#include "shell/wincdl.h"
+#include "shell/windde.h"
 #include "shell/rptsesfn.h"
 #include "shell/winfil.h"
 #include "shell/winmdi.h"
@@ -126,15 +131,30 @@ void sayrptbad(const char* name) {
     std::fprintf(stderr, "kaldorun: the report %s did not open\n", shown.c_str());
 }
 
+// The dialogs the lower layers ask through hooks: the data sources of a new query and the
+// question about unmapped report fields.
+void reghooks() {
+  qrysrchook.dbsfil = getdbsfil;
+  qrysrchook.bkttbl = [](inp* q) { return getbktsrc(q, 1); };
+  badmaphook = badmapdlg;
+}
+
 // A signal that asks the program to end: its run is cancelled as the run's Cancel button
 // cancels it, and the program ends with a failure once the run has unwound, so no export
-// is left half written; with no run the frame goes at once. During set-up the command
-// line's work and the loop's start look for the signal themselves.
+// is left half written; with no run the frame goes at once. The automation server with no
+// display ends the same way, but cleanly (exit code 0): ending is what it was asked for.
+// During set-up the command line's work and the loop's start look for the signal
+// themselves.
 void endsig(int sig) {
   appctx* app = getappctx();
   if (!app) return;
-  std::fprintf(stderr, "kaldorun: %s: the run is cancelled and the program ends\n", strsignal(sig));
-  app->extcod = EXIT_FAIL;
+  if (app->nodsp && !(app->cmdflg & (CMF_PRINT | CMF_RTF | CMF_TEXT)) && app->dde) {
+    // The automation server: asked to end, it ends as on FILE.EXIT, its clients told.
+    std::fprintf(stderr, "kaldorun: %s: the automation server ends\n", strsignal(sig));
+  } else {
+    std::fprintf(stderr, "kaldorun: %s: the run is cancelled and the program ends\n", strsignal(sig));
+    app->extcod = EXIT_FAIL;
+  }
   app->stycnt = 0;
   if (app->wnd.appflg & APF_RUN) {
     cnlrun(app);
@@ -159,8 +179,10 @@ int WinMain(win::HINSTANCE inst, win::HINSTANCE, const char*, int show) {
   cpybtnlst(app);
   app->hinst = inst;
   // Without a display no one can answer a box or a dialog: each gives its default answer.
-  if (!win::HasDisplay()) app->wnd.appflg |= APF_NOMSG;
+  // The state lasts for the whole run; APF_NOMSG is left to the requests that set it.
+  if (!win::HasDisplay()) app->nodsp = 1;
   app->asrtfail = cnlrun;
+  reghooks();
   // SIGTERM, SIGINT and SIGHUP cancel the run and end the program; a database load asks
   // for them as its break test.
   win::CatchEndSignals(endsig);
@@ -177,12 +199,15 @@ int WinMain(win::HINSTANCE inst, win::HINSTANCE, const char*, int show) {
   int code = bat ? EXIT_FAIL : EXIT_OK;
   if (!app->nodspbat && othcpy(app)) {
     // A batch command line the running copy never sees ends with a failure that says so,
-    // so that no script waits for output that never comes.
-    code = bat ? EXIT_HANDED : EXIT_OK;
+    // so that no script waits for output that never comes. With no display the first copy
+    // is the automation server: a second start ends too.
+    code = bat || app->nodsp ? EXIT_HANDED : EXIT_OK;
     if (bat)
       std::fprintf(stderr,
                    "kaldorun: another copy of the program runs on this display; it came to the front and "
                    "this batch command line was dropped\n");
+    else if (app->nodsp)
+      std::fprintf(stderr, "kaldorun: another copy of the program runs with no display; this one ends\n");
   } else if (win::SetMessageQueue(12) && regwndcls(app, inst)) {
     lodnomemtxt(app);
     memrsv = malsiz(app, MEMRSVSIZ);
@@ -233,6 +258,8 @@ int iniins(appctx* app, int show) {
     if (win::IsWindow(w.frmwnd)) win::DestroyWindow(w.frmwnd);
     return 0;
   }
+  // The DDE server; a batch run with no display serves no one and starts none.
+  if (!app->nodspbat) strddesrv(app, app->hinst);
   app->acl = win::LoadAccelerators(app->hinst, "iniacl");
   if (app->cmdflg & (CMF_PRINT | CMF_RTF | CMF_TEXT | CMF_MACRO))
     show = win::SW_SHOWMINNOACTIVE;
@@ -251,6 +278,7 @@ void cmdlinwrk(appctx* app) {
   uint16_t& f = app->cmdflg;
   const uint16_t batch = CMF_PRINT | CMF_RTF | CMF_TEXT;
   bool isbat = f & batch;
+  if (f & CMF_FILE) app->cmdrpt = 1;
   rptses* ses = app->wnd.actses;
   if (f & CMF_REFUSED) {
     // The reason was given as the command line was read: none of its work is done.
@@ -284,10 +312,22 @@ void cmdlinwrk(appctx* app) {
       return;
     }
   }
-  if (!win::HasDisplay() && !(f & batch)) {
-    // Without a display no one could use a window: only a batch run has a meaning.
-    std::fprintf(stderr, "kaldorun: no display (DISPLAY or WAYLAND_DISPLAY is not set): only /P, /R and /T run\n");
-    endbat(app, EXIT_NODSP);
+  if (app->nodsp && !(f & batch)) {
+    if (app->cmdrpt || (f & CMF_MACRO)) {
+      // Without a display no one could use a window: only a batch run has a meaning.
+      std::fprintf(stderr,
+                   "kaldorun: no display (DISPLAY or WAYLAND_DISPLAY is not set): only /P, /R and /T run, or the "
+                   "automation server when no report is named\n");
+      endbat(app, EXIT_NODSP);
+      return;
+    }
+    // The automation server: clients drive it over DDE until one ends it ([FILE.EXIT]) or
+    // SIGTERM does.
+    if (!app->dde) {
+      std::fprintf(stderr, "kaldorun: another copy serves the automation name KALDORUN\n");
+      endbat(app, EXIT_HANDED);
+      return;
+    }
     return;
   }
   if (!(f & (batch | CMF_VIEW))) return;

@@ -29,6 +29,7 @@
 #include "output/txtedt.h"
 #include "ovlib/ovdb.h"
 #include "shell/wincmd.h"
+#include "shell/windde.h"
 #include "shell/winmdirun.h"
 #include "shell/winntf.h"
 #include "win16/clipboard.h"
@@ -131,6 +132,7 @@ int dstfrmwnd(appctx* app, win::HWND wnd) {
     t->lnt = 0;
   }
   pstevttxt(app, "KALDO.Close", 0);
+  endddesrv(app);
   savinimax(app, wnd);
   frefrmres(app, win::GetMenu(wnd));
   dstclsicn(app);
@@ -172,6 +174,11 @@ void clsall(appctx* app) {
   }
   win::SendMessage(w.mdiclt, win::WM_SETREDRAW, win::TRUE, 0);
   win::InvalidateRect(w.mdiclt, nullptr, win::TRUE);
+  // The DDE report topic follows the report that is active now.
+  if (w.actses && w.actses->rptfil && win::IsWindow(w.actses->rptwnd))
+    setddetpc(app, w.actses->rptfil);
+  else
+    frememout(app, 1);
 }
 
 // Status-bar help for the highlighted menu item: a command's help line is the text

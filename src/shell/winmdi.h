@@ -26,6 +26,8 @@ inline constexpr win::UINT WM_QRYDLG = 0x700B;
 
 // Commands the frame handles itself.
 inline constexpr unsigned CMD_CASCADE = 190, CMD_TILE = 191, CMD_CLSALL = 193;
+// Exit, close the report, and the help entry a client added to the menus.
+inline constexpr unsigned CMD_EXIT = 107, CMD_CLOSE = 108, CMD_CLTHLP = 806;
 inline constexpr unsigned CMD_NXTPAG = 850;  // the preview's next page
 inline constexpr unsigned MDIFSTCHD = 5000;  // id of the first MDI child, in the Window menu
 

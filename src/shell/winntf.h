@@ -15,7 +15,23 @@ struct docobj;
 int32_t psterrtxt(appctx* app, const char* text);
 // Hands an event text to the callback; nothing without a context or a callback.
 void pstevttxt(appctx* app, const char* text, uint16_t wait);
-// The section hook: with flag 1 (a section printed) a section of the kind and level the
-// active session watches posts "Section.Complete." and its name (group sections with ".%d"
-// and their level), waiting until the clients have read it. Flag 0 (placed) changes nothing.
+// The section hook, for a section of the kind and level the active session watches: with
+// flag 0 (the section placed on a page) it keeps the watched field's text as placed; with
+// flag 1 (printed) it posts "Section.Complete." and the section's name (group sections with
+// ".%d" and their level, then ";" and the kept text when there is one, the whole at most 199
+// characters), waiting until the clients have read it.
 void pstsctevt(appctx* app, docobj* sct, int flag);
+
+// The DDE server's notification callback (type NTF_ERR or NTF_EVT, data the context): it
+// keeps a heap copy of the text as the server's last error or event text and pushes it on
+// "KALDOERRORS" or "KALDOEVENTS". With the wait flag it waits until every conversation
+// linked to "KALDOEVENTS" has acknowledged the push or ended, or the server's wait bound
+// (the [definer] DDEWait seconds, 0 no bound) has passed. A text that cannot be copied is
+// dropped.
+int32_t pstddeadv(uint16_t type, intptr_t data, const char* text, uint16_t wait);
+// Pushes the last error text to the conversations linked to "KALDOERRORS".
+void pstddeerr(appctx* app);
+// The server's last event and error texts (null when none or without the server); the
+// macro built-ins KALDOEvent and KALDOError read them.
+const char* getevttxt(appctx* app);
+const char* geterrtxt(appctx* app);

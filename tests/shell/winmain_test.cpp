@@ -185,10 +185,11 @@ TEST(Startup, ASecondCopyHandsOverAndTheFirstComesToTheFront) {
 
 TEST(Startup, WithoutADisplayABatchRunEndsByItselfAndNothingElseStays) {
   // No display and no platform chosen: the program runs offscreen by itself, every box
-  // takes its default answer, and only a batch run has a meaning.
+  // takes its default answer, and only a batch run has a meaning (a start with nothing to
+  // do is the automation server: tests/shell/windde_test.cpp).
   EXPECT_EQ(spawnprog({"/T", "out.txt", "missing.kdf"}, nodisplay).code, EXIT_FAIL);
   EXPECT_EQ(spawnprog({"/V", KALDO_SOURCE_DIR "/tests/fixtures/kdf/sections.kdf"}, nodisplay).code, EXIT_NODSP);
-  EXPECT_EQ(spawnprog({}, nodisplay).code, EXIT_NODSP);
+  EXPECT_EQ(spawnprog({"/M", "macro.mcr"}, nodisplay).code, EXIT_NODSP);
 }
 
 TEST(Startup, TheFrameSavesAsAPicture) {

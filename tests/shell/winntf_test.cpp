@@ -1,4 +1,5 @@
-// Client notifications: the last result text, the error and event callbacks.
+// Client notifications: the last result text, the error and event callbacks, the events of
+// watched sections.
 #include "shell/winntf.h"
 
 #include <gtest/gtest.h>
@@ -6,7 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "base/lst.h"
 #include "base/winmsg.h"
+#include "base/winutl3.h"
+#include "core/rptses.h"
+#include "document/docobj.h"
+#include "document/qlwsct.h"
+#include "document/qlwtxt.h"
+#include "document/rptfix.h"
+#include "document/txtobj.h"
 #include "support/testapp.h"
 
 using kaldotest::TestApp;
@@ -65,3 +74,45 @@ TEST(Notifications, StopMessagesReachTheClientEvenWhenSkipped) {
   EXPECT_STREQ(t.app()->lstres, "The x feature has not been implemented yet.");
   EXPECT_TRUE(t.boxes().empty());
 }
+
+namespace kaldotest {
+
+// The section hook on a report read into a report window: the watched group footer keeps
+// its field's text when placed and posts it when printed, cut so that the event holds 199
+// characters; other sections post nothing.
+class SectionEvent : public RptFile {};
+
+TEST_F(SectionEvent, AWatchedSectionPostsItsKeptTextWithinTheEventsLength) {
+  ASSERT_EQ(readfix("sections.kdf"), 1);
+  notes.clear();
+  app()->ntfcbk = record;
+  docobj* gft = fndsct(app(), SCT_GFT, 1);
+  docobj* bdy = fndsct(app(), SCT_BDY, 1);
+  ASSERT_TRUE(gft && bdy);
+  ses()->ntfknd = SCT_GFT;
+  ses()->ntfgrp = 1;
+  // The field's text as the page composer left it in the watched field's block.
+  auto* f = crestrsiz<varblk>(app(), STR_VARBLK);
+  f->val = cretxtnod(app(), "Downtown");
+  sctrec(gft)->ownrec = f;
+  pstsctevt(app(), bdy, 0);
+  pstsctevt(app(), bdy, 1);
+  EXPECT_TRUE(notes.empty());
+  pstsctevt(app(), gft, 0);
+  pstsctevt(app(), gft, 1);
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0].text, "Section.Complete.Group.Footer.1;Downtown");
+  EXPECT_EQ(notes[0].wait, 1);
+  // A text that would make the event 250 characters long.
+  fresiz(app(), f->val);
+  f->val = cretxtnod(app(), std::string(218, 'x').c_str());
+  pstsctevt(app(), gft, 0);
+  pstsctevt(app(), gft, 1);
+  ASSERT_EQ(notes.size(), 2u);
+  EXPECT_EQ(notes[1].text.size(), 199u);
+  EXPECT_EQ(notes[1].text, "Section.Complete.Group.Footer.1;" + std::string(199 - 32, 'x'));
+  app()->ntfcbk = nullptr;
+  ses()->ntfknd = 0;
+}
+
+}  // namespace kaldotest

@@ -1,16 +1,11 @@
 #include "support/runprog.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <iterator>
-
 #include "resources/resources.h"
+#include "support/files.h"
+#include "support/procrun.h"
 #include "support/testapp.h"
 #include "win16/dialog.h"
 #include "shell/winmain.h"
@@ -91,75 +86,26 @@ const std::vector<std::string> nodisplay = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QP
 started startprog(const std::vector<std::string>& args, const std::vector<std::string>& env, const spawnopt& opt) {
   started st;
   st.seconds = opt.seconds;
-  std::string exe = KALDO_BINARY_DIR "/src/kaldorun";
-  std::vector<std::string> argv = {exe};
-  argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<char*> av;
-  for (std::string& a : argv) av.push_back(a.data());
-  av.push_back(nullptr);
-  // The sanitizers are told about the system libraries' leaks as the test programs are.
-  std::vector<std::string> ev;
-  auto removed = [&](const std::string& e) {  // removed, or given anew
-    for (const std::string& c : env)
-      if (e.rfind(c.substr(0, c.find('=')) + "=", 0) == 0) return true;
-    return false;
-  };
-  for (char** e = environ; *e; ++e)
-    if (!removed(*e)) ev.push_back(*e);
-  ev.push_back("LSAN_OPTIONS=suppressions=" KALDO_SOURCE_DIR "/tests/lsan.supp:print_suppressions=0");
-  for (const std::string& c : env)
-    if (c.find('=') != std::string::npos) ev.push_back(c);
-  std::vector<char*> ep;
-  for (std::string& e : ev) ep.push_back(e.data());
-  ep.push_back(nullptr);
-  // stderr goes to a file: a pipe could fill while this copy waits.
-  char errname[] = "/tmp/kaldoerr.XXXXXX";
-  int errfd = mkstemp(errname);
-  if (errfd < 0) return st;
-  st.errname = errname;
-  posix_spawn_file_actions_t acts;
-  posix_spawnattr_t attr;
-  posix_spawn_file_actions_init(&acts);
-  posix_spawnattr_init(&attr);
-  posix_spawn_file_actions_adddup2(&acts, errfd, 2);
-  if (opt.cron) {
-    posix_spawn_file_actions_addopen(&acts, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
-  }
-  pid_t pid;
-  if (posix_spawn(&pid, exe.c_str(), &acts, &attr, av.data(), ep.data()) == 0) st.pid = pid;
-  posix_spawn_file_actions_destroy(&acts);
-  posix_spawnattr_destroy(&attr);
-  close(errfd);
+  // stdout and stderr go to files: a pipe could fill while this copy waits.
+  char dir[] = "/tmp/kaldoerr.XXXXXX";
+  if (!mkdtemp(dir)) return st;
+  proc p = startproc(KALDO_BINARY_DIR "/src/kaldorun", args, env, std::string(dir) + "/prog", opt.cron);
+  st.pid = p.pid;
+  st.errname = p.err;
   return st;
 }
 
 procrun waitprog(started& st) {
   procrun r;
-  if (st.pid < 0) {
-    r.code = -2;
-  } else {
-    int status = 0;
-    bool done = false;
-    for (int i = 0; i < st.seconds * 100 && !done; ++i) {
-      if (waitpid(st.pid, &status, WNOHANG) == st.pid) {
-        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -3;
-        done = true;
-      } else {
-        pump();
-        usleep(10000);
-      }
-    }
-    if (!done) {
-      kill(st.pid, SIGKILL);
-      waitpid(st.pid, &status, 0);
-    }
-    st.pid = -1;
-  }
+  proc p{st.pid, {}, st.errname};
+  r.code = st.pid < 0 ? -2 : waitproc(p, st.seconds, pump);
+  st.pid = -1;
   if (!st.errname.empty()) {
-    std::ifstream f(st.errname, std::ios::binary);
-    r.err.assign(std::istreambuf_iterator<char>(f), {});
+    r.err = slurp(st.errname);
+    std::string dir = st.errname.substr(0, st.errname.rfind('/'));
     unlink(st.errname.c_str());
+    unlink((dir + "/prog.out").c_str());
+    rmdir(dir.c_str());
   }
   return r;
 }
