@@ -32,6 +32,7 @@
 #include "shell/winfil.h"
 #include "shell/winmdi.h"
 #include "win16/clipboard.h"
+#include "win16/window.h"
 #include "win16/controls.h"
 #include "win16/gmem.h"
 #include "win16/menu.h"
@@ -46,6 +47,13 @@ void clsrptcmd(appctx* app, win::HWND wnd, unsigned id) {
   rptses* ses = app->wnd.actses;
   if (ses && (ses->rptflg & RSF_RUN) && (app->wnd.appflg & APF_RUN)) {
     cnlses(ses);
+    win::PostMessage(wnd, win::WM_COMMAND, id, 0);
+    return;
+  }
+  // A report a macro is running in keeps its records until the macro is over (a built-in
+  // of the macro may have asked for the close).
+  rptses* own = ses && win::IsWindow(ses->rptwnd) ? wndses(ses->rptwnd) : nullptr;
+  if (own && (own->rptflg2 & RSF2_MCRRUN)) {
     win::PostMessage(wnd, win::WM_COMMAND, id, 0);
     return;
   }

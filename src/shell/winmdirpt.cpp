@@ -258,6 +258,11 @@ win::LRESULT rptwndprc(win::HWND wnd, win::UINT msg, win::WPARAM wp, win::LPARAM
     case win::WM_CLOSE:
     case win::WM_QUERYENDSESSION: {
       rptses* act = app->wnd.actses;
+      if (rptses* own = wndses(wnd); own && (own->rptflg2 & RSF2_MCRRUN)) {
+        // A macro runs in the report's records: the window goes once it is over.
+        if (msg == win::WM_CLOSE) win::PostMessage(wnd, win::WM_CLOSE, 0, 0);
+        return 0;
+      }
       if (msg == win::WM_CLOSE && (app->wnd.appflg & APF_RUN) && act && (act->rptflg & RSF_RUN)) {
         // The run's data stays until the run has ended; the window closes then.
         if (trcflg & TRC_Y) wrtlog(app, "fCLOabr\n");
