@@ -110,7 +110,7 @@ int bifexport(bifcal& c) {
   return exprptwt(c.app, fil, f);
 }
 // The close is posted: what waits is dispatched once, so the report is closed when the
-// macro goes on (a report whose automatic macro runs closes once the macro is over).
+// macro goes on (the report the macro itself runs in closes once the macro is over).
 int bifclsrpt(bifcal& c) {
   if (!clsrptdde(c.app)) return 0;
   pmpmsg(c.app);
