@@ -39,7 +39,8 @@ const char* const prmrpt =
     "{\\*\\qlwqry \\qrynam Q\\inptyp39 }\n"
     "{\\*\\qlwsct {\\BDY240 {\\sctrct1440 1440 10800 1680}\\txthgt \\nstlev1 }\n"
     "\\pard\\plain\\ql {\\f0\\fs20 [}{\\f0\\fs20 {\\*\\varref _parameter1}}{\\f0\\fs20 ] }"
-    "{\\f0\\fs20 {\\*\\varref _parameter2\\pic yyyy-mm-dd }}{\\f0\\fs20  }{\\f0\\fs20 {\\*\\varref _parameter3}}\n}\n}\n";
+    "{\\f0\\fs20 {\\*\\varref _parameter2\\pic yyyy-mm-dd }}{\\f0\\fs20  }{\\f0\\fs20 {\\*\\varref "
+    "_parameter3}}\n}\n}\n";
 
 class Params : public RptFile {
  protected:
@@ -112,7 +113,11 @@ TEST_F(Params, EachWayOfGivingAValueReachesTheRun) {
        {"south", "2/29/2000", "7"},
        "[south] 2000-02-29 7",
        {"Region:=north", "Since:= in M/d/yy", "Limit:="}},
-      {"prompt after the command line gave some", false, {"east"}, {"12/31/1999", "-1"}, "[east] 1999-12-31 -1",
+      {"prompt after the command line gave some",
+       false,
+       {"east"},
+       {"12/31/1999", "-1"},
+       "[east] 1999-12-31 -1",
        {"Since:= in M/d/yy", "Limit:="}},
       {"prompt cancelled", false, {}, {"a"}, "<run failed>", {"Region:=north", "Since:= in M/d/yy"}},
   };
