@@ -170,6 +170,7 @@ struct rptses {
   char* doccom = nullptr;       // its comment (several lines)
   dattim crtstp{}, revstp{};    // creation and revision stamps
   char* prmnam = nullptr;       // the parameter-name prefix ("_parameter")
+  uint16_t prmcnt = 0;          // the parameter counter: a new parameter is named prefix + counter
   uint16_t prtmsgcnt = 0;       // sections with a print-message field
   qrycolent* qrycol = nullptr;  // the query-column table: one entry per result column
   uint16_t qrycolcnt = 0;       // of the report query
