@@ -30,6 +30,7 @@
 #include "ovlib/ovdb.h"
 #include "shell/wincmd.h"
 #include "shell/windde.h"
+#include "shell/windrp.h"
 #include "shell/winmdirun.h"
 #include "shell/winntf.h"
 #include "win16/clipboard.h"
@@ -37,6 +38,7 @@
 #include "win16/controls.h"
 #include "win16/cursor.h"
 #include "win16/dc.h"
+#include "win16/drop.h"
 #include "win16/font.h"
 #include "win16/gdi.h"
 #include "win16/gmem.h"
@@ -108,6 +110,7 @@ void inifrmwnd(appctx* app, win::HWND wnd) {
   if (grey) win::DeleteObject(grey);
   w.brs[3] = win::CreateSolidBrush(win::GetSysColor(win::COLOR_BTNFACE));
   w.brs[4] = win::CreateSolidBrush(win::GetSysColor(win::COLOR_WINDOW));
+  acpdrpfil(app, wnd, 1);
   if (win::SetTimer(wnd, 1, 150, nullptr))
     w.appflg |= APF_TIMER;
   else
@@ -513,6 +516,9 @@ int prcfrmmsg(appctx* app, win::HWND wnd, win::UINT msg, win::WPARAM wp, win::LP
       return 0;
     case win::WM_MENUSELECT:
       mnusel(app, wp, lp);
+      return 0;
+    case win::WM_DROPFILES:
+      prcdrpfil(app, wnd, wp);
       return 0;
     case WM_RUNRPT:
       runrptdrv(app, reinterpret_cast<bckrpt*>(lp));
