@@ -22,16 +22,8 @@ namespace {
 
 constexpr int NAMMAX = 32;  // characters of a query name read
 
-// The report's own record behind the active session (a child window's copy has its own
-// flags): the report window's long 0.
-rptses* ownses(rptses* ses) {
-  if (!ses || ses->wndknd == SES_RPT || !win::IsWindow(ses->rptwnd)) return ses;
-  auto* own = reinterpret_cast<rptses*>(win::GetWindowLongPtr(ses->rptwnd, 0));
-  return own && own->sig == RPTSES_SIG ? own : ses;
-}
-
 void markchg(appctx* app) {
-  if (rptses* own = ownses(app->wnd.actses)) own->rptflg |= RSF_CHANGED;
+  if (rptses* own = rptown(app->wnd.actses)) own->rptflg |= RSF_CHANGED;
 }
 
 template <class T>
@@ -104,6 +96,12 @@ void dbopnok(appctx* app, win::HWND dlg) {
 }
 
 }  // namespace
+
+rptses* rptown(rptses* ses) {
+  if (!ses || ses->wndknd == SES_RPT || !win::IsWindow(ses->rptwnd)) return ses;
+  auto* own = reinterpret_cast<rptses*>(win::GetWindowLongPtr(ses->rptwnd, 0));
+  return own && own->sig == RPTSES_SIG ? own : ses;
+}
 
 int creqry(appctx* app, int rpt) {
   rptses* ses = app->wnd.actses;

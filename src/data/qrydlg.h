@@ -7,6 +7,11 @@
 
 struct appctx;
 struct inp;
+struct rptses;
+
+// The report's own record behind a session (a child window's copy keeps flags of its own):
+// the report window's record, or the session itself.
+rptses* rptown(rptses* ses);
 
 // A new query, made the current one and put first in the session's list (with rpt also the
 // report query, marked as made with a new report); DB_OPN (help id 300) names it and gives

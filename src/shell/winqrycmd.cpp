@@ -32,7 +32,7 @@ newrptdlg newrpthook;
 
 namespace {
 
-constexpr unsigned CMD_PCKQRY = 301;         // the query of the report, picked and opened
+constexpr unsigned CMD_PCKQRY = 301;                  // the query of the report, picked and opened
 constexpr uint16_t QRYTOLS[] = {32, 33, 34, 35, 36};  // the query-design tools
 
 // The caption: the query's name, the report window's title (12 characters at most) and the

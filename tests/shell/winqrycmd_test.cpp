@@ -64,7 +64,8 @@ TEST(NewReports, FileNewInEachStyleOverSqlSavesAReportThatRuns) {
   std::ofstream("qlwlabel.dat") << "5160 Address,Address,0.5,0.1875,3,10,2.625,1,0.125,0\n";
   auto r = runprog({}, [&](appctx* app, HWND) {
     for (int sty = 0; sty < 5; ++sty) {
-      std::string cmd = "[FILE.NEW(2," + std::to_string(sty) + ",5160,s" + std::to_string(sty) + ".kdf," + agtsql + ")]";
+      std::string cmd =
+          "[FILE.NEW(2," + std::to_string(sty) + ",5160,s" + std::to_string(sty) + ".kdf," + agtsql + ")]";
       EXPECT_EQ(exeddestr(app, "System", cmd.c_str()), 0) << sty << ": " << app->lstres;
     }
   });
@@ -76,8 +77,8 @@ TEST(NewReports, FileNewInEachStyleOverSqlSavesAReportThatRuns) {
     const char* word;  // null: only the lines count
     int lines;         // 0: only the word counts
   };
-  for (run c : {run{0, nullptr, 12}, run{1, "Downtown", 0}, run{2, "Downtown", 0}, run{3, nullptr, 4},
-                run{4, nullptr, 144}}) {
+  for (run c :
+       {run{0, nullptr, 12}, run{1, "Downtown", 0}, run{2, "Downtown", 0}, run{3, nullptr, 4}, run{4, nullptr, 144}}) {
     std::string kdf = "s" + std::to_string(c.sty) + ".kdf";
     ASSERT_NE(kaldotest::slurp(kdf).find("AGENTS.DBF"), std::string::npos) << kdf;
     std::string txt = runtxt(kdf);
