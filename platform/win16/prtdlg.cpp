@@ -78,8 +78,8 @@ bool defaults(const Printer& p, DEVMODE* dm, const DEVMODE* keep) {
   HDRIVER d = LoadPrinterDriver(p.drv.c_str());
   if (!d) return false;
   DEVMODE out{};
-  int rc = ExtDeviceMode(nullptr, d, &out, p.dev.c_str(), p.port.c_str(), keep, nullptr,
-                         DM_COPY | (keep ? DM_MODIFY : 0));
+  int rc =
+      ExtDeviceMode(nullptr, d, &out, p.dev.c_str(), p.port.c_str(), keep, nullptr, DM_COPY | (keep ? DM_MODIFY : 0));
   FreePrinterDriver(d);
   if (rc < 0) return false;
   *dm = out;
@@ -88,7 +88,9 @@ bool defaults(const Printer& p, DEVMODE* dm, const DEVMODE* keep) {
 
 std::string prtname(const Printer& p) { return p.dev + " on " + p.port; }
 
-LRESULT item(HWND dlg, int id, UINT msg, WPARAM wp = 0, LPARAM lp = 0) { return SendDlgItemMessage(dlg, id, msg, wp, lp); }
+LRESULT item(HWND dlg, int id, UINT msg, WPARAM wp = 0, LPARAM lp = 0) {
+  return SendDlgItemMessage(dlg, id, msg, wp, lp);
+}
 LPARAM text(const char* s) { return reinterpret_cast<LPARAM>(s); }
 
 // ---- Print Setup ----
@@ -97,12 +99,21 @@ const struct {
   int16_t code;
   const char* name;
 } papers[] = {
-    {DMPAPER_LETTER, "Letter 8 1/2 x 11 in"}, {DMPAPER_LEGAL, "Legal 8 1/2 x 14 in"},
-    {DMPAPER_EXECUTIVE, "Executive 7 1/4 x 10 1/2 in"}, {DMPAPER_TABLOID, "Tabloid 11 x 17 in"},
-    {DMPAPER_LEDGER, "Ledger 17 x 11 in"}, {DMPAPER_STATEMENT, "Statement 5 1/2 x 8 1/2 in"},
-    {DMPAPER_A3, "A3 297 x 420 mm"}, {DMPAPER_A4, "A4 210 x 297 mm"}, {DMPAPER_A5, "A5 148 x 210 mm"},
-    {DMPAPER_B4, "B4 250 x 354 mm"}, {DMPAPER_B5, "B5 182 x 257 mm"}, {DMPAPER_ENV_10, "Envelope #10"},
-    {DMPAPER_ENV_DL, "Envelope DL"}, {DMPAPER_ENV_C5, "Envelope C5"}, {DMPAPER_ENV_B5, "Envelope B5"},
+    {DMPAPER_LETTER, "Letter 8 1/2 x 11 in"},
+    {DMPAPER_LEGAL, "Legal 8 1/2 x 14 in"},
+    {DMPAPER_EXECUTIVE, "Executive 7 1/4 x 10 1/2 in"},
+    {DMPAPER_TABLOID, "Tabloid 11 x 17 in"},
+    {DMPAPER_LEDGER, "Ledger 17 x 11 in"},
+    {DMPAPER_STATEMENT, "Statement 5 1/2 x 8 1/2 in"},
+    {DMPAPER_A3, "A3 297 x 420 mm"},
+    {DMPAPER_A4, "A4 210 x 297 mm"},
+    {DMPAPER_A5, "A5 148 x 210 mm"},
+    {DMPAPER_B4, "B4 250 x 354 mm"},
+    {DMPAPER_B5, "B5 182 x 257 mm"},
+    {DMPAPER_ENV_10, "Envelope #10"},
+    {DMPAPER_ENV_DL, "Envelope DL"},
+    {DMPAPER_ENV_C5, "Envelope C5"},
+    {DMPAPER_ENV_B5, "Envelope B5"},
     {DMPAPER_ENV_MONARCH, "Envelope Monarch"},
 };
 
@@ -172,7 +183,8 @@ void setuptake(HWND dlg, PrtState* st) {
     keep.dmPaperSize = int16_t(item(dlg, cmb2, CB_GETITEMDATA, WPARAM(i)));
     keep.dmFields |= DM_PAPERSIZE;
   }
-  if (p.dev != st->prt.dev || p.port != st->prt.port) std::memcpy(keep.dmDeviceName, p.dev.c_str(), std::min<size_t>(p.dev.size() + 1, 32));
+  if (p.dev != st->prt.dev || p.port != st->prt.port)
+    std::memcpy(keep.dmDeviceName, p.dev.c_str(), std::min<size_t>(p.dev.size() + 1, 32));
   keep.dmDeviceName[31] = 0;
   DEVMODE dm;
   if (defaults(p, &dm, &keep)) {
@@ -219,21 +231,21 @@ constexpr DWORD TAB = WS_TABSTOP, GRP = 0x00020000;  // WS_GROUP
 
 std::vector<BYTE> setuptmpl() {
   return mkdlgtmpl("Print Setup", 264, 134,
-                {
-                    {6, 3, 196, 62, grp1, BS_GROUPBOX, DLGC_CLS_BUTTON, "", "Printer"},
-                    {12, 14, 120, 12, rad3, BS_AUTORADIOBUTTON | TAB | GRP, DLGC_CLS_BUTTON, "", "&Default Printer"},
-                    {22, 26, 176, 9, stc1, SS_LEFT, DLGC_CLS_STATIC, "", ""},
-                    {12, 36, 120, 12, rad4, BS_AUTORADIOBUTTON, DLGC_CLS_BUTTON, "", "Specific &Printer:"},
-                    {22, 48, 176, 80, cmb1, CBS_DROPDOWNLIST | WS_VSCROLL | TAB, DLGC_CLS_COMBOBOX, "", ""},
-                    {6, 68, 80, 46, grp1 + 1, BS_GROUPBOX, DLGC_CLS_BUTTON, "", "Orientation"},
-                    {12, 80, 70, 12, rad1, BS_AUTORADIOBUTTON | TAB | GRP, DLGC_CLS_BUTTON, "", "Po&rtrait"},
-                    {12, 94, 70, 12, rad2, BS_AUTORADIOBUTTON, DLGC_CLS_BUTTON, "", "&Landscape"},
-                    {92, 68, 110, 46, grp1 + 2, BS_GROUPBOX, DLGC_CLS_BUTTON, "", "Paper"},
-                    {98, 80, 24, 9, stc2, SS_LEFT, DLGC_CLS_STATIC, "", "Si&ze:"},
-                    {98, 92, 98, 80, cmb2, CBS_DROPDOWNLIST | WS_VSCROLL | TAB | GRP, DLGC_CLS_COMBOBOX, "", ""},
-                    {208, 6, 50, 14, IDOK, BS_DEFPUSHBUTTON | TAB | GRP, DLGC_CLS_BUTTON, "", "OK"},
-                    {208, 23, 50, 14, IDCANCEL, TAB | GRP, DLGC_CLS_BUTTON, "", "Cancel"},
-                });
+                   {
+                       {6, 3, 196, 62, grp1, BS_GROUPBOX, DLGC_CLS_BUTTON, "", "Printer"},
+                       {12, 14, 120, 12, rad3, BS_AUTORADIOBUTTON | TAB | GRP, DLGC_CLS_BUTTON, "", "&Default Printer"},
+                       {22, 26, 176, 9, stc1, SS_LEFT, DLGC_CLS_STATIC, "", ""},
+                       {12, 36, 120, 12, rad4, BS_AUTORADIOBUTTON, DLGC_CLS_BUTTON, "", "Specific &Printer:"},
+                       {22, 48, 176, 80, cmb1, CBS_DROPDOWNLIST | WS_VSCROLL | TAB, DLGC_CLS_COMBOBOX, "", ""},
+                       {6, 68, 80, 46, grp1 + 1, BS_GROUPBOX, DLGC_CLS_BUTTON, "", "Orientation"},
+                       {12, 80, 70, 12, rad1, BS_AUTORADIOBUTTON | TAB | GRP, DLGC_CLS_BUTTON, "", "Po&rtrait"},
+                       {12, 94, 70, 12, rad2, BS_AUTORADIOBUTTON, DLGC_CLS_BUTTON, "", "&Landscape"},
+                       {92, 68, 110, 46, grp1 + 2, BS_GROUPBOX, DLGC_CLS_BUTTON, "", "Paper"},
+                       {98, 80, 24, 9, stc2, SS_LEFT, DLGC_CLS_STATIC, "", "Si&ze:"},
+                       {98, 92, 98, 80, cmb2, CBS_DROPDOWNLIST | WS_VSCROLL | TAB | GRP, DLGC_CLS_COMBOBOX, "", ""},
+                       {208, 6, 50, 14, IDOK, BS_DEFPUSHBUTTON | TAB | GRP, DLGC_CLS_BUTTON, "", "OK"},
+                       {208, 23, 50, 14, IDCANCEL, TAB | GRP, DLGC_CLS_BUTTON, "", "Cancel"},
+                   });
 }
 
 int runsetup(HWND owner, PrtState* st) {
@@ -247,27 +259,26 @@ const char* const qualities[] = {"High", "Medium", "Low", "Draft"};  // DMRES_HI
 
 std::vector<BYTE> printtmpl() {
   return mkdlgtmpl("Print", 225, 130,
-                {
-                    {4, 4, 40, 8, 0x445, SS_LEFT, DLGC_CLS_STATIC, "", "Printer:"},
-                    {44, 4, 120, 18, stc1, SS_LEFT, DLGC_CLS_STATIC, "", ""},
-                    {4, 27, 132, 67, grp1, BS_GROUPBOX, DLGC_CLS_BUTTON, "", "Print Range"},
-                    {10, 39, 76, 12, rad1, BS_AUTORADIOBUTTON | TAB | GRP, DLGC_CLS_BUTTON, "", "&All"},
-                    {10, 52, 76, 12, rad2, BS_AUTORADIOBUTTON, DLGC_CLS_BUTTON, "", "S&election"},
-                    {10, 65, 76, 12, rad3, BS_AUTORADIOBUTTON, DLGC_CLS_BUTTON, "", "&Pages"},
-                    {24, 80, 24, 9, stc2, SS_RIGHT, DLGC_CLS_STATIC, "", "&From:"},
-                    {52, 78, 26, 12, edt1, ES_AUTOHSCROLL | WS_BORDER | TAB, DLGC_CLS_EDIT, "", ""},
-                    {82, 80, 16, 9, stc3, SS_RIGHT, DLGC_CLS_STATIC, "", "&To:"},
-                    {102, 78, 26, 12, edt2, ES_AUTOHSCROLL | WS_BORDER | TAB, DLGC_CLS_EDIT, "", ""},
-                    {4, 100, 50, 9, stc4, SS_LEFT, DLGC_CLS_STATIC, "", "Print &Quality:"},
-                    {55, 98, 81, 36, cmb1, CBS_DROPDOWNLIST | WS_VSCROLL | TAB, DLGC_CLS_COMBOBOX, "", ""},
-                    {153, 100, 29, 9, 0x444, SS_LEFT, DLGC_CLS_STATIC, "", "&Copies:"},
-                    {184, 98, 26, 12, edt3, ES_AUTOHSCROLL | WS_BORDER | TAB, DLGC_CLS_EDIT, "", ""},
-                    {4, 113, 120, 12, chx1, BS_AUTOCHECKBOX | TAB, DLGC_CLS_BUTTON, "", "Print to Fi&le"},
-                    {170, 4, 50, 14, IDOK, BS_DEFPUSHBUTTON | TAB | GRP, DLGC_CLS_BUTTON, "", "OK"},
-                    {170, 21, 50, 14, IDCANCEL, TAB | GRP, DLGC_CLS_BUTTON, "", "Cancel"},
-                    {170, 41, 50, 14, psh1, TAB | GRP, DLGC_CLS_BUTTON, "", "&Setup..."},
-                })
-      ;
+                   {
+                       {4, 4, 40, 8, 0x445, SS_LEFT, DLGC_CLS_STATIC, "", "Printer:"},
+                       {44, 4, 120, 18, stc1, SS_LEFT, DLGC_CLS_STATIC, "", ""},
+                       {4, 27, 132, 67, grp1, BS_GROUPBOX, DLGC_CLS_BUTTON, "", "Print Range"},
+                       {10, 39, 76, 12, rad1, BS_AUTORADIOBUTTON | TAB | GRP, DLGC_CLS_BUTTON, "", "&All"},
+                       {10, 52, 76, 12, rad2, BS_AUTORADIOBUTTON, DLGC_CLS_BUTTON, "", "S&election"},
+                       {10, 65, 76, 12, rad3, BS_AUTORADIOBUTTON, DLGC_CLS_BUTTON, "", "&Pages"},
+                       {24, 80, 24, 9, stc2, SS_RIGHT, DLGC_CLS_STATIC, "", "&From:"},
+                       {52, 78, 26, 12, edt1, ES_AUTOHSCROLL | WS_BORDER | TAB, DLGC_CLS_EDIT, "", ""},
+                       {82, 80, 16, 9, stc3, SS_RIGHT, DLGC_CLS_STATIC, "", "&To:"},
+                       {102, 78, 26, 12, edt2, ES_AUTOHSCROLL | WS_BORDER | TAB, DLGC_CLS_EDIT, "", ""},
+                       {4, 100, 50, 9, stc4, SS_LEFT, DLGC_CLS_STATIC, "", "Print &Quality:"},
+                       {55, 98, 81, 36, cmb1, CBS_DROPDOWNLIST | WS_VSCROLL | TAB, DLGC_CLS_COMBOBOX, "", ""},
+                       {153, 100, 29, 9, 0x444, SS_LEFT, DLGC_CLS_STATIC, "", "&Copies:"},
+                       {184, 98, 26, 12, edt3, ES_AUTOHSCROLL | WS_BORDER | TAB, DLGC_CLS_EDIT, "", ""},
+                       {4, 113, 120, 12, chx1, BS_AUTOCHECKBOX | TAB, DLGC_CLS_BUTTON, "", "Print to Fi&le"},
+                       {170, 4, 50, 14, IDOK, BS_DEFPUSHBUTTON | TAB | GRP, DLGC_CLS_BUTTON, "", "OK"},
+                       {170, 21, 50, 14, IDCANCEL, TAB | GRP, DLGC_CLS_BUTTON, "", "Cancel"},
+                       {170, 41, 50, 14, psh1, TAB | GRP, DLGC_CLS_BUTTON, "", "&Setup..."},
+                   });
 }
 
 void shwprinter(HWND dlg, PrtState* st) { SetDlgItemText(dlg, stc1, prtname(st->prt).c_str()); }
@@ -283,8 +294,8 @@ void printinit(HWND dlg, PrtState* st) {
   for (const char* q : qualities) item(dlg, cmb1, CB_ADDSTRING, 0, text(q));
   int16_t q = st->dm.dmPrintQuality;
   item(dlg, cmb1, CB_SETCURSEL, WPARAM(q >= -4 && q <= -1 ? q + 4 : 0));
-  SetDlgItemInt(dlg, edt3, (pd->Flags & PD_USEDEVMODECOPIES) && st->dm.dmCopies > 0 ? UINT(st->dm.dmCopies) : pd->nCopies,
-                FALSE);
+  SetDlgItemInt(dlg, edt3,
+                (pd->Flags & PD_USEDEVMODECOPIES) && st->dm.dmCopies > 0 ? UINT(st->dm.dmCopies) : pd->nCopies, FALSE);
   CheckDlgButton(dlg, chx1, (pd->Flags & PD_PRINTTOFILE) ? BST_CHECKED : BST_UNCHECKED);
   if (!(pd->Flags & PD_SHOWHELP)) ShowWindow(GetDlgItem(dlg, pshHelp), SW_HIDE);
 }
@@ -386,8 +397,8 @@ bool start(PRINTDLG* pd, PrtState* st) {
 
 // The choice into the record: the DEVMODE, a new DEVNAMES block, the printing context.
 bool finish(PRINTDLG* pd, PrtState* st) {
-  HGLOBAL dm = pd->hDevMode && GlobalSize(pd->hDevMode) >= sizeof(DEVMODE) ? pd->hDevMode
-                                                                             : GlobalAlloc(GHND, sizeof(DEVMODE));
+  HGLOBAL dm =
+      pd->hDevMode && GlobalSize(pd->hDevMode) >= sizeof(DEVMODE) ? pd->hDevMode : GlobalAlloc(GHND, sizeof(DEVMODE));
   const Printer& p = st->prt;
   size_t need = sizeof(DEVNAMES) + p.drv.size() + p.dev.size() + p.port.size() + 3;
   HGLOBAL dn = GlobalAlloc(GHND, DWORD(need));
@@ -404,7 +415,8 @@ bool finish(PRINTDLG* pd, PrtState* st) {
   auto* b = static_cast<char*>(GlobalLock(dn));
   auto* h = reinterpret_cast<DEVNAMES*>(b);
   WORD at = sizeof(DEVNAMES);
-  for (auto [off, s] : {std::pair{&h->wDriverOffset, &p.drv}, {&h->wDeviceOffset, &p.dev}, {&h->wOutputOffset, &p.port}}) {
+  for (auto [off, s] :
+       {std::pair{&h->wDriverOffset, &p.drv}, {&h->wDeviceOffset, &p.dev}, {&h->wOutputOffset, &p.port}}) {
     *off = at;
     std::memcpy(b + at, s->c_str(), s->size() + 1);
     at = WORD(at + s->size() + 1);
