@@ -41,7 +41,6 @@
 #include "shell/winfil.h"
 #include "shell/winmdi.h"
 #include "win16/clipboard.h"
-#include "win16/window.h"
 #include "win16/controls.h"
 #include "win16/gmem.h"
 #include "win16/help.h"
@@ -188,7 +187,7 @@ void nxtpag(const cmdarg& c) {
 }
 
 // Closes the report of a report or preview window: a report that runs is cancelled and
-// closes once its run has ended.
+// closes once its run has ended; one a macro runs in closes once the macro is over.
 void clscmd(const cmdarg& c) {
   appctx* app = c.app;
   rptses* ses = app->wnd.actses;
@@ -201,7 +200,7 @@ void clscmd(const cmdarg& c) {
   // of the macro may have asked for the close).
   rptses* own = ses && win::IsWindow(ses->rptwnd) ? wndses(ses->rptwnd) : nullptr;
   if (own && (own->rptflg2 & RSF2_MCRRUN)) {
-    win::PostMessage(wnd, win::WM_COMMAND, id, 0);
+    win::PostMessage(c.wnd, win::WM_COMMAND, c.id, 0);
     return;
   }
   if (askrptsav(app) == win::IDCANCEL) return;
