@@ -201,7 +201,7 @@ void clscmd(const cmdarg& c) {
   // of the macro may have asked for the close).
   rptses* own = ses && win::IsWindow(ses->rptwnd) ? wndses(ses->rptwnd) : nullptr;
   if (own && (own->rptflg2 & RSF2_MCRRUN)) {
-    win::PostMessage(wnd, win::WM_COMMAND, id, 0);
+    win::PostMessage(c.wnd, win::WM_COMMAND, c.id, 0);
     return;
   }
   if (askrptsav(app) == win::IDCANCEL) return;
