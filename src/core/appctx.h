@@ -131,6 +131,7 @@ struct wndsys {
   win::HMENU vwmnu = nullptr;     // "vw_mnu", while a report, preview or query window is active
   win::HMENU vwwinmnu = nullptr;  // its Window pop-up, which the MDI client fills
   rptses* actses = nullptr;       // the active report session
+  uint32_t sesfre = 0;            // sessions freed so far: a saved session pointer may be stale
   uint16_t appflg = 0;
   uint16_t clsrun = 0;              // CLS_ALL
   uint16_t actknd = 0;              // ACT_*
