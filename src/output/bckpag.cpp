@@ -616,6 +616,9 @@ int outpaghdr(bckrpt* rpt, sctist* ist) {
     docobj* phd = fndsct(app, SCT_PHD, 0);
     app->wnd.actses = was;
     if (phd && !(rpt->run->sts & RST_NOPHD) && !prcpagsct(rpt, SCT_PHD, ist, &pf)) return 0;
+    // A subreport that began the page with its own header began it for the main report too.
+    bckrpt* mai = rpt->run->rpthed;
+    if ((rpt->flg & BRF_SUB) && phd && mai && mai != rpt) mai->flg &= ~BRF_PHDPND;
   }
   rpt->flg &= ~BRF_PHDPND;
   rpt->flg |= BRF_FRESH;
@@ -730,6 +733,13 @@ int plchldsct(bckrpt* rpt, docobj* held, int* pagful) {
   appctx* app = appof(rpt);
   sctatr* sa = sctrec(held);
   sctist* ist = sa->plcist;
+  // A page its subreports began without a word of this report's begins with its header.
+  if (rpt->flg & BRF_PHDPND) {
+    if (rpt->flg & BRF_NOPAG)
+      rpt->flg &= ~BRF_PHDPND;
+    else if (!outpaghdr(rpt, ist))
+      return 0;
+  }
   if (!plcsctist(rpt, held, ist, pagful)) return 0;
   if (!*pagful && (sa->flg & SCF_BFRFSTPHD) && rpt->phdbot) {
     rptses* was = app->wnd.actses;

@@ -201,9 +201,11 @@ docobj* begsubrpt(bckrpt* rpt, docobj* cpy, int* ok, int* rowsty, int* newpag) {
   for (bckrpt* a = fstnew; *ok && a; a = static_cast<bckrpt*>(a->nxt))
     for (bckrpt* b = static_cast<bckrpt*>(a->nxt); b; b = static_cast<bckrpt*>(b->nxt))
       if (a->ses == b->ses) {
-        const char* f = a->ses->rptfil ? a->ses->rptfil : "";
-        const char* bas = std::strrchr(f, '\\');
-        dspmsg(app, MSG_EXCL, nullptr, S_SUBTWC, bas ? bas + 1 : f);
+        // The file's name after its last folder separator, of either kind.
+        const char* bas = a->ses->rptfil ? a->ses->rptfil : "";
+        for (const char* c = bas; *c; ++c)
+          if (*c == '\\' || *c == '/') bas = c + 1;
+        dspmsg(app, MSG_EXCL, nullptr, S_SUBTWC, bas);
         *ok = 0;
         break;
       }
@@ -218,6 +220,7 @@ docobj* begsubrpt(bckrpt* rpt, docobj* cpy, int* ok, int* rowsty, int* newpag) {
   if (fst->coldefidx) {
     pgh* prv = prvpgh(fst);
     bool rowbgn = !prv || !prv->coldefidx || prv->coldefidx != fst->coldefidx || lstcol(ses, prv);
+    const coldef* cd = styof(ses, fst);
     pgh* lst = getrowlst(ses, fst);
     pgh* after = nxtpgh(lst);
     if (after) cutpgh(app, td, after);
@@ -237,7 +240,6 @@ docobj* begsubrpt(bckrpt* rpt, docobj* cpy, int* ok, int* rowsty, int* newpag) {
     }
     if (!rowbgn) {
       *rowsty = 1;
-      const coldef* cd = styof(ses, fst);
       if (cd && !filcelrow(app, cpy, cd->colcnt)) {
         freobjtre(app, cnt, 0);
         *ok = 0;
@@ -274,6 +276,9 @@ int strsubrpt(bckrpt* rpt, docobj* cnt, int newpag, int32_t gap, int* pagful) {
   rptses* ses = rpt->ses;
   appctx* app = appof(rpt);
   rpt->pndobj = cnt;
+  // At the top margin the new page is there already. A page that holds nothing but its page
+  // sections is new enough too: the subreports go on below its header as on any page.
+  if (newpag && rpt->y != ses->topmrg && (rpt->flg & BRF_FRESH)) newpag = 0;
   if (newpag && rpt->y != ses->topmrg && !endpag(rpt, 0, !(rpt->flg & BRF_RPLPF))) return 0;
   if (run->sts & RST_CAN) return 0;
   int32_t y = rpt->y - gap;

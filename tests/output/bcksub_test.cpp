@@ -27,31 +27,51 @@ std::string query(const std::string& sql) {
          sql + "} }\n";
 }
 
+// A paragraph of a subreport whose first parameter is the order's number.
+std::string subpar(const char* file, const char* flags = "") {
+  return std::string("{\\*\\subrpt ") + file + flags + "\\subprm1 ORDERNO}{\\f0\\fs20 }";
+}
+const char* const endpar = "\\pard\\plain\\ql {\\f0\\fs20 End of order }{\\f0\\fs20 {\\*\\varref ORDERNO}}";
+
 // The orders: a page header and footer, and a body of three paragraphs, the middle one the
-// subreport of the order's items, its first parameter the order's number.
-void wrtmaster(const char* sub) {
+// subreport of the order's items (a table row of the order's number and two subreports with
+// `cells`); `flags` are the subreport's own.
+void wrtmaster(const char* sub, const char* cells = nullptr, const char* flags = "") {
+  std::string body =
+      "\\pard\\plain\\ql {\\f0\\fs20 Order }{\\f0\\fs20 {\\*\\varref ORDERNO}}{\\f0\\fs20  for }"
+      "{\\f0\\fs20 {\\*\\varref CUSTOMER}}\\par\n\\pard\\plain\\ql " +
+      subpar(sub, flags) + "\\par\n";
+  if (cells)
+    body =
+        "\\pard\\plain\\trowd \\trgaph90\\trleft-90\\cellx2970\\cellx6030\\cellx8370\n{\\*\\qlwcoldef1}\n"
+        "\\intbl \\ql {\\f0\\fs20 Order }{\\f0\\fs20 {\\*\\varref ORDERNO}}\\cell\n\\pard\\plain\\intbl \\ql " +
+        subpar(sub) + "\\cell\n\\pard\\plain\\intbl \\ql " + subpar(cells) + "\\cell\n\\row\n";
   std::ofstream("master.kdf", std::ios::binary)
-      << head
+      << head << "{\\*\\qlwcol T{\\col0 0 2880 180 0 0}{\\col1 3060 2880 180 0 0}{\\col2 6120 2160 180 0 0}}\n"
       << "{\\*\\qlwvar {\\v0 ORDERNO\\colnum1\\colnam ORDERNO\\len8\\txt }\n"
          "{\\v1 CUSTOMER\\colnum2\\colnam CUSTOMER\\len20\\txt }\n{\\v2 PAGENO{\\expcr12 PAGENUMBER()}\\int }}\n"
       << query("SELECT ORDERNO, CUSTOMER FROM orders.csv")
       << "{\\*\\qlwsct {\\PHD240 {\\sctrct1440 1440 10800 1680}\\txthgt \\nstlev1 }\n"
          "\\pard\\plain\\ql {\\f0\\fs20 Orders}\n}\n"
          "{\\*\\qlwsct {\\BDY240 {\\sctrct1440 1680 10800 1920}\\txthgt \\nstlev1 }\n"
-         "\\pard\\plain\\ql {\\f0\\fs20 Order }{\\f0\\fs20 {\\*\\varref ORDERNO}}{\\f0\\fs20  for }"
-         "{\\f0\\fs20 {\\*\\varref CUSTOMER}}\\par\n"
-         "\\pard\\plain\\ql {\\*\\subrpt "
-      << sub
-      << "\\subprm1 ORDERNO}{\\f0\\fs20 }\\par\n"
-         "\\pard\\plain\\ql {\\f0\\fs20 End of order }{\\f0\\fs20 {\\*\\varref ORDERNO}}\n}\n"
-         "{\\*\\qlwsct {\\PFT240 {\\sctrct1440 14160 10800 14400}\\txthgt \\nstlev1 }\n"
+      << body << endpar
+      << "\n}\n{\\*\\qlwsct {\\PFT240 {\\sctrct1440 14160 10800 14400}\\txthgt \\nstlev1 }\n"
          "\\pard\\plain\\ql {\\f0\\fs20 Page }{\\f0\\fs20 {\\*\\varref PAGENO}}\n}\n}\n";
+}
+
+// The quantities of the order's items, one line each.
+void wrtqty(const char* name) {
+  std::ofstream(name, std::ios::binary)
+      << head << "{\\*\\qlwvar {\\v0 QTY\\colnum1\\colnam QTY\\flt }\n{\\v1 _parameter1\\prm \\txt }}\n"
+      << query("SELECT QTY FROM items.csv WHERE ORDERNO = '[_parameter1]'")
+      << "{\\*\\qlwsct {\\BDY240 {\\sctrct1440 1440 10800 1680}\\txthgt \\nstlev1 }\n"
+         "\\pard\\plain\\ql {\\f0\\fs20 {\\*\\varref QTY}}{\\f0\\fs20  pcs}\n}\n}\n";
 }
 
 // The items of the order its first parameter names; with `inner`, each item's body holds a
 // subreport of its own; with `starts`, each item shows how often the report's "ReportStart"
-// macro has run.
-void wrtdetail(const char* name, const char* inner = nullptr, bool starts = false) {
+// macro has run; with `phd`, a page header of its own.
+void wrtdetail(const char* name, const char* inner = nullptr, bool starts = false, bool phd = false) {
   std::ofstream k(name, std::ios::binary);
   k << head;
   if (starts)
@@ -61,6 +81,9 @@ void wrtdetail(const char* name, const char* inner = nullptr, bool starts = fals
        "{\\v2 _parameter1\\prm \\txt }\n"
     << (starts ? "{\\v3 STARTS{\\expcr8 Starts()}\\flt }" : "") << "}\n"
     << query("SELECT ITEM, QTY FROM items.csv WHERE ORDERNO = '[_parameter1]'")
+    << (phd ? "{\\*\\qlwsct {\\PHD240 {\\sctrct1440 1440 10800 1680}\\txthgt \\nstlev1 }\n\\pard\\plain\\ql "
+              "{\\f0\\fs20 Items}\n}\n"
+            : "")
     << "{\\*\\qlwsct {\\BDY240 {\\sctrct1440 1440 10800 1680}\\txthgt \\nstlev1 }\n"
        "\\pard\\plain\\ql {\\f0\\fs20   }{\\f0\\fs20 {\\*\\varref ITEM}}{\\f0\\fs20  x }{\\f0\\fs20 {\\*\\varref QTY}}";
   if (starts) k << "{\\f0\\fs20  start }{\\f0\\fs20 {\\*\\varref STARTS}}";
@@ -86,6 +109,14 @@ std::vector<std::string> lines(const std::string& text) {
   return out;
 }
 
+// Prints master.kdf to master.pdf as a batch run, which must end well without a box.
+void prtmaster() {
+  std::filesystem::remove("master.pdf");
+  auto r = runprog({"/P", "master.kdf"}, nullptr);
+  EXPECT_EQ(r.code, EXIT_OK);
+  EXPECT_EQ(r.boxes, std::vector<std::string>{});
+}
+
 TEST(Subreports, EachOrdersItemsExportInsideItsSection) {
   wrtdata(1);
   wrtmaster("detail.kdf");
@@ -107,10 +138,7 @@ TEST(Subreports, PrintedPagesBreakInsideASubreport) {
   wrtdata(120);
   wrtmaster("detail.kdf");
   wrtdetail("detail.kdf");
-  std::filesystem::remove("master.pdf");
-  auto r = runprog({"/P", "master.kdf"}, nullptr);
-  EXPECT_EQ(r.code, EXIT_OK);
-  EXPECT_EQ(r.boxes, std::vector<std::string>{});
+  prtmaster();
   ASSERT_EQ(pdfinfo("master.pdf", "Pages"), "3");
   // Page by page: the master's page header first and its footer last, every line of the
   // body above the footer; order 3's items run from the first page over the second to the
@@ -139,16 +167,90 @@ TEST(Subreports, PrintedPagesBreakInsideASubreport) {
   }
 }
 
-TEST(Subreports, ASubreportInsideASubreportStopsTheRun) {
+// Two subreports in the cells of a table row after a cell of text: the row stays in the
+// master's copy, and both start at its top, each at its own cell's left edge; the master
+// goes on below the lower of the two.
+TEST(Subreports, TwoInOneTableRowStartAtItsTopInTheirCells) {
   wrtdata(1);
-  wrtmaster("outer.kdf");
-  wrtdetail("outer.kdf", "inner.kdf");
-  wrtdetail("inner.kdf");
-  std::ofstream("out.txt") << "old";
-  auto r = runprog({"/T", "out.txt", "master.kdf"}, nullptr);
-  EXPECT_EQ(r.code, EXIT_FAIL);
-  EXPECT_EQ(r.boxes, std::vector<std::string>{"Nested subreport found; report generation halted."});
-  EXPECT_EQ(slurp("out.txt"), "old") << "a failed run leaves the file as it was";
+  wrtmaster("detail.kdf", "qty.kdf");
+  wrtdetail("detail.kdf");
+  wrtqty("qty.kdf");
+  prtmaster();
+  std::vector<pdfword> words = pdfwords("master.pdf");
+  auto at = [&](const std::string& text, int nth = 0) -> const pdfword* {
+    for (const pdfword& w : words)
+      if (w.text == text && nth-- == 0) return &w;
+    return nullptr;
+  };
+  auto before = [&](const pdfword* w) { return w && w > words.data() ? w - 1 : nullptr; };
+  // Order 1: the row, its items (Apple 2, Fig 7) in the second cell, their quantities in
+  // the third ("2 pcs", "7 pcs").
+  const pdfword *ord = at("Order"), *apple = at("Apple"), *fig = at("Fig"), *end = at("End");
+  const pdfword *two = before(at("pcs")), *seven = before(at("pcs", 1));
+  ASSERT_TRUE(ord && apple && fig && two && seven && end);
+  EXPECT_EQ(two->text + seven->text, "27");
+  EXPECT_NEAR(apple->ymin, ord->ymin, 0.5);
+  EXPECT_NEAR(two->ymin, ord->ymin, 0.5);
+  EXPECT_NEAR(seven->ymin, fig->ymin, 0.5);
+  EXPECT_GT(fig->ymin, apple->ymin);
+  EXPECT_NEAR(two->xmin, (1440 + 6120) / 20.0, 0.5) << "the third cell's left edge";
+  EXPECT_GT(apple->xmin, (1440 + 3060) / 20.0) << "right of the second cell's left edge";
+  EXPECT_LT(apple->xmin, two->xmin);
+  EXPECT_GE(end->ymin, fig->ymax) << "the master goes on below the subreports";
+  EXPECT_TRUE(at("pcs", 3) && !at("pcs", 4)) << "order 1's two items and order 3's two, no more";
+}
+
+// Subreports that begin on a new page take their own page header there; the master goes on
+// below them on their last page, and begins a page they left without a line of their own
+// with its header.
+TEST(Subreports, OnANewPageTheyTakeTheirOwnHeader) {
+  wrtdata(1);
+  wrtmaster("detail.kdf", nullptr, "\\pagbrkfst");
+  wrtdetail("detail.kdf", nullptr, false, true);
+  prtmaster();
+  std::vector<std::string> pages;
+  std::string txt = pdftext("master.pdf");
+  for (size_t b = 0, e; b < txt.size(); b = e + 1) {
+    e = txt.find('\f', b);
+    if (e == std::string::npos) e = txt.size();
+    std::string pg;
+    for (const std::string& l : lines(txt.substr(b, e - b)))
+      if (l.find_first_not_of(' ') != std::string::npos)
+        pg += (pg.empty() ? "" : "|") + l.substr(l.find_first_not_of(' '));
+    if (!pg.empty()) pages.push_back(pg);
+  }
+  EXPECT_EQ(pages, (std::vector<std::string>{
+                       "Orders|Order 1 for Ann|Page 1",
+                       "Items|Apple x 2|Fig x 7|End of order 1|Order 2 for Bob|Page 2",
+                       "Orders|End of order 2|Order 3 for Cyd|Page 3",
+                       "Items|Pear x 5|Plum0 x 0|End of order 3|Page 4",
+                   }));
+}
+
+// A subreport that holds a subreport, or one subreport in two cells of a row, stops the run
+// with its message; the export that was there stays as it was.
+TEST(Subreports, ARunTheyCannotMakeStops) {
+  struct {
+    const char* name;
+    const char* cells;  // the second subreport of a table row, or none
+    const char* inner;  // the subreport of each item, or none
+    const char* box;
+  } cases[] = {
+      {"nested", nullptr, "inner.kdf", "Nested subreport found; report generation halted."},
+      {"twice in a row", "outer.kdf", nullptr,
+       "You cannot place multiple instances of the same subreport (outer.kdf) in a table row."},
+  };
+  for (const auto& c : cases) {
+    wrtdata(1);
+    wrtmaster("outer.kdf", c.cells);
+    wrtdetail("outer.kdf", c.inner);
+    wrtdetail("inner.kdf");
+    std::ofstream("out.txt") << "old";
+    auto r = runprog({"/T", "out.txt", "master.kdf"}, nullptr);
+    EXPECT_EQ(r.code, EXIT_FAIL) << c.name;
+    EXPECT_EQ(r.boxes, std::vector<std::string>{c.box}) << c.name;
+    EXPECT_EQ(slurp("out.txt"), "old") << c.name;
+  }
 }
 
 }  // namespace
