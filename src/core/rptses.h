@@ -71,6 +71,7 @@ enum : uint16_t {
   RSF2_IDXALWCRE = 0x0200,
   RSF2_QRYPND = 0x0400,  // the report query has not been run yet
   RSF2_AUTMCR = 0x0800,  // an automatic macro is running
+  RSF2_MCRRUN = 0x1000,  // a macro runs in these records: the report window stays until it ends
 };
 
 inline constexpr uint16_t COLDEFSLOTS = 52;  // table-style slots

@@ -284,15 +284,9 @@ int newrptdde(appctx* app, int16_t clttyp, int16_t sty, int16_t lbl, const char*
     psterrfmt(app, S_DDESTY);
     return 0;
   }
-  win::HWND wnd = crerptwnd(app, nullptr);
-  rptses* ses = wnd ? wndses(wnd) : nullptr;
-  if (!ses) {
-    if (wnd) win::DestroyWindow(wnd);
-    return 0;
-  }
-  app->wnd.actses = ses;
+  rptses* ses = crenewrpt(app);
+  if (!ses) return 0;
   ses->rptflg |= RSF_DDE;
-  ses->rptflg &= ~RSF_NOUPD;
   auto fail = [&] {
     ses->rptflg &= ~RSF_CHANGED;
     if (win::HWND c = mdiact(app))
@@ -301,10 +295,6 @@ int newrptdde(appctx* app, int16_t clttyp, int16_t sty, int16_t lbl, const char*
       win::PostMessage(ses->rptwnd, win::WM_COMMAND, CMD_CLOSE, 0);
     return 0;
   };
-  uint16_t rgt = 0;
-  lodinimrg(app, &ses->lftmrg, &rgt, &ses->topmrg, &ses->btmmrg);
-  ses->rgtmrg = rgt;
-  ses->rgtedg = uint16_t(ses->pagwid - rgt);
   auto* q = crestrtyp<inp>(app, STR_INP);
   if (!q) return fail();
   q->nxt = ses->qryhed;
