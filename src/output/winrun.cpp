@@ -42,7 +42,6 @@ namespace {
 
 // Tool-bar buttons of the page commands and the two menu commands.
 constexpr uint16_t BTN_VWTGL = 6, BTN_CTRPAG = 22, BTN_NXTPAG = 23, BTN_FSTPAG = 24, BTN_LSTPAG = 25;
-constexpr uint16_t CMD_LSTPAG = 125;
 
 // The session of the report's own window (the active pointer may name a copy).
 rptses* sesofwnd(win::HWND wnd);
@@ -369,6 +368,9 @@ int runrpt(appctx* app, uint16_t runflg, uint16_t expfmt, const char* filnam, ui
       run->prvses = prv;
       prv->run = run;
       scrprvtop(run, 0);
+      // The tool bar's Close button reads Cancel while the preview runs, in a preview
+      // window made before as in a new one.
+      if (app->wnd.tolbar) win::InvalidateRect(app->wnd.tolbar, nullptr, win::TRUE);
     }
     app->wnd.actses = ses;
   }

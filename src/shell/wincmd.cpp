@@ -23,8 +23,10 @@
 #include "document/winclp.h"
 #include "document/winopn.h"
 #include "output/bckout.h"
+#include "output/bckrun.h"
 #include "output/txtedt.h"
 #include "output/vwmod.h"
+#include "output/winrun.h"
 #include "output/wintxt.h"
 #include "shell/winmain.h"
 #include "shell/winddeact.h"
@@ -37,6 +39,7 @@
 #include "win16/menu.h"
 #include "win16/message.h"
 #include "win16/msgbox.h"
+#include "win16/window.h"
 
 namespace {
 
@@ -52,6 +55,44 @@ void clsrptcmd(appctx* app, win::HWND wnd, unsigned id) {
   if (askrptsav(app) == win::IDCANCEL) return;
   if (ses && ses->rptwnd == wnd) frememout(app, 1);
   clsmdiwnd(app, wnd);
+}
+
+// A command that needs the program to itself (First Page's new preview run): with no run
+// it is posted to the window at once; during a run of the active report (or with no report
+// active) that run is cancelled and the command waits for its end; while another report
+// runs it is refused.
+void dfrruncmd(appctx* app, win::HWND wnd, unsigned cmd) {
+  if (!(app->wnd.appflg & APF_RUN)) {
+    win::PostMessage(wnd, win::WM_COMMAND, cmd, 0);
+    return;
+  }
+  rptses* act = app->wnd.actses;
+  rptses* own = act ? wndses(act->rptwnd) : nullptr;
+  if (own && !(own->rptflg & RSF_RUN)) {
+    dspmsg(app, MSG_EXCL, nullptr, S_RUNBSY);
+    return;
+  }
+  cnlrun(app);
+  adddfrcmd(app, wnd, win::WM_COMMAND, cmd, 0);
+}
+
+// A new preview run of the active report, from its first page; with no report open the
+// Open dialog asks for one first.
+void prvrun(appctx* app) {
+  rptses* act = app->wnd.actses;
+  if (!act || !wndses(act->rptwnd)) {
+    if (!opnrptfil(app, nullptr, 1, 0)) return;
+  } else if (win::IsIconic(app->wnd.frmwnd)) {
+    win::ShowWindow(app->wnd.frmwnd, win::SW_RESTORE);
+  }
+  runrpt(app, RUN_PRV | RUN_HOLD, EXP_RTF, nullptr, 0, 0, nullptr, 0);
+}
+
+// The running report's own record when the active report is the one running.
+rptses* runses(appctx* app) {
+  rptses* act = app->wnd.actses;
+  rptses* own = act ? wndses(act->rptwnd) : nullptr;
+  return own && (own->rptflg & RSF_RUN) && (app->wnd.appflg & APF_RUN) && own->run ? own : nullptr;
 }
 
 }  // namespace
@@ -91,6 +132,24 @@ win::LRESULT do_mnucmd(appctx* app, win::HWND wnd, win::UINT, unsigned id, win::
     case 303:
     case 304:
       consrvcmd(app, id == 304);
+      return 0;
+    case CMD_FSTPAG:
+      dfrruncmd(app, wnd, CMD_PRVRUN);
+      return 0;
+    case CMD_PRVRUN:
+      prvrun(app);
+      return 0;
+    case CMD_LSTPAG:
+      // The preview runs on to the last page without stopping.
+      if (rptses* own = runses(app)) {
+        own->run->sts |= RST_LAST;
+        own->run->sts &= ~RST_OUT;
+      }
+      return 0;
+    case CMD_NXTPAG:
+      // The preview ends its page wait itself.
+      if (rptses* own = ses ? wndses(ses->rptwnd) : nullptr; own && win::IsWindow(own->prvwnd))
+        win::PostMessage(own->prvwnd, win::WM_COMMAND, CMD_NXTPAG, 0);
       return 0;
     case 801:
       runlogo(app);

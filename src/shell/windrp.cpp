@@ -35,7 +35,8 @@ void acpdrpfil(appctx* app, win::HWND wnd, int acp) {
   if (!(app->wnd.appflg & APF_WIN310)) return;
   win::HMODULE lib = win::LoadLibrary(SHELLLIB);
   if (!lib) return;
-  if (auto acpfil = shellfn<win::DRAGACCEPTFILESPROC>(lib, "DragAcceptFiles")) acpfil(wnd, acp ? win::TRUE : win::FALSE);
+  if (auto acpfil = shellfn<win::DRAGACCEPTFILESPROC>(lib, "DragAcceptFiles"))
+    acpfil(wnd, acp ? win::TRUE : win::FALSE);
   win::FreeLibrary(lib);
 }
 

@@ -29,6 +29,9 @@ inline constexpr unsigned CMD_CASCADE = 190, CMD_TILE = 191, CMD_CLSALL = 193;
 // Exit, close the report, and the help entry a client added to the menus.
 inline constexpr unsigned CMD_EXIT = 107, CMD_CLOSE = 108, CMD_CLTHLP = 806;
 inline constexpr unsigned CMD_NXTPAG = 850;  // the preview's next page
+// The preview's page commands: a new preview run (posted by First Page once no run holds
+// the program), First Page, Last Page.
+inline constexpr unsigned CMD_PRVRUN = 110, CMD_FSTPAG = 119, CMD_LSTPAG = 125;
 inline constexpr unsigned MDIFSTCHD = 5000;  // id of the first MDI child, in the Window menu
 
 // Notes the screen's colour depth and height, registers the program's window classes and
