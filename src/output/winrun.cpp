@@ -42,6 +42,7 @@ namespace {
 
 // Tool-bar buttons of the page commands and the two menu commands.
 constexpr uint16_t BTN_VWTGL = 6, BTN_CTRPAG = 22, BTN_NXTPAG = 23, BTN_FSTPAG = 24, BTN_LSTPAG = 25;
+constexpr uint16_t CMD_LSTPAG = 125;
 
 // The session of the report's own window (the active pointer may name a copy).
 rptses* sesofwnd(win::HWND wnd);

@@ -29,9 +29,6 @@ inline constexpr unsigned CMD_CASCADE = 190, CMD_TILE = 191, CMD_CLSALL = 193;
 // Exit, close the report, and the help entry a client added to the menus.
 inline constexpr unsigned CMD_EXIT = 107, CMD_CLOSE = 108, CMD_CLTHLP = 806;
 inline constexpr unsigned CMD_NXTPAG = 850;  // the preview's next page
-// The preview's page commands: a new preview run (posted by First Page once no run holds
-// the program), First Page, Last Page.
-inline constexpr unsigned CMD_PRVRUN = 110, CMD_FSTPAG = 119, CMD_LSTPAG = 125;
 inline constexpr unsigned MDIFSTCHD = 5000;  // id of the first MDI child, in the Window menu
 
 // Notes the screen's colour depth and height, registers the program's window classes and
@@ -104,6 +101,17 @@ win::HWND mdicre(appctx* app, const char* cls, const char* title, rptses* src, w
 win::HWND creprvwnd(const char* title, rptses* src);
 win::LRESULT rptwndprc(win::HWND wnd, win::UINT msg, win::WPARAM wp, win::LPARAM lp);
 win::LRESULT prvwndprc(win::HWND wnd, win::UINT msg, win::WPARAM wp, win::LPARAM lp);
+// A window of the view menu activated: the frame is asked for "vw_mnu" with its Window
+// pop-up, the accelerator table named is loaded (absent tables leave none), the session is
+// made active and the child kind set.
+void actvwmnu(appctx* app, rptses* ses, const char* acl, uint16_t knd);
+// A new untitled report window whose session is made active, with display updates on and
+// the margins of the settings (the right edge the page width less the right margin); null,
+// with no window left, when it cannot be made.
+rptses* crenewrpt(appctx* app);
+// The preview's scrolling keys (Home, End, Page Up and Down, the arrows) as the scroll
+// messages they stand for, sent to the window; the query window shares them.
+void prvkeyscr(win::HWND wnd, int vk);
 // Whether a changed report is saved before it closes: the runtime never asks (IDYES).
 int askrptsav(appctx* app);
 

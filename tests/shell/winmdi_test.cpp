@@ -21,6 +21,7 @@
 #include "support/prvwalk.h"
 #include "support/runprog.h"
 #include "support/smpdat.h"
+#include "shell/wincmd.h"
 #include "shell/winfil.h"
 #include "base/winutl3.h"
 #include "win16/accel.h"
@@ -167,7 +168,7 @@ TEST(Frame, APrintWithAStayOpenCountKeepsTheProgram) {
 
 TEST(Frame, CommandsWithoutAChildGoToTheDispatcher) {
   auto r = runprog({}, [](appctx*, HWND frame) {
-    SendMessage(frame, WM_COMMAND, 111, 0);  // no action yet for this one
+    SendMessage(frame, WM_COMMAND, 600, 0);  // the designer's layout dialog: no action here
     SendMessage(frame, WM_COMMAND, 107, 0);  // Exit: the system-menu close, posted
     pump();
     EXPECT_FALSE(IsWindow(frame));
@@ -526,7 +527,8 @@ TEST(PreviewWindow, FirstPageStartsAgainAndLastPageRunsToTheEnd) {
   std::filesystem::copy_file(KALDO_SOURCE_DIR "/examples/listing.kdf", "listing.kdf",
                              std::filesystem::copy_options::overwrite_existing);
   gwaits.clear();
-  gcmds = {CMD_NXTPAG, CMD_FSTPAG, CMD_NXTPAG, CMD_LSTPAG};
+  constexpr unsigned LSTPAG = 125;  // Last Page
+  gcmds = {CMD_NXTPAG, CMD_FSTPAG, CMD_NXTPAG, LSTPAG};
   auto r = runprog({}, [](appctx* app, HWND) {
     ASSERT_EQ(opnrptfil(app, "listing.kdf", 1, 0), 1);
     rptses* own = app->wnd.actses;
