@@ -369,6 +369,9 @@ int runrpt(appctx* app, uint16_t runflg, uint16_t expfmt, const char* filnam, ui
       run->prvses = prv;
       prv->run = run;
       scrprvtop(run, 0);
+      // The tool bar's Close button reads Cancel while the preview runs, in a preview
+      // window made before as in a new one.
+      if (app->wnd.tolbar) win::InvalidateRect(app->wnd.tolbar, nullptr, win::TRUE);
     }
     app->wnd.actses = ses;
   }
