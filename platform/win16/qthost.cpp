@@ -549,6 +549,8 @@ void flush() {
 }
 }  // namespace
 
+void qtflush() { flush(); }
+
 void qtpump() {
   qtstart();
   flush();
