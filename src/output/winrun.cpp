@@ -176,7 +176,7 @@ void shwpagsts(bckrpt* rpt, int printing) {
   appctx* app = ses->app ? ses->app : getappctx();
   char txt[160];
   win::wsprintfn(txt, sizeof txt, lodresstr(app, printing ? S_PRTPAG : S_GENPAG), int(run->pagcnt));
-  setststxt(app, txt, 1);
+  setstsrun(app, txt);
   if (run->abrdlg) {
     if (char* semi = std::strchr(txt, ';')) *semi = 0;
     setprtabrtxt(run->abrdlg, txt);
