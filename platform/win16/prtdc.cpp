@@ -30,42 +30,93 @@ class fwdengine : public QPaintEngine {
   QPainter* target = nullptr;  // the job's painter while a page is open
   QTransform base;             // device units to the job painter's
 
-  bool begin(QPaintDevice*) override {
-    if (target) target->save();
-    return true;
+  // A page begins with the job painter's state as startdoc set it.
+  void attach(QPainter* p) {
+    target = p;
+    clipon = known = false;
   }
-  bool end() override {
-    if (target) target->restore();
-    return true;
-  }
+
+  // Each primitive's painter hands its whole state on; only what differs from the job
+  // painter's state is passed on, so the document says each change once.
+  bool begin(QPaintDevice*) override { return true; }
+  bool end() override { return true; }
   void updateState(const QPaintEngineState& st) override {
     if (!target) return;
     DirtyFlags f = st.state();
-    if (f & DirtyTransform) target->setTransform(st.transform() * base);
-    if (f & DirtyPen) target->setPen(st.pen());
-    if (f & DirtyBrush) target->setBrush(st.brush());
-    if (f & DirtyBrushOrigin) target->setBrushOrigin(st.brushOrigin());
-    if (f & DirtyFont) target->setFont(st.font());
-    if (f & DirtyBackground) target->setBackground(st.backgroundBrush());
-    if (f & DirtyBackgroundMode) target->setBackgroundMode(st.backgroundMode());
+    if (f & DirtyTransform) settransform(st.transform() * base);
+    if ((f & DirtyPen) && target->pen() != st.pen()) target->setPen(st.pen());
+    if ((f & DirtyBrush) && target->brush() != st.brush()) target->setBrush(st.brush());
+    if ((f & DirtyBrushOrigin) && target->brushOrigin() != st.brushOrigin()) target->setBrushOrigin(st.brushOrigin());
+    if ((f & DirtyFont) && target->font() != st.font()) target->setFont(st.font());
+    if ((f & DirtyBackground) && target->background() != st.backgroundBrush())
+      target->setBackground(st.backgroundBrush());
+    if ((f & DirtyBackgroundMode) && target->backgroundMode() != st.backgroundMode())
+      target->setBackgroundMode(st.backgroundMode());
     if (f & DirtyClipRegion) {
       if (st.clipOperation() == Qt::NoClip)
-        target->setClipping(false);
+        noclip();
       else
-        target->setClipRegion(st.clipRegion(), st.clipOperation());
+        setclip(st.clipRegion(), st.clipOperation());
     }
     if (f & DirtyClipPath) {
-      if (st.clipOperation() == Qt::NoClip)
-        target->setClipping(false);
-      else
+      if (st.clipOperation() == Qt::NoClip) {
+        noclip();
+      } else {
         target->setClipPath(st.clipPath(), st.clipOperation());
+        clipon = true;
+        known = false;
+      }
     }
-    if (f & DirtyClipEnabled) target->setClipping(st.isClipEnabled());
-    if (f & DirtyHints)
-      target->setRenderHints(st.renderHints() | QPainter::LosslessImageRendering | QPainter::NonCosmeticBrushPatterns);
-    if (f & DirtyCompositionMode) target->setCompositionMode(st.compositionMode());
-    if (f & DirtyOpacity) target->setOpacity(st.opacity());
+    if ((f & DirtyClipEnabled) && !st.isClipEnabled()) noclip();
+    if (f & DirtyHints) {
+      QPainter::RenderHints h =
+          st.renderHints() | QPainter::LosslessImageRendering | QPainter::NonCosmeticBrushPatterns;
+      if ((target->renderHints() & h) != h) target->setRenderHints(h);
+    }
+    if ((f & DirtyCompositionMode) && target->compositionMode() != st.compositionMode())
+      target->setCompositionMode(st.compositionMode());
+    if ((f & DirtyOpacity) && target->opacity() != st.opacity()) target->setOpacity(st.opacity());
   }
+
+  // Text: a glyph run in the device's units, with no painter of its own.
+  void glyphs(const QGlyphRun& run, QPointF at, const QRegion* area, const QColor& c) {
+    if (!target) return;
+    settransform(base);
+    if (area)
+      setclip(*area, Qt::ReplaceClip);
+    else
+      noclip();
+    if (target->pen() != QPen(c)) target->setPen(c);
+    target->drawGlyphRun(at, run);
+  }
+
+ private:
+  bool clipon = false;  // a clip is in force
+  bool known = false;   // and it is `clip`, set under the transform `cliptf`
+  QRegion clip;
+  QTransform cliptf;
+
+  void settransform(const QTransform& t) {
+    if (target->transform() != t) target->setTransform(t);
+  }
+  void noclip() {
+    if (!clipon) return;
+    target->setClipping(false);
+    clipon = known = false;
+  }
+  void setclip(const QRegion& r, Qt::ClipOperation op) {
+    bool exact = op == Qt::ReplaceClip;
+    if (exact && known && clipon && cliptf == target->transform() && clip == r) return;
+    target->setClipRegion(r, op);
+    clipon = true;
+    known = exact;
+    if (exact) {
+      clip = r;
+      cliptf = target->transform();
+    }
+  }
+
+ public:
   void drawRects(const QRectF* r, int n) override {
     if (target) target->drawRects(r, n);
   }
@@ -109,10 +160,8 @@ class fwdengine : public QPaintEngine {
   }
   void drawTextItem(const QPointF& p, const QTextItem& ti) override {
     if (!target) return;
-    QFont old = target->font();
-    target->setFont(ti.font());
+    if (target->font() != ti.font()) target->setFont(ti.font());
     target->drawText(p, ti.text());
-    target->setFont(old);
   }
   Type type() const override { return QPaintEngine::User; }
 };
@@ -237,7 +286,7 @@ int startdoc(PrinterDc* prt, const char* name, int count) {
   QPainter* p = prt->job.painter();
   p->setRenderHints(QPainter::LosslessImageRendering | QPainter::NonCosmeticBrushPatterns);
   p->setTransform(prt->device.engine.base);
-  prt->device.engine.target = p;
+  prt->device.engine.attach(p);
   prt->inpage = false;
   prt->pages = 0;
   return 1;
@@ -263,6 +312,10 @@ int nextband(HDC h, PrinterDc* prt, RECT* band) {
 }
 
 }  // namespace
+
+void prtglyphs(DeviceContext* dc, const QGlyphRun& run, QPointF at, const QRegion* clip, const QColor& c) {
+  dc->prt->device.engine.glyphs(run, at, clip, c);
+}
 
 HDC CreateDC(const char* drv, const char* dev, const char* port, const DEVMODE* dm) {
   return makeprtdc(drv, dev, port, dm, false);
