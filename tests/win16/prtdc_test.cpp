@@ -105,6 +105,18 @@ void drawtextpage(HDC dc) {
     SelectObject(dc, GetStockFont(SYSTEM_FONT));
     DeleteObject(f);
   }
+  // Shapes whose pen or brush is the painter's own default: nothing of the box before them
+  // may stay on.
+  SelectObject(dc, GetStockBrush(HOLLOW_BRUSH));
+  Ellipse(dc, 9000, 720, 11000, 1800);
+  SelectObject(dc, GetStockPen(BLACK_PEN));
+  Rectangle(dc, 9200, 2000, 10800, 2600);
+  HBRUSH hatch = CreateHatchBrush(HS_DIAGCROSS, RGB(0, 0, 255));
+  SelectObject(dc, hatch);
+  Ellipse(dc, 9000, 2800, 11000, 3600);
+  SelectObject(dc, pen);
+  SelectObject(dc, grey);
+  DeleteObject(hatch);
   HFONT f = face("Arial", 200, FW_NORMAL, 0, 0, 0);
   SelectObject(dc, f);
   SetTextColor(dc, RGB(0, 0, 0));
