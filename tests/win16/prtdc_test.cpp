@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QImage>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -15,6 +13,7 @@
 
 #include "support/cupsd.h"
 #include "support/pdf.h"
+#include "support/pdfref.h"
 #include "win16/dc.h"
 #include "win16/font.h"
 #include "win16/gdi.h"
@@ -254,8 +253,7 @@ TEST(PrinterDc, PrintsTwoPagesWhereTheInformationContextMeasured) {
 }
 
 // The page of text cases against its reference: the same page as this printer drew it when
-// each character was drawn by itself, rendered at 150 dpi. With KALDO_MKREF set to a folder
-// the test writes the picture there instead (how the reference was made).
+// each character was drawn by itself.
 TEST(PrinterDc, TextPageRendersAsItsReference) {
   HDC dc = CreateDC("KALDOPDF", "KALDO PDF", "FILE:", nullptr);
   ASSERT_NE(dc, nullptr);
@@ -267,27 +265,7 @@ TEST(PrinterDc, TextPageRendersAsItsReference) {
   ASSERT_EQ(Escape(dc, NEXTBAND, 0, nullptr, &band), 1);
   ASSERT_EQ(Escape(dc, ENDDOC, 0, nullptr, nullptr), 1);
   DeleteDC(dc);
-  kaldotest::pdfimg pg = kaldotest::pdfpage("TEXTPAGE.pdf", 1, 150);
-  ASSERT_EQ(pg.w, 1275);
-  ASSERT_EQ(pg.h, 1650);
-  QImage got(pg.rgb.data(), pg.w, pg.h, pg.w * 3, QImage::Format_RGB888);
-  if (const char* out = std::getenv("KALDO_MKREF")) {
-    ASSERT_TRUE(got.save(QString::fromStdString(std::string(out) + "/textpage.png")));
-    GTEST_SKIP() << "reference written";
-  }
-  QImage ref(KALDO_SOURCE_DIR "/tests/fixtures/pdf/textpage.png");
-  ASSERT_EQ(ref.size(), got.size());
-  ref = ref.convertToFormat(QImage::Format_RGB888);
-  // Edges may shade a little differently; a glyph, a line or a colour out of place may not.
-  long inked = 0, off = 0;
-  for (int y = 0; y < pg.h; ++y)
-    for (int x = 0; x < pg.w; ++x) {
-      unsigned long a = ref.pixel(x, y) & 0xFFFFFF, b = pg.at(x, y);
-      inked += a != 0xFFFFFF;
-      off += !kaldotest::nearclr(a, b, 48);
-    }
-  EXPECT_GT(inked, 20000);  // the page is drawn
-  EXPECT_LE(off, 40) << "pixels off the reference, of " << inked << " inked";
+  EXPECT_PAGE_AS_REFERENCE("TEXTPAGE.pdf", 1, "textpage.png", 20000);
 }
 
 TEST(PrinterDc, AbortProcedureDropsTheJob) {
