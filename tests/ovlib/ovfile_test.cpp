@@ -21,26 +21,10 @@ namespace {
 
 using namespace ov;
 
-void writefile(const std::string& path, const std::string& text) {
-  if (std::filesystem::path(path).has_parent_path())
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  std::ofstream(path, std::ios::binary) << text;
-}
-
+using ovtest::makedbf;
 using ovtest::rows;
 using ovtest::text;
-
-// A dBASE file made from a query on a scratch SQLite database, by the project's tool.
-void makedbf(const std::string& out, const std::string& setup, const std::string& query) {
-  std::filesystem::create_directories(std::filesystem::path(out).parent_path());
-  std::filesystem::remove("scratch.db");
-  sqlite3* db;
-  ASSERT_EQ(sqlite3_open("scratch.db", &db), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(db, setup.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-  sqlite3_close(db);
-  std::string cmd = KALDO_BINARY_DIR "/tools/sqlite2dbf/sqlite2dbf scratch.db '" + out + "' \"" + query + "\"";
-  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-}
+using ovtest::writefile;
 
 TEST(DataFiles, TextFilesReadWithTheirOptions) {
   writefile("DATA/CUST.CSV",
