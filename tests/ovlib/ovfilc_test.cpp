@@ -175,6 +175,43 @@ TEST_F(Cache, AChangedFileLoadsAgain) {
   EXPECT_EQ(r.loads, "loading d/m.dbf as c3 into the cache");
 }
 
+// The cache's catalog and tables as another program sees them: "c1:0 c2:0", the tables
+// with their entries, gone or not.
+std::string catalog(const std::string& db) {
+  sqlite3* d;
+  std::string r;
+  if (sqlite3_open_v2(db.c_str(), &d, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
+    sqlite3_exec(
+        d,
+        "SELECT m.name || ':' || coalesce(f.gone > 0, '-') FROM sqlite_master m LEFT JOIN files f ON m.name = 'c' || "
+        "f.id WHERE m.type = 'table' AND m.name GLOB 'c[0-9]*' ORDER BY f.id",
+        [](void* out, int, char** v, char**) {
+          auto& s = *static_cast<std::string*>(out);
+          s += (s.empty() ? "" : " ") + std::string(v[0]);
+          return 0;
+        },
+        &r, nullptr);
+  sqlite3_close(d);
+  return r;
+}
+
+TEST_F(Cache, TheTableOfAChangedFileIsDroppedAfterAWhile) {
+  oldfile("u.csv", "ID,NAME\n1,Adams\n");
+  oldfile("w.csv", "ID,NAME\n1,Wu\n");
+  query("DRV=OVTXT", SQL);
+  oldfile("u.csv", "ID,NAME\n1,Adams\n2,Baker\n");
+  EXPECT_EQ(query("DRV=OVTXT", SQL).rows, "Adams / Baker");
+  EXPECT_EQ(catalog(db()), "c1:1 c2:0");  // out of use, not yet dropped: a copy may be about to read it
+  // Ten minutes later the next write drops it.
+  sqlite3* d;
+  ASSERT_EQ(sqlite3_open(db().c_str(), &d), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(d, "UPDATE files SET gone = gone - 601 WHERE gone > 0", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(d);
+  EXPECT_EQ(query("DRV=OVTXT", "select NAME from w.csv").rows, "Wu");
+  EXPECT_EQ(catalog(db()), "c2:0 c3:0");
+  EXPECT_EQ(query("DRV=OVTXT", SQL).loads, "cached u.csv as c2");
+}
+
 // What the break test does at its first call of a load.
 std::function<void()> gduring;
 int during() {
