@@ -55,7 +55,9 @@ std::string cachefolder(std::string* why) {
   for (size_t at = 1; (at = dir.find('/', at)) != std::string::npos; ++at) ::mkdir(dir.substr(0, at).c_str(), 0700);
   ::mkdir(dir.c_str(), 0700);
   struct stat st;
-  if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+  if (::lstat(dir.c_str(), &st) != 0)
+    *why = dir + " cannot be made";
+  else if (!S_ISDIR(st.st_mode))
     *why = dir + " is not a folder";
   else if (st.st_uid != ::getuid())
     *why = dir + " belongs to another user";

@@ -314,11 +314,12 @@ TEST_F(Cache, ACacheFolderOthersCouldChangeIsNotUsed) {
   oldfile("u.csv", "ID,NAME\n1,Adams\n2,Baker\n");
   fs::create_directories("elsewhere");
   fs::permissions("elsewhere", fs::perms::owner_all);
-  const struct {
+  struct folder {
     const char* what;
     std::function<void()> make;
     std::string why;
-  } cases[] = {
+  };
+  std::vector<folder> cases = {
       {"a folder others may enter",
        [&] {
          fs::create_directory(dir());
@@ -335,6 +336,14 @@ TEST_F(Cache, ACacheFolderOthersCouldChangeIsNotUsed) {
        },
        dir() + "/tables.lock is not the cache's own lock file"},
   };
+  if (geteuid() == 0)  // only root gives a folder away
+    cases.push_back({"another user's folder",
+                     [&] {
+                       fs::create_directory(dir());
+                       fs::permissions(dir(), fs::perms::owner_all);
+                       ASSERT_EQ(chown(dir().c_str(), 65534, 65534), 0);
+                     },
+                     dir() + " belongs to another user"});
   for (const auto& c : cases) {
     fs::remove_all(dir());
     c.make();
