@@ -31,15 +31,16 @@ int bckcls(char** filspc, int failed, bckrpt* rpt) {
   if (prv && !x) clstxt(app);
   bool can = run->sts & RST_CAN;
   // Composition stops past the last page of a printer or export range: the run has done
-  // what was asked of it.
-  if (failed && !can && run->lstpag && run->pagcnt > run->lstpag) failed = 0;
+  // what was asked of it, and the page it began beyond the range is not finished.
+  bool past = failed && !can && run->lstpag && run->pagcnt > run->lstpag;
+  if (past) failed = 0;
   // A batch run in which memory ran out (the box said so) may lack what it could not make:
   // it fails, and its output is dropped with it.
   if (app->nomemcnt && (app->cmdflg & (CMF_PRINT | CMF_RTF | CMF_TEXT))) failed = 1;
   // 0 is returned only when the close itself fails: the last page, the print job's end or
   // the export's taking its place.
   int closed = 1;
-  if (!failed && !can) {
+  if (!failed && !can && !past) {
     int ftr = (run->sts & RST_SCT) && !(rpt->flg & BRF_RPLPF);
     if (!endpag(rpt, 1, ftr)) failed = 1, closed = 0;
   }

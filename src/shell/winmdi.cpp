@@ -30,13 +30,16 @@
 #include "ovlib/ovdb.h"
 #include "shell/wincmd.h"
 #include "shell/windde.h"
+#include "shell/windrp.h"
 #include "shell/winmdirun.h"
 #include "shell/winntf.h"
+#include "shell/winqry.h"
 #include "win16/clipboard.h"
 #include "win16/accel.h"
 #include "win16/controls.h"
 #include "win16/cursor.h"
 #include "win16/dc.h"
+#include "win16/drop.h"
 #include "win16/font.h"
 #include "win16/gdi.h"
 #include "win16/gmem.h"
@@ -68,7 +71,7 @@ const clsdef classes[] = {
     {"QLWReport", win::CS_HREDRAW | win::CS_VREDRAW, 1, "rptico", win::COLOR_WINDOW, rptwndprc},
     {"QLWReportDef", win::CS_HREDRAW | win::CS_VREDRAW | win::CS_DBLCLKS, 1, nullptr, win::COLOR_WINDOW, nullptr},
     {"QLWViewer", win::CS_HREDRAW | win::CS_VREDRAW, 1, "vw_wnd", win::COLOR_WINDOW, prvwndprc},
-    {"QLWQuery", win::CS_HREDRAW | win::CS_VREDRAW, 1, "qryico", win::COLOR_WINDOW, nullptr},
+    {"QLWQuery", win::CS_HREDRAW | win::CS_VREDRAW, 1, "qryico", win::COLOR_WINDOW, qrywndprc},
     {"QLWMacroEditor", win::CS_HREDRAW | win::CS_VREDRAW, 2, "vw_wnd", win::COLOR_WINDOW, nullptr},
     {"QLWTools", win::CS_HREDRAW | win::CS_VREDRAW | win::CS_BYTEALIGNWINDOW, 1, nullptr, STOCKBK, tolwndprc},
     {"QLWStructure", win::CS_HREDRAW | win::CS_VREDRAW | win::CS_DBLCLKS, 1, nullptr, win::COLOR_WINDOW, sctbarprc},
@@ -108,6 +111,7 @@ void inifrmwnd(appctx* app, win::HWND wnd) {
   if (grey) win::DeleteObject(grey);
   w.brs[3] = win::CreateSolidBrush(win::GetSysColor(win::COLOR_BTNFACE));
   w.brs[4] = win::CreateSolidBrush(win::GetSysColor(win::COLOR_WINDOW));
+  acpdrpfil(app, wnd, 1);
   if (win::SetTimer(wnd, 1, 150, nullptr))
     w.appflg |= APF_TIMER;
   else
@@ -402,7 +406,7 @@ int crefrmwnd(appctx* app, wndsys* wnd, int) {
   wnd->clsbtn =
       win::CreateWindow("BUTTON", lodresstr(app, S_CLS), win::WS_CHILD | win::BS_PUSHBUTTON, x, 3, 10 * wnd->chrwid, 22,
                         wnd->tolbar, reinterpret_cast<win::HMENU>(intptr_t(IDC_TOLCLS)), app->hinst, nullptr);
-  wnd->runbtn = win::CreateWindow("BUTTON", lodresstr(app, S_TBLSTY), win::WS_CHILD | win::BS_PUSHBUTTON,
+  wnd->runbtn = win::CreateWindow("BUTTON", lodresstr(app, S_RUN), win::WS_CHILD | win::BS_PUSHBUTTON,
                                   x + 11 * wnd->chrwid, 3, 10 * wnd->chrwid, 22, wnd->tolbar,
                                   reinterpret_cast<win::HMENU>(intptr_t(IDC_TOLRUN)), app->hinst, nullptr);
 
@@ -513,6 +517,9 @@ int prcfrmmsg(appctx* app, win::HWND wnd, win::UINT msg, win::WPARAM wp, win::LP
       return 0;
     case win::WM_MENUSELECT:
       mnusel(app, wp, lp);
+      return 0;
+    case win::WM_DROPFILES:
+      prcdrpfil(app, wnd, wp);
       return 0;
     case WM_RUNRPT:
       runrptdrv(app, reinterpret_cast<bckrpt*>(lp));

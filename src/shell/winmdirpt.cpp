@@ -8,6 +8,7 @@
 #include "shell/winmdi.h"
 
 #include "base/windlg.h"
+#include "base/winini.h"
 #include "base/winlog.h"
 #include "base/winmsg.h"
 #include "base/winutl3.h"
@@ -193,12 +194,8 @@ void prvpnt(appctx* app, win::HDC dc, rptses* ses, const win::RECT& dev) {
 void prvact(appctx* app, win::HWND wnd, rptses* ses, bool on) {
   wndsys& w = app->wnd;
   if (on) {
-    win::PostMessage(w.frmwnd, WM_SETMNU, reinterpret_cast<win::WPARAM>(w.vwmnu),
-                     reinterpret_cast<win::LPARAM>(w.vwwinmnu));
-    app->acl = win::LoadAccelerators(app->hinst, "vw_acl");
-    w.actses = ses;
+    actvwmnu(app, ses, "vw_acl", ACT_PRV);
     trcses(app, "vACTt, rs=%x:%x\n", ses);
-    w.actknd = ACT_PRV;
     win::CheckMenuItem(w.vwmnu, 250, ses->vwmod == 1 ? win::MF_CHECKED : win::MF_UNCHECKED);
     win::CheckMenuItem(w.vwmnu, 251, ses->vwmod == 1 ? win::MF_UNCHECKED : win::MF_CHECKED);
   } else {
@@ -258,6 +255,11 @@ win::LRESULT rptwndprc(win::HWND wnd, win::UINT msg, win::WPARAM wp, win::LPARAM
     case win::WM_CLOSE:
     case win::WM_QUERYENDSESSION: {
       rptses* act = app->wnd.actses;
+      if (rptses* own = wndses(wnd); own && (own->rptflg2 & RSF2_MCRRUN)) {
+        // A macro runs in the report's records: the window goes once it is over.
+        if (msg == win::WM_CLOSE) win::PostMessage(wnd, win::WM_CLOSE, 0, 0);
+        return 0;
+      }
       if (msg == win::WM_CLOSE && (app->wnd.appflg & APF_RUN) && act && (act->rptflg & RSF_RUN)) {
         // The run's data stays until the run has ended; the window closes then.
         if (trcflg & TRC_Y) wrtlog(app, "fCLOabr\n");
@@ -362,8 +364,7 @@ win::LRESULT prvwndprc(win::HWND wnd, win::UINT msg, win::WPARAM wp, win::LPARAM
         win::PostMessage(app->wnd.frmwnd, win::WM_COMMAND, CMD_NXTPAG, 0);
         return 0;
       }
-      for (const prvkey& k : prvkeys)
-        if (int(wp) == k.vk) win::SendMessage(wnd, k.msg, win::WPARAM(k.code), 0);
+      prvkeyscr(wnd, int(wp));
       break;
     case win::WM_CHAR:
       if (wp == win::VK_ESCAPE && ses) cnlses(ses);
@@ -414,6 +415,36 @@ win::LRESULT prvwndprc(win::HWND wnd, win::UINT msg, win::WPARAM wp, win::LPARAM
       break;
   }
   return win::DefMDIChildProc(wnd, msg, wp, lp);
+}
+
+void actvwmnu(appctx* app, rptses* ses, const char* acl, uint16_t knd) {
+  wndsys& w = app->wnd;
+  win::PostMessage(w.frmwnd, WM_SETMNU, reinterpret_cast<win::WPARAM>(w.vwmnu),
+                   reinterpret_cast<win::LPARAM>(w.vwwinmnu));
+  app->acl = win::LoadAccelerators(app->hinst, acl);
+  w.actses = ses;
+  w.actknd = knd;
+}
+
+rptses* crenewrpt(appctx* app) {
+  win::HWND wnd = crerptwnd(app, nullptr);
+  rptses* ses = wnd ? wndses(wnd) : nullptr;
+  if (!ses) {
+    if (wnd) win::DestroyWindow(wnd);
+    return nullptr;
+  }
+  app->wnd.actses = ses;
+  ses->rptflg &= ~RSF_NOUPD;
+  uint16_t rgt = 0;
+  lodinimrg(app, &ses->lftmrg, &rgt, &ses->topmrg, &ses->btmmrg);
+  ses->rgtmrg = rgt;
+  ses->rgtedg = uint16_t(ses->pagwid - rgt);
+  return ses;
+}
+
+void prvkeyscr(win::HWND wnd, int vk) {
+  for (const prvkey& k : prvkeys)
+    if (vk == k.vk) win::SendMessage(wnd, k.msg, win::WPARAM(k.code), 0);
 }
 
 dfrcmd* adddfrcmd(appctx* app, win::HWND wnd, win::UINT msg, win::WPARAM wp, win::LPARAM lp) {

@@ -386,7 +386,11 @@ TEST(HeadlessServer, TheRoadOfAReportThroughKaldodde) {
         EXPECT_EQ(kaldodde({"request", "ALL/TEXT"}).code, 1);  // and no output run starts
       }
       c.ack(f);
-      if (t.rfind("Report.Complete", 0) == 0) break;
+      if (t.rfind("Report.Complete", 0) == 0) {
+        // A print of a page range has done what was asked when it stops after the range.
+        EXPECT_EQ(t, "Report.Complete");
+        break;
+      }
     }
     EXPECT_TRUE(held);
     ended = true;

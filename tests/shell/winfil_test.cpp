@@ -21,7 +21,7 @@
 #include "win16/controls.h"
 #include "win16/dialog.h"
 #include "win16/msgbox.h"
-#include "win16/filedlg.h"
+#include "support/filedlg.h"
 #include "win16/window.h"
 #include "win16/gmem.h"
 
@@ -153,14 +153,15 @@ TEST_F(SavTest, AFailedWriteLeavesTheOldFileAsItWas) {
   EXPECT_EQ(boxes()[0].text, "Unable to open file " + nowhere + ".");
 }
 
+// A file opened again moves to the top; names that differ in case are two files.
 TEST_F(SavTest, RecentFilesMoveToTheTopAndDropTheOldest) {
-  for (const char* f : {"a.kdf", "b.kdf", "c.kdf", "d.kdf", "B.KDF", "e.kdf"}) addrcnfil(app(), f);
+  for (const char* f : {"a.kdf", "b.kdf", "c.kdf", "d.kdf", "b.kdf", "B.KDF", "e.kdf"}) addrcnfil(app(), f);
   std::vector<std::string> got;
   for (char* r : app()->rcnfil) got.emplace_back(r ? r : "");
-  EXPECT_EQ(got, (std::vector<std::string>{"e.kdf", "b.kdf", "d.kdf", "c.kdf"}));
+  EXPECT_EQ(got, (std::vector<std::string>{"e.kdf", "B.KDF", "b.kdf", "d.kdf"}));
   char buf[64];
   getinistr(app(), "File2", buf, sizeof buf, "");
-  EXPECT_STREQ(buf, "b.kdf");
+  EXPECT_STREQ(buf, "B.KDF");
 }
 
 // Every report file of the reader's fixtures survives a save: read back, the document is
@@ -231,9 +232,9 @@ TEST(OpenReport, WithoutANameTheOpenDialogAsksForTheFile) {
       unsigned hlp = 0;
     } seen;
     std::string answer;
-    win::setfiledialoghook([&](const win::OPENFILENAME& o) {
-      seen.title = o.lpstrTitle ? o.lpstrTitle : "";
-      seen.dir = o.lpstrInitialDir ? o.lpstrInitialDir : "";
+    FileDialogs files([&](win::HWND dlg) {
+      seen.title = FileDialogs::caption(dlg);
+      seen.dir = win::filedlgfolder(dlg);
       seen.hlp = app->hlpid;
       return answer;
     });
@@ -251,7 +252,6 @@ TEST(OpenReport, WithoutANameTheOpenDialogAsksForTheFile) {
     answer.clear();
     EXPECT_EQ(opnrptfil(app, nullptr, 1, 0), 0);
     EXPECT_EQ(seen.dir, dir) << "the next Open starts where the last report was";
-    win::setfiledialoghook(nullptr);
   });
   EXPECT_TRUE(r.ran);
   EXPECT_TRUE(r.boxes.empty());
@@ -276,9 +276,10 @@ TEST(OpenReport, FromTheBucketTableSourceDialogTheNewReportJoinsItsLists) {
       return v;
     };
     EXPECT_EQ(items(), std::vector<std::string>{"sections.kdf"});
-    win::setfiledialoghook([&](const win::OPENFILENAME&) { return dir + "graphics.kdf"; });
-    win::SendMessage(dlg, win::WM_COMMAND, 531, 0);
-    win::setfiledialoghook(nullptr);
+    {
+      FileDialogs files([&](win::HWND) { return dir + "graphics.kdf"; });
+      win::SendMessage(dlg, win::WM_COMMAND, 531, 0);
+    }
     EXPECT_EQ(items(), (std::vector<std::string>{"sections.kdf", "graphics.kdf"}));
     EXPECT_EQ(win::SendDlgItemMessage(dlg, 532, win::LB_GETCURSEL, 0, 0), 1) << "the new report is selected";
     EXPECT_EQ(win::SendDlgItemMessage(dlg, 533, win::LB_GETCOUNT, 0, 0), 0);

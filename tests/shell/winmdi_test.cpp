@@ -164,7 +164,7 @@ TEST(Frame, APrintWithAStayOpenCountKeepsTheProgram) {
 
 TEST(Frame, CommandsWithoutAChildGoToTheDispatcher) {
   auto r = runprog({}, [](appctx*, HWND frame) {
-    SendMessage(frame, WM_COMMAND, 111, 0);  // no action yet for this one
+    SendMessage(frame, WM_COMMAND, 600, 0);  // the designer's layout dialog: no action here
     SendMessage(frame, WM_COMMAND, 107, 0);  // Exit: the system-menu close, posted
     pump();
     EXPECT_FALSE(IsWindow(frame));
