@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -45,6 +46,26 @@ std::string stamp(const struct stat& s) {
 long long nanos(const struct stat& s) { return (long long)s.st_mtim.tv_sec * 1000000000 + s.st_mtim.tv_nsec; }
 
 std::string tblname(long long id) { return "c" + std::to_string(id); }
+
+// Whether a folder lies on a network file system: WAL's shared memory and the locks do
+// not reach the other machines there, so copies on two machines could break the file.
+bool netfolder(const std::string& dir) {
+  struct statfs fs;
+  if (statfs(dir.c_str(), &fs) != 0) return true;
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0x6969:      // NFS
+    case 0x517B:      // SMB
+    case 0xFF534D42:  // CIFS
+    case 0xFE534D42:  // SMB2
+    case 0x65735546:  // FUSE (sshfs and the like)
+    case 0x01021997:  // 9P
+    case 0x00C36400:  // Ceph
+    case 0x5346414F:  // AFS
+      return true;
+    default:
+      return false;
+  }
+}
 
 void trace(const std::string& line) {
   if (dbtrcon()) dbtrc("  " + win::fromutf8(line));
@@ -179,6 +200,7 @@ bool filcache::open(sqlite3* db) {
   std::string why;
   std::string dir = win::cachefolder(&why);
   if (dir.empty()) return off(why);
+  if (netfolder(dir)) return off(dir + " is on a network file system");
   path_ = dir + "/tables.db";
   std::string lock = dir + "/tables.lock";
   lock_ = ::open(lock.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);

@@ -14,7 +14,8 @@
 //     tables.lock while it has it attached; the file is made or thrown away only under the
 //     exclusive lock, so never while another copy has it open.
 //   - The file is used only when it is ours: the user's own regular file, mode 0600, no
-//     link; our application id and catalog version; journalled by WAL; its catalog passes
+//     link, on a local file system (WAL and the locks do not reach across a network);
+//     our application id and catalog version; journalled by WAL; its catalog passes
 //     SQLite's quick check on attaching, and each table passes it before a connection
 //     first reads it. A file that fails is thrown away (when no other copy has it open)
 //     and the connection loads its files privately.
