@@ -42,8 +42,7 @@ TEST(ColorDialog, OpensOnTheColourAndGivesTheChosenOne) {
        [&](HWND dlg, int) {
          LRESULT i = SendDlgItemMessage(dlg, cmb1, CB_FINDSTRINGEXACT, WPARAM(-1), reinterpret_cast<LPARAM>("Red"));
          SendDlgItemMessage(dlg, cmb1, CB_SETCURSEL, WPARAM(i), 0);
-         SendMessage(dlg, WM_COMMAND, MAKEWPARAM(cmb1, CBN_SELCHANGE),
-                     reinterpret_cast<LPARAM>(GetDlgItem(dlg, cmb1)));
+         SendMessage(dlg, WM_COMMAND, MAKEWPARAM(cmb1, CBN_SELCHANGE), reinterpret_cast<LPARAM>(GetDlgItem(dlg, cmb1)));
          EXPECT_EQ(itemtext(dlg, edt1), "255");
          click(dlg, IDOK);
        },
