@@ -21,6 +21,7 @@
 #include "base/winutl3.h"
 #include "core/rptses.h"
 #include "data/windb.h"
+#include "designer/elmclp.h"
 #include "designer/sctbar.h"
 #include "designer/stsbar.h"
 #include "designer/tolbar.h"
@@ -136,6 +137,7 @@ int dstfrmwnd(appctx* app, win::HWND wnd) {
   endddesrv(app);
   savinimax(app, wnd);
   frefrmres(app, win::GetMenu(wnd));
+  freclplst(app);
   dstclsicn(app);
   frepicflt(app);
   return 1;
