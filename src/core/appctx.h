@@ -271,7 +271,8 @@ struct appctx {
   win::COLORREF gryclr = 0;
   uint16_t cfint = 0, cfrtf = 0;  // "QLW internal format", "Rich Text Format"
   uint16_t fnokmsg = 0;           // "commdlg_FileNameOK"
-  void* elmclp = nullptr;
+  void* elmclp = nullptr;         // the element clipboard (designer/elmclp.h): its first node
+  uint64_t clpnon = 0;            // the nonce of its clipboard item, 0 when none
   int16_t stycnt = 0;
   win::HDC stydc = nullptr;
   uint16_t mcrcnt = 0;
