@@ -103,7 +103,7 @@ TEST(ElementClipboard, CopiesPasteIntoAnotherReportAndForeignItemsAreRefused) {
     // Items this copy did not make for its current list: each is refused and the list goes.
     struct bad {
       const char* what;
-      int dpid;      // added to this process's id
+      int dpid;       // added to this process's id
       uint64_t dnon;  // added to the current nonce
       DWORD size;
     };
@@ -111,6 +111,7 @@ TEST(ElementClipboard, CopiesPasteIntoAnotherReportAndForeignItemsAreRefused) {
       SCOPED_TRACE(c.what);
       app->wnd.actses = a;
       addselobj(app, nullptr, line);
+      app->wnd.actses = a;  // the focus went back to the active window, b's
       ASSERT_EQ(cpyelmsel(app), 1);
       clrsel(app);
       app->wnd.actses = b;
