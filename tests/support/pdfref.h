@@ -33,7 +33,8 @@ inline refpage pdfvsref(const std::string& pdf, int page, const std::string& nam
   if (const char* out = std::getenv("KALDO_MKREF")) {
     // A page of greys only is kept as one: a third of the bytes.
     bool grey = true;
-    for (size_t i = 0; grey && i + 2 < pg.rgb.size(); i += 3) grey = pg.rgb[i] == pg.rgb[i + 1] && pg.rgb[i] == pg.rgb[i + 2];
+    for (size_t i = 0; grey && i + 2 < pg.rgb.size(); i += 3)
+      grey = pg.rgb[i] == pg.rgb[i + 1] && pg.rgb[i] == pg.rgb[i + 2];
     QImage keep = grey ? got.convertToFormat(QImage::Format_Grayscale8) : got;
     r.made = keep.save(QString::fromStdString(std::string(out) + "/" + name));
     if (!r.made) r.why = "cannot write " + name;
@@ -55,13 +56,13 @@ inline refpage pdfvsref(const std::string& pdf, int page, const std::string& nam
 }
 
 // In a test: the page matches its reference (or was written as one: the test is skipped).
-#define EXPECT_PAGE_AS_REFERENCE(pdf, page, name, mininked)                                    \
-  do {                                                                                         \
-    kaldotest::refpage r_ = kaldotest::pdfvsref(pdf, page, name);                              \
-    if (r_.made) GTEST_SKIP() << "reference written: " << (name);                              \
-    ASSERT_TRUE(r_.why.empty()) << r_.why;                                                     \
-    EXPECT_GT(r_.inked, (mininked)) << "the reference shows the page";                         \
-    EXPECT_LE(r_.off, 40) << "pixels off " << (name) << ", of " << r_.inked << " inked";       \
+#define EXPECT_PAGE_AS_REFERENCE(pdf, page, name, mininked)                              \
+  do {                                                                                   \
+    kaldotest::refpage r_ = kaldotest::pdfvsref(pdf, page, name);                        \
+    if (r_.made) GTEST_SKIP() << "reference written: " << (name);                        \
+    ASSERT_TRUE(r_.why.empty()) << r_.why;                                               \
+    EXPECT_GT(r_.inked, (mininked)) << "the reference shows the page";                   \
+    EXPECT_LE(r_.off, 40) << "pixels off " << (name) << ", of " << r_.inked << " inked"; \
   } while (0)
 
 }  // namespace kaldotest
