@@ -14,7 +14,7 @@ program=(
   qt6-base-dev libgl1-mesa-dev qt6-image-formats-plugins
   libsqlite3-dev sqlite3 unixodbc-dev unixodbc
   liblua5.4-dev libfreexl-dev pxlib-dev
-  fonts-liberation2 fontconfig libfontconfig-dev libxcb1-dev
+  fonts-liberation2 fontconfig libfontconfig-dev libxcb1-dev zlib1g-dev
 )
 # The tests (real ODBC drivers with PostgreSQL and MariaDB servers, CUPS with its PDF
 # printer and its library for the tests' own CUPS server, LibreOffice to open RTF exports,
@@ -26,7 +26,7 @@ tests=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libsqliteodbc odbc-postgresql postgresql
   mariadb-server odbc-mariadb
-  poppler-utils
+  poppler-utils qpdf
   cups printer-driver-cups-pdf libcups2-dev
   libreoffice-writer-nogui
   locales

@@ -322,6 +322,8 @@ void drawrun(DeviceContext* dc, const FontReal& fr, const char* text, const std:
   if (!fr.hasglyphs) makeglyphs(fr);
   QList<quint32> glyphs;
   QList<QPointF> pos;
+  QString chars;  // the character of each glyph
+  const QChar* qc = qchars();
   glyphs.reserve(qsizetype(adv.size()));
   pos.reserve(qsizetype(adv.size()));
   int x = 0;
@@ -330,6 +332,7 @@ void drawrun(DeviceContext* dc, const FontReal& fr, const char* text, const std:
     if (c >= 32 && c != 0x7F) {
       glyphs.push_back(fr.glyph[c]);
       pos.push_back(QPointF(x, 0));
+      chars += qc[c];
     }
     x += adv[i];
   }
@@ -348,7 +351,7 @@ void drawrun(DeviceContext* dc, const FontReal& fr, const char* text, const std:
   QPointF base(at.x(), at.y() + fr.tm.tmAscent);
   QColor colour = qcolor(dc->s.textcolor);
   if (dc->prt) {
-    prtglyphs(dc, run, base, clip ? &area : nullptr, colour);
+    prtglyphs(dc, run, base, clip ? &area : nullptr, colour, chars);
     return;
   }
   QPainter pt(dc->dev);

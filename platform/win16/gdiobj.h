@@ -156,8 +156,10 @@ BOOL stretchimg(DeviceContext* d, int x, int y, int cx, int cy, const QImage& sr
 int prtcaps(const DeviceContext* dc, int index);
 void freeprtdc(PrinterDc* prt);
 // Text on a printer: one glyph run drawn straight into the job's painter at `at` (device
-// units) in colour `c`, clipped to `clip` (target coordinates) when given.
-void prtglyphs(DeviceContext* dc, const QGlyphRun& run, QPointF at, const QRegion* clip, const QColor& c);
+// units) in colour `c`, clipped to `clip` (target coordinates) when given; `chars` holds
+// the character of each glyph.
+void prtglyphs(DeviceContext* dc, const QGlyphRun& run, QPointF at, const QRegion* clip, const QColor& c,
+               const QString& chars);
 
 DeviceContext* dcp(HDC h);
 // A new context drawing into `img` (and `dev` for Qt painting, the image when null).

@@ -17,6 +17,7 @@
 #include "win16/ansi.h"
 #include "win16/dc.h"
 #include "win16/gdiobj.h"
+#include "win16/pdfdev.h"
 #include "win16/printer.h"
 #include "win16/prtjob.h"
 
@@ -28,11 +29,13 @@ class fwdengine : public QPaintEngine {
  public:
   fwdengine() : QPaintEngine(QPaintEngine::AllFeatures) {}
   QPainter* target = nullptr;  // the job's painter while a page is open
+  pdfdevice* pdf = nullptr;    // the device it paints on, when the job writes its PDF itself
   QTransform base;             // device units to the job painter's
 
   // A job begins with the job painter's state as startdoc set it: no clip.
-  void attach(QPainter* p) {
+  void attach(QPainter* p, pdfdevice* own) {
     target = p;
+    pdf = own;
     clipon = known = false;
   }
 
@@ -52,14 +55,19 @@ class fwdengine : public QPaintEngine {
     forward(st, st.state());
   }
 
-  // Text: a glyph run in the device's units, with no painter of its own.
-  void glyphs(const QGlyphRun& run, QPointF at, const QRegion* area, const QColor& c) {
+  // Text: a glyph run in the device's units, with no painter of its own. The PDF printer's
+  // own device takes it as it is, on the clip just given to the job painter.
+  void glyphs(const QGlyphRun& run, QPointF at, const QRegion* area, const QColor& c, const QString& chars) {
     if (!target) return;
     settransform(base);
     if (area)
       setclip(*area, Qt::ReplaceClip);
     else
       noclip();
+    if (pdf) {
+      pdf->glyphs(run, base.map(at), c, chars);
+      return;
+    }
     if (target->pen() != QPen(c)) target->setPen(c);
     if (target->compositionMode() != QPainter::CompositionMode_SourceOver)
       target->setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -205,33 +213,7 @@ class fwddevice : public QPaintDevice {
   mutable fwdengine engine;
   int w = 0, h = 0;
   QPaintEngine* paintEngine() const override { return &engine; }
-  int metric(PaintDeviceMetric m) const override {
-    switch (m) {
-      case PdmWidth:
-        return w;
-      case PdmHeight:
-        return h;
-      case PdmWidthMM:
-        return int(w * 25.4 / PRTDPI + 0.5);
-      case PdmHeightMM:
-        return int(h * 25.4 / PRTDPI + 0.5);
-      case PdmNumColors:
-        return 0x7FFFFFFF;
-      case PdmDepth:
-        return 32;
-      case PdmDpiX:
-      case PdmDpiY:
-      case PdmPhysicalDpiX:
-      case PdmPhysicalDpiY:
-        return PRTDPI;
-      case PdmDevicePixelRatio:
-        return 1;
-      case PdmDevicePixelRatioScaled:
-        return int(QPaintDevice::devicePixelRatioFScale());
-      default:
-        return 0;
-    }
-  }
+  int metric(PaintDeviceMetric m) const override { return prtdevmetric(m, w, h, PRTDPI); }
 };
 
 }  // namespace
@@ -320,7 +302,7 @@ int startdoc(PrinterDc* prt, const char* name, int count) {
   QPainter* p = prt->job.painter();
   p->setRenderHints(QPainter::LosslessImageRendering | QPainter::NonCosmeticBrushPatterns);
   p->setTransform(prt->device.engine.base);
-  prt->device.engine.attach(p);
+  prt->device.engine.attach(p, prt->job.pdf());
   prt->inpage = false;
   prt->pages = 0;
   return 1;
@@ -347,8 +329,9 @@ int nextband(HDC h, PrinterDc* prt, RECT* band) {
 
 }  // namespace
 
-void prtglyphs(DeviceContext* dc, const QGlyphRun& run, QPointF at, const QRegion* clip, const QColor& c) {
-  dc->prt->device.engine.glyphs(run, at, clip, c);
+void prtglyphs(DeviceContext* dc, const QGlyphRun& run, QPointF at, const QRegion* clip, const QColor& c,
+               const QString& chars) {
+  dc->prt->device.engine.glyphs(run, at, clip, c, chars);
 }
 
 HDC CreateDC(const char* drv, const char* dev, const char* port, const DEVMODE* dm) {

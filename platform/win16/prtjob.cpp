@@ -99,33 +99,44 @@ prtjob::~prtjob() {
 
 bool prtjob::start(const prtsetup& s, std::string_view title) {
   if (active()) return false;
-  printer_ = makeprinter(s);
-  if (!printer_) return false;
-  printer_->setDocName(QString::fromStdString(toutf8(title)));
+  QString doc = QString::fromStdString(toutf8(title));
   if (s.pdf) {
     // The PDF is written beside its file and takes its place only when the job ends well.
-    if (!OpenNewFile(pdfoutput(s, title), &out_, true)) {
-      printer_.reset();
+    if (!OpenNewFile(pdfoutput(s, title), &out_, true)) return false;
+    ensureqtapp();
+    QPageSize page = s.page;
+    pdf_ = std::make_unique<pdfdevice>(out_.fd, page, s.orient, doc, PRTDPI);
+    if (!painter_.begin(pdf_.get())) {
+      pdf_.reset();
+      DiscardNewFile(&out_);
       return false;
     }
-    ::close(out_.fd);  // Qt writes it by name
-    out_.fd = -1;
-    printer_->setOutputFileName(QString::fromStdString(out_.tmp.empty() ? out_.path : out_.tmp));
+    return true;
   }
+  printer_ = makeprinter(s);
+  if (!printer_) return false;
+  printer_->setDocName(doc);
   if (!painter_.begin(printer_.get())) {
     printer_.reset();
-    DiscardNewFile(&out_);
     return false;
   }
   return true;
 }
 
-bool prtjob::newpage() { return active() && printer_->newPage(); }
+bool prtjob::newpage() {
+  if (pdf_) {
+    pdf_->newpage();
+    return true;
+  }
+  return active() && printer_->newPage();
+}
 
 bool prtjob::finish() {
   if (!active()) return false;
   bool ok = painter_.end();
+  if (pdf_) ok = pdf_->finish() && ok;
   printer_.reset();
+  pdf_.reset();
   if (!ok)
     DiscardNewFile(&out_);
   else if (!out_.path.empty())
@@ -136,9 +147,10 @@ bool prtjob::finish() {
 
 void prtjob::abort() {
   if (!active()) return;
-  printer_->abort();
+  if (printer_) printer_->abort();
   if (painter_.isActive()) painter_.end();
   printer_.reset();
+  pdf_.reset();
   DiscardNewFile(&out_);
   out_ = NewFile{};
 }

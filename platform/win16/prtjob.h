@@ -1,6 +1,7 @@
 // Printers over Qt print support (inside platform/win16 only): what a printer is set to by
 // its driver, device, port and DEVMODE; its metrics, known without printing anything; and
-// a print job that paints page after page into a PDF file or a CUPS queue.
+// a print job that paints page after page into a PDF file (written by the platform's own
+// PDF device, `pdfdev.h`) or a CUPS queue.
 #pragma once
 
 #include <QPageLayout>
@@ -13,6 +14,7 @@
 #include <string_view>
 
 #include "win16/newfile.h"
+#include "win16/pdfdev.h"
 #include "win16/printer.h"
 
 namespace win {
@@ -62,10 +64,13 @@ class prtjob {
   bool finish();
   // Drops the document: nothing is printed; a PDF file that was there stays as it was.
   void abort();
-  bool active() const { return printer_ != nullptr; }
+  bool active() const { return printer_ || pdf_; }
+  // The PDF device the painter draws on; null for a CUPS job.
+  pdfdevice* pdf() { return pdf_.get(); }
 
  private:
-  std::unique_ptr<QPrinter> printer_;
+  std::unique_ptr<QPrinter> printer_;  // a CUPS job
+  std::unique_ptr<pdfdevice> pdf_;     // a PDF job
   QPainter painter_;
   NewFile out_;  // the PDF file being written
 };

@@ -1,0 +1,94 @@
+// The PDF file the built-in PDF printer writes (inside platform/win16 only): objects written
+// one after the other to a descriptor through a buffer, each page's content stream
+// compressed and written the moment the page ends, and at the end the fonts, the one
+// resource dictionary every page shares, the page tree, the cross-reference table and the
+// trailer.
+//
+// A face is embedded once, whatever the number of pages and sizes it is drawn on: a
+// CIDFontType2 font with Identity-H encoding (a glyph id is a character code), its
+// TrueType tables as the font file, the widths of the glyphs used and a ToUnicode map that
+// gives each used glyph back its character, so text can be extracted. Pictures and patterns
+// are written when first used and named in the shared resources.
+#pragma once
+
+#include <QImage>
+#include <QRawFont>
+
+#include <QString>
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace win {
+
+// A number as the content streams write it: at most three decimals, none when whole.
+void pdfnum(std::string& out, double v);
+
+class pdfdoc {
+ public:
+  // Begins the document on `fd` (the caller's, left open): pages of `w` × `h` points.
+  void open(int fd, double w, double h, const QString& title);
+  // The content stream of the page being drawn (begun by the first call after open or
+  // endpage), in the page's own operators.
+  std::string& page();
+  // The page is open: page() was called since the last endpage.
+  bool inpage() const { return inpage_; }
+  void endpage();
+  // Writes what is left and the file's end; false when a write failed at any time.
+  bool finish();
+
+  // A face by the raw font drawn with: its index (resource /F<index>), embedded at the end.
+  int font(const QRawFont& raw);
+  // A glyph's advance in thousandths of the em, as the document's widths give it.
+  int width(int font, uint32_t glyph) const;
+  // A glyph drawn, and the character it shows.
+  void useglyph(int font, uint32_t glyph, char16_t ch);
+
+  // A picture as an image object (resource /Im<index>); the same pixels give one object.
+  int image(const QImage& img);
+  // A hatch (0 horizontal, 1 vertical, 2 "\", 3 "/", 4 cross, 5 diagonal cross) as an
+  // uncoloured tiling pattern of 8 units (resource /H<index>).
+  int hatch(int style);
+  // An 8 × 8 unit tile of a picture as a tiling pattern (resource /T<index>).
+  int tile(const QImage& img, double unit);
+  // A constant opacity (resource /A<index>).
+  int alpha(double a);
+
+ private:
+  struct face {
+    QRawFont raw;
+    std::string name;                // the PostScript name
+    std::vector<int> widths;         // by glyph, thousandths of the em
+    std::vector<char16_t> used;      // by glyph: the character shown, 0 when not drawn
+  };
+  int fd_ = -1;
+  bool failed_ = false;
+  std::string buf_;    // written, not yet on the descriptor
+  size_t flushed_ = 0; // bytes on the descriptor
+  std::vector<size_t> offsets_;  // by object number; 0: not written (yet)
+  std::vector<int> kids_;        // the page objects
+  std::string mediabox_;
+  std::string content_;
+  bool inpage_ = false;
+  std::vector<face> faces_;
+  std::unordered_map<std::string, int> facebykey_;
+  std::vector<int> images_, hatches_, tiles_, alphas_;  // object numbers
+  std::unordered_map<uint64_t, int> imagebyhash_;
+  std::vector<double> alphavals_;
+  int hatchstyle_[6] = {-1, -1, -1, -1, -1, -1};  // the pattern of each hatch style
+  std::string title_;
+
+  size_t offset() const { return flushed_ + buf_.size(); }
+  void put(std::string_view s);
+  void flush();
+  int newobj();  // a number for an object written later
+  void beginobj(int n);
+  void endobj();
+  // An object with a dictionary and a Flate-compressed stream of `data`.
+  int stream(std::string_view dict, std::string_view data, int n = 0);
+  void writeface(const face& f, int n);
+};
+
+}  // namespace win
