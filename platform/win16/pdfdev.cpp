@@ -12,6 +12,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QRawFont>
+#include <QTextItem>
 
 #include <cmath>
 
@@ -50,8 +51,9 @@ class pdfengine : public QPaintEngine {
       else if (f & DirtyClipRegion)
         setclip(regionops(st.clipRegion()), st.clipOperation());
       else
-        setclip(pathops(tf.map(st.clipPath()), true) + (st.clipPath().fillRule() == Qt::OddEvenFill ? "W* n\n" : "W n\n"),
-                st.clipOperation());
+        setclip(
+            pathops(tf.map(st.clipPath()), true) + (st.clipPath().fillRule() == Qt::OddEvenFill ? "W* n\n" : "W n\n"),
+            st.clipOperation());
     }
   }
 
@@ -126,6 +128,27 @@ class pdfengine : public QPaintEngine {
         drawImage(QRectF(x, y, pm.width(), pm.height()), img, img.rect(), Qt::AutoColor);
     out() += "Q\n";
     gs = kept;
+  }
+
+  // Text a painter draws itself (not through ExtTextOut): its glyphs at the face's advances.
+  void drawTextItem(const QPointF& p, const QTextItem& ti) override {
+    QString text = ti.text();
+    QRawFont raw = QRawFont::fromFont(ti.font());
+    QList<quint32> ids = raw.glyphIndexesForString(text);
+    QList<QPointF> adv = raw.advancesForGlyphIndexes(ids);
+    QList<QPointF> pos;
+    QPointF x;
+    for (const QPointF& a : adv) {
+      pos.push_back(x);
+      x += a;
+    }
+    QGlyphRun run;
+    run.setRawFont(raw);
+    run.setGlyphIndexes(ids);
+    run.setPositions(pos);
+    run.setUnderline(ti.font().underline());
+    run.setStrikeOut(ti.font().strikeOut());
+    glyphs(run, tf.map(p), pen.color(), ids.size() == text.size() ? text : QString());
   }
 
   void glyphs(const QGlyphRun& run, QPointF at, const QColor& c, const QString& chars);

@@ -129,8 +129,7 @@ std::string sfnt(const QRawFont& raw, const std::vector<char16_t>& used) {
   if (head && loca && glyf && head->size() >= 54) {
     bool longloca = s16(*head, 50) != 0;
     std::vector<uint32_t> at(used.size() + 1);
-    for (size_t g = 0; g <= used.size(); ++g)
-      at[g] = longloca ? u32(*loca, int(g) * 4) : u16(*loca, int(g) * 2) * 2u;
+    for (size_t g = 0; g <= used.size(); ++g) at[g] = longloca ? u32(*loca, int(g) * 4) : u16(*loca, int(g) * 2) * 2u;
     std::vector<bool> keep = keptglyphs(*glyf, at, used);
     QByteArray outl, outg;
     int box[4] = {32767, 32767, -32768, -32768};
@@ -199,12 +198,12 @@ std::string sfnt(const QRawFont& raw, const std::vector<char16_t>& used) {
 
 // What one tile of each hatch draws, in a cell of 8 units from its top-left corner.
 const char* const HATCHES[] = {
-    "0 4 m 8 4 l S",                                                // horizontal
-    "4 0 m 4 8 l S",                                                // vertical
-    "-1 3 m 5 9 l 3 -1 m 9 5 l S",                                  // "\"
-    "-1 5 m 5 -1 l 3 9 m 9 3 l S",                                  // "/"
-    "0 4 m 8 4 l 4 0 m 4 8 l S",                                    // cross
-    "-1 3 m 5 9 l 3 -1 m 9 5 l -1 5 m 5 -1 l 3 9 m 9 3 l S",        // diagonal cross
+    "0 4 m 8 4 l S",                                          // horizontal
+    "4 0 m 4 8 l S",                                          // vertical
+    "-1 3 m 5 9 l 3 -1 m 9 5 l S",                            // "\"
+    "-1 5 m 5 -1 l 3 9 m 9 3 l S",                            // "/"
+    "0 4 m 8 4 l 4 0 m 4 8 l S",                              // cross
+    "-1 3 m 5 9 l 3 -1 m 9 5 l -1 5 m 5 -1 l 3 9 m 9 3 l S",  // diagonal cross
 };
 
 uint64_t fnv(const uchar* p, size_t n, uint64_t h) {
@@ -348,8 +347,8 @@ void pdfdoc::useglyph(int font, uint32_t glyph, char16_t ch) {
 }
 
 int pdfdoc::image(const QImage& src) {
-  QImage img = src.hasAlphaChannel() ? src.convertToFormat(QImage::Format_RGBA8888)
-                                     : src.convertToFormat(QImage::Format_RGB888);
+  QImage img =
+      src.hasAlphaChannel() ? src.convertToFormat(QImage::Format_RGBA8888) : src.convertToFormat(QImage::Format_RGB888);
   int w = img.width(), h = img.height();
   std::string rgb, alpha;
   rgb.reserve(size_t(w) * size_t(h) * 3);
@@ -473,9 +472,8 @@ void pdfdoc::writeface(const face& f, int n) {
   int ascent = s16(hhea, 4), descent = s16(hhea, 6);
   int cap = u16(os2, 0) >= 2 && os2.size() >= 90 ? s16(os2, 88) : ascent;
   std::string d = "<< /Type /FontDescriptor /FontName /" + f.name + " /Flags " +
-                  std::to_string(32 | (fixed ? 1 : 0) | (italic != 0 ? 64 : 0)) + " /FontBBox [" +
-                  em(s16(head, 36)) + ' ' + em(s16(head, 38)) + ' ' + em(s16(head, 40)) + ' ' + em(s16(head, 42)) +
-                  "] /ItalicAngle ";
+                  std::to_string(32 | (fixed ? 1 : 0) | (italic != 0 ? 64 : 0)) + " /FontBBox [" + em(s16(head, 36)) +
+                  ' ' + em(s16(head, 38)) + ' ' + em(s16(head, 40)) + ' ' + em(s16(head, 42)) + "] /ItalicAngle ";
   pdfnum(d, italic);
   d += " /Ascent " + em(ascent) + " /Descent " + em(descent) + " /CapHeight " + em(cap) + " /StemV 80 /FontFile2 " +
        std::to_string(n + 3) + " 0 R >>";

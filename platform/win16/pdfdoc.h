@@ -59,14 +59,14 @@ class pdfdoc {
  private:
   struct face {
     QRawFont raw;
-    std::string name;                // the PostScript name
-    std::vector<int> widths;         // by glyph, thousandths of the em
-    std::vector<char16_t> used;      // by glyph: the character shown, 0 when not drawn
+    std::string name;            // the PostScript name
+    std::vector<int> widths;     // by glyph, thousandths of the em
+    std::vector<char16_t> used;  // by glyph: the character shown, 0 when not drawn
   };
   int fd_ = -1;
   bool failed_ = false;
-  std::string buf_;    // written, not yet on the descriptor
-  size_t flushed_ = 0; // bytes on the descriptor
+  std::string buf_;              // written, not yet on the descriptor
+  size_t flushed_ = 0;           // bytes on the descriptor
   std::vector<size_t> offsets_;  // by object number; 0: not written (yet)
   std::vector<int> kids_;        // the page objects
   std::string mediabox_;
