@@ -322,7 +322,8 @@ void drawrun(DeviceContext* dc, const FontReal& fr, const char* text, const std:
   if (!fr.hasglyphs) makeglyphs(fr);
   QList<quint32> glyphs;
   QList<QPointF> pos;
-  QString chars;  // the character of each glyph
+  QString chars;       // the character of each glyph
+  QList<int> natural;  // and its width in the font, without the spacing added
   const QChar* qc = qchars();
   glyphs.reserve(qsizetype(adv.size()));
   pos.reserve(qsizetype(adv.size()));
@@ -333,6 +334,7 @@ void drawrun(DeviceContext* dc, const FontReal& fr, const char* text, const std:
       glyphs.push_back(fr.glyph[c]);
       pos.push_back(QPointF(x, 0));
       chars += qc[c];
+      natural.push_back(fr.widths[c]);
     }
     x += adv[i];
   }
@@ -351,7 +353,7 @@ void drawrun(DeviceContext* dc, const FontReal& fr, const char* text, const std:
   QPointF base(at.x(), at.y() + fr.tm.tmAscent);
   QColor colour = qcolor(dc->s.textcolor);
   if (dc->prt) {
-    prtglyphs(dc, run, base, clip ? &area : nullptr, colour, chars);
+    prtglyphs(dc, run, base, clip ? &area : nullptr, colour, chars, natural);
     return;
   }
   QPainter pt(dc->dev);

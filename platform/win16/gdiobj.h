@@ -157,9 +157,9 @@ int prtcaps(const DeviceContext* dc, int index);
 void freeprtdc(PrinterDc* prt);
 // Text on a printer: one glyph run drawn straight into the job's painter at `at` (device
 // units) in colour `c`, clipped to `clip` (target coordinates) when given; `chars` holds
-// the character of each glyph.
+// the character of each glyph and `widths` its width in the font (device units).
 void prtglyphs(DeviceContext* dc, const QGlyphRun& run, QPointF at, const QRegion* clip, const QColor& c,
-               const QString& chars);
+               const QString& chars, const QList<int>& widths);
 
 DeviceContext* dcp(HDC h);
 // A new context drawing into `img` (and `dev` for Qt painting, the image when null).

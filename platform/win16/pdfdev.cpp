@@ -148,10 +148,10 @@ class pdfengine : public QPaintEngine {
     run.setPositions(pos);
     run.setUnderline(ti.font().underline());
     run.setStrikeOut(ti.font().strikeOut());
-    glyphs(run, tf.map(p), pen.color(), ids.size() == text.size() ? text : QString());
+    glyphs(run, tf.map(p), pen.color(), ids.size() == text.size() ? text : QString(), {});
   }
 
-  void glyphs(const QGlyphRun& run, QPointF at, const QColor& c, const QString& chars);
+  void glyphs(const QGlyphRun& run, QPointF at, const QColor& c, const QString& chars, const QList<int>& widths);
 
   // The page drawn so far is done (an empty one too).
   void pagedone() {
@@ -356,7 +356,8 @@ class pdfengine : public QPaintEngine {
   friend class pdfdevice;
 };
 
-void pdfengine::glyphs(const QGlyphRun& run, QPointF at, const QColor& c, const QString& chars) {
+void pdfengine::glyphs(const QGlyphRun& run, QPointF at, const QColor& c, const QString& chars,
+                       const QList<int>& widths) {
   if (state && state->state()) updateState(*state);  // the clip the painter was just given
   QList<quint32> ids = run.glyphIndexes();
   QList<QPointF> pos = run.positions();
@@ -379,8 +380,8 @@ void pdfengine::glyphs(const QGlyphRun& run, QPointF at, const QColor& c, const 
   o += "1 0 0 -1 ";
   pt(o, QPointF(x, at.y() + pos[0].y()));
   o += "Tm ";
-  // Each glyph where the program put it: the face's own advance, corrected where the
-  // program's differs. Readers place glyphs at fractions of a pixel, rounded down, and the
+  // Each glyph where the program put it: the font's widths are the program's, so a
+  // correction is needed where the program spaced the text out. Readers place glyphs at fractions of a pixel, rounded down, and the
   // program's places are whole units, often on such a fraction's edge: a glyph is put a
   // hair right of its place (AIM), never left, so it falls into the fraction it belongs to.
   static const char hex[] = "0123456789ABCDEF";
@@ -389,7 +390,8 @@ void pdfengine::glyphs(const QGlyphRun& run, QPointF at, const QColor& c, const 
   for (qsizetype i = 0; i < ids.size(); ++i) {
     double want = at.x() + pos[i].x();
     if (i && (x < want || x > want + MAXDRIFT)) {
-      double n = std::round((x - want - AIM) * 1000 / size * 1000) / 1000;
+      double n = std::round((x - want - AIM) * 1000 / size * 100) / 100;
+      if (x - n * size / 1000 < want) n -= 0.01;  // rounded too far left
       s += "> ";
       pdfnum(s, n);
       s += " <";
@@ -398,8 +400,8 @@ void pdfengine::glyphs(const QGlyphRun& run, QPointF at, const QColor& c, const 
     }
     quint32 g = ids[i];
     for (int sh = 12; sh >= 0; sh -= 4) s += hex[(g >> sh) & 15];
+    doc.useglyph(f, g, i < chars.size() ? chars[i].unicode() : 0, i < widths.size() ? widths[i] : 0, size);
     x += doc.width(f, g) * size / 1000;
-    doc.useglyph(f, g, i < chars.size() ? chars[i].unicode() : 0);
   }
   s += '>';
   if (adjusted)
@@ -481,8 +483,9 @@ bool pdfdevice::finish() {
   return engine_->doc.finish();
 }
 
-void pdfdevice::glyphs(const QGlyphRun& run, QPointF at, const QColor& c, const QString& chars) {
-  engine_->glyphs(run, at, c, chars);
+void pdfdevice::glyphs(const QGlyphRun& run, QPointF at, const QColor& c, const QString& chars,
+                       const QList<int>& widths) {
+  engine_->glyphs(run, at, c, chars, widths);
 }
 
 }  // namespace win

@@ -4,8 +4,9 @@
 // corner.
 //
 // Text does not pass through the painter: the printer context hands each ExtTextOut's glyph
-// run to `glyphs`, which writes it as one text object at the advances the program measured
-// (a position correction only where they drift from the face's own widths). Shapes, lines,
+// run to `glyphs`, which writes it as one text object in a font whose widths are the
+// advances the program measured at that size (a position correction only where the program
+// spaced the text out). Shapes, lines,
 // pictures and clips come through the painter as they are drawn; the engine keeps what the
 // page's graphics state already holds and writes only what changes.
 #pragma once
@@ -37,8 +38,9 @@ class pdfdevice : public QPaintDevice {
   bool finish();
 
   // One run of glyphs in colour `c`, `at` its origin on the baseline (device units, on the
-  // painter's clip as it stands); `chars` the character each glyph shows.
-  void glyphs(const QGlyphRun& run, QPointF at, const QColor& c, const QString& chars);
+  // painter's clip as it stands); `chars` the character each glyph shows and `widths` its
+  // width in the font as the program measured it (device units; none: the face's own).
+  void glyphs(const QGlyphRun& run, QPointF at, const QColor& c, const QString& chars, const QList<int>& widths);
 
  private:
   std::unique_ptr<pdfengine> engine_;

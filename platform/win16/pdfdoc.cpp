@@ -313,6 +313,19 @@ void pdfdoc::endpage() {
 }
 
 int pdfdoc::font(const QRawFont& raw) {
+  // Each size of a face is a raw font of its own: the ones seen are known without a name.
+  for (const auto& [seen, i] : rawfonts_)
+    if (seen == raw) return i;
+  sized f;
+  f.face = facefor(raw);
+  f.widths.assign(faces_[size_t(f.face)].widths.size(), -1);
+  fonts_.push_back(std::move(f));
+  int i = int(fonts_.size()) - 1;
+  rawfonts_.emplace_back(raw, i);
+  return i;
+}
+
+int pdfdoc::facefor(const QRawFont& raw) {
   std::string key = raw.familyName().toStdString() + '|' + raw.styleName().toStdString() + '|' +
                     std::to_string(int(raw.weight())) + '|' + std::to_string(int(raw.style()));
   auto it = facebykey_.find(key);
@@ -336,14 +349,20 @@ int pdfdoc::font(const QRawFont& raw) {
   return i;
 }
 
-int pdfdoc::width(int font, uint32_t glyph) const {
-  const face& f = faces_[size_t(font)];
-  return glyph < f.widths.size() ? f.widths[glyph] : 0;
+double pdfdoc::width(int font, uint32_t glyph) const {
+  const sized& f = fonts_[size_t(font)];
+  if (glyph >= f.widths.size()) return 0;
+  return f.widths[glyph] >= 0 ? f.widths[glyph] : faces_[size_t(f.face)].widths[glyph];
 }
 
-void pdfdoc::useglyph(int font, uint32_t glyph, char16_t ch) {
-  face& f = faces_[size_t(font)];
-  if (glyph < f.used.size() && !f.used[glyph]) f.used[glyph] = ch ? ch : 0xFFFD;
+void pdfdoc::useglyph(int font, uint32_t glyph, char16_t ch, int devwidth, double size) {
+  sized& f = fonts_[size_t(font)];
+  face& fc = faces_[size_t(f.face)];
+  if (glyph >= f.widths.size()) return;
+  if (!fc.used[glyph]) fc.used[glyph] = ch ? ch : 0xFFFD;
+  if (f.widths[glyph] >= 0) return;
+  // Rounded up to the thousandth: a glyph drifts right of its place, never left.
+  f.widths[glyph] = devwidth > 0 && size > 0 ? std::ceil(devwidth * 1000 / size * 1000) / 1000 : fc.widths[glyph];
 }
 
 int pdfdoc::image(const QImage& src) {
@@ -435,38 +454,11 @@ int pdfdoc::alpha(double a) {
 }
 
 void pdfdoc::writeface(const face& f, int n) {
-  // n: the Type 0 font; then the CID font, its descriptor, the font file, the ToUnicode map.
+  // n: the descriptor; then the font file and the ToUnicode map.
   QByteArray head = f.raw.fontTable("head"), hhea = f.raw.fontTable("hhea"), post = f.raw.fontTable("post"),
              os2 = f.raw.fontTable("OS/2");
   double upem = f.raw.unitsPerEm() > 0 ? f.raw.unitsPerEm() : 1000;
   auto em = [&](int v) { return std::to_string(std::lround(v * 1000 / upem)); };
-  beginobj(n);
-  put("<< /Type /Font /Subtype /Type0 /BaseFont /" + f.name + " /Encoding /Identity-H /DescendantFonts [" +
-      std::to_string(n + 1) + " 0 R] /ToUnicode " + std::to_string(n + 4) + " 0 R >>");
-  endobj();
-
-  std::string w = "[";
-  for (size_t g = 0; g < f.used.size();) {
-    if (!f.used[g]) {
-      ++g;
-      continue;
-    }
-    putint(w, (long long)g);
-    w += " [";
-    for (; g < f.used.size() && f.used[g]; ++g) {
-      putint(w, f.widths[g]);
-      w += ' ';
-    }
-    w += "] ";
-  }
-  w += ']';
-  beginobj(n + 1);
-  put("<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + f.name +
-      " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor " +
-      std::to_string(n + 2) + " 0 R /CIDToGIDMap /Identity /DW " + std::to_string(f.widths.empty() ? 0 : f.widths[0]) +
-      " /W " + w + " >>");
-  endobj();
-
   double italic = s16(post, 4) + u16(post, 6) / 65536.0;
   bool fixed = u32(post, 12) != 0;
   int ascent = s16(hhea, 4), descent = s16(hhea, 6);
@@ -476,13 +468,13 @@ void pdfdoc::writeface(const face& f, int n) {
                   ' ' + em(s16(head, 38)) + ' ' + em(s16(head, 40)) + ' ' + em(s16(head, 42)) + "] /ItalicAngle ";
   pdfnum(d, italic);
   d += " /Ascent " + em(ascent) + " /Descent " + em(descent) + " /CapHeight " + em(cap) + " /StemV 80 /FontFile2 " +
-       std::to_string(n + 3) + " 0 R >>";
-  beginobj(n + 2);
+       std::to_string(n + 1) + " 0 R >>";
+  beginobj(n);
   put(d);
   endobj();
 
   std::string file = sfnt(f.raw, f.used);
-  stream(" /Length1 " + std::to_string(file.size()), file, n + 3);
+  stream(" /Length1 " + std::to_string(file.size()), file, n + 1);
 
   std::vector<std::pair<unsigned, char16_t>> map;
   for (size_t g = 0; g < f.used.size(); ++g)
@@ -505,17 +497,53 @@ void pdfdoc::writeface(const face& f, int n) {
     cmap += "endbfchar\n";
   }
   cmap += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
-  stream("", cmap, n + 4);
+  stream("", cmap, n + 2);
+}
+
+void pdfdoc::writefont(const sized& f, int n, int face) {
+  // n: the Type 0 font; then its CID font, over the face's descriptor and map at `face`.
+  const std::string& name = faces_[size_t(f.face)].name;
+  beginobj(n);
+  put("<< /Type /Font /Subtype /Type0 /BaseFont /" + name + " /Encoding /Identity-H /DescendantFonts [" +
+      std::to_string(n + 1) + " 0 R] /ToUnicode " + std::to_string(face + 2) + " 0 R >>");
+  endobj();
+  std::string w = "[";
+  for (size_t g = 0; g < f.widths.size();) {
+    if (f.widths[g] < 0) {
+      ++g;
+      continue;
+    }
+    putint(w, (long long)g);
+    w += " [";
+    for (; g < f.widths.size() && f.widths[g] >= 0; ++g) {
+      pdfnum(w, f.widths[g]);
+      w += ' ';
+    }
+    w += "] ";
+  }
+  w += ']';
+  beginobj(n + 1);
+  put("<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + name +
+      " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor " +
+      std::to_string(face) + " 0 R /CIDToGIDMap /Identity /W " + w + " >>");
+  endobj();
 }
 
 bool pdfdoc::finish() {
   if (inpage_ || kids_.empty()) endpage();  // a document has at least one page
-  std::vector<int> fontobj;
+  std::vector<int> faceobj, fontobj;
   for (const face& f : faces_) {
     int n = newobj();
-    for (int k = 0; k < 4; ++k) newobj();
-    fontobj.push_back(n);
+    newobj();
+    newobj();
+    faceobj.push_back(n);
     writeface(f, n);
+  }
+  for (const sized& f : fonts_) {
+    int n = newobj();
+    newobj();
+    fontobj.push_back(n);
+    writefont(f, n, faceobj[size_t(f.face)]);
   }
   auto names = [](std::string& s, const char* prefix, const std::vector<int>& objs) {
     for (size_t i = 0; i < objs.size(); ++i) {

@@ -5,10 +5,12 @@
 // trailer.
 //
 // A face is embedded once, whatever the number of pages and sizes it is drawn on: a
-// CIDFontType2 font with Identity-H encoding (a glyph id is a character code), its
-// TrueType tables as the font file, the widths of the glyphs used and a ToUnicode map that
-// gives each used glyph back its character, so text can be extracted. Pictures and patterns
-// are written when first used and named in the shared resources.
+// TrueType font file of the glyphs used, with one descriptor and one ToUnicode map that
+// gives each used glyph back its character, so text can be extracted. Each size it is drawn
+// at is a CIDFontType2 font of its own (Identity-H encoding: a glyph id is a character
+// code) over that file, whose widths are the advances the program measured at that size,
+// so text needs no position corrections but where the program spaces it out. Pictures and
+// patterns are written when first used and named in the shared resources.
 #pragma once
 
 #include <QImage>
@@ -39,12 +41,15 @@ class pdfdoc {
   // Writes what is left and the file's end; false when a write failed at any time.
   bool finish();
 
-  // A face by the raw font drawn with: its index (resource /F<index>), embedded at the end.
+  // The font of a raw font (a face at one size): its index (resource /F<index>); its face
+  // is embedded at the end.
   int font(const QRawFont& raw);
-  // A glyph's advance in thousandths of the em, as the document's widths give it.
-  int width(int font, uint32_t glyph) const;
-  // A glyph drawn, and the character it shows.
-  void useglyph(int font, uint32_t glyph, char16_t ch);
+  // A glyph's advance in thousandths of the font's size, as the document gives it: the
+  // program's width given with `useglyph` (rounded up a little), else the face's own.
+  double width(int font, uint32_t glyph) const;
+  // A glyph drawn, the character it shows and the program's width of it (device units,
+  // 0: unknown) at the font's size of `size` device units.
+  void useglyph(int font, uint32_t glyph, char16_t ch, int devwidth, double size);
 
   // A picture as an image object (resource /Im<index>); the same pixels give one object.
   int image(const QImage& img);
@@ -63,6 +68,10 @@ class pdfdoc {
     std::vector<int> widths;     // by glyph, thousandths of the em
     std::vector<char16_t> used;  // by glyph: the character shown, 0 when not drawn
   };
+  struct sized {
+    int face = 0;
+    std::vector<double> widths;  // by glyph, thousandths of the size; < 0 when not drawn
+  };
   int fd_ = -1;
   bool failed_ = false;
   std::string buf_;              // written, not yet on the descriptor
@@ -74,6 +83,8 @@ class pdfdoc {
   bool inpage_ = false;
   std::vector<face> faces_;
   std::unordered_map<std::string, int> facebykey_;
+  std::vector<sized> fonts_;
+  std::vector<std::pair<QRawFont, int>> rawfonts_;      // the font of each raw font seen
   std::vector<int> images_, hatches_, tiles_, alphas_;  // object numbers
   std::unordered_map<uint64_t, int> imagebyhash_;
   std::vector<double> alphavals_;
@@ -88,7 +99,9 @@ class pdfdoc {
   void endobj();
   // An object with a dictionary and a Flate-compressed stream of `data`.
   int stream(std::string_view dict, std::string_view data, int n = 0);
+  int facefor(const QRawFont& raw);  // the face's index, added when new
   void writeface(const face& f, int n);
+  void writefont(const sized& f, int n, int face);
 };
 
 }  // namespace win

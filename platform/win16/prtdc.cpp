@@ -57,7 +57,8 @@ class fwdengine : public QPaintEngine {
 
   // Text: a glyph run in the device's units, with no painter of its own. The PDF printer's
   // own device takes it as it is, on the clip just given to the job painter.
-  void glyphs(const QGlyphRun& run, QPointF at, const QRegion* area, const QColor& c, const QString& chars) {
+  void glyphs(const QGlyphRun& run, QPointF at, const QRegion* area, const QColor& c, const QString& chars,
+              const QList<int>& widths) {
     if (!target) return;
     settransform(base);
     if (area)
@@ -65,7 +66,7 @@ class fwdengine : public QPaintEngine {
     else
       noclip();
     if (pdf) {
-      pdf->glyphs(run, base.map(at), c, chars);
+      pdf->glyphs(run, base.map(at), c, chars, widths);
       return;
     }
     if (target->pen() != QPen(c)) target->setPen(c);
@@ -330,8 +331,8 @@ int nextband(HDC h, PrinterDc* prt, RECT* band) {
 }  // namespace
 
 void prtglyphs(DeviceContext* dc, const QGlyphRun& run, QPointF at, const QRegion* clip, const QColor& c,
-               const QString& chars) {
-  dc->prt->device.engine.glyphs(run, at, clip, c, chars);
+               const QString& chars, const QList<int>& widths) {
+  dc->prt->device.engine.glyphs(run, at, clip, c, chars, widths);
 }
 
 HDC CreateDC(const char* drv, const char* dev, const char* port, const DEVMODE* dm) {

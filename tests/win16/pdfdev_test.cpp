@@ -44,7 +44,10 @@ void printfaces(const char* title) {
   HDC dc = CreateDC("KALDOPDF", "KALDO PDF", "FILE:", nullptr);
   ASSERT_NE(dc, nullptr);
   ASSERT_GT(Escape(dc, STARTDOC, int(std::strlen(title)), title, nullptr), 0);
-  const char* lines[] = {"Caf\xE9 M\xFCller 1,234.56", "Stra\xDF" "e (net) 99%", "Na\xEFve \x80 7.00"};
+  const char* lines[] = {"Caf\xE9 M\xFCller 1,234.56",
+                         "Stra\xDF"
+                         "e (net) 99%",
+                         "Na\xEFve \x80 7.00"};
   for (const char* line : lines) {
     RECT band;
     ASSERT_EQ(Escape(dc, NEXTBAND, 0, nullptr, &band), 1);
@@ -95,8 +98,9 @@ TEST(PdfWriter, AFaceOnSeveralPagesAndSizesIsEmbeddedOnceAndItsTextExtracts) {
   printfaces("KALDO: FACES.KDF");
   std::string pdf = slurp("FACES.pdf");
   EXPECT_EQ(count(pdf, "/Type /Page "), 3u);
-  EXPECT_EQ(count(pdf, "/Subtype /Type0"), 1u);
-  EXPECT_EQ(count(pdf, "/FontFile2"), 1u);
+  EXPECT_EQ(count(pdf, "/Subtype /Type0"), 2u) << "a font for each size";
+  EXPECT_EQ(count(pdf, "/FontFile2"), 1u) << "over one embedded face";
+  EXPECT_EQ(count(pdf, "/Type /FontDescriptor"), 1u);
   EXPECT_EQ(count(pdf, "/Resources 3 0 R"), 3u) << "the pages share one resource dictionary";
   std::string text = kaldotest::pdftext("FACES.pdf");
   for (const char* line : {"Caf\u00e9 M\u00fcller 1,234.56", "Stra\u00dfe (net) 99%", "Na\u00efve \u20ac 7.00"})
