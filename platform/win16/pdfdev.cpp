@@ -299,7 +299,7 @@ class pdfengine : public QPaintEngine {
       case Qt::DiagCrossPattern:
         f = "/PCS cs ";
         colour(f, brush.color());
-        f += " /H" + std::to_string(doc.hatch(st - Qt::HorPattern)) + " scn";
+        f += " /H" + std::to_string(doc.hatch(st - Qt::HorPattern, unit)) + " scn";
         break;
       case Qt::TexturePattern:
         f = "/Pattern cs /T" + std::to_string(doc.tile(brush.textureImage(), unit)) + " scn";

@@ -229,6 +229,7 @@ void pdfnum(std::string& out, double v) {
 void pdfdoc::open(int fd, double w, double h, const QString& title) {
   fd_ = fd;
   offsets_.assign(5, 0);
+  pageh_ = h;
   mediabox_ = "[0 0 ";
   pdfnum(mediabox_, w);
   mediabox_ += ' ';
@@ -419,20 +420,18 @@ std::string tiledict(int painttype, double unit, double h) {
 }
 }  // namespace
 
-int pdfdoc::hatch(int style) {
+int pdfdoc::hatch(int style, double unit) {
   style = std::clamp(style, 0, 5);
   if (hatchstyle_[style] >= 0) return hatchstyle_[style];
-  double h = std::atof(mediabox_.c_str() + mediabox_.rfind(' ') + 1);
-  hatches_.push_back(stream(tiledict(2, 0.05, h) + " /Resources << >>", std::string("1 w ") + HATCHES[style]));
+  hatches_.push_back(stream(tiledict(2, unit, pageh_) + " /Resources << >>", std::string("1 w ") + HATCHES[style]));
   hatchstyle_[style] = int(hatches_.size()) - 1;
   return hatchstyle_[style];
 }
 
 int pdfdoc::tile(const QImage& img, double unit) {
   int im = image(img);
-  double h = std::atof(mediabox_.c_str() + mediabox_.rfind(' ') + 1);
   std::string res = " /Resources << /XObject << /I " + std::to_string(images_[size_t(im)]) + " 0 R >> >>";
-  tiles_.push_back(stream(tiledict(1, unit, h) + res, "q 8 0 0 -8 0 8 cm /I Do Q"));
+  tiles_.push_back(stream(tiledict(1, unit, pageh_) + res, "q 8 0 0 -8 0 8 cm /I Do Q"));
   return int(tiles_.size()) - 1;
 }
 

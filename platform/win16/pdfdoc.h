@@ -54,9 +54,9 @@ class pdfdoc {
   // A picture as an image object (resource /Im<index>); the same pixels give one object.
   int image(const QImage& img);
   // A hatch (0 horizontal, 1 vertical, 2 "\", 3 "/", 4 cross, 5 diagonal cross) as an
-  // uncoloured tiling pattern of 8 units (resource /H<index>).
-  int hatch(int style);
-  // An 8 × 8 unit tile of a picture as a tiling pattern (resource /T<index>).
+  // uncoloured tiling pattern of 8 device units of `unit` points (resource /H<index>).
+  int hatch(int style, double unit);
+  // An 8 × 8 device unit tile of a picture as a tiling pattern (resource /T<index>).
   int tile(const QImage& img, double unit);
   // A constant opacity (resource /A<index>).
   int alpha(double a);
@@ -79,6 +79,7 @@ class pdfdoc {
   std::vector<size_t> offsets_;  // by object number; 0: not written (yet)
   std::vector<int> kids_;        // the page objects
   std::string mediabox_;
+  double pageh_ = 0;  // points
   std::string content_;
   bool inpage_ = false;
   std::vector<face> faces_;
