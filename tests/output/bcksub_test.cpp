@@ -13,6 +13,7 @@
 #include "core/appctx.h"
 #include "support/files.h"
 #include "support/pdf.h"
+#include "support/prvwalk.h"
 #include "support/runprog.h"
 
 namespace kaldotest {
@@ -225,6 +226,22 @@ TEST(Subreports, OnANewPageTheyTakeTheirOwnHeader) {
                        "Orders|End of order 2|Order 3 for Cyd|Page 3",
                        "Items|Pear x 5|Plum0 x 0|End of order 3|Page 4",
                    }));
+}
+
+// In a preview each page but the last waits in turn, those a subreport breaks too; ended at
+// a page inside a subreport, the run ends at once and frees what it made (the sanitizer
+// build checks).
+TEST(Subreports, APreviewWaitsAtEachPageAndEndsInsideOne) {
+  wrtdata(120);
+  wrtdetail("detail.kdf");
+  wrtmaster("detail.kdf");
+  std::filesystem::create_directory("in");
+  std::filesystem::rename("master.kdf", "in/master.kdf");
+  std::string rpt = (std::filesystem::current_path() / "in" / "master.kdf").string();
+  for (int stop : {0, 1}) {
+    int pages = walkprv(rpt.c_str(), [&](appctx*, win::HWND, int page) { return page != stop; });
+    EXPECT_EQ(pages, stop ? stop : 2) << stop;
+  }
 }
 
 // A subreport that holds a subreport, or one subreport in two cells of a row, stops the run
