@@ -21,6 +21,7 @@
 #include "base/winutl3.h"
 #include "core/rptses.h"
 #include "data/windb.h"
+#include "designer/elmclp.h"
 #include "designer/rptdef.h"
 #include "designer/sctbar.h"
 #include "designer/stsbar.h"
@@ -140,6 +141,7 @@ int dstfrmwnd(appctx* app, win::HWND wnd) {
   endddesrv(app);
   savinimax(app, wnd);
   frefrmres(app, win::GetMenu(wnd));
+  freclplst(app);
   dstclsicn(app);
   frepicflt(app);
   return 1;
