@@ -21,7 +21,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
-#include <unordered_set>
+
+#include "win16/liveset.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -73,18 +74,14 @@ struct GlobalObject {
 
 namespace {
 
-std::unordered_set<GlobalObject*>& liveobjs() {
-  static std::unordered_set<GlobalObject*> s;
+liveset<GlobalObject>& liveobjs() {
+  static liveset<GlobalObject> s;
   return s;
 }
 std::unordered_map<const void*, GlobalObject*>& bydata() {
   static std::unordered_map<const void*, GlobalObject*> m;
   return m;
 }
-
-// Handles last found live; an object leaves it when it is freed.
-GlobalObject* recent[4] = {};
-unsigned recentnext = 0;
 
 long globalfail = -1;
 long localfail = -1;
@@ -96,19 +93,7 @@ bool takefail(long& sw) {
   return false;
 }
 
-bool live(HGLOBAL mem) {
-  if (!mem) return false;
-  for (GlobalObject* r : recent)
-    if (r == mem) return true;
-  if (!liveobjs().count(mem)) return false;
-  recent[recentnext++ % std::size(recent)] = mem;
-  return true;
-}
-
-void forget(GlobalObject* mem) {
-  for (GlobalObject*& r : recent)
-    if (r == mem) r = nullptr;
-}
+bool live(HGLOBAL mem) { return liveobjs().find(mem) != nullptr; }
 
 }  // namespace
 
@@ -161,7 +146,6 @@ HGLOBAL GlobalFree(HGLOBAL mem) {
     KALDO_UNPOISON(mem->data, mem->capacity);
     delete mem->heap;
   }
-  forget(mem);
   bydata().erase(mem->data);
   liveobjs().erase(mem);
   std::free(mem->data);
