@@ -6,6 +6,7 @@
 #include "base/winprt.h"
 #include "core/appctx.h"
 #include "core/rptses.h"
+#include "document/qlwsct.h"
 #include "document/qlwtxt.h"
 #include "output/bckcmp.h"
 #include "output/bckout.h"
@@ -26,7 +27,18 @@ int bckcls(char** filspc, int failed, bckrpt* rpt) {
     ses->rptflg2 &= ~RSF2_PRVCPY;
     ses->rptflg &= ~RSF_RUN;
   }
-  if (rpt->flg & BRF_SUB) return 1;
+  if (rpt->flg & BRF_SUB) {
+    // A subreport's own page footer ends its part of the page; the page goes on.
+    if (!failed && !(run->sts & RST_CAN) && rpt->pfthgt && !(rpt->flg & BRF_NOPAG)) {
+      int32_t y = rpt->y;
+      int pf = 0;
+      if (!prcpagsct(rpt, SCT_PFT, nullptr, &pf)) return 0;
+      rpt->y = y;
+    }
+    bckrpt* mai = run->rpthed;
+    if (mai && mai->ses->pgcolcnt <= 1 && ses->pgcolcnt > 1) run->curcol = 1;
+    return 1;
+  }
   bool prv = run->flg & RUN_PRV;
   if (prv && !x) clstxt(app);
   bool can = run->sts & RST_CAN;

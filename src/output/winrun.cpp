@@ -177,7 +177,7 @@ void shwpagsts(bckrpt* rpt, int printing) {
   appctx* app = ses->app ? ses->app : getappctx();
   char txt[160];
   win::wsprintfn(txt, sizeof txt, lodresstr(app, printing ? S_PRTPAG : S_GENPAG), int(run->pagcnt));
-  setststxt(app, txt, 1);
+  setstsrun(app, txt);
   if (run->abrdlg) {
     if (char* semi = std::strchr(txt, ';')) *semi = 0;
     setprtabrtxt(run->abrdlg, txt);
@@ -375,6 +375,9 @@ int strrun(appctx* app, uint16_t runflg, uint16_t expfmt, const char* filnam, ui
       run->prvses = prv;
       prv->run = run;
       scrprvtop(run, 0);
+      // The tool bar's Close button reads Cancel while the preview runs, in a preview
+      // window made before as in a new one.
+      if (app->wnd.tolbar) win::InvalidateRect(app->wnd.tolbar, nullptr, win::TRUE);
     }
     app->wnd.actses = ses;
   }

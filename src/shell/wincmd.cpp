@@ -18,6 +18,7 @@
 #include "core/appctx.h"
 #include "core/rptses.h"
 #include "data/windb.h"
+#include "designer/elmclp.h"
 #include "designer/qukdat.h"
 #include "document/coldef.h"
 #include "document/qlwsct.h"
@@ -41,7 +42,6 @@
 #include "shell/winfil.h"
 #include "shell/winmdi.h"
 #include "win16/clipboard.h"
-#include "win16/window.h"
 #include "win16/controls.h"
 #include "win16/gmem.h"
 #include "win16/help.h"
@@ -188,7 +188,7 @@ void nxtpag(const cmdarg& c) {
 }
 
 // Closes the report of a report or preview window: a report that runs is cancelled and
-// closes once its run has ended.
+// closes once its run has ended; one a macro runs in closes once the macro is over.
 void clscmd(const cmdarg& c) {
   appctx* app = c.app;
   rptses* ses = app->wnd.actses;
@@ -487,6 +487,12 @@ void delwrk(appctx* app, int flg) {
 }
 
 int cpysel(appctx* app) {
+  // Pictures, lines and rectangles travel through the element clipboard.
+  rptses* ses = app->wnd.actses;
+  if (docobj* fst = ses && ses->sellst ? ses->sellst->chd : nullptr) {
+    uint8_t k = objknd(fst);
+    if (k == OBJ_BMP || k == OBJ_LIN || k == OBJ_RCT) return cpyelmsel(app);
+  }
   if (!wrtclptxt(app)) return 0;
   win::HGLOBAL blk = tkememout(app);
   if (!win::OpenClipboard(app->wnd.frmwnd)) {
@@ -550,9 +556,17 @@ void pstclp(appctx* app) {
   rptses* ses = app->wnd.actses;
   if (!ses || !win::OpenClipboard(app->wnd.frmwnd)) return;
   bool done = false;
-  // The element list of the designer's own copies is not carried: the text formats serve.
-  if (win::IsClipboardFormatAvailable(app->cfint)) win::MessageBeep(0);
-  if (win::HGLOBAL h = win::IsClipboardFormatAvailable(app->cfrtf) ? win::GetClipboardData(app->cfrtf) : nullptr) {
+  // The element list of this running copy, else (another copy's, or a stale item) the text
+  // formats.
+  win::HGLOBAL elm = win::IsClipboardFormatAvailable(app->cfint) ? win::GetClipboardData(app->cfint) : nullptr;
+  if (elm && pstelmblk(app, elm)) {
+    done = true;
+  } else if (elm) {
+    win::MessageBeep(0);
+  }
+  if (done) {
+  } else if (win::HGLOBAL h =
+                 win::IsClipboardFormatAvailable(app->cfrtf) ? win::GetClipboardData(app->cfrtf) : nullptr) {
     if (ses->sellst) delwrk(app, 1);
     savtxtpos(app);
     pstrtf(app, ses, h);

@@ -21,6 +21,8 @@
 #include "base/winutl3.h"
 #include "core/rptses.h"
 #include "data/windb.h"
+#include "designer/elmclp.h"
+#include "designer/rptdef.h"
 #include "designer/sctbar.h"
 #include "designer/stsbar.h"
 #include "designer/tolbar.h"
@@ -69,7 +71,7 @@ struct clsdef {
 const clsdef classes[] = {
     {"QLWRunFrame", win::CS_HREDRAW | win::CS_VREDRAW, 1, "qlwicon", win::COLOR_APPWORKSPACE, frmwndprc},
     {"QLWReport", win::CS_HREDRAW | win::CS_VREDRAW, 1, "rptico", win::COLOR_WINDOW, rptwndprc},
-    {"QLWReportDef", win::CS_HREDRAW | win::CS_VREDRAW | win::CS_DBLCLKS, 1, nullptr, win::COLOR_WINDOW, nullptr},
+    {"QLWReportDef", win::CS_HREDRAW | win::CS_VREDRAW | win::CS_DBLCLKS, 1, nullptr, win::COLOR_WINDOW, rptdefprc},
     {"QLWViewer", win::CS_HREDRAW | win::CS_VREDRAW, 1, "vw_wnd", win::COLOR_WINDOW, prvwndprc},
     {"QLWQuery", win::CS_HREDRAW | win::CS_VREDRAW, 1, "qryico", win::COLOR_WINDOW, qrywndprc},
     {"QLWMacroEditor", win::CS_HREDRAW | win::CS_VREDRAW, 2, "vw_wnd", win::COLOR_WINDOW, nullptr},
@@ -139,6 +141,7 @@ int dstfrmwnd(appctx* app, win::HWND wnd) {
   endddesrv(app);
   savinimax(app, wnd);
   frefrmres(app, win::GetMenu(wnd));
+  freclplst(app);
   dstclsicn(app);
   frepicflt(app);
   return 1;
