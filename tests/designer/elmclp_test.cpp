@@ -103,7 +103,7 @@ TEST(ElementClipboard, CopiesPasteIntoAnotherReportAndForeignItemsAreRefused) {
     // Items this copy did not make for its current list: each is refused and the list goes.
     struct bad {
       const char* what;
-      int dpid;      // added to this process's id
+      int dpid;       // added to this process's id
       uint64_t dnon;  // added to the current nonce
       DWORD size;
     };
