@@ -11,7 +11,10 @@
 // The data are made once in build/bench/run/<rows>/: the sample database (examples/
 // mksampledb.sh --large, cut to the size) and its dBASE files in data/ (examples/
 // mksampledata.sh), which the report reads from its working folder. The program runs with
-// a settings folder of its own there and without a display.
+// a settings folder and a cache folder of its own there and without a display. The cache
+// starts empty, so the first text run loads the data files as any first run does; the
+// text run after it ("cached") and the PDF run read them from the cache of data files, as
+// later runs do; "cached" must write the same text as the first.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -136,6 +139,8 @@ void print(const result& r) {
 void runs(const fs::path& dir, long rows, std::vector<result>& out) {
   const std::string prog = bin + "/src/kaldorun";
   setenv("KALDO_HOME", (dir / "home").c_str(), 1);
+  setenv("XDG_CACHE_HOME", (dir / "cache").c_str(), 1);
+  fs::remove_all(dir / "cache");
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   unsetenv("DISPLAY");
   unsetenv("WAYLAND_DISPLAY");
@@ -149,8 +154,16 @@ void runs(const fs::path& dir, long rows, std::vector<result>& out) {
     t.pages = 1;
     for (char c : s) t.pages += c == '\f';
     t.ok = true;
+    fs::copy_file(dir / "listing.txt", dir / "listing.txt.first", fs::copy_options::overwrite_existing);
   }
   out.push_back(t);
+
+  fs::remove(dir / "listing.txt");
+  result c{"cached", rows,
+           run({prog, "/T", "listing.txt", "listing.kdf"}, dir, "/dev/null", (dir / "cached.log").string())};
+  c.pages = t.pages;
+  c.ok = c.p.status == 0 && slurp(dir / "listing.txt") == slurp(dir / "listing.txt.first");
+  out.push_back(c);
 
   for (const auto& e : fs::directory_iterator(dir))
     if (e.path().extension() == ".pdf") fs::remove(e.path());

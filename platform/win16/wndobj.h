@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QRegion>
+#include <QSocketNotifier>
 #include <QWheelEvent>
 #include <QWidget>
 #include <string>
@@ -19,6 +20,8 @@
 
 #include "win16/message.h"
 #include "win16/window.h"
+
+class QMimeData;
 
 namespace win {
 
@@ -147,6 +150,9 @@ void qtstart();
 bool offscreen();
 void qtpump();
 void qtwait(int ms);  // -1: until an event comes
+// Draws the frames that must be drawn again into their images and asks Qt to show the
+// windows changed since, without letting Qt process anything (qtpump does both).
+void qtflush();
 // Makes the Qt widget of a new window (a Host unless the class is a control class).
 QWidget* mkwidget(Window* w);
 // The window a widget shows, or null.
@@ -172,11 +178,22 @@ inline constexpr UINT WM_KDFIRST = 0x0390, WM_KDLAST = 0x039F;
 
 // Posts a message made from Qt input (time and cursor position filled in).
 void postinput(HWND wnd, UINT msg, WPARAM wp, LPARAM lp);
+// Files dragged over a window (drop.cpp): whether it takes them (it accepts files, input
+// reaches it and they hold local files the program can name), and the drop itself, at a
+// point of the window's image, posted as WM_DROPFILES; false when it does not take them.
+bool dropaccepts(const Window* w, const QMimeData* md);
+bool droppost(Window* w, const QMimeData* md, QPoint at);
 // An event source of the queue (the DDE sockets): Qt tells the source that something
 // arrived, the source posts itself, and DispatchMessage of whatever loop takes the message
 // calls proc(data), so the source's work runs where window procedures run.
 using SourceProc = void (*)(uintptr_t data);
 void postsource(SourceProc proc, uintptr_t data);
+// A socket notifier of an event source that PeekMessage looks at every time, not only when
+// it next asks Qt for its events (a socket with bytes waiting makes it ask at once). The
+// notifier is forgotten when Qt destroys it.
+QSocketNotifier* watchsocket(int fd, bool write);
+// True when an end signal was caught and Qt has not yet handed it on (endsig.cpp).
+bool endsigwaiting();
 // Key state kept from the input read so far.
 void setkeystate(int vk, bool down);
 

@@ -23,8 +23,10 @@
 #include "shell/mcreng.h"
 #include "shell/mcrfnc.h"
 #include "shell/rptsesfn.h"
+#include "shell/wincdl.h"
 #include "shell/wincmd.h"
 #include "shell/windlgut.h"
+#include "shell/winfil.h"
 #include "shell/winmdi.h"
 #include "win16/controls.h"
 #include "win16/dialog.h"
@@ -42,6 +44,7 @@ constexpr int LSTMCR = 626, BTNEDT = 623, BTNNEW = 624, BTNDEL = 625, BTNRUN = 6
 constexpr int EDTNAM = 627, EDTDSC = 628, EDTCNT = 629, LSTPRM = 630, RADSTR = 631, RADNUM = 632, RADDAT = 633;
 constexpr int RESTXT = 636, RESNUM = 637, RESDAT = 638, RESPRC = 639, BTNOKE = 640;
 constexpr uint16_t HLPDEF = 697;
+constexpr unsigned CMD_RUNMCR = 54;  // the tool bar's Run
 
 mcrdef* newmcr(appctx* app, uint16_t flg) {
   auto* m = crestrsiz<mcrdef>(app, STR_MCRDEF);
@@ -162,8 +165,7 @@ void mcract(appctx* app, win::HWND wnd, bool on) {
     // No menu of the runtime belongs to the editor: the frame keeps its own.
     w.actses = edtses(wnd);
     w.actknd = ACT_MCR;
-    settolset(app, app->tolcnt, app->toltbl, app->frmtol, app->btnlst[BTN_MCR], app->frmbmp, app->tolprc,
-              app->toldat);
+    settolset(app, app->tolcnt, app->toltbl, app->frmtol, app->btnlst[BTN_MCR], app->frmbmp, app->tolprc, app->toldat);
   } else {
     updsrc(app, wnd);
     w.actknd = ACT_NONE;
@@ -275,8 +277,7 @@ int defok(appctx* app, win::HWND dlg) {
   m->desc = dupstr(app, dsc);
   bool prc = win::IsDlgButtonChecked(dlg, RESPRC);
   m->flg = prc ? uint16_t(m->flg & ~MCF_FNC) : uint16_t(m->flg | MCF_FNC);
-  if (!prc)
-    m->restyp = win::IsDlgButtonChecked(dlg, RESTXT) ? 1 : win::IsDlgButtonChecked(dlg, RESNUM) ? 8 : 10;
+  if (!prc) m->restyp = win::IsDlgButtonChecked(dlg, RESTXT) ? 1 : win::IsDlgButtonChecked(dlg, RESNUM) ? 8 : 10;
   frelst(app, &m->prmlst);
   auto n = win::SendDlgItemMessage(dlg, LSTPRM, win::LB_GETCOUNT, 0, 0);
   m->prmcnt = 0;
@@ -352,7 +353,7 @@ mcrdef* redmcrfil(appctx* app, const char* name) {
     frerec(app, m);
     return nullptr;
   }
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd, &st) != 0 || st.st_size >= MCRMAX) {
     dspmsg(app, MSG_EXCL, nullptr, S_MCRBIG);
   } else {
@@ -389,6 +390,20 @@ win::HWND cremcredt(appctx* app, mcrdef* mcr) {
   else
     win::wsprintfn(ttl, sizeof ttl, lodresstr2(app, S_MCRTTL), int(++app->mcrcnt));
   return mdicre(app, "QLWMacroEditor", ttl, mcr, 0, 0);
+}
+
+win::HWND opnmcrdlg(appctx* app, int run) {
+  uint16_t len = 0;
+  char* flt = makfilflt(app, nullptr, S_MCRFLT, &len);
+  char ttl[16];
+  const char* got = getopnfil(app, nullptr, "mcr", flt, nullptr, ttl, sizeof ttl, 0, nullptr, 681);
+  fresiz(app, flt);
+  if (!got) return nullptr;
+  char path[sizeof app->cdlfil];
+  cpystrz(path, got, sizeof path);
+  win::HWND wnd = opnmcrfil(app, path);
+  if (wnd && run) win::PostMessage(wnd, win::WM_COMMAND, CMD_RUNMCR, 0);
+  return wnd;
 }
 
 win::HWND opnmcrfil(appctx* app, const char* name) {
@@ -443,13 +458,17 @@ win::LRESULT mcrcmd(win::HWND wnd, unsigned id, unsigned code) {
     return 0;
   }
   switch (id) {
-    case 54:
+    case CMD_RUNMCR:
     case 695:
       runedt(app, wnd);
       return 1;
     case 100:
     case 680:
       opnmcrfil(app, nullptr);
+      return 0;
+    case 101:
+    case 681:
+      opnmcrdlg(app, 0);
       return 0;
     case 102:
     case 683:
@@ -472,7 +491,8 @@ win::LRESULT mcrcmd(win::HWND wnd, unsigned id, unsigned code) {
       win::SendMessage(e->edt, win::EM_REPLACESEL, 0, reinterpret_cast<win::LPARAM>(""));
       return 0;
     case 682:
-      if (qrycls(app, wnd)) win::SendMessage(app->wnd.mdiclt, win::WM_MDIDESTROY, reinterpret_cast<win::WPARAM>(wnd), 0);
+      if (qrycls(app, wnd))
+        win::SendMessage(app->wnd.mdiclt, win::WM_MDIDESTROY, reinterpret_cast<win::WPARAM>(wnd), 0);
       return 0;
     case 107:
     case 800:
@@ -627,7 +647,9 @@ win::LRESULT defmcrdlgprc(win::HWND dlg, win::UINT msg, win::WPARAM wp, win::LPA
           auto i = win::SendDlgItemMessage(dlg, LSTPRM, win::LB_GETCURSEL, 0, 0);
           if (i >= 0)
             win::SendDlgItemMessage(dlg, LSTPRM, win::LB_SETITEMDATA, win::WPARAM(i),
-                                    id == RADSTR ? 1 : id == RADNUM ? 8 : 10);
+                                    id == RADSTR   ? 1
+                                    : id == RADNUM ? 8
+                                                   : 10);
           return win::TRUE;
         }
         case EDTCNT:

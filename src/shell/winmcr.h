@@ -27,6 +27,10 @@ inline constexpr int IDC_MCREDT = 505;
 mcrdef* redmcrfil(appctx* app, const char* name);
 // Reads a macro file (or starts an empty one) and opens an editor for it; the editor, or 0.
 win::HWND opnmcrfil(appctx* app, const char* name);
+// The Open dialog for a macro file (filter "KALDO macros (*.mcr)"), then an editor for the
+// file chosen; with run the editor is asked to run it at once (and closes after the run).
+// The editor, or 0.
+win::HWND opnmcrdlg(appctx* app, int run);
 // An editor for a macro record (titled by its name, else "MACRO<n>"); 0 when it cannot be
 // made (the record is then the caller's).
 win::HWND cremcredt(appctx* app, mcrdef* mcr);

@@ -22,6 +22,7 @@
 #include "core/rptses.h"
 #include "data/windb.h"
 #include "designer/elmclp.h"
+#include "designer/rptdef.h"
 #include "designer/sctbar.h"
 #include "designer/stsbar.h"
 #include "designer/tolbar.h"
@@ -31,6 +32,7 @@
 #include "ovlib/ovdb.h"
 #include "shell/wincmd.h"
 #include "shell/windde.h"
+#include "shell/windrp.h"
 #include "shell/winmdirun.h"
 #include "shell/winmcr.h"
 #include "shell/winntf.h"
@@ -40,6 +42,7 @@
 #include "win16/controls.h"
 #include "win16/cursor.h"
 #include "win16/dc.h"
+#include "win16/drop.h"
 #include "win16/font.h"
 #include "win16/gdi.h"
 #include "win16/gmem.h"
@@ -69,7 +72,7 @@ struct clsdef {
 const clsdef classes[] = {
     {"QLWRunFrame", win::CS_HREDRAW | win::CS_VREDRAW, 1, "qlwicon", win::COLOR_APPWORKSPACE, frmwndprc},
     {"QLWReport", win::CS_HREDRAW | win::CS_VREDRAW, 1, "rptico", win::COLOR_WINDOW, rptwndprc},
-    {"QLWReportDef", win::CS_HREDRAW | win::CS_VREDRAW | win::CS_DBLCLKS, 1, nullptr, win::COLOR_WINDOW, nullptr},
+    {"QLWReportDef", win::CS_HREDRAW | win::CS_VREDRAW | win::CS_DBLCLKS, 1, nullptr, win::COLOR_WINDOW, rptdefprc},
     {"QLWViewer", win::CS_HREDRAW | win::CS_VREDRAW, 1, "vw_wnd", win::COLOR_WINDOW, prvwndprc},
     {"QLWQuery", win::CS_HREDRAW | win::CS_VREDRAW, 1, "qryico", win::COLOR_WINDOW, qrywndprc},
     {"QLWMacroEditor", win::CS_HREDRAW | win::CS_VREDRAW, 2, "vw_wnd", win::COLOR_WINDOW, mcrwndprc},
@@ -111,6 +114,7 @@ void inifrmwnd(appctx* app, win::HWND wnd) {
   if (grey) win::DeleteObject(grey);
   w.brs[3] = win::CreateSolidBrush(win::GetSysColor(win::COLOR_BTNFACE));
   w.brs[4] = win::CreateSolidBrush(win::GetSysColor(win::COLOR_WINDOW));
+  acpdrpfil(app, wnd, 1);
   if (win::SetTimer(wnd, 1, 150, nullptr))
     w.appflg |= APF_TIMER;
   else
@@ -406,7 +410,7 @@ int crefrmwnd(appctx* app, wndsys* wnd, int) {
   wnd->clsbtn =
       win::CreateWindow("BUTTON", lodresstr(app, S_CLS), win::WS_CHILD | win::BS_PUSHBUTTON, x, 3, 10 * wnd->chrwid, 22,
                         wnd->tolbar, reinterpret_cast<win::HMENU>(intptr_t(IDC_TOLCLS)), app->hinst, nullptr);
-  wnd->runbtn = win::CreateWindow("BUTTON", lodresstr(app, S_TBLSTY), win::WS_CHILD | win::BS_PUSHBUTTON,
+  wnd->runbtn = win::CreateWindow("BUTTON", lodresstr(app, S_RUN), win::WS_CHILD | win::BS_PUSHBUTTON,
                                   x + 11 * wnd->chrwid, 3, 10 * wnd->chrwid, 22, wnd->tolbar,
                                   reinterpret_cast<win::HMENU>(intptr_t(IDC_TOLRUN)), app->hinst, nullptr);
 
@@ -517,6 +521,9 @@ int prcfrmmsg(appctx* app, win::HWND wnd, win::UINT msg, win::WPARAM wp, win::LP
       return 0;
     case win::WM_MENUSELECT:
       mnusel(app, wp, lp);
+      return 0;
+    case win::WM_DROPFILES:
+      prcdrpfil(app, wnd, wp);
       return 0;
     case WM_RUNRPT:
       runrptdrv(app, reinterpret_cast<bckrpt*>(lp));

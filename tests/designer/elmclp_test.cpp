@@ -111,6 +111,7 @@ TEST(ElementClipboard, CopiesPasteIntoAnotherReportAndForeignItemsAreRefused) {
       SCOPED_TRACE(c.what);
       app->wnd.actses = a;
       addselobj(app, nullptr, line);
+      app->wnd.actses = a;  // the focus went back to the active window, b's
       ASSERT_EQ(cpyelmsel(app), 1);
       clrsel(app);
       app->wnd.actses = b;

@@ -18,7 +18,9 @@
 #include "base/winutl3.h"
 #include "core/rptses.h"
 #include "document/docobj.h"
+#include "designer/stsbar.h"
 #include "shell/mcrdef.h"
+#include "shell/wincmd.h"
 #include "shell/winfil.h"
 #include "shell/winmdi.h"
 #include "support/files.h"
@@ -26,6 +28,7 @@
 #include "support/smpdat.h"
 #include "support/testapp.h"
 #include "win16/controls.h"
+#include "win16/cdlids.h"
 #include "win16/dialog.h"
 #include "win16/mdi.h"
 #include "win16/message.h"
@@ -139,6 +142,28 @@ TEST(MacroEditor, AnErrorSelectsItsLineAFileMacroClosesAfterItsRunAndCancelKeeps
     GetWindowText(mcredtof(fil)->edt, t, sizeof t);
     EXPECT_STREQ(t, "local changed = 1");
     wndses(fil)->rptflg &= ~RSF_CHANGED;  // the program's end asks nothing more
+  });
+  ASSERT_TRUE(r.ran);
+}
+
+TEST(MacroEditor, OpenMacroFileRunsTheFileChosenAndClosesItsEditor) {
+  std::ofstream("hello.mcr") << "print(\"macro ran\")\r\n";
+  auto r = runprog({}, [&](appctx* app, HWND frame) {
+    static std::string path;
+    path = (std::filesystem::current_path() / "hello.mcr").string();
+    setdialoghook([](HWND dlg, int pass) {
+      if (pass || !GetDlgItem(dlg, edt1)) return;
+      SetDlgItemText(dlg, edt1, path.c_str());
+      SendDlgItemMessage(dlg, IDOK, BM_CLICK, 0, 0);
+    });
+    do_mnucmd(app, frame, WM_COMMAND, 681, 0);
+    setdialoghook(nullptr);
+    HWND ed = GetWindow(app->wnd.mdiclt, GW_CHILD);
+    ASSERT_TRUE(mcredtof(ed));
+    pump();
+    EXPECT_FALSE(IsWindow(ed));  // it ran and closed
+    auto* t = reinterpret_cast<const char*>(GetWindowLongPtr(app->wnd.stsbar, GWLP_STSTXT));
+    EXPECT_STREQ(t ? t : "", "macro ran");
   });
   ASSERT_TRUE(r.ran);
 }
