@@ -41,6 +41,7 @@
 #include "shell/winddeact.h"
 #include "shell/windde.h"
 #include "shell/winfil.h"
+#include "shell/winmcr.h"
 #include "shell/winmdi.h"
 #include "win16/clipboard.h"
 #include "win16/controls.h"
@@ -325,6 +326,9 @@ void prmcmd(const cmdarg& c) {
   if (c.app->wnd.actses) rptprmcmd(c.app);
 }
 
+// Open macro file: the file chosen runs at once in its editor.
+void mcrfil(const cmdarg& c) { opnmcrdlg(c.app, 1); }
+
 void qukcmd(const cmdarg& c) {
   if (c.app->wnd.actses) rundlg(c.app, "DBSIDXOPT", qukdatdlgprc, 0, CMD_QUKDAT);
 }
@@ -372,6 +376,7 @@ constexpr cmdent cmdtbl[] = {
     {504, 504, bdycmd},
     {CMD_BACKUP, CMD_SHWQRY, optcmd},
     {CMD_QUKDAT, CMD_QUKDAT, qukcmd},
+    {681, 681, mcrfil},
     {CMD_HLPIDX, CMD_HLPIDX, hlpcmd},
     {801, 801, abtcmd},
     {802, 803, hlpcmd},

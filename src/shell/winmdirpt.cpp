@@ -249,7 +249,7 @@ win::HWND crerptwnd(appctx* app, const char* name) {
                            reinterpret_cast<win::HMENU>(intptr_t(1)), app->hinst, app);
 }
 
-win::HWND mdicre(appctx* app, const char* cls, const char* title, rptses* src, win::DWORD style, int keep) {
+win::HWND mdicre(appctx* app, const char* cls, const char* title, void* prm, win::DWORD style, int keep) {
   wndsys& w = app->wnd;
   win::HWND before = keep ? mdiact(app) : nullptr;
   if (keep) win::SendMessage(w.mdiclt, win::WM_SETREDRAW, win::FALSE, 0);
@@ -259,7 +259,7 @@ win::HWND mdicre(appctx* app, const char* cls, const char* title, rptses* src, w
   cs.hOwner = app->hinst;
   cs.x = cs.y = cs.cx = cs.cy = win::CW_USEDEFAULT;
   cs.style = style;
-  cs.lParam = reinterpret_cast<win::LPARAM>(src);
+  cs.lParam = reinterpret_cast<win::LPARAM>(prm);
   auto child =
       reinterpret_cast<win::HWND>(win::SendMessage(w.mdiclt, win::WM_MDICREATE, 0, reinterpret_cast<win::LPARAM>(&cs)));
   if (keep) {
