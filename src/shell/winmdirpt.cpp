@@ -154,14 +154,11 @@ void newrptlay(appctx* app, win::HWND wnd) {
   win::DestroyWindow(wnd);
 }
 
-// The report's own record behind a copy, while its report window lives.
-rptses* ownses(const rptses* cpy) { return cpy && win::IsWindow(cpy->rptwnd) ? wndses(cpy->rptwnd) : nullptr; }
-
 void prvdst(appctx* app, win::HWND wnd) {
   rptses* ses = wndses(wnd);
   if (trcflg & TRC_Y) wrtlog(app, "vDST\n");
   if (!ses) return;
-  rptses* own = ownses(ses);
+  rptses* own = getwndses(ses);
   if ((app->wnd.appflg & APF_RUN) && own && (own->rptflg & RSF_RUN)) {
     dspasrt(app, "vw_act", 1476, "winmdi");
     return;
