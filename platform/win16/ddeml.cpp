@@ -305,9 +305,9 @@ void accepting(Instance* in, Service* svc) {
     c->fd = fd;
     live.insert(c);
     in->convs.push_back(c);
-    c->rd = new QSocketNotifier(fd, QSocketNotifier::Read);
+    c->rd = watchsocket(fd, false);
     QObject::connect(c->rd, &QSocketNotifier::activated, [c] { readable(c); });
-    c->wr = new QSocketNotifier(fd, QSocketNotifier::Write);
+    c->wr = watchsocket(fd, true);
     c->wr->setEnabled(false);
     QObject::connect(c->wr, &QSocketNotifier::activated, [c] { flush(c); });
   }
@@ -700,7 +700,7 @@ HDDEDATA DdeNameService(DWORD id, HSZ service, HSZ, UINT cmd) {
   s->name = service;
   ++service->refs;
   Service* raw = s.get();
-  s->n = new QSocketNotifier(s->fd, QSocketNotifier::Read);
+  s->n = watchsocket(s->fd, false);
   QObject::connect(s->n, &QSocketNotifier::activated, [in, raw] { accepting(in, raw); });
   in->svcs.push_back(std::move(s));
   return &ok;

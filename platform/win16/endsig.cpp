@@ -9,17 +9,20 @@
 #include <cerrno>
 
 #include "win16/qtapp.h"
+#include "win16/wndobj.h"
 
 namespace win {
 
 namespace {
 
 volatile sig_atomic_t caught = 0;
-int wake[2] = {-1, -1};  // the handler writes a byte, the message loop reads it
+volatile sig_atomic_t waiting = 0;  // caught and not yet handed on
+int wake[2] = {-1, -1};             // the handler writes a byte, the message loop reads it
 EndSignalHook endhook = nullptr;
 
 void onsignal(int sig) {
   caught = sig;
+  waiting = 1;
   int e = errno;
   if (wake[1] >= 0) (void)!::write(wake[1], "!", 1);
   errno = e;
@@ -37,6 +40,7 @@ void CatchEndSignals(EndSignalHook hook) {
     char b[16];
     while (::read(wake[0], b, sizeof b) > 0) {
     }
+    waiting = 0;
     if (endhook && caught) endhook(caught);
   });
   struct sigaction sa {};
@@ -47,5 +51,7 @@ void CatchEndSignals(EndSignalHook hook) {
 }
 
 int EndSignalCaught() { return caught; }
+
+bool endsigwaiting() { return waiting != 0; }
 
 }  // namespace win

@@ -1,19 +1,28 @@
 // Global memory objects and local heaps.
 //
 // Global objects are heap blocks of the C library with a little bookkeeping (a registry of
-// live objects, so a stale handle is refused instead of followed). A local heap is a
-// first-fit allocator over its segment's bytes with an address-ordered free list that
-// merges neighbours on free; each block carries an 8-byte header in the segment. Like the
-// platform's, a local heap grows its segment when it runs out of room, up to 64 KB: the
-// segment reserves that much when the heap is set up, so blocks never move.
+// live objects, so a stale handle is refused instead of followed; the last few handles
+// found live are remembered, so the calls a local heap's segment gets again and again
+// skip the registry). A local heap hands out blocks of its segment's bytes, each with an
+// 8-byte header in the segment, from free lists by size: one list per size up to 512
+// bytes (in steps of 8), then one per doubling. A request takes the first block of the
+// smallest list whose blocks all fit (the first that fits in its own list above 512 bytes),
+// found through a bit map of the lists that hold blocks. A freed block is merged at once
+// with free neighbours on both sides (the header's lowest size bit says that the block
+// before is free, whose size stands in its last four bytes), so free space is never split
+// into neighbours and no request walks the heap. Like the platform's, a local heap grows its
+// segment when it runs out of room, up to 64 KB: the segment reserves that much when the
+// heap is set up, so blocks never move.
 // Under AddressSanitizer headers and free space are poisoned, so a write past a local
 // block is caught like one past a malloc block.
 #include "win16/gmem.h"
 
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
-#include <unordered_set>
+
+#include "win16/liveset.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -29,18 +38,29 @@
 namespace win {
 
 struct BlockHeader {
-  uint32_t size;   // payload bytes, a multiple of 8
+  uint32_t size;   // payload bytes, a multiple of 8; bit 0: the block before is free
   uint32_t magic;  // the used or free mark, mixed with the size
 };
 
 struct GlobalObject;
 
+// Free lists: 64 of the payload sizes 8, 16, ... 512, then one each for 513-1024,
+// 1025-2048, ... and 32769 up.
+constexpr unsigned ksmall = 64;
+constexpr unsigned kbins = ksmall + 7;
+
+// A free list link: a free block's offset from the heap's first header in 8-byte units,
+// plus one (0: none). A heap is at most 64 KB, so it fits 16 bits.
+using Link = uint16_t;
+
 struct LocalHeap {
   GlobalObject* seg = nullptr;
-  unsigned char* begin = nullptr;   // first header
-  unsigned char* end = nullptr;     // one past the last byte in use by the heap
-  unsigned char* limit = nullptr;   // how far the heap may grow
-  BlockHeader* freelist = nullptr;  // free blocks by address; a free payload holds the next link
+  unsigned char* begin = nullptr;  // first header
+  unsigned char* end = nullptr;    // one past the last byte in use by the heap
+  unsigned char* limit = nullptr;  // how far the heap may grow
+  BlockHeader* tail = nullptr;     // the last block (ending at end), null while there is none
+  Link bins[kbins] = {};           // the free lists; a free payload holds next, prev and, last, its size
+  uint64_t binmap[2] = {};         // bit i: bins[i] is not empty
 };
 
 struct GlobalObject {
@@ -54,8 +74,8 @@ struct GlobalObject {
 
 namespace {
 
-std::unordered_set<GlobalObject*>& liveobjs() {
-  static std::unordered_set<GlobalObject*> s;
+liveset<GlobalObject>& liveobjs() {
+  static liveset<GlobalObject> s;
   return s;
 }
 std::unordered_map<const void*, GlobalObject*>& bydata() {
@@ -73,7 +93,7 @@ bool takefail(long& sw) {
   return false;
 }
 
-bool live(HGLOBAL mem) { return mem && liveobjs().count(mem); }
+bool live(HGLOBAL mem) { return liveobjs().find(mem) != nullptr; }
 
 }  // namespace
 
@@ -147,12 +167,9 @@ constexpr UINT khdr = 8;
 constexpr DWORD kmaxseg = 65536;
 constexpr uint32_t kusedmagic = 0x4C4D5553;
 constexpr uint32_t kfreemagic = 0x4C455246;
+constexpr uint32_t kprevfree = 1;
 
 UINT roundup(UINT n) { return (n + kalign - 1) & ~(kalign - 1); }
-
-}  // namespace
-
-namespace {
 
 unsigned char* payload(BlockHeader* h) { return reinterpret_cast<unsigned char*>(h) + khdr; }
 
@@ -164,24 +181,240 @@ struct Hdr {
   BlockHeader* operator->() const { return h; }
 };
 
-bool isused(const BlockHeader* h) { return h->magic == (kusedmagic ^ h->size); }
-bool isfree(const BlockHeader* h) { return h->magic == (kfreemagic ^ h->size); }
-void mark(BlockHeader* h, uint32_t size, bool used) {
-  h->size = size;
+uint32_t hdrsize(const BlockHeader* h) { return h->size & ~(kalign - 1); }
+bool isused(const BlockHeader* h) { return h->magic == (kusedmagic ^ hdrsize(h)); }
+bool isfree(const BlockHeader* h) { return h->magic == (kfreemagic ^ hdrsize(h)); }
+void mark(BlockHeader* h, uint32_t size, bool used, bool prevfree) {
+  h->size = size | (prevfree ? kprevfree : 0);
   h->magic = (used ? kusedmagic : kfreemagic) ^ size;
 }
 
-BlockHeader* getlink(BlockHeader* f) {
-  KALDO_UNPOISON(payload(f), sizeof(BlockHeader*));
-  BlockHeader* n;
-  std::memcpy(&n, payload(f), sizeof n);
-  KALDO_POISON(payload(f), sizeof(BlockHeader*));
-  return n;
+uint32_t blksize(BlockHeader* h) { return hdrsize(Hdr(h).h); }
+bool freeblock(BlockHeader* h) { return isfree(Hdr(h).h); }
+bool prevfree(BlockHeader* h) { return Hdr(h)->size & kprevfree; }
+void setprevfree(BlockHeader* h, bool on) {
+  Hdr hh(h);
+  h->size = hdrsize(h) | (on ? kprevfree : 0);
 }
-void setlink(BlockHeader* f, BlockHeader* n) {
-  KALDO_UNPOISON(payload(f), sizeof(BlockHeader*));
-  std::memcpy(payload(f), &n, sizeof n);
-  KALDO_POISON(payload(f), sizeof(BlockHeader*));
+
+Link linkof(LocalHeap* heap, BlockHeader* h) {
+  return h ? Link((reinterpret_cast<unsigned char*>(h) - heap->begin) / kalign + 1) : 0;
+}
+BlockHeader* blockof(LocalHeap* heap, Link l) {
+  return l ? reinterpret_cast<BlockHeader*>(heap->begin + size_t(l - 1) * kalign) : nullptr;
+}
+
+// The words kept in a free payload: at `at` bytes in, poisoned again after use.
+template <class T>
+T getword(BlockHeader* f, size_t at) {
+  T v;
+  KALDO_UNPOISON(payload(f) + at, sizeof v);
+  std::memcpy(&v, payload(f) + at, sizeof v);
+  KALDO_POISON(payload(f) + at, sizeof v);
+  return v;
+}
+template <class T>
+void setword(BlockHeader* f, size_t at, T v) {
+  KALDO_UNPOISON(payload(f) + at, sizeof v);
+  std::memcpy(payload(f) + at, &v, sizeof v);
+  KALDO_POISON(payload(f) + at, sizeof v);
+}
+Link nextof(BlockHeader* f) { return getword<Link>(f, 0); }
+Link prevof(BlockHeader* f) { return getword<Link>(f, sizeof(Link)); }
+
+// The list of free blocks of `size` payload bytes.
+unsigned binof(uint32_t size) {
+  if (size <= ksmall * kalign) return size / kalign - 1;
+  unsigned b = ksmall + unsigned(std::bit_width((size - 1) / (ksmall * kalign))) - 1;
+  return b < kbins ? b : kbins - 1;
+}
+void setbit(LocalHeap* heap, unsigned b, bool on) {
+  uint64_t bit = uint64_t(1) << (b % 64);
+  if (on)
+    heap->binmap[b / 64] |= bit;
+  else
+    heap->binmap[b / 64] &= ~bit;
+}
+// The first list from b on that holds a block, or kbins.
+unsigned firstbin(LocalHeap* heap, unsigned b) {
+  for (unsigned w = b / 64; w < 2; ++w) {
+    uint64_t m = heap->binmap[w];
+    if (w == b / 64) m &= ~uint64_t(0) << (b % 64);
+    if (m) return w * 64 + unsigned(std::countr_zero(m));
+  }
+  return kbins;
+}
+
+// Marks `h` free with `size` payload bytes (the block before it is in use or there is
+// none), writes its size into its last four bytes, tells the block after it, and puts it at
+// the front of its list.
+void setfree(LocalHeap* heap, BlockHeader* h, uint32_t size) {
+  {
+    Hdr hh(h);
+    mark(h, size, false, false);
+  }
+  KALDO_POISON(payload(h), size);
+  setword<uint32_t>(h, size - sizeof(uint32_t), size);
+  auto* next = reinterpret_cast<BlockHeader*>(payload(h) + size);
+  if (reinterpret_cast<unsigned char*>(next) < heap->end) setprevfree(next, true);
+}
+void pushfree(LocalHeap* heap, BlockHeader* h, uint32_t size) {
+  setfree(heap, h, size);
+  unsigned b = binof(size);
+  setword<Link>(h, 0, heap->bins[b]);
+  setword<Link>(h, sizeof(Link), Link(0));
+  if (BlockHeader* first = blockof(heap, heap->bins[b])) setword<Link>(first, sizeof(Link), linkof(heap, h));
+  heap->bins[b] = linkof(heap, h);
+  setbit(heap, b, true);
+}
+
+// The free block `to` takes the place of `from` in its list (a free block moved or grown
+// within the sizes of its list).
+void relink(LocalHeap* heap, BlockHeader* from, BlockHeader* to, unsigned b) {
+  Link next = nextof(from), prev = prevof(from);
+  setword<Link>(to, 0, next);
+  setword<Link>(to, sizeof(Link), prev);
+  if (BlockHeader* n = blockof(heap, next)) setword<Link>(n, sizeof(Link), linkof(heap, to));
+  if (BlockHeader* p = blockof(heap, prev))
+    setword<Link>(p, 0, linkof(heap, to));
+  else
+    heap->bins[b] = linkof(heap, to);
+}
+
+// Takes the free block `h` out of its list (it stays marked free).
+void unlinkfree(LocalHeap* heap, BlockHeader* h) {
+  unsigned b = binof(blksize(h));
+  Link next = nextof(h), prev = prevof(h);
+  if (BlockHeader* n = blockof(heap, next)) setword<Link>(n, sizeof(Link), prev);
+  if (BlockHeader* p = blockof(heap, prev))
+    setword<Link>(p, 0, next);
+  else
+    heap->bins[b] = next;
+  if (!heap->bins[b]) setbit(heap, b, false);
+}
+
+// A header that a merge puts inside another block: it no longer looks like any block's.
+void wipe(BlockHeader* h) {
+  Hdr hh(h);
+  h->size = 0;
+  h->magic = 0;
+}
+
+// Makes `h` (in no list) free with `size` payload bytes, merged with a free block before
+// it and one after it.
+void release(LocalHeap* heap, BlockHeader* h, uint32_t size) {
+  auto* next = reinterpret_cast<BlockHeader*>(payload(h) + size);
+  BlockHeader* nextfree = reinterpret_cast<unsigned char*>(next) < heap->end && freeblock(next) ? next : nullptr;
+  if (nextfree && !prevfree(h)) {
+    // Merged with the block after it only: where its list stays the same, the merged block
+    // takes its place there.
+    uint32_t nsize = blksize(next);
+    size += khdr + nsize;
+    if (heap->tail == next) heap->tail = h;
+    if (binof(size) == binof(nsize)) {
+      relink(heap, next, h, binof(nsize));
+      wipe(next);
+      setfree(heap, h, size);
+      return;
+    }
+    unlinkfree(heap, next);
+    wipe(next);
+    pushfree(heap, h, size);
+    return;
+  }
+  if (nextfree) {
+    unlinkfree(heap, next);
+    size += khdr + blksize(next);
+    wipe(next);
+    if (heap->tail == next) heap->tail = h;
+  }
+  if (prevfree(h)) {
+    KALDO_UNPOISON(reinterpret_cast<unsigned char*>(h) - sizeof(uint32_t), sizeof(uint32_t));
+    uint32_t before;
+    std::memcpy(&before, reinterpret_cast<unsigned char*>(h) - sizeof before, sizeof before);
+    KALDO_POISON(reinterpret_cast<unsigned char*>(h) - sizeof(uint32_t), sizeof(uint32_t));
+    auto* prev = reinterpret_cast<BlockHeader*>(reinterpret_cast<unsigned char*>(h) - khdr - before);
+    size += khdr + before;
+    wipe(h);
+    if (heap->tail == h) heap->tail = prev;
+    if (binof(size) == binof(before)) {  // grown in place, within its list
+      setfree(heap, prev, size);
+      return;
+    }
+    unlinkfree(heap, prev);
+    h = prev;
+  }
+  pushfree(heap, h, size);
+}
+
+// Hands out the free block `h` (still in its list) for `need` payload bytes: the rest stays
+// free when it can hold a block of its own, in h's place in the list when its size belongs
+// there.
+void useblock(LocalHeap* heap, BlockHeader* h, UINT need, UINT flags) {
+  uint32_t size = blksize(h);
+  if (size >= need + khdr + kalign) {
+    auto* rest = reinterpret_cast<BlockHeader*>(payload(h) + need);
+    uint32_t rsize = size - need - khdr;
+    if (heap->tail == h) heap->tail = rest;
+    // The block after the rest was not free.
+    if (binof(rsize) == binof(size)) {
+      relink(heap, h, rest, binof(size));
+      setfree(heap, rest, rsize);
+    } else {
+      unlinkfree(heap, h);
+      pushfree(heap, rest, rsize);
+    }
+    size = need;
+  } else {
+    unlinkfree(heap, h);
+  }
+  if (payload(h) + size < heap->end) {
+    setprevfree(reinterpret_cast<BlockHeader*>(payload(h) + size), false);
+  }
+  {
+    Hdr hh(h);
+    mark(h, size, true, false);
+  }
+  KALDO_UNPOISON(payload(h), size);
+  if (flags & LMEM_ZEROINIT) std::memset(payload(h), 0, size);
+}
+
+// A free block of at least `need` payload bytes, left in its list: the first of the
+// smallest list of blocks that all fit, else the first that fits in the list of its size.
+BlockHeader* takefit(LocalHeap* heap, UINT need) {
+  unsigned own = binof(need);
+  // Above 512 bytes a list holds sizes up to twice its lowest: only the next one up fits all.
+  bool exact = own < ksmall;
+  unsigned b = firstbin(heap, exact ? own : own + 1);
+  if (b < kbins) return blockof(heap, heap->bins[b]);
+  if (exact) return nullptr;
+  for (BlockHeader* h = blockof(heap, heap->bins[own]); h; h = blockof(heap, nextof(h)))
+    if (blksize(h) >= need) return h;
+  return nullptr;
+}
+
+// Grows the heap (and its segment) so that a free block of `need` payload bytes is there:
+// the free block at the end of the heap is extended when there is one, else a new block is
+// added.
+bool growheap(LocalHeap* heap, UINT need) {
+  BlockHeader* last = heap->tail;
+  if (last && freeblock(last)) {
+    UINT have = blksize(last);
+    size_t add = need - have;
+    if (heap->end + add > heap->limit) return false;
+    unlinkfree(heap, last);
+    heap->end += add;
+    pushfree(heap, last, need);
+  } else {
+    size_t add = khdr + need;
+    if (heap->end + add > heap->limit) return false;
+    auto* h = reinterpret_cast<BlockHeader*>(heap->end);
+    heap->end += add;
+    pushfree(heap, h, need);
+    heap->tail = h;
+  }
+  heap->seg->size = DWORD(heap->end - heap->seg->data);
+  return true;
 }
 
 LocalHeap* heapof(HGLOBAL seg) { return live(seg) ? seg->heap : nullptr; }
@@ -195,82 +428,8 @@ BlockHeader* usedblock(LocalHeap* heap, const void* block) {
   auto* h = reinterpret_cast<BlockHeader*>(const_cast<unsigned char*>(p) - khdr);
   if (!KALDO_ISPOISONED(h, khdr)) return nullptr;  // payload bytes, not a header
   Hdr hd(h);
-  if (!isused(h) || payload(h) + h->size > heap->end) return nullptr;
+  if (!isused(h) || payload(h) + hdrsize(h) > heap->end) return nullptr;
   return h;
-}
-
-// Puts the free-marked block `h` into the free list, merging it with free neighbours.
-void insertfree(LocalHeap* heap, BlockHeader* h) {
-  KALDO_POISON(payload(h), (Hdr(h)->size));
-  BlockHeader* prev = nullptr;
-  BlockHeader* next = heap->freelist;
-  while (next && next < h) {
-    prev = next;
-    next = getlink(next);
-  }
-  {
-    Hdr hh(h);
-    if (next && payload(h) + hh->size == reinterpret_cast<unsigned char*>(next)) {
-      Hdr nn(next);
-      BlockHeader* after = getlink(next);
-      mark(h, hh->size + khdr + nn->size, false);
-      setlink(h, after);
-    } else {
-      setlink(h, next);
-    }
-  }
-  if (prev) {
-    Hdr pp(prev);
-    if (payload(prev) + pp->size == reinterpret_cast<unsigned char*>(h)) {
-      Hdr hh(h);
-      mark(prev, pp->size + khdr + hh->size, false);
-      setlink(prev, getlink(h));
-      return;
-    }
-    setlink(prev, h);
-  } else {
-    heap->freelist = h;
-  }
-}
-
-void unlinkfree(LocalHeap* heap, BlockHeader* h) {
-  BlockHeader* prev = nullptr;
-  for (BlockHeader* f = heap->freelist; f; prev = f, f = getlink(f)) {
-    if (f != h) continue;
-    if (prev)
-      setlink(prev, getlink(f));
-    else
-      heap->freelist = getlink(f);
-    return;
-  }
-}
-
-// Grows the heap (and its segment) so that a block of `need` payload bytes fits: the free
-// block at the end of the heap is extended when there is one, else a new block is added.
-bool growheap(LocalHeap* heap, UINT need) {
-  BlockHeader* last = nullptr;
-  for (BlockHeader* f = heap->freelist; f; f = getlink(f)) last = f;
-  if (last && payload(last) + Hdr(last)->size == heap->end) {
-    UINT have = Hdr(last)->size;
-    size_t add = need - have;
-    if (heap->end + add > heap->limit) return false;
-    KALDO_POISON(heap->end, add);
-    Hdr ll(last);
-    mark(last, need, false);
-    heap->end += add;
-  } else {
-    size_t add = khdr + need;
-    if (heap->end + add > heap->limit) return false;
-    auto* h = reinterpret_cast<BlockHeader*>(heap->end);
-    {
-      Hdr hh(h);
-      mark(h, need, false);
-    }
-    heap->end += add;
-    insertfree(heap, h);
-  }
-  heap->seg->size = DWORD(heap->end - heap->seg->data);
-  return true;
 }
 
 }  // namespace
@@ -294,17 +453,14 @@ BOOL LocalInit(HGLOBAL seg, UINT start, UINT end) {
   auto* heap = new LocalHeap;
   heap->seg = seg;
   heap->begin = seg->data + first;
-  heap->end = seg->data + (last > first ? last : first);
+  heap->end = heap->begin;  // every byte up to end belongs to a block
   heap->limit = seg->data + kmaxseg;
   KALDO_POISON(seg->data, seg->capacity);
   if (last >= first + khdr + kalign) {
     auto* h = reinterpret_cast<BlockHeader*>(heap->begin);
-    {
-      Hdr hh(h);
-      mark(h, last - first - khdr, false);
-    }
-    setlink(h, nullptr);
-    heap->freelist = h;
+    heap->end = seg->data + last;
+    pushfree(heap, h, last - first - khdr);
+    heap->tail = h;
   }
   seg->heap = heap;
   ++seg->locks;  // the heap keeps its segment locked, as the platform does
@@ -316,51 +472,23 @@ void* LocalAlloc(HGLOBAL seg, UINT flags, UINT bytes) {
   if (!heap) return nullptr;
   if (takefail(localfail)) return nullptr;
   UINT need = roundup(bytes ? bytes : 1);
-  for (int round = 0; round < 2; ++round) {
-    BlockHeader* prev = nullptr;
-    for (BlockHeader* h = heap->freelist; h; prev = h, h = getlink(h)) {
-      Hdr hh(h);
-      if (hh->size < need) continue;
-      BlockHeader* rest = getlink(h);
-      if (hh->size >= need + khdr + kalign) {  // split: the tail stays free
-        auto* tail = reinterpret_cast<BlockHeader*>(payload(h) + need);
-        {
-          Hdr tt(tail);
-          mark(tail, hh->size - need - khdr, false);
-        }
-        setlink(tail, rest);
-        rest = tail;
-        mark(h, need, true);
-      } else {
-        mark(h, hh->size, true);
-      }
-      if (prev)
-        setlink(prev, rest);
-      else
-        heap->freelist = rest;
-      KALDO_UNPOISON(payload(h), hh->size);
-      if (flags & LMEM_ZEROINIT) std::memset(payload(h), 0, hh->size);
-      return payload(h);
-    }
-    if (round == 0 && !growheap(heap, need)) break;
-  }
-  return nullptr;
+  BlockHeader* h = takefit(heap, need);
+  if (!h && growheap(heap, need)) h = takefit(heap, need);
+  if (!h) return nullptr;
+  useblock(heap, h, need, flags);
+  return payload(h);
 }
 
 UINT LocalSize(HGLOBAL seg, const void* block) {
   BlockHeader* h = usedblock(heapof(seg), block);
-  return h ? Hdr(h)->size : 0;
+  return h ? blksize(h) : 0;
 }
 
 void* LocalFree(HGLOBAL seg, void* block) {
   LocalHeap* heap = heapof(seg);
   BlockHeader* h = usedblock(heap, block);
   if (!h) return block;
-  {
-    Hdr hh(h);
-    mark(h, hh->size, false);
-  }
-  insertfree(heap, h);
+  release(heap, h, blksize(h));
   return nullptr;
 }
 
@@ -371,38 +499,38 @@ void* LocalReAlloc(HGLOBAL seg, void* block, UINT bytes, UINT flags) {
   if (flags & LMEM_MOVEABLE) return nullptr;  // moving local blocks is not offered
   if (takefail(localfail)) return nullptr;
   UINT need = roundup(bytes ? bytes : 1);
-  UINT old = Hdr(h)->size;
+  UINT old = blksize(h);
+  bool before = prevfree(h);
+  UINT have = old;
   if (need > old) {
     // Grow into the following block when it is free and large enough; at the end of the
     // heap, grow the heap first.
     auto* next = reinterpret_cast<BlockHeader*>(payload(h) + old);
     if (reinterpret_cast<unsigned char*>(next) >= heap->end && !growheap(heap, need - old)) return nullptr;
-    bool nextfree;
-    UINT avail;
-    {
-      Hdr nn(next);
-      nextfree = isfree(next);
-      avail = old + khdr + nn->size;
-    }
-    if (!nextfree || avail < need) return nullptr;
+    if (!freeblock(next) || old + khdr + blksize(next) < need) return nullptr;
     unlinkfree(heap, next);
-    KALDO_UNPOISON(payload(h) + old, avail - old);
-    Hdr hh(h);
-    mark(h, avail, true);
+    have = old + khdr + blksize(next);
+    wipe(next);
+    if (heap->tail == next) heap->tail = h;
+    KALDO_UNPOISON(payload(h) + old, have - old);
+    if (payload(h) + have < heap->end) setprevfree(reinterpret_cast<BlockHeader*>(payload(h) + have), false);
   }
-  UINT have = Hdr(h)->size;
+  {
+    Hdr hh(h);
+    mark(h, have, true, before);
+  }
   if (have >= need + khdr + kalign) {  // give back the tail
-    auto* tail = reinterpret_cast<BlockHeader*>(payload(h) + need);
     {
       Hdr hh(h);
-      mark(h, need, true);
+      mark(h, need, true, before);
     }
-    KALDO_POISON(tail, khdr);
+    auto* rest = reinterpret_cast<BlockHeader*>(payload(h) + need);
+    if (heap->tail == h) heap->tail = rest;
     {
-      Hdr tt(tail);
-      mark(tail, have - need - khdr, false);
+      Hdr rr(rest);
+      mark(rest, have - need - khdr, true, false);
     }
-    insertfree(heap, tail);
+    release(heap, rest, have - need - khdr);
     have = need;
   }
   if ((flags & LMEM_ZEROINIT) && have > old) std::memset(payload(h) + old, 0, have - old);

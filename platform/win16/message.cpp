@@ -2,6 +2,8 @@
 // WM_PAINT, then WM_TIMER), translating and dispatching, timers and key state.
 #include "win16/message.h"
 
+#include <poll.h>
+
 #include <QCursor>
 #include <QElapsedTimer>
 #include <algorithm>
@@ -99,6 +101,42 @@ void retrieved(MSG* m) {
     SendMessage(m->hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(m->hwnd), MAKELPARAM(HTCLIENT, m->message));
 }
 
+// Asking Qt for its events is a pass through its event loop with a poll() of its sources:
+// PeekMessage asks at most every kqtms milliseconds while it keeps finding nothing. Our own
+// queue, timers and paint requests are looked at on every call, and window frames to be
+// drawn again are drawn; so are the end signal and
+// the watched sockets, which make Qt be asked at once when they have something. A call
+// after one that took a message asks Qt again, so a loop that drains the queue sees what
+// the messages it dispatched made Qt do.
+constexpr qint64 kqtms = 20;
+QElapsedTimer qtclock;
+bool tookmsg = false;
+// Kept for the whole run: notifiers may go after static objects have gone.
+std::vector<QSocketNotifier*>& watched = *new std::vector<QSocketNotifier*>;
+
+bool socketsready() {
+  pollfd fds[16];
+  nfds_t n = 0;
+  for (QSocketNotifier* sn : watched) {
+    if (!sn->isEnabled()) continue;
+    fds[n++] = pollfd{int(sn->socket()), short(sn->type() == QSocketNotifier::Write ? POLLOUT : POLLIN), 0};
+    if (n == std::size(fds)) break;
+  }
+  if (n == 0) return false;
+  if (watched.size() > std::size(fds)) return true;  // too many to look at here: Qt does
+  return ::poll(fds, n, 0) > 0;
+}
+
+bool qtdue() {
+  return tookmsg || !qtclock.isValid() || qtclock.elapsed() >= kqtms || endsigwaiting() || socketsready();
+}
+
+void pumpqt() {
+  qtpump();
+  qtclock.start();
+  tookmsg = false;
+}
+
 // A PeekMessage loop that finds nothing again and again, with no work between the calls,
 // is a wait: it is slowed down so that it uses no processor time.
 QElapsedTimer peekclock;
@@ -139,6 +177,14 @@ void postinput(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   PostMessage(h, msg, wp, lp);
 }
 
+QSocketNotifier* watchsocket(int fd, bool write) {
+  qtstart();  // a notifier needs the application's event loop
+  auto* n = new QSocketNotifier(fd, write ? QSocketNotifier::Write : QSocketNotifier::Read);
+  watched.push_back(n);
+  QObject::connect(n, &QObject::destroyed, [n] { std::erase(watched, n); });
+  return n;
+}
+
 void postsource(SourceProc proc, uintptr_t data) {
   queue.push_back(MSG{nullptr, WM_KDSOURCE, WPARAM(data), reinterpret_cast<LPARAM>(proc), GetTickCount(), {}});
 }
@@ -159,7 +205,7 @@ BOOL GetMessage(MSG* msg, HWND filter, UINT min, UINT max) {
   if (!msg) return FALSE;
   emptystreak = 0;
   for (;;) {
-    qtpump();
+    pumpqt();
     if (take(msg, filter, min, max, true)) {
       retrieved(msg);
       return msg->message != WM_QUIT;
@@ -172,9 +218,13 @@ BOOL PeekMessage(MSG* msg, HWND filter, UINT min, UINT max, UINT remove) {
   MSG scratch;
   if (!msg) msg = &scratch;
   bool busy = peekclock.isValid() && peekclock.nsecsElapsed() < kbusynanos;
-  qtpump();
+  if (qtdue())
+    pumpqt();
+  else
+    qtflush();
   if (take(msg, filter, min, max, remove & PM_REMOVE)) {
     emptystreak = 0;
+    tookmsg = true;
     if (remove & PM_REMOVE) retrieved(msg);
     peekclock.start();
     return TRUE;
@@ -191,7 +241,7 @@ BOOL PeekMessage(MSG* msg, HWND filter, UINT min, UINT max, UINT remove) {
 void WaitMessage() {
   MSG m;
   for (;;) {
-    qtpump();
+    pumpqt();
     if (take(&m, nullptr, 0, 0, false)) return;
     qtwait(nexttimer());
   }

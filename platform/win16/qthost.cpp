@@ -568,6 +568,8 @@ void flush() {
 }
 }  // namespace
 
+void qtflush() { flush(); }
+
 void qtpump() {
   qtstart();
   flush();

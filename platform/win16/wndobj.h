@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QRegion>
+#include <QSocketNotifier>
 #include <QWheelEvent>
 #include <QWidget>
 #include <string>
@@ -149,6 +150,9 @@ void qtstart();
 bool offscreen();
 void qtpump();
 void qtwait(int ms);  // -1: until an event comes
+// Draws the frames that must be drawn again into their images and asks Qt to show the
+// windows changed since, without letting Qt process anything (qtpump does both).
+void qtflush();
 // Makes the Qt widget of a new window (a Host unless the class is a control class).
 QWidget* mkwidget(Window* w);
 // The window a widget shows, or null.
@@ -184,6 +188,12 @@ bool droppost(Window* w, const QMimeData* md, QPoint at);
 // calls proc(data), so the source's work runs where window procedures run.
 using SourceProc = void (*)(uintptr_t data);
 void postsource(SourceProc proc, uintptr_t data);
+// A socket notifier of an event source that PeekMessage looks at every time, not only when
+// it next asks Qt for its events (a socket with bytes waiting makes it ask at once). The
+// notifier is forgotten when Qt destroys it.
+QSocketNotifier* watchsocket(int fd, bool write);
+// True when an end signal was caught and Qt has not yet handed it on (endsig.cpp).
+bool endsigwaiting();
 // Key state kept from the input read so far.
 void setkeystate(int vk, bool down);
 

@@ -3,9 +3,11 @@
 // A request is tried in the last-used segment first, then in every other, skipping those
 // whose size hint says a request this large has failed there since their last free; if
 // none has room a new segment is made. A segment goes back to the platform the moment its
-// last block is freed, and its table entry is reused. Whether a block is a global block or
-// a suballocated one is told by the platform's bookkeeping of global objects (a global
-// block is the data of a global object; a suballocated block never is).
+// last block is freed, and its table entry is reused. Whether a block is a suballocated one
+// or a global block is told by the segments first (the one a block was last freed from is
+// asked before the others), so freeing a suballocated block looks nothing up in the
+// platform's bookkeeping of global objects; a block no segment holds is a global block when
+// it is the data of a global object, and is no block of ours otherwise.
 #include "base/hep.h"
 
 #include <algorithm>
@@ -85,10 +87,17 @@ void* alchepseg(hepseg* entry, uint32_t size) {
   return p;
 }
 
+// A segment's heap never leaves the 64 KB its segment reserves from its data on: only a
+// segment whose span holds the block is asked whether the block is in its heap.
+bool inspan(const hepseg* e, const void* block) {
+  auto* p = static_cast<const unsigned char*>(block);
+  return e->sel && p >= e->base && p < e->base + HEPSPAN && win::LocalOwns(e->sel, block);
+}
+
 hepseg* fndhepseg(const void* block) {
-  if (frecache && frecache->sel && win::LocalOwns(frecache->sel, block)) return frecache;
+  if (frecache && inspan(frecache, block)) return frecache;
   for (unsigned i = 0; i < segcnt; ++i)
-    if (segtbl[i].sel && win::LocalOwns(segtbl[i].sel, block)) return frecache = &segtbl[i];
+    if (inspan(&segtbl[i], block)) return frecache = &segtbl[i];
   return nullptr;
 }
 
@@ -107,7 +116,8 @@ void frehepseg(hepseg* entry, void* block) {
   }
 }
 
-bool isglobal(const void* block) { return block && win::GlobalHandle(block) != nullptr; }
+// The global object whose data the block is, for a block no segment holds.
+win::HGLOBAL glbof(const void* block) { return block ? win::GlobalHandle(block) : nullptr; }
 
 }  // namespace
 
@@ -151,34 +161,32 @@ void* alcmemn(uint16_t count, uint16_t size) {
 
 void fremem(void* block) {
   if (!block) return;
-  if (isglobal(block)) {
-    win::HGLOBAL h = win::GlobalHandle(block);
+  if (hepseg* entry = segtbl ? fndhepseg(block) : nullptr) {
+    frehepseg(entry, block);
+    return;
+  }
+  if (win::HGLOBAL h = glbof(block)) {
     win::GlobalUnlock(h);
     win::GlobalFree(h);
     --livglb;
-    return;
   }
-  if (!segtbl) return;
-  if (hepseg* entry = fndhepseg(block)) frehepseg(entry, block);
 }
 
 uint32_t sizmem(const void* block) {
-  if (isglobal(block)) return win::GlobalSize(win::GlobalHandle(block));
-  if (!segtbl) return 0;
-  hepseg* entry = fndhepseg(block);
-  return entry ? win::LocalSize(entry->sel, block) : 0;
+  if (hepseg* entry = segtbl ? fndhepseg(block) : nullptr) return win::LocalSize(entry->sel, block);
+  return win::GlobalSize(glbof(block));
 }
 
 void* reamem(void* block, uint32_t size) {
-  if (isglobal(block)) {
-    win::HGLOBAL h = win::GlobalHandle(block);
+  hepseg* entry = segtbl ? fndhepseg(block) : nullptr;
+  if (!entry) {
+    win::HGLOBAL h = glbof(block);
     win::GlobalUnlock(h);
     win::HGLOBAL r = win::GlobalReAlloc(h, size, win::GMEM_MOVEABLE | win::GMEM_ZEROINIT);
     void* p = win::GlobalLock(r ? r : h);
     return r ? p : nullptr;  // a failed resize leaves the old block locked and whole
   }
-  hepseg* entry = segtbl ? fndhepseg(block) : nullptr;
-  if (entry && size <= HEPSUBMAX && win::LocalReAlloc(entry->sel, block, size, win::LMEM_FIXED | win::LMEM_ZEROINIT))
+  if (size <= HEPSUBMAX && win::LocalReAlloc(entry->sel, block, size, win::LMEM_FIXED | win::LMEM_ZEROINIT))
     return block;
   void* p = alcmem(size);
   if (!p) return nullptr;

@@ -120,6 +120,12 @@ void setststxt(appctx* app, const char* text, int erase) {
     win::SetWindowLongPtr(sb, GWLP_STSTXT, 0);
     erase = 1;
   }
+  if (app->nodsp) return;  // no one sees it
+  app->wnd.stsdrw = win::GetTickCount();
+  if (app->wnd.stspnd) {
+    win::KillTimer(sb, STSTMR);
+    app->wnd.stspnd = 0;
+  }
   win::HDC dc = win::GetDC(sb);
   setdcmap(app, dc, 0, app->scrlpx, app->scrlpy);
   win::RECT rc;
@@ -144,6 +150,21 @@ void setststxt(appctx* app, const char* text, int erase) {
     win::InvalidateRect(sb, nullptr, win::TRUE);
   }
   win::ReleaseDC(sb, dc);
+}
+
+void setstsrun(appctx* app, const char* text) {
+  win::HWND sb = app->wnd.stsbar;
+  if (app->nodsp || !win::IsWindow(sb) || win::GetTickCount() - app->wnd.stsdrw >= STSRUNMS) {
+    setststxt(app, text, 1);
+    return;
+  }
+  // Kept now, drawn when the timer comes.
+  auto* kept = reinterpret_cast<char*>(win::GetWindowLongPtr(sb, GWLP_STSTXT));
+  if (text != kept) {
+    fresiz(app, kept);
+    win::SetWindowLongPtr(sb, GWLP_STSTXT, reinterpret_cast<intptr_t>(text ? dupstr(app, text) : nullptr));
+  }
+  if (!app->wnd.stspnd && win::SetTimer(sb, STSTMR, STSRUNMS, nullptr)) app->wnd.stspnd = 1;
 }
 
 void drwprgbar(appctx* app, int percent) {
@@ -179,6 +200,7 @@ void drwprgbar(appctx* app, int percent) {
 
 void pmpmsg(appctx* app) {
   rptses* ses = app->wnd.actses;
+  uint32_t fre = app->wnd.sesfre;
   win::MSG m;
   for (int i = 0; i < 10 && win::PeekMessage(&m, nullptr, 0, 0, win::PM_REMOVE); ++i) {
     if (m.message == win::WM_QUIT) {
@@ -189,7 +211,9 @@ void pmpmsg(appctx* app) {
     win::TranslateMessage(&m);
     win::DispatchMessage(&m);
   }
-  app->wnd.actses = ses;
+  // A session freed meanwhile may be the one saved: the active one is then left as the
+  // messages made it, never set back to a freed record.
+  if (app->wnd.sesfre == fre) app->wnd.actses = ses;
 }
 
 namespace {
@@ -263,8 +287,15 @@ void reldc(win::HWND wnd, win::HDC dc) {
 
 int settolbtn(appctx* app, uint16_t id, uint16_t sts) {
   for (uint16_t k = 0; app->toltbl && k < app->tolcnt; ++k) {
-    if (app->toltbl[k].id != id) continue;
-    app->toltbl[k].sts = sts;
+    toldef& t = app->toltbl[k];
+    if (t.id != id) continue;
+    // With no display no one sees a button; one that keeps its state (a run sets its page
+    // buttons every page) is drawn again at most every STSRUNMS milliseconds.
+    bool same = t.sts == sts;
+    t.sts = sts;
+    uint32_t now = win::GetTickCount();
+    if (app->nodsp || (same && t.drwtim && now - t.drwtim < STSRUNMS)) return k;
+    t.drwtim = now | 1;
     drwtolbtn(app, k);
     return k;
   }

@@ -25,7 +25,14 @@ int rundlg(appctx* app, const char* tmpl, win::DLGPROC proc, win::LPARAM param, 
 void shobsy(appctx* app, int show);
 // Shows a text in the status bar (a heap copy is kept; the same pointer again is not copied
 // again); null clears it and erases.
+// With no display the text is only kept.
 void setststxt(appctx* app, const char* text, int erase);
+// A run's progress text (the page being made or printed, a section's print message), kept
+// like setststxt's at once; drawn at most every STSRUNMS milliseconds, a text held back
+// drawn by the status bar's timer STSTMR (so the last one always shows).
+inline constexpr unsigned STSRUNMS = 30;
+inline constexpr unsigned STSTMR = 1;
+void setstsrun(appctx* app, const char* text);
 // A blue progress bar of `percent` in the status bar, with "%d%%" from its middle.
 void drwprgbar(appctx* app, int percent);
 // Takes and dispatches at most 10 waiting messages, then puts back the active session.

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <new>
 #include <string>
 
 #include "base/hep.h"
@@ -611,8 +612,47 @@ void fmtdattim(appctx* app, char* out, const dattim* st) {
 
 uint8_t tglchr(uint8_t b) { return static_cast<uint8_t>(b ^ 0x5A); }
 
+// The held writes of one file: the bytes as they go to the file (already in locked form).
+struct filbuf {
+  int fd = -1;
+  bool failed = false;  // a write of this file failed: nothing more reaches it
+  uint32_t len = 0;
+  uint8_t dat[65536];
+};
+
+namespace {
+
+bool flsbuf(filbuf* b) {
+  for (uint32_t done = 0; done < b->len && !b->failed;) {
+    ssize_t got = ::write(b->fd, b->dat + done, b->len - done);
+    if (got <= 0)
+      b->failed = true;
+    else
+      done += uint32_t(got);
+  }
+  b->len = 0;
+  return !b->failed;
+}
+
+void putbuf(appctx* app, filbuf* b, const uint8_t* src, uint16_t n) {
+  uint8_t* out = b->dat + b->len;
+  if (app->wnd.appflg & APF_LOCKED)
+    for (uint16_t i = 0; i < n; ++i) out[i] = tglchr(src[i]);
+  else
+    std::memcpy(out, src, n);
+  b->len += n;
+}
+
+}  // namespace
+
 int wrtlckfil(appctx* app, int fd, const void* bytes, uint16_t count) {
   const auto* src = static_cast<const uint8_t*>(bytes);
+  if (filbuf* b = app->fbf; b && b->fd == fd) {
+    if (b->failed) return -1;
+    if (b->len + count > sizeof b->dat && !flsbuf(b)) return -1;
+    putbuf(app, b, src, count);  // a count fits an empty buffer
+    return count;
+  }
   uint8_t tmp[512];
   uint16_t done = 0;
   while (done < count) {
@@ -627,4 +667,27 @@ int wrtlckfil(appctx* app, int fd, const void* bytes, uint16_t count) {
     done = static_cast<uint16_t>(done + n);
   }
   return count;
+}
+
+void opnfilbuf(appctx* app, int fd) {
+  if (app->fbf) clsfilbuf(app, app->fbf->fd, 0);
+  // Outside the guarded heap: the buffer is no allocation of the program's own, so it
+  // takes no number of the allocation counter.
+  app->fbf = new (std::nothrow) filbuf;
+  if (app->fbf) app->fbf->fd = fd;
+}
+
+int flsfilbuf(appctx* app, int fd) {
+  filbuf* b = app->fbf;
+  if (!b || (fd != -1 && b->fd != fd)) return 1;
+  return flsbuf(b);
+}
+
+int clsfilbuf(appctx* app, int fd, int drop) {
+  filbuf* b = app->fbf;
+  if (!b || b->fd != fd) return 1;
+  int ok = drop ? 1 : flsbuf(b);
+  delete b;
+  app->fbf = nullptr;
+  return ok;
 }

@@ -132,3 +132,14 @@ uint8_t tglchr(uint8_t b);
 // Writes the bytes to a file, in locked form while report files are locked (APF_LOCKED);
 // the caller's bytes stay as they are. The count, or -1 when fewer bytes were written.
 int wrtlckfil(appctx* app, int fd, const void* bytes, uint16_t count);
+// From now on the writes of wrtlckfil to `fd` are held in a buffer of the context (64 KB,
+// one file at a time: a file buffered before is written out first) and reach the file
+// when the buffer is full, at flsfilbuf and at clsfilbuf. A write that fails makes every
+// later write and flush of the file fail, so a short file never passes for a whole one.
+// Without memory for the buffer the writes go straight to the file.
+void opnfilbuf(appctx* app, int fd);
+// Writes out what is held (for any file when fd is -1): 1, or 0 when it could not be.
+int flsfilbuf(appctx* app, int fd);
+// Stops holding the writes of fd: what is held is written out (1 or 0 as flsfilbuf), or
+// with `drop` thrown away (1).
+int clsfilbuf(appctx* app, int fd, int drop);

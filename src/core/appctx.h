@@ -27,6 +27,7 @@ struct pgh;
 struct fmtpic;
 struct engctx;
 struct bkttbl;
+struct filbuf;
 
 // An entry of the named-picture table: the built-in picture and the code report files
 // store for it.
@@ -131,6 +132,7 @@ struct wndsys {
   win::HMENU vwmnu = nullptr;     // "vw_mnu", while a report, preview or query window is active
   win::HMENU vwwinmnu = nullptr;  // its Window pop-up, which the MDI client fills
   rptses* actses = nullptr;       // the active report session
+  uint32_t sesfre = 0;            // sessions freed so far: a saved session pointer may be stale
   uint16_t appflg = 0;
   uint16_t clsrun = 0;              // CLS_ALL
   uint16_t actknd = 0;              // ACT_*
@@ -160,6 +162,10 @@ struct wndsys {
   uint16_t mono = 0, ega = 0;                    // 2-colour screen; 350-line screen
   win::HBITMAP tolbmp = nullptr;                 // the button strip the tool bar draws from
   engctx* runctx = nullptr;                      // the run context of the running report
+  // A run's progress text (setstsrun): the tick of the status text's last drawing, and 1
+  // while a text waits for the status bar's timer to be drawn.
+  uint32_t stsdrw = 0;
+  uint16_t stspnd = 0;
 };
 
 // A tool handler of the layout window: (context, layout window, message, wParam, lParam);
@@ -177,6 +183,7 @@ struct toldef {
   uint16_t tgl = 0;            // 1: a two-state switch
   uint16_t ststxt = 0;         // status text while current
   uint16_t hlptxt = 0;         // status text while pressed
+  uint32_t drwtim = 0;         // tick of its last drawing by settolbtn (0: none yet)
 };
 
 // A button of a tool-bar list: the tool it stands for, its row and group, and its place
@@ -264,7 +271,8 @@ struct appctx {
   win::COLORREF gryclr = 0;
   uint16_t cfint = 0, cfrtf = 0;  // "QLW internal format", "Rich Text Format"
   uint16_t fnokmsg = 0;           // "commdlg_FileNameOK"
-  void* elmclp = nullptr;
+  void* elmclp = nullptr;         // the element clipboard (designer/elmclp.h): its first node
+  uint64_t clpnon = 0;            // the nonce of its clipboard item, 0 when none
   int16_t stycnt = 0;
   win::HDC stydc = nullptr;
   uint16_t mcrcnt = 0;
@@ -351,7 +359,8 @@ struct appctx {
   // copies, in an array sized by the count; cmdlin: addxarg, frexarg).
   uint16_t xargcnt = 0;
   char** xarglst = nullptr;
-  lst tmpfil;  // temporary files this process made (namnod records)
+  lst tmpfil;             // temporary files this process made (namnod records)
+  filbuf* fbf = nullptr;  // the write buffer of the one file whose writes are held (winutl3)
 
   // Allocation limits: the /A number, the /N flag and the allocation counter; and how often
   // memory ran out (a batch run that ran out of memory fails, whatever it went on to do).

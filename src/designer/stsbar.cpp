@@ -33,7 +33,22 @@ win::LRESULT stsbarprc(win::HWND wnd, win::UINT msg, win::WPARAM wp, win::LPARAM
       win::EndPaint(wnd, &ps);
       return 0;
     }
+    case win::WM_TIMER:
+      // A run's progress text held back (setstsrun) is drawn now.
+      if (wp == STSTMR && app) {
+        app->wnd.stspnd = 0;
+        win::KillTimer(wnd, STSTMR);
+        if (auto* txt = reinterpret_cast<const char*>(win::GetWindowLongPtr(wnd, GWLP_STSTXT)))
+          setststxt(app, txt, 1);
+        else
+          setststxt(app, nullptr, 1);
+      }
+      return 0;
     case win::WM_DESTROY:
+      if (app) {
+        app->wnd.stspnd = 0;
+        win::KillTimer(wnd, STSTMR);
+      }
       if (app) fresiz(app, reinterpret_cast<void*>(win::GetWindowLongPtr(wnd, GWLP_STSTXT)));
       win::SetWindowLongPtr(wnd, GWLP_STSTXT, 0);
       return 0;

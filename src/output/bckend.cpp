@@ -124,6 +124,7 @@ int outpag(bckrpt* rpt, int last) {
         ok = run->expfmt == EXP_TXT ? wrttxtsct(app, run->outfil, o) : wrtsctcnt(app, run->outfil, o, 0, 0, 0, 0, rpt);
       }
       if (ok && !last) ok = run->expfmt == EXP_TXT ? wrttxtpag(app, run->outfil) : wrtpagbrk(app, run->outfil);
+      if (ok) ok = flsexp(app, run->outfil);
       if (!ok) {
         run->sts |= RST_CAN;
         run->sts &= ~RST_OUT;

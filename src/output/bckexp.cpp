@@ -78,6 +78,12 @@ int wrttxtsct(appctx* app, int fd, docobj* obj) {
 
 int wrttxtpag(appctx* app, int fd) { return wrt(app, fd, "\f", 1); }
 
+int flsexp(appctx* app, int fd) {
+  if (fd <= 0 || flsfilbuf(app, fd)) return 1;
+  dspmsg(app, MSG_STOP, nullptr, S_WRTFIL);
+  return 0;
+}
+
 int opnexp(appctx* app, bckrun* run, uint16_t runflg, uint16_t expfmt, const char* filnam) {
   if ((runflg & RUN_FIL) && filnam) {
     std::string path = win::dosname(filnam);
@@ -107,12 +113,16 @@ int opnexp(appctx* app, bckrun* run, uint16_t runflg, uint16_t expfmt, const cha
       return 0;
     }
     run->outfil = static_cast<int16_t>(fd);
+    opnfilbuf(app, fd);
   } else {
     run->outfil = -1;
   }
   int ok = expfmt == EXP_TXT ? wrttxthdr(app, run->outfil) : wrtrpthdr(app, run->outfil, 0);
   if (!ok) {
-    if (run->outfil > 0) ::close(run->outfil);
+    if (run->outfil > 0) {
+      clsfilbuf(app, run->outfil, 1);
+      ::close(run->outfil);
+    }
     run->outfil = 0;
   }
   return ok;
@@ -128,7 +138,11 @@ int clsexp(appctx* app, bckrun* run, uint16_t expfmt, int drop) {
   int ok = 1;
   if (run->outfil > 0) {
     win::NewFile nf{run->outfil, run->exppth ? run->exppth : "", run->exptmp ? run->exptmp : ""};
-    if (drop) {
+    if (!clsfilbuf(app, run->outfil, drop)) {
+      win::DiscardNewFile(&nf);
+      dspmsg(app, MSG_STOP, nullptr, S_WRTFIL);
+      ok = 0;
+    } else if (drop) {
       win::DiscardNewFile(&nf);
     } else if (!win::CommitNewFile(&nf)) {
       dspmsg(app, MSG_STOP, nullptr, S_WRTFIL);

@@ -46,13 +46,14 @@ int bckprtpag(bckrpt* rpt);
 // ---- export ----
 
 // Creates the export file (runflg 0x0004) or takes the memory output (handle -1) and
-// writes the header. 1, or 0 when the file cannot be created (message S_OPNFIL, also posted to
+// writes the header; the file's writes are held in the context's write buffer (winutl3)
+// and reach it page by page. 1, or 0 when the file cannot be created (message S_OPNFIL, also posted to
 // the client) or the header fails.
 int opnexp(appctx* app, bckrun* run, uint16_t runflg, uint16_t expfmt, const char* filnam);
 // Writes the trailer and closes a real file; the handle becomes 0. The file, written beside
 // its target, takes the target's place; with `drop` (the run failed or was cancelled) it is
-// deleted and the target stays as it was. 0 (after message S_WRTFIL) when it cannot be put in
-// its place.
+// deleted and the target stays as it was. 0 (after message S_WRTFIL) when the bytes held
+// cannot be written or the file cannot be put in its place.
 int clsexp(appctx* app, bckrun* run, uint16_t expfmt, int drop = 0);
 // Frees the export's file names in the run record.
 void frexpnam(appctx* app, bckrun* run);
@@ -63,6 +64,9 @@ void wrttxtend(appctx* app, int fd);
 int wrttxtsct(appctx* app, int fd, docobj* obj);
 // The page break of the text export: a form feed. 0 after a failed write (message S_WRTFIL).
 int wrttxtpag(appctx* app, int fd);
+// Writes out the bytes the export file's buffer holds (a finished page, for whoever reads
+// the file as it grows). 0 after a failed write (message S_WRTFIL).
+int flsexp(appctx* app, int fd);
 // The bytes that end a paragraph of a text export: CR LF, or TAB before a later cell of
 // the same table row. `nxt` is the paragraph written next in the same text, or null.
 const char* txtpghsep(const pgh* p, const pgh* nxt);

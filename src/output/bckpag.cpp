@@ -103,7 +103,7 @@ void shwprtmsg(bckrpt* rpt, docobj* sct) {
   bckrun* run = rpt->run;
   varblk* v = sctrec(sct)->prtmsg;
   if ((run->flg & RUN_PRV) || !v || !v->val) return;
-  setststxt(appof(rpt), v->val->txt, 1);
+  setstsrun(appof(rpt), v->val->txt);
   setprtabrtxt(run->abrdlg, v->val->txt);
 }
 

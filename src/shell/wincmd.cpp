@@ -19,6 +19,7 @@
 #include "core/rptses.h"
 #include "data/rptprm.h"
 #include "data/windb.h"
+#include "designer/elmclp.h"
 #include "designer/qukdat.h"
 #include "document/coldef.h"
 #include "document/qlwsct.h"
@@ -40,6 +41,7 @@
 #include "shell/winddeact.h"
 #include "shell/windde.h"
 #include "shell/winfil.h"
+#include "shell/winmcr.h"
 #include "shell/winmdi.h"
 #include "win16/clipboard.h"
 #include "win16/controls.h"
@@ -324,6 +326,9 @@ void prmcmd(const cmdarg& c) {
   if (c.app->wnd.actses) rptprmcmd(c.app);
 }
 
+// Open macro file: the file chosen runs at once in its editor.
+void mcrfil(const cmdarg& c) { opnmcrdlg(c.app, 1); }
+
 void qukcmd(const cmdarg& c) {
   if (c.app->wnd.actses) rundlg(c.app, "DBSIDXOPT", qukdatdlgprc, 0, CMD_QUKDAT);
 }
@@ -371,6 +376,7 @@ constexpr cmdent cmdtbl[] = {
     {504, 504, bdycmd},
     {CMD_BACKUP, CMD_SHWQRY, optcmd},
     {CMD_QUKDAT, CMD_QUKDAT, qukcmd},
+    {681, 681, mcrfil},
     {CMD_HLPIDX, CMD_HLPIDX, hlpcmd},
     {801, 801, abtcmd},
     {802, 803, hlpcmd},
@@ -492,6 +498,12 @@ void delwrk(appctx* app, int flg) {
 }
 
 int cpysel(appctx* app) {
+  // Pictures, lines and rectangles travel through the element clipboard.
+  rptses* ses = app->wnd.actses;
+  if (docobj* fst = ses && ses->sellst ? ses->sellst->chd : nullptr) {
+    uint8_t k = objknd(fst);
+    if (k == OBJ_BMP || k == OBJ_LIN || k == OBJ_RCT) return cpyelmsel(app);
+  }
   if (!wrtclptxt(app)) return 0;
   win::HGLOBAL blk = tkememout(app);
   if (!win::OpenClipboard(app->wnd.frmwnd)) {
@@ -555,9 +567,17 @@ void pstclp(appctx* app) {
   rptses* ses = app->wnd.actses;
   if (!ses || !win::OpenClipboard(app->wnd.frmwnd)) return;
   bool done = false;
-  // The element list of the designer's own copies is not carried: the text formats serve.
-  if (win::IsClipboardFormatAvailable(app->cfint)) win::MessageBeep(0);
-  if (win::HGLOBAL h = win::IsClipboardFormatAvailable(app->cfrtf) ? win::GetClipboardData(app->cfrtf) : nullptr) {
+  // The element list of this running copy, else (another copy's, or a stale item) the text
+  // formats.
+  win::HGLOBAL elm = win::IsClipboardFormatAvailable(app->cfint) ? win::GetClipboardData(app->cfint) : nullptr;
+  if (elm && pstelmblk(app, elm)) {
+    done = true;
+  } else if (elm) {
+    win::MessageBeep(0);
+  }
+  if (done) {
+  } else if (win::HGLOBAL h =
+                 win::IsClipboardFormatAvailable(app->cfrtf) ? win::GetClipboardData(app->cfrtf) : nullptr) {
     if (ses->sellst) delwrk(app, 1);
     savtxtpos(app);
     pstrtf(app, ses, h);

@@ -357,6 +357,8 @@ win::DdeResult ddecllbck(win::UINT type, win::UINT fmt, win::HCONV conv, win::HS
   appctx* app = getappctx();
   ddesrv* s = srvof(app);
   if (!s) return 0;
+  // A client may go on to read the file a run is writing: it holds every byte written so far.
+  flsfilbuf(app, -1);
   if (trcflg & TRC_Y)
     wrtlogf(app, "ddecllbck typ %x rs=%x:%x\n", type, ptrseg(app->wnd.actses), ptroff(app->wnd.actses));
   int idx = 0;

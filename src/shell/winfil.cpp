@@ -366,13 +366,19 @@ const char* savasdlg(rptses* ses, unsigned cmd) {
   if (app->wnd.appflg & APF_LOCKED) {
     // The locked copy goes to the chosen file; the report keeps its own name and a later
     // Save writes the normal form there again.
-    savrpt(path, rpt);
+    int ok = savrpt(path, rpt);
     app->wnd.appflg &= ~APF_LOCKED;
-    return app->cdlfil;
+    return ok ? app->cdlfil : nullptr;
   }
-  fresiz(app, rpt->rptfil);
+  // A save that fails leaves the report its old name: nothing of it is in the new file.
+  char* old = rpt->rptfil;
   rpt->rptfil = dupstr(app, path);
-  savrpt(path, rpt);
+  if (!savrpt(path, rpt)) {
+    fresiz(app, rpt->rptfil);
+    rpt->rptfil = old;
+    return nullptr;
+  }
+  fresiz(app, old);
   wrtinidir(app, "ReportDirectory", path);
   return app->cdlfil;
 }

@@ -53,5 +53,6 @@ void addrcnfil(appctx* app, const char* file);
 // there at once (null); otherwise the Save As dialog asks for the file, which becomes the
 // report's file and the "ReportDirectory" setting's folder, unless the dialog's "Lock
 // Report" box was ticked: then the locked form goes to that file and the report keeps its
-// name. The chosen path (in the shared file-name buffer), or null.
+// name. The chosen path (in the shared file-name buffer), or null; null too when the save
+// failed, and the report then keeps its old name.
 const char* savasdlg(rptses* ses, unsigned cmd);

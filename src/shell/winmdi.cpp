@@ -21,6 +21,8 @@
 #include "base/winutl3.h"
 #include "core/rptses.h"
 #include "data/windb.h"
+#include "designer/elmclp.h"
+#include "designer/rptdef.h"
 #include "designer/sctbar.h"
 #include "designer/stsbar.h"
 #include "designer/tolbar.h"
@@ -32,6 +34,7 @@
 #include "shell/windde.h"
 #include "shell/windrp.h"
 #include "shell/winmdirun.h"
+#include "shell/winmcr.h"
 #include "shell/winntf.h"
 #include "shell/winqry.h"
 #include "win16/clipboard.h"
@@ -69,10 +72,10 @@ struct clsdef {
 const clsdef classes[] = {
     {"QLWRunFrame", win::CS_HREDRAW | win::CS_VREDRAW, 1, "qlwicon", win::COLOR_APPWORKSPACE, frmwndprc},
     {"QLWReport", win::CS_HREDRAW | win::CS_VREDRAW, 1, "rptico", win::COLOR_WINDOW, rptwndprc},
-    {"QLWReportDef", win::CS_HREDRAW | win::CS_VREDRAW | win::CS_DBLCLKS, 1, nullptr, win::COLOR_WINDOW, nullptr},
+    {"QLWReportDef", win::CS_HREDRAW | win::CS_VREDRAW | win::CS_DBLCLKS, 1, nullptr, win::COLOR_WINDOW, rptdefprc},
     {"QLWViewer", win::CS_HREDRAW | win::CS_VREDRAW, 1, "vw_wnd", win::COLOR_WINDOW, prvwndprc},
     {"QLWQuery", win::CS_HREDRAW | win::CS_VREDRAW, 1, "qryico", win::COLOR_WINDOW, qrywndprc},
-    {"QLWMacroEditor", win::CS_HREDRAW | win::CS_VREDRAW, 2, "vw_wnd", win::COLOR_WINDOW, nullptr},
+    {"QLWMacroEditor", win::CS_HREDRAW | win::CS_VREDRAW, 2, "vw_wnd", win::COLOR_WINDOW, mcrwndprc},
     {"QLWTools", win::CS_HREDRAW | win::CS_VREDRAW | win::CS_BYTEALIGNWINDOW, 1, nullptr, STOCKBK, tolwndprc},
     {"QLWStructure", win::CS_HREDRAW | win::CS_VREDRAW | win::CS_DBLCLKS, 1, nullptr, win::COLOR_WINDOW, sctbarprc},
     {"QLWStatus", win::CS_HREDRAW | win::CS_VREDRAW, 2, nullptr, win::COLOR_BTNFACE, stsbarprc},
@@ -139,6 +142,7 @@ int dstfrmwnd(appctx* app, win::HWND wnd) {
   endddesrv(app);
   savinimax(app, wnd);
   frefrmres(app, win::GetMenu(wnd));
+  freclplst(app);
   dstclsicn(app);
   frepicflt(app);
   return 1;
@@ -600,7 +604,4 @@ void setactfoc(appctx* app) {
   if (win::HWND child = mdiact(app)) win::SetFocus(child);
 }
 
-win::HWND cremcrwnd(appctx* app, mcrdef* mcr) {
-  return win::CreateWindow("QLWMacroEditor", nullptr, win::WS_CHILD, 0, 0, 0, 0, app->wnd.mdiclt,
-                           reinterpret_cast<win::HMENU>(intptr_t(1)), app->hinst, mcr);
-}
+win::HWND cremcrwnd(appctx* app, mcrdef* mcr) { return cremcredt(app, mcr); }

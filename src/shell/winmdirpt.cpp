@@ -13,12 +13,17 @@
 #include "base/winmsg.h"
 #include "base/winutl3.h"
 #include "data/frt.h"
+#include "data/windb.h"
+#include "data/windlgva.h"
 #include "designer/rptdef.h"
 #include "designer/tolbar.h"
+#include "designer/winrul.h"
 #include "document/qlwout.h"
 #include "document/qlwsct.h"
 #include "engine/engutl.h"
+#include "output/bckout.h"
 #include "output/bckrun.h"
+#include "output/drwobj.h"
 #include "output/twpcrd.h"
 #include "output/txtedt.h"
 #include "output/winrun.h"
@@ -27,6 +32,7 @@
 #include "shell/wincmd.h"
 #include "shell/winfil.h"
 #include "shell/winntf.h"
+#include "shell/winqrycmd.h"
 #include "win16/accel.h"
 #include "win16/controls.h"
 #include "win16/dc.h"
@@ -84,14 +90,21 @@ int rptcre(appctx* app, win::HWND wnd) {
   app->wnd.actses = ses;
   win::SetWindowLongPtr(wnd, 0, reinterpret_cast<intptr_t>(ses));
   trcses(app, "dCRE: rs=%x:%x\n", ses);
-  if (!inirptses(app, ses) || !cresctcmd(app, 500, 0)) {
+  if (inirptses(app, ses)) {
+    // The layout window: hidden with its report window, the view the tools act in.
+    ses->vwwnd =
+        win::CreateWindow("QLWReportDef", nullptr,
+                          win::WS_CHILD | win::WS_VISIBLE | win::WS_CLIPSIBLINGS | win::WS_VSCROLL | win::WS_HSCROLL, 0,
+                          0, 0, 0, wnd, nullptr, app->hinst, app);
+    app->wnd.actses = ses;
+  }
+  if (!ses->vwwnd || !cresctcmd(app, 500, 0)) {
     win::SetWindowLongPtr(wnd, 0, 0);
     frerptses(app, ses);
     return -1;
   }
-  // The layout window and its selection tool belong to the designer, which the runtime
-  // does not show.
-  app->wnd.actses = ses;
+  psttolcmd(app, 1, 0);  // the selection tool
+  win::SetFocus(ses->vwwnd);
   return 0;
 }
 
@@ -126,6 +139,21 @@ void rptdst(appctx* app, win::HWND wnd) {
   win::PostMessage(app->wnd.frmwnd, WM_RPTEND, 0, 0);
 }
 
+// The report query of a new report still waits for its first layout (the query window
+// left it): the query-column table is built from it and the report-style dialog chooses
+// the layout; without one (cancelled, or no dialog) the new report is closed unchanged.
+void newrptlay(appctx* app, win::HWND wnd) {
+  rptses* ses = wndses(wnd);
+  trcses(app, "dQEM: rs=%x:%x\n", ses);
+  inp* q = ses ? ses->rptqry : nullptr;
+  if (!q || !(q->flg & QRF_NEWRPT)) return;
+  q->flg &= static_cast<uint16_t>(~QRF_NEWRPT);
+  app->wnd.actses = ses;
+  if (qcqt(app) && newrpthook.rptsty && newrpthook.rptsty(app)) return;
+  ses->rptflg &= ~RSF_CHANGED;
+  win::DestroyWindow(wnd);
+}
+
 // The report's own record behind a copy, while its report window lives.
 rptses* ownses(const rptses* cpy) { return cpy && win::IsWindow(cpy->rptwnd) ? wndses(cpy->rptwnd) : nullptr; }
 
@@ -139,7 +167,8 @@ void prvdst(appctx* app, win::HWND wnd) {
     return;
   }
   trcses(app, "vDSTfre, rs=%x:%x\n", ses);
-  if (ses->rptflg & RSF_DDE) pstevttxt(app, "View.Close", 0);
+  // The flag is the report's: a client may have opened it after the preview was made.
+  if ((ses->rptflg | (own ? own->rptflg : 0)) & RSF_DDE) pstevttxt(app, "View.Close", 0);
   bool closing = false;
   if (own) {
     trcses(app, "vDSTdef.vw=0, rs=%x:%x\n", own);
@@ -173,15 +202,16 @@ const prvkey prvkeys[] = {
     {win::VK_LEFT, win::WM_HSCROLL, win::SB_PAGEUP},  {win::VK_RIGHT, win::WM_HSCROLL, win::SB_PAGEDOWN},
 };
 
-// The composed page as the preview shows it: each section copy that meets the update area,
-// shifted by the scroll origin and the page's horizontal slice.
+// The page as the preview shows it: its frame, then each section copy of the composed page
+// that meets the update area, shifted by the scroll origin and the page's horizontal slice.
 void prvpnt(appctx* app, win::HDC dc, rptses* ses, const win::RECT& dev) {
   win::SaveDC(dc);
   setdczom(app, dc);
   win::POINT p[2] = {{dev.left, dev.top}, {dev.right, dev.bottom}};
   cvtdevlog(dc, p, 2);
   win::RECT upd{p[0].x, p[0].y, p[1].x, p[1].y};
-  for (docobj* o = ses->run->paghed; o; o = o->nxt) {
+  drwpagfrm(app, dc, upd);
+  for (docobj* o = ses->run ? ses->run->paghed : nullptr; o; o = o->nxt) {
     int32_t dx = ses->scrorgx + ses->pagoff, dy = ses->scrorgy;
     lngrct org{o->rct.lft - dx, o->rct.top - dy, o->rct.rgt - dx, o->rct.btm - dy};
     win::RECT r = cvtlngrct(org), hit;
@@ -219,7 +249,7 @@ win::HWND crerptwnd(appctx* app, const char* name) {
                            reinterpret_cast<win::HMENU>(intptr_t(1)), app->hinst, app);
 }
 
-win::HWND mdicre(appctx* app, const char* cls, const char* title, rptses* src, win::DWORD style, int keep) {
+win::HWND mdicre(appctx* app, const char* cls, const char* title, void* prm, win::DWORD style, int keep) {
   wndsys& w = app->wnd;
   win::HWND before = keep ? mdiact(app) : nullptr;
   if (keep) win::SendMessage(w.mdiclt, win::WM_SETREDRAW, win::FALSE, 0);
@@ -229,7 +259,7 @@ win::HWND mdicre(appctx* app, const char* cls, const char* title, rptses* src, w
   cs.hOwner = app->hinst;
   cs.x = cs.y = cs.cx = cs.cy = win::CW_USEDEFAULT;
   cs.style = style;
-  cs.lParam = reinterpret_cast<win::LPARAM>(src);
+  cs.lParam = reinterpret_cast<win::LPARAM>(prm);
   auto child =
       reinterpret_cast<win::HWND>(win::SendMessage(w.mdiclt, win::WM_MDICREATE, 0, reinterpret_cast<win::LPARAM>(&cs)));
   if (keep) {
@@ -252,6 +282,13 @@ win::LRESULT rptwndprc(win::HWND wnd, win::UINT msg, win::WPARAM wp, win::LPARAM
   switch (msg) {
     case win::WM_CREATE:
       return rptcre(app, wnd);
+    case win::WM_SETFOCUS:
+      // The report window passes the keyboard on to its layout window.
+      if (rptses* ses = wndses(wnd)) {
+        trcses(app, "rFOC: rs=%x:%x\n", ses);
+        if (win::IsWindow(ses->vwwnd)) win::SetFocus(ses->vwwnd);
+      }
+      return win::DefWindowProc(wnd, msg, wp, lp);
     case win::WM_CLOSE:
     case win::WM_QUERYENDSESSION: {
       rptses* act = app->wnd.actses;
@@ -285,6 +322,9 @@ win::LRESULT rptwndprc(win::HWND wnd, win::UINT msg, win::WPARAM wp, win::LPARAM
       if (rptses* act = app->wnd.actses) act->savpos = app->edt.inspos;
       return 0;
     }
+    case WM_QRYDLG:
+      newrptlay(app, wnd);
+      return 0;
     case win::WM_DESTROY:
       rptdst(app, wnd);
       return 0;
@@ -314,18 +354,8 @@ win::LRESULT prvwndprc(win::HWND wnd, win::UINT msg, win::WPARAM wp, win::LPARAM
         // The client size in twips of the normal view, rounded to the grid, sets the
         // scroll ranges.
         app->wnd.actses = ses;
-        uint16_t mod = ses->vwmod;
-        ses->vwmod = 1;
-        win::HDC dc = getdczom(app, wnd);
-        win::POINT p{win::LOWORD(win::DWORD(lp)), win::HIWORD(win::DWORD(lp))};
-        cvtdevlog(dc, &p, 1);
-        win::ReleaseDC(wnd, dc);
-        ses->vwmod = mod;
-        auto x = int16_t(p.x), y = int16_t(p.y);
-        snppnt(app, &x, &y);
-        ses->vwwid = uint16_t(x);
-        ses->vwhgt = uint16_t(y);
-        setscrrng(app, x, y);
+        setvwsiz(app, wnd, lp, 1);
+        if (ses->vwmod != 1) updprvpag(app);  // the page is laid out again for the new scale
         trcses(app, "vSIZ, rs=%x:%x\n", ses);
       }
       break;
@@ -340,7 +370,7 @@ win::LRESULT prvwndprc(win::HWND wnd, win::UINT msg, win::WPARAM wp, win::LPARAM
           win::FillRect(dc, &ps.rcPaint, b);
           win::DeleteObject(b);
         }
-        if (ses->run) prvpnt(app, dc, ses, ps.rcPaint);
+        prvpnt(app, dc, ses, ps.rcPaint);
       }
       win::EndPaint(wnd, &ps);
       setrptsesact(app);
@@ -408,6 +438,13 @@ win::LRESULT prvwndprc(win::HWND wnd, win::UINT msg, win::WPARAM wp, win::LPARAM
     case win::WM_MDIACTIVATE:
       if (ses) prvact(app, wnd, ses, reinterpret_cast<win::HWND>(lp) == wnd);
       break;
+    case WM_TOLSEL:
+    case WM_TOLEND:
+    case WM_TOLACT:
+      // The preview's tools (the view toggle) act on its copy.
+      if (ses) app->wnd.actses = ses;
+      tolhdlmsg(app, wnd, msg, wp, lp);
+      return 0;
     case win::WM_DESTROY:
       prvdst(app, wnd);
       return 0;
@@ -473,4 +510,5 @@ void rstrptpos(rptses* ses) {
   app->edt.crshgt = 0;  // the cursor is made anew
   updtxtcur(app);
   setcurpgh(app, 1);
+  updrul(app);
 }

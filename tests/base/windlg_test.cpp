@@ -1,6 +1,8 @@
 // The report title of captions and print jobs; the status-bar text.
 #include "base/windlg.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "core/appctx.h"
@@ -47,7 +49,53 @@ int inked(appctx* app) {
   ReleaseDC(app->wnd.stsbar, dc);
   return n;
 }
+// The pixels of the bar's text area.
+std::vector<COLORREF> pixels(appctx* app) {
+  HDC dc = GetDC(app->wnd.stsbar);
+  RECT rc;
+  GetClientRect(app->wnd.stsbar, &rc);
+  std::vector<COLORREF> px;
+  for (int y = rc.top + 3; y < rc.bottom - 3; ++y)
+    for (int x = rc.left + 6; x < rc.right - 8; ++x) px.push_back(GetPixel(dc, x, y));
+  ReleaseDC(app->wnd.stsbar, dc);
+  return px;
+}
 }  // namespace
+
+// A run's progress texts come faster than anyone reads them: each is kept at once, and
+// once the bar's timer has come the bar shows the last one, drawn as any text is. With no
+// display the texts are kept and nothing is drawn.
+TEST(StatusText, ARunsLastProgressTextAlwaysShowsAndWithNoDisplayNoneIsDrawn) {
+  auto r = runprog({}, [](appctx* app, HWND) {
+    pump();
+    setststxt(app, "Printing page 30", 1);
+    std::vector<COLORREF> want = pixels(app);
+    setststxt(app, nullptr, 0);
+    pump();
+    for (int i = 1; i <= 30; ++i) {
+      std::string t = "Printing page " + std::to_string(i);
+      setstsrun(app, t.c_str());
+      EXPECT_STREQ(kept(app), t.c_str());
+    }
+    for (int i = 0; i < 40 && pixels(app) != want; ++i) {
+      usleep(5000);
+      pump();
+    }
+    EXPECT_TRUE(pixels(app) == want) << "the last text is drawn";
+    setststxt(app, nullptr, 0);
+    pump();
+    app->nodsp = 1;
+    setstsrun(app, "Printing page 31");
+    setststxt(app, "Printing page 32", 1);
+    EXPECT_STREQ(kept(app), "Printing page 32");
+    usleep(40000);
+    pump();
+    EXPECT_EQ(inked(app), 0);
+    app->nodsp = 0;
+    setststxt(app, nullptr, 0);
+  });
+  EXPECT_TRUE(r.ran);
+}
 
 TEST(StatusText, IsACopyDrawnAgainAfterARepaintAndCleared) {
   auto r = runprog({}, [](appctx* app, HWND) {

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "base/winutl3.h"
 #include "document/docfix.h"
 #include "document/winsav.h"
 #include "output/bckout.h"
@@ -169,6 +170,23 @@ TEST_F(Export, AFailedWriteIsReportedAndStopsTheWriter) {
   ::close(fd);
   ASSERT_EQ(boxes().size(), 2u);
   EXPECT_EQ(boxes()[0].text, "An error occurred writing output to a file.");
+}
+
+// Held bytes that cannot be written fail the export where they are written out, and every
+// later write of the file fails too, so the rest of a run cannot pass for a whole file.
+TEST_F(Export, HeldBytesThatCannotBeWrittenFailTheWriterFromThenOn) {
+  int fd = ::open("/dev/full", O_WRONLY);
+  ASSERT_GE(fd, 0);
+  opnfilbuf(app(), fd);
+  EXPECT_EQ(wrttxtsct(app(), fd, page({{"held"}})), 1) << "held, not yet written";
+  EXPECT_TRUE(boxes().empty());
+  EXPECT_EQ(flsexp(app(), fd), 0);
+  ASSERT_EQ(boxes().size(), 1u);
+  EXPECT_EQ(boxes()[0].text, "An error occurred writing output to a file.");
+  EXPECT_EQ(wrttxtpag(app(), fd), 0);
+  EXPECT_EQ(clsfilbuf(app(), fd, 0), 0);
+  EXPECT_EQ(app()->fbf, nullptr);
+  ::close(fd);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "data/frt.h"
 #include "data/windb.h"
 #include "document/rptfix.h"
+#include "output/bckcmp.h"
 #include "output/bckrun.h"
 #include "output/winrun.h"
 #include "rptrun.h"
@@ -107,6 +108,24 @@ TEST_F(Golden, TextExportGivesTheRowsCellsAndPagesByteForByte) {
   std::string want = std::string(agentpages[0]) + "\f" + agentpages[1] + "\f" + agentpages[2] + "\f" + agentpages[3];
   EXPECT_EQ(slurp("agents.txt"), want);
   EXPECT_EQ(gevents, (std::vector<std::string>{"Report.Complete"}));
+}
+
+// The export's bytes are held and written a page at a time: whoever reads the file as it
+// grows (a pipe, a client watching the file beside its target) has every finished page the
+// moment the next page is output, and no part of the next.
+TEST_F(Golden, TheTextExportFileHoldsEveryFinishedPageWhenTheNextIsOutput) {
+  static std::vector<std::string> seen;
+  seen.clear();
+  setpagwat([](bckrpt* r, int) { seen.push_back(r->run->exptmp ? slurp(r->run->exptmp) : "no file beside"); });
+  int ran = run("agents.kdf", RUN_FIL, EXP_TXT, path("agents.txt"));
+  setpagwat(nullptr);
+  ASSERT_EQ(ran, 1);
+  ASSERT_EQ(seen.size(), 4u);
+  std::string done;
+  for (size_t i = 0; i < seen.size(); ++i) {
+    EXPECT_EQ(seen[i], done) << "when page " << i + 1 << " is output";
+    done += std::string(agentpages[i]) + "\f";
+  }
 }
 
 // Out of memory anywhere in a text export of a report read from its file: the run always

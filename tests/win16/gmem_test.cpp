@@ -101,6 +101,26 @@ TEST(LocalHeap, ResizeInPlaceOrNotAtAll) {
   LocalFree(s.seg, a);
 }
 
+// A freed block merges at once with a free block on either side: the three blocks give one
+// block that a request of their whole size gets, in place and without growing the heap.
+TEST(LocalHeap, AFreedBlockMergesWithFreeNeighboursOnBothSides) {
+  Segment s(4096);
+  void* a = LocalAlloc(s.seg, LPTR, 64);
+  void* b = LocalAlloc(s.seg, LPTR, 64);
+  void* c = LocalAlloc(s.seg, LPTR, 64);
+  void* d = LocalAlloc(s.seg, LPTR, 3000);  // holds the rest, so nothing else fits
+  ASSERT_TRUE(a && b && c && d);
+  DWORD size = GlobalSize(s.seg);
+  for (void* p : {a, c, b}) EXPECT_EQ(LocalFree(s.seg, p), nullptr);
+  EXPECT_EQ(LocalFree(s.seg, b), b);  // merged away: no longer a block
+  void* abc = LocalAlloc(s.seg, LPTR, 3 * 64 + 2 * 8);
+  EXPECT_EQ(abc, a);
+  EXPECT_TRUE(allzero(abc, 3 * 64 + 2 * 8));
+  EXPECT_EQ(GlobalSize(s.seg), size);
+  LocalFree(s.seg, abc);
+  LocalFree(s.seg, d);
+}
+
 TEST(LocalHeap, GrowsItsSegmentUpTo64K) {
   Segment s(4096);
   // A block as large as the segment itself fits: the heap grows by its own bookkeeping.

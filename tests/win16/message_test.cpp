@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -210,4 +213,31 @@ TEST(Message, QtInputBecomesMessagesOfTheRightWindow) {
   EXPECT_GE(GetKeyState(VK_SHIFT), 0);
   EXPECT_GE(GetKeyState(VK_LBUTTON), 0);
   DestroyWindow(a);
+}
+
+// PeekMessage asks Qt for its events only now and then while nothing waits, but a watched
+// socket with bytes to read is served by the very next call, however soon it comes; a
+// notifier that is gone is no longer looked at.
+TEST(Message, AWatchedSocketWithBytesIsServedByTheNextPeek) {
+  int sv[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+  int got = 0;
+  QSocketNotifier* n = watchsocket(sv[0], false);
+  QObject::connect(n, &QSocketNotifier::activated, [&] {
+    char b;
+    got += int(::read(sv[0], &b, 1));
+  });
+  MSG m;
+  for (int i = 0; i < 3; ++i) {
+    PeekMessage(&m, nullptr, 0, 0, PM_REMOVE);
+    ASSERT_EQ(::write(sv[1], "x", 1), 1);
+    PeekMessage(&m, nullptr, 0, 0, PM_REMOVE);
+    EXPECT_EQ(got, i + 1) << "byte " << i + 1;
+  }
+  delete n;
+  ASSERT_EQ(::write(sv[1], "y", 1), 1);
+  PeekMessage(&m, nullptr, 0, 0, PM_REMOVE);
+  EXPECT_EQ(got, 3);
+  ::close(sv[0]);
+  ::close(sv[1]);
 }
