@@ -5,6 +5,10 @@
 // The data: the large sample database (a million sales rows, examples/mksampledb.sh
 // --large), made once in the build folder; through ODBC the same file for SQLite, and for
 // PostgreSQL the same rows in a throwaway server (tests/ovlib/pgserver.sh).
+//
+// Beside them the sample report's query on the dBASE files of 100,000 sales rows that
+// bench_run makes (build/bench/run/100000/data): loaded privately each time, loaded into an
+// empty cache of data files, and read from the cache as a second run does.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -105,9 +109,62 @@ void BM_read_postgres(benchmark::State& state) {
   readall(state, "DRV=OVORA;SRVR=postgres;UID=postgres;PWD=x");
 }
 
+// The sample report's query (examples/listing.kdf) on its dBASE files, each iteration a
+// connection of its own as each run of the program has; the cache folder as `cache` says.
+const std::string dbfdir = KALDO_BINARY_DIR "/bench/run/100000";
+enum class cachemode { none, cold, warm };
+
+void dbfquery(benchmark::State& state, cachemode mode) {
+  if (!std::filesystem::exists(dbfdir + "/data/SALES.DBF"))
+    return state.SkipWithError("no sample data files: run bench_run first");
+  std::string cache = KALDO_BINARY_DIR "/bench/cache";
+  std::filesystem::remove_all(cache);
+  std::filesystem::create_directories(cache + "/kaldo");
+  // A cache folder that others may enter is refused: every load is private.
+  std::filesystem::permissions(
+      cache + "/kaldo", mode == cachemode::none ? std::filesystem::perms::all : std::filesystem::perms::owner_all);
+  setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+  std::filesystem::current_path(dbfdir);
+  auto once = [&]() {
+    HDBC h = dbcon("DRV=OVDBF");
+    HCUR c = h ? dbexe(h,
+                       "select a.OFFICE, a.LAST_NAME, s.SALE_DATE, s.SALE_PRICE, s.COMMISSION from data\\AGENTS.DBF a, "
+                       "data\\SALES.DBF s where s.AGENT_ID = a.AGENT_ID order by a.OFFICE, a.LAST_NAME, s.SALE_DATE")
+               : 0;
+    long rows = 0;
+    double v;
+    while (c && dbfet(c) == OVS_OK) {
+      dbgetdbl(c, 4, &v);
+      rows++;
+    }
+    if (!c) state.SkipWithError(geterr());
+    if (c) dbcls(c);
+    if (h) dbdis(h);
+    return rows;
+  };
+  if (mode == cachemode::warm) once();
+  long rows = 0;
+  for (auto _ : state) {
+    if (mode == cachemode::cold) {
+      state.PauseTiming();
+      std::filesystem::remove_all(cache + "/kaldo/tables.db");
+      state.ResumeTiming();
+    }
+    rows += once();
+  }
+  state.counters["rows/s"] = benchmark::Counter(double(rows), benchmark::Counter::kIsRate);
+}
+
+void BM_dbf_private(benchmark::State& state) { dbfquery(state, cachemode::none); }
+void BM_dbf_cold(benchmark::State& state) { dbfquery(state, cachemode::cold); }
+void BM_dbf_cached(benchmark::State& state) { dbfquery(state, cachemode::warm); }
+
 BENCHMARK(BM_read_sqlite)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_read_sqliteodbc)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_read_postgres)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_dbf_private)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_dbf_cold)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_dbf_cached)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

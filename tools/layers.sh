@@ -55,6 +55,7 @@ shell/windde.h        document,output     the memory output block (handle -1) of
 shell/windlgut.h      base,data,designer,document,output  the dialog layer: centring, the nesting stack, lengths as dialogs show them
 shell/winfil.h        data,document,engine,output  the report file commands: open, close, the Open dialog'"'"'s filters
 shell/winmdi.h        designer,document,output  the report and preview windows and the frame'"'"'s run message
+shell/winmdirun.h     output              the page composer pushes a section'"'"'s subreports on the run driver'"'"'s report stack
 shell/winntf.h        base,output         client notifications: error and event texts, the section hook
 '
 

@@ -8,7 +8,8 @@
 // can hold ";" or "=". The drivers:
 //   VLM, VLP, TRX   the maker's own databases: a SQLite database file named by DB
 //   TXT, DBF, XLS,  desktop data files: each table of the SQL is a file path, loaded into a
-//   PDX             private SQLite database on first use and reused while the file is unchanged
+//   PDX             private SQLite database on first use and reused while the file is unchanged,
+//                   in later runs too (the cache of data files, ovfilc.h)
 //   BTR             Btrieve files: refused, no library reads them
 //   SS, DB2, XQL, ORA, EE, GUP, XDB, ING, INF, OR
 //                   SQL servers through ODBC: section [ODBC] of kaldo.ini maps the code to an

@@ -13,12 +13,17 @@
 //   Excel files  the first worksheet; a first row all of texts holds the names.
 //   Paradox      the table with its field types, memos from the .MB file beside it
 //                (ovpdx.h); a file whose header disagrees with it is refused.
-// A loaded table is reused while its file keeps its size and time; it is loaded again when
-// they change. A file that changes while it loads (its size, time or identity, or its memo
-// file's), and a dBASE file whose length disagrees with the records its header counts, fail
-// the query: their rows are neither the old nor the new content. A report's statements on the private database may only read it: an
-// authorizer refuses attaching, writing, pragmas that set and loading extensions, so no
-// statement makes a file anywhere. The loaded table takes the name the program qualifies its columns with:
+// A loaded table is reused while its file keeps its identity, size and time; it is loaded
+// again when they change. Loaded tables are kept between runs in the cache of data files
+// (ovfilc.h), attached to the private database, and a file is read again only when it
+// changed; without a usable cache a file loads into the private database itself. A file
+// that changes while it loads (its size, time or identity, or its memo file's), and a dBASE
+// file whose length disagrees with the records its header counts, fail the query: their
+// rows are neither the old nor the new content, and nothing of them is kept. Every table of
+// a report's statement is a data file loaded through the from-list hook, and the
+// statement may only read: an authorizer refuses attaching and detaching, writing (in the
+// cache too), pragmas that set and loading extensions, so no statement makes or changes a
+// file anywhere. The loaded table takes the name the program qualifies its columns with:
 // the file name without folder and extension, or the alias written after the options.
 // Texts of the files are Windows-1252 (a text file that is valid UTF-8 is read as UTF-8; a
 // Paradox file names its code page); dates are stored as ISO text like every date of the
@@ -39,11 +44,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <set>
 
+#include "ovlib/ovfilc.h"
 #include "ovlib/ovlib.h"
 #include "ovlib/ovpdx.h"
 #include "ovlib/ovsqlt.h"
@@ -163,9 +171,29 @@ bool readpragma(const char* name) {
   return false;
 }
 
+// A file modified this recently (in nanoseconds) is loaded privately, not kept: see ovfilc.h.
+constexpr long long RECENT = 2000000000LL;
+
+long long nowns() {
+  struct timespec t;
+  clock_gettime(CLOCK_REALTIME, &t);
+  return (long long)t.tv_sec * 1000000000 + t.tv_nsec;
+}
+
+std::string abspath(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::path p = std::filesystem::absolute(path, ec);
+  return ec ? path : p.lexically_normal().string();
+}
+
 class filedb : public sqlitedb, public sqltblhook {
  public:
   filedb(sqlite3* db, fkind k) : sqlitedb(db), fk_(k) { sqlite3_set_authorizer(db_, guard, this); }
+  // The database closes before the cache lets go of its lock.
+  ~filedb() override {
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+  }
 
   bool rewrite(const char* sql, sqlout* out) override {
     if (iprefix(trimws(sql), "create index")) {
@@ -214,7 +242,7 @@ class filedb : public sqlitedb, public sqltblhook {
       if (same(key.substr(0, key.find('\n'))) || same(memopath(key.substr(0, key.find('\n'))))) return true;
     for (const std::string& path : idxread_)
       if (same(path)) return true;
-    return false;
+    return kc_.on() && same(kc_.file());
   }
 
  protected:
@@ -225,9 +253,10 @@ class filedb : public sqlitedb, public sqltblhook {
   }
 
  private:
+  // A loaded table: where it is and the key of the file it holds (ovfilc.h).
   struct loaded {
-    std::string table;
-    long long mtime = 0, size = 0, memotime = 0;
+    std::string schema, name, key;
+    std::string sql() const { return qid(schema) + "." + qid(name); }
   };
 
   // The authorizer of a report's statements: selects that read, with their functions, and
@@ -259,7 +288,11 @@ class filedb : public sqlitedb, public sqltblhook {
   std::string memopath(const std::string& path) const;
   bool find(const std::string& name, std::string* path);
   bool split(std::string_view item, std::string* path, std::string* written, std::string* opts, std::string* alias);
-  bool load(const std::string& path, const std::string& opts, std::string* table);
+  char kind() const { return fk_ == fkind::txt ? 't' : fk_ == fkind::dbf ? 'd' : fk_ == fkind::xls ? 'x' : 'p'; }
+  bool load(const std::string& path, const std::string& opts, loaded* out);
+  int loadkc(const std::string& path, const std::string& opts, const std::string& abs, const std::string& memo,
+             loaded* l);
+  bool loadfile(const std::string& path, const std::string& opts, const loaded& l);
   bool loadtxt(const std::string& path, const std::string& opts, const std::string& table);
   bool loaddbf(const std::string& path, const std::string& table);
   bool loadxls(const std::string& path, const std::string& table);
@@ -270,7 +303,9 @@ class filedb : public sqlitedb, public sqltblhook {
   bool creidx(std::string_view stmt);
 
   fkind fk_;
-  std::map<std::string, loaded> cache_;
+  std::map<std::string, loaded> cache_;  // by path and options
+  filcache kc_;
+  bool kctried_ = false;  // the cache was opened (or refused)
   int ntbl_ = 0;
   bool guard_ = false;             // a report's statement is being prepared
   bool denied_ = false;            // the authorizer refused a part of it
@@ -361,62 +396,108 @@ bool filedb::split(std::string_view item, std::string* path, std::string* writte
 }
 
 bool filedb::table(std::string_view item, std::string* sql, std::string* order) {
-  std::string path, written, opts, alias, table;
+  std::string path, written, opts, alias;
+  loaded table;
   if (!split(item, &path, &written, &opts, &alias)) return false;
   std::string loadopts = fk_ == fkind::txt ? opts : "";
   if (!load(path, loadopts, &table)) return false;
-  *sql = qid(table) + " AS " + qid(win::toutf8(alias));
+  *sql = table.sql() + " AS " + qid(win::toutf8(alias));
   if (fk_ == fkind::dbf && !trimws(opts).empty()) return idxorder(opts, order);
   return true;
 }
 
-bool filedb::load(const std::string& path, const std::string& opts, std::string* table) {
+bool filedb::load(const std::string& path, const std::string& opts, loaded* out) {
   struct stat sb;
   if (!isfile(path, &sb)) {
     dbfail(OVS_NOFILE, 0, "The data file " + win::fromutf8(path) + " cannot be read.");
     return false;
   }
-  struct stat mb {};
-  std::string memo = memopath(path);
-  long long memotime =
-      !memo.empty() && isfile(memo, &mb) ? (long long)mb.st_mtim.tv_sec * 1000000000 + mb.st_mtim.tv_nsec : 0;
-  long long mtime = (long long)sb.st_mtim.tv_sec * 1000000000 + sb.st_mtim.tv_nsec;
-  std::string key = path + "\n" + opts;
-  auto it = cache_.find(key);
+  std::string memo = memopath(path), abs = abspath(path), absmemo = memo.empty() ? "" : abspath(memo);
+  long long newest = 0;
+  std::string key = filkey(kind(), abs, absmemo, opts, &newest);
+  std::string slot = path + "\n" + opts;
+  auto it = cache_.find(slot);
   if (it != cache_.end()) {
-    if (it->second.mtime == mtime && it->second.size == sb.st_size && it->second.memotime == memotime) {
-      *table = it->second.table;
+    const loaded& l = it->second;
+    if (l.key == key && (l.schema == "main" || kc_.find(key) == l.name)) {
+      *out = l;
       return true;
     }
     // Changed: load anew beside the old table, which open cursors may still read.
-    sqlite3_exec(db_, ("DROP TABLE IF EXISTS " + qid(it->second.table)).c_str(), nullptr, nullptr, nullptr);
+    if (l.schema == "main") sqlite3_exec(db_, ("DROP TABLE IF EXISTS " + l.sql()).c_str(), nullptr, nullptr, nullptr);
     cache_.erase(it);
   }
-  *table = "t" + std::to_string(++ntbl_);
-  if (dbtrcon()) dbtrc("  loading " + win::fromutf8(path) + " as " + *table);
-  bool good = fk_ == fkind::txt   ? loadtxt(path, opts, *table)
-              : fk_ == fkind::dbf ? loaddbf(path, *table)
-              : fk_ == fkind::xls ? loadxls(path, *table)
-                                  : loadpdx(path, *table);
-  // A file written while it was read gave rows of neither its old nor its new content.
-  struct stat after, mafter{};
-  if (good && (!isfile(path, &after) || after.st_ino != sb.st_ino || after.st_size != sb.st_size ||
-               after.st_mtim.tv_sec != sb.st_mtim.tv_sec || after.st_mtim.tv_nsec != sb.st_mtim.tv_nsec ||
-               (memotime && (!isfile(memo, &mafter) || mafter.st_size != mb.st_size ||
-                             (long long)mafter.st_mtim.tv_sec * 1000000000 + mafter.st_mtim.tv_nsec != memotime)))) {
-    dbfail(OVS_NOFILE, 0, "The data file " + win::fromutf8(path) + " changed while it was read.");
-    good = false;
+  loaded l{"main", "", key};
+  bool keep = !key.empty() && newest < nowns() - RECENT;
+  if (keep && !kctried_) {
+    kctried_ = true;
+    kc_.open(db_);
   }
-  if (!good) {
-    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_exec(db_, ("DROP TABLE IF EXISTS " + qid(*table)).c_str(), nullptr, nullptr, nullptr);
-    return false;
+  int r = keep ? loadkc(path, opts, abs, absmemo, &l) : 0;
+  if (r < 0) return false;
+  if (r == 0) {
+    l = loaded{"main", "t" + std::to_string(++ntbl_), key};
+    if (dbtrcon()) dbtrc("  loading " + win::fromutf8(path) + " as " + l.name);
+    if (!loadfile(path, opts, l)) {
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      sqlite3_exec(db_, ("DROP TABLE IF EXISTS " + l.sql()).c_str(), nullptr, nullptr, nullptr);
+      return false;
+    }
   }
-  cache_[key] = loaded{*table, mtime, (long long)sb.st_size, memotime};
+  cache_[slot] = l;
+  *out = l;
   return true;
 }
 
-// Creates the table and inserts the rows `next` gives (values UTF-8, null flags beside).
+// Through the cache: 1 when the table is there now, 0 when the file is to load privately,
+// -1 when it failed to load.
+int filedb::loadkc(const std::string& path, const std::string& opts, const std::string& abs, const std::string& memo,
+                   loaded* l) {
+  std::string shown = win::fromutf8(path);
+  l->schema = filcache::SCHEMA;
+  l->name = kc_.find(l->key);
+  if (!l->name.empty()) {
+    if (dbtrcon()) dbtrc("  cached " + shown + " as " + l->name);
+    return 1;
+  }
+  if (!kc_.begin()) return 0;
+  bool had;
+  std::string name = kc_.add(l->key, kind(), abs, memo, opts, &had);
+  if (name.empty()) {
+    kc_.rollback();
+    return 0;
+  }
+  l->name = name;
+  if (had) {  // another copy loaded it while this one waited
+    if (dbtrcon()) dbtrc("  cached " + shown + " as " + name);
+    return kc_.commit() ? 1 : 0;
+  }
+  if (dbtrcon()) dbtrc("  loading " + shown + " as " + name + " into the cache");
+  if (loadfile(path, opts, *l)) return kc_.commit() ? 1 : 0;
+  int16_t why = getsts();
+  kc_.rollback();
+  // The cache's own failure (a full disk, say) leaves the private load.
+  return why == OVS_HOST || why == OVS_NOMEM ? 0 : -1;
+}
+
+// Loads the file into the table; a file written while it was read gave rows of neither its
+// old nor its new content.
+bool filedb::loadfile(const std::string& path, const std::string& opts, const loaded& l) {
+  std::string t = l.sql();
+  bool good = fk_ == fkind::txt   ? loadtxt(path, opts, t)
+              : fk_ == fkind::dbf ? loaddbf(path, t)
+              : fk_ == fkind::xls ? loadxls(path, t)
+                                  : loadpdx(path, t);
+  std::string memo = memopath(path);
+  if (good && filkey(kind(), abspath(path), memo.empty() ? "" : abspath(memo), opts) != l.key) {
+    dbfail(OVS_NOFILE, 0, "The data file " + win::fromutf8(path) + " changed while it was read.");
+    good = false;
+  }
+  return good;
+}
+
+// Creates the table (its quoted name, with its schema) and inserts the rows `next` gives
+// (values UTF-8, null flags beside), inside the caller's transaction when there is one.
 bool filedb::fill(const std::string& table, std::vector<loadcol>& cols,
                   const std::function<bool(std::vector<std::string>*, bool*)>& next) {
   if (cols.empty() || cols.size() > MAXCOLS) {
@@ -425,13 +506,14 @@ bool filedb::fill(const std::string& table, std::vector<loadcol>& cols,
                         : "The data file has more than " + std::to_string(MAXCOLS) + " columns.");
     return false;
   }
-  std::string create = "CREATE TABLE " + qid(table) + " (";
-  std::string ins = "INSERT INTO " + qid(table) + " VALUES (";
+  std::string create = "CREATE TABLE " + table + " (";
+  std::string ins = "INSERT INTO " + table + " VALUES (";
   for (size_t i = 0; i < cols.size(); i++) {
     create += (i ? ", " : "") + qid(cols[i].name) + " " + cols[i].decl;
     ins += i ? ", ?" : "?";
   }
-  if (!run(create + ")") || !run("BEGIN")) return false;
+  bool own = sqlite3_get_autocommit(db_);
+  if (!run(create + ")") || (own && !run("BEGIN"))) return false;
   sqlite3_stmt* st = nullptr;
   int rc = sqlite3_prepare_v2(db_, (ins + ")").c_str(), -1, &st, nullptr);
   if (rc != SQLITE_OK) {
@@ -481,7 +563,7 @@ bool filedb::fill(const std::string& table, std::vector<loadcol>& cols,
     }
   }
   sqlite3_finalize(st);
-  return run("COMMIT");
+  return !own || run("COMMIT");
 }
 
 // ---- Delimited text
@@ -1047,11 +1129,12 @@ bool filedb::creidx(std::string_view stmt) {
     idx = left;
   if (expr.empty() || (idx.empty() && tag.empty()))
     return dbfail(OVS_BADSQL, 0, "The index statement names no index file or no expression."), false;
-  std::string path, written, opts, alias, table;
+  std::string path, written, opts, alias;
+  loaded table;
   if (!split(tbl, &path, &written, &opts, &alias) || !load(path, "", &table)) return false;
   // The expression must read on the table.
   sqlite3_stmt* st = nullptr;
-  std::string probe = "SELECT " + win::toutf8(expr) + " FROM " + qid(table) + " LIMIT 0";
+  std::string probe = "SELECT " + win::toutf8(expr) + " FROM " + table.sql() + " LIMIT 0";
   int rc = sqlite3_prepare_v2(db_, probe.c_str(), -1, &st, nullptr);
   sqlite3_finalize(st);
   if (rc != SQLITE_OK) {
@@ -1088,8 +1171,9 @@ bool filedb::creidx(std::string_view stmt) {
     return dbfail(OVS_NOFILE, 0, "The index file " + shown + " cannot be written."), false;
   // An index of the loaded table speeds up the ordering; a dBASE expression SQLite cannot
   // index still orders.
-  std::string ix2 = "CREATE INDEX IF NOT EXISTS " + qid(table + "_" + std::to_string(ix.tags.size()) + tag) + " ON " +
-                    qid(table) + " (" + win::toutf8(expr) + ")";
+  std::string ix2 = "CREATE INDEX IF NOT EXISTS " + qid(table.schema) + "." +
+                    qid(table.name + "_" + std::to_string(ix.tags.size()) + tag) + " ON " + qid(table.name) + " (" +
+                    win::toutf8(expr) + ")";
   sqlite3_exec(db_, ix2.c_str(), nullptr, nullptr, nullptr);
   return true;
 }

@@ -1,12 +1,16 @@
-// The font dialog.
+// The font dialog and the colour dialog.
 #include "win16/commdlg.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <vector>
 
 #include "win16/controls.h"
 #include "win16/dc.h"
 #include "win16/dialog.h"
+#include "win16/dlgread.h"
+#include "win16/dlgtmpl.h"
 #include "win16/gdi.h"
 #include "win16/msgbox.h"
 #include "win16/window.h"
@@ -151,7 +155,87 @@ LRESULT fontproc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
   }
 }
 
+// ---- the colour dialog ----
+
+void shwrgb(HWND dlg, COLORREF c) {
+  SetDlgItemInt(dlg, edt1, GetRValue(c), FALSE);
+  SetDlgItemInt(dlg, edt2, GetGValue(c), FALSE);
+  SetDlgItemInt(dlg, edt3, GetBValue(c), FALSE);
+}
+
+LRESULT colorproc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
+  auto* cc = reinterpret_cast<CHOOSECOLOR*>(GetWindowLongPtr(dlg, DWLP_USER));
+  switch (msg) {
+    case WM_INITDIALOG: {
+      SetWindowLongPtr(dlg, DWLP_USER, lp);
+      cc = reinterpret_cast<CHOOSECOLOR*>(lp);
+      COLORREF start = (cc->Flags & CC_RGBINIT) ? cc->rgbResult : 0;
+      for (const auto& c : colours) {
+        LRESULT i = item(dlg, cmb1, CB_ADDSTRING, 0, text(c.name));
+        item(dlg, cmb1, CB_SETITEMDATA, WPARAM(i), LPARAM(c.rgb));
+        if (c.rgb == start) item(dlg, cmb1, CB_SETCURSEL, WPARAM(i));
+      }
+      shwrgb(dlg, start);
+      return TRUE;
+    }
+    case WM_COMMAND:
+      switch (LOWORD(DWORD(wp))) {
+        case cmb1:
+          if (HIWORD(DWORD(wp)) == CBN_SELCHANGE) {
+            LRESULT i = item(dlg, cmb1, CB_GETCURSEL);
+            if (i != CB_ERR) shwrgb(dlg, COLORREF(item(dlg, cmb1, CB_GETITEMDATA, WPARAM(i))));
+          }
+          return TRUE;
+        case IDOK: {
+          int v[3];
+          for (int k = 0; k < 3; ++k) {
+            BOOL ok = FALSE;
+            v[k] = int(GetDlgItemInt(dlg, edt1 + k, &ok, FALSE));
+            if (!ok || v[k] > 255) {
+              MessageBeep(0);
+              SetFocus(GetDlgItem(dlg, edt1 + k));
+              return TRUE;
+            }
+          }
+          cc->rgbResult = RGB(v[0], v[1], v[2]);
+          EndDialog(dlg, TRUE);
+          return TRUE;
+        }
+        case IDCANCEL:
+          EndDialog(dlg, FALSE);
+          return TRUE;
+        default:
+          return FALSE;
+      }
+    default:
+      return FALSE;
+  }
+}
+
+std::vector<BYTE> colortmpl() {
+  const DWORD tab = WS_TABSTOP;
+  return mkdlgtmpl("Color", 172, 86,
+                   {
+                       {6, 6, 60, 9, stc1, SS_LEFT, DLGC_CLS_STATIC, "", "&Basic colors:"},
+                       {6, 16, 100, 80, cmb1, CBS_DROPDOWNLIST | WS_VSCROLL | tab, DLGC_CLS_COMBOBOX, "", ""},
+                       {6, 36, 30, 9, stc2, SS_LEFT, DLGC_CLS_STATIC, "", "&Red:"},
+                       {40, 34, 30, 12, edt1, WS_BORDER | ES_AUTOHSCROLL | tab, DLGC_CLS_EDIT, "", ""},
+                       {6, 52, 30, 9, stc3, SS_LEFT, DLGC_CLS_STATIC, "", "&Green:"},
+                       {40, 50, 30, 12, edt2, WS_BORDER | ES_AUTOHSCROLL | tab, DLGC_CLS_EDIT, "", ""},
+                       {6, 68, 30, 9, stc4, SS_LEFT, DLGC_CLS_STATIC, "", "Bl&ue:"},
+                       {40, 66, 30, 12, edt3, WS_BORDER | ES_AUTOHSCROLL | tab, DLGC_CLS_EDIT, "", ""},
+                       {116, 6, 50, 14, IDOK, BS_DEFPUSHBUTTON | tab, DLGC_CLS_BUTTON, "", "OK"},
+                       {116, 23, 50, 14, IDCANCEL, tab, DLGC_CLS_BUTTON, "", "Cancel"},
+                   });
+}
+
 }  // namespace
+
+BOOL ChooseColor(CHOOSECOLOR* cc) {
+  if (!cc) return FALSE;
+  std::vector<BYTE> t = colortmpl();
+  return DialogBoxIndirectParam(cc->hInstance, t, cc->hwndOwner, colorproc, reinterpret_cast<LPARAM>(cc)) == TRUE;
+}
 
 BOOL ChooseFont(CHOOSEFONT* cf) {
   if (!cf || !cf->lpLogFont || !(cf->Flags & CF_ENABLETEMPLATE) || !cf->lpTemplateName) return FALSE;

@@ -10,6 +10,8 @@
 
 #include "win16/ansi.h"
 #include "win16/controls.h"
+#include "win16/dlgread.h"
+#include "win16/dlgtmpl.h"
 #include "win16/dc.h"
 #include "win16/font.h"
 #include "win16/gdi.h"
@@ -49,20 +51,6 @@ DialogData* dlgdata(HWND h) {
 }
 
 // ---- reading templates ----
-
-struct TmplItem {
-  int x, y, cx, cy, id;
-  DWORD style;
-  std::string cls, text;
-};
-
-struct Tmpl {
-  DWORD style = 0;
-  int x = 0, y = 0, cx = 0, cy = 0;
-  std::string cls, caption, face;
-  int points = 0;
-  std::vector<TmplItem> items;
-};
 
 class Reader {
  public:
@@ -118,6 +106,8 @@ class Reader {
   bool ok_ = true;
 };
 
+}  // namespace
+
 bool readtmpl(std::span<const BYTE> bytes, Tmpl* t) {
   Reader r(bytes);
   t->style = r.dword();
@@ -152,6 +142,8 @@ bool readtmpl(std::span<const BYTE> bytes, Tmpl* t) {
   }
   return r.ok() && int(t->items.size()) == count;
 }
+
+namespace {
 
 // ---- the dialog class ----
 
@@ -414,6 +406,21 @@ BOOL EndDialog(HWND h, int result) {
 }
 
 void setdialoghook(DialogHook h) { hook = h; }
+bool dialoghookset() { return hook != nullptr; }
+
+std::vector<BYTE> mkdlgtmpl(const char* caption, int cx, int cy, const std::vector<DlgCtl>& ctls) {
+  const DWORD style = DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+  auto write = [&](BYTE* out) {
+    size_t n = writedlghdr(out, style, int(ctls.size()), 30, 30, cx, cy, caption, 8, "Helv");
+    for (const DlgCtl& c : ctls)
+      n += writedlgitem(out ? out + n : nullptr, c.x, c.y, c.cx, c.cy, c.id, c.style | WS_CHILD | WS_VISIBLE, c.cls,
+                        c.cls ? nullptr : c.clsname.c_str(), c.text.c_str());
+    return n;
+  };
+  std::vector<BYTE> b(write(nullptr));
+  write(b.data());
+  return b;
+}
 
 void MapDialogRect(HWND h, RECT* rc) {
   DialogData* d = dlgdata(h);

@@ -296,6 +296,70 @@ DWORD GetDialogBaseUnits() {
 
 // ---- drawing text ----
 
+namespace {
+
+// The glyph of every character code in a realised font, looked up once.
+void makeglyphs(const FontReal& fr) {
+  fr.raw = QRawFont::fromFont(fr.qf);
+  const QChar* qc = qchars();
+  for (int c = 32; c < 256; ++c) {
+    QList<quint32> g = fr.raw.glyphIndexesForString(QString(qc[c]));
+    fr.glyph[c] = g.isEmpty() ? 0 : g[0];
+  }
+  fr.hasglyphs = true;
+}
+
+// Whether a region covers a rectangle whole.
+bool covers(const QRegion& r, const QRect& b) {
+  return r.rectCount() == 1 ? r.boundingRect().contains(b) : QRegion(b).subtracted(r).isEmpty();
+}
+
+// The characters of one ExtTextOut as one glyph run: each at its own advance from the
+// cell's top-left corner `at` (device units), never shaped. It is clipped only when its cell
+// leaves the area the context may paint or the box of ETO_CLIPPED.
+void drawrun(DeviceContext* dc, const FontReal& fr, const char* text, const std::vector<int>& adv, QPoint at,
+             const QRect* box) {
+  if (!fr.hasglyphs) makeglyphs(fr);
+  QList<quint32> glyphs;
+  QList<QPointF> pos;
+  glyphs.reserve(qsizetype(adv.size()));
+  pos.reserve(qsizetype(adv.size()));
+  int x = 0;
+  for (size_t i = 0; i < adv.size(); ++i) {
+    auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 32 && c != 0x7F) {
+      glyphs.push_back(fr.glyph[c]);
+      pos.push_back(QPointF(x, 0));
+    }
+    x += adv[i];
+  }
+  if (glyphs.isEmpty()) return;
+  QGlyphRun run;
+  run.setRawFont(fr.raw);
+  run.setGlyphIndexes(glyphs);
+  run.setPositions(pos);
+  run.setUnderline(fr.qf.underline());
+  run.setStrikeOut(fr.qf.strikeOut());
+  QRect cell(at.x(), at.y(), x, fr.tm.tmHeight);
+  QRegion area = drawclip(dc);
+  QRect target = cell.translated(dc->org);
+  bool clip = !covers(area, target) || (box && !box->contains(cell));
+  if (clip && box) area &= box->translated(dc->org);
+  QPointF base(at.x(), at.y() + fr.tm.tmAscent);
+  QColor colour = qcolor(dc->s.textcolor);
+  if (dc->prt) {
+    prtglyphs(dc, run, base, clip ? &area : nullptr, colour);
+    return;
+  }
+  QPainter pt(dc->dev);
+  if (clip) pt.setClipRegion(area);
+  pt.translate(dc->org);
+  pt.setPen(colour);
+  pt.drawGlyphRun(base, run);
+}
+
+}  // namespace
+
 BOOL ExtTextOut(HDC h, int x, int y, UINT options, const RECT* rc, const char* text, UINT count, const int* dx) {
   DeviceContext* dc = dcp(h);
   if (!dc || dc->meta) return FALSE;  // metafiles carry no text here
@@ -323,20 +387,7 @@ BOOL ExtTextOut(HDC h, int x, int y, UINT options, const RECT* rc, const char* t
     if ((options & ETO_CLIPPED) && rc) cell &= box;
     fillrop(dc, cell, dc->s.bkcolor, R2_COPYPEN);
   }
-  if (count) {
-    QPainter pt;
-    beginpainter(dc, pt);
-    if ((options & ETO_CLIPPED) && rc) pt.setClipRect(box, Qt::IntersectClip);
-    pt.setFont(fr.qf);
-    pt.setPen(qcolor(dc->s.textcolor));
-    const QChar* qc = qchars();
-    int xx = left, base = top + fr.tm.tmAscent;
-    for (UINT i = 0; i < count; ++i) {
-      auto c = static_cast<unsigned char>(text[i]);
-      if (c >= 32 && c != 0x7F) pt.drawText(QPoint(xx, base), QString(qc[c]));
-      xx += adv[i];
-    }
-  }
+  if (count) drawrun(dc, fr, text, adv, QPoint(left, top), (options & ETO_CLIPPED) && rc ? &box : nullptr);
   if (updcp) {
     int lt = devtolpx(dc, total);
     if (ha == TA_LEFT)

@@ -10,7 +10,9 @@
 
 #include <QFont>
 #include <QImage>
+#include <QGlyphRun>
 #include <QPainter>
+#include <QRawFont>
 #include <QRegion>
 #include <initializer_list>
 #include <vector>
@@ -53,6 +55,11 @@ struct FontReal {
   QFont qf;
   TEXTMETRIC tm{};       // device units
   int widths[256] = {};  // advance of each character code, device units
+  // The glyphs text is drawn with, made on the first drawing: the raw font and the glyph of
+  // each character code (0: none).
+  mutable QRawFont raw;
+  mutable quint32 glyph[256] = {};
+  mutable bool hasglyphs = false;
 };
 
 struct Font : GdiObject {
@@ -148,6 +155,9 @@ BOOL stretchimg(DeviceContext* d, int x, int y, int cx, int cy, const QImage& sr
 // The printer part of a context: its capabilities, and freed with the context.
 int prtcaps(const DeviceContext* dc, int index);
 void freeprtdc(PrinterDc* prt);
+// Text on a printer: one glyph run drawn straight into the job's painter at `at` (device
+// units) in colour `c`, clipped to `clip` (target coordinates) when given.
+void prtglyphs(DeviceContext* dc, const QGlyphRun& run, QPointF at, const QRegion* clip, const QColor& c);
 
 DeviceContext* dcp(HDC h);
 // A new context drawing into `img` (and `dev` for Qt painting, the image when null).

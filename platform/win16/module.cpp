@@ -1,5 +1,5 @@
-// Run-time libraries over dlopen. Handles are checked against the live ones, so a stale
-// handle is ignored rather than followed.
+// Run-time libraries over dlopen, and the system libraries built into the platform. Handles
+// are checked against the live ones, so a stale handle is ignored rather than followed.
 #include "win16/module.h"
 
 #include <dlfcn.h>
@@ -12,11 +12,13 @@
 
 #include "win16/ansi.h"
 #include "win16/dosname.h"
+#include "win16/drop.h"
 
 namespace win {
 
 struct Module {
   void* so = nullptr;
+  void* (*builtin)(const char* name) = nullptr;  // a built-in module's exports
 };
 
 namespace {
@@ -24,10 +26,29 @@ std::set<Module*>& live() {
   static std::set<Module*> mods;
   return mods;
 }
+// The system libraries the platform itself provides, by file name (any case): their
+// exports are functions of the platform.
+struct builtinlib {
+  const char* name;
+  void* (*exports)(const char* name);
+};
+const builtinlib builtins[] = {{"shell.dll", shellexport}};
+
+Module* loadbuiltin(const char* file) {
+  for (const builtinlib& b : builtins)
+    if (lstrcmpi(file, b.name) == 0) {
+      auto* mod = new Module{nullptr, b.exports};
+      live().insert(mod);
+      return mod;
+    }
+  return nullptr;
+}
+
 }  // namespace
 
 HMODULE LoadLibrary(const char* file) {
   if (!file) return nullptr;
+  if (Module* b = loadbuiltin(file)) return b;
   std::string path = std::strchr(file, '\\') || std::strchr(file, ':') ? dosname(file) : toutf8(file);
   void* so = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!so) return nullptr;
@@ -38,12 +59,13 @@ HMODULE LoadLibrary(const char* file) {
 
 void FreeLibrary(HMODULE lib) {
   if (!lib || !live().erase(lib)) return;
-  dlclose(lib->so);
+  if (lib->so) dlclose(lib->so);
   delete lib;
 }
 
 void* GetProcAddress(HMODULE lib, const char* name) {
   if (!lib || !name || !live().count(lib)) return nullptr;
+  if (lib->builtin) return lib->builtin(name);
   return dlsym(lib->so, name);
 }
 

@@ -7,7 +7,8 @@
 namespace win {
 
 // The loaded library, or null when it cannot be loaded. Each load is one reference. A name
-// with a drive or backslashes is a DOS name (dosname.h); a plain name is searched for.
+// with a drive or backslashes is a DOS name (dosname.h); a plain name is searched for,
+// except the system libraries the platform provides itself ("shell.dll", drop.h).
 HMODULE LoadLibrary(const char* file);
 // Drops one reference; the library is unloaded with its last one.
 void FreeLibrary(HMODULE lib);

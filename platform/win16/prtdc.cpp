@@ -30,59 +30,60 @@ class fwdengine : public QPaintEngine {
   QPainter* target = nullptr;  // the job's painter while a page is open
   QTransform base;             // device units to the job painter's
 
+  // A job begins with the job painter's state as startdoc set it: no clip.
+  void attach(QPainter* p) {
+    target = p;
+    clipon = known = false;
+  }
+
+  // Each primitive begins a painter of its own, which tells only what it changed from a
+  // fresh painter's state. Before it draws, the rest of its state is compared too
+  // (`settle`); only what differs from the job painter's state is passed on, so the
+  // document says each change once.
   bool begin(QPaintDevice*) override {
-    if (target) target->save();
+    fresh = true;
+    ownclip = false;
+    seen = {};
     return true;
   }
-  bool end() override {
-    if (target) target->restore();
-    return true;
-  }
+  bool end() override { return true; }
   void updateState(const QPaintEngineState& st) override {
-    if (!target) return;
-    DirtyFlags f = st.state();
-    if (f & DirtyTransform) target->setTransform(st.transform() * base);
-    if (f & DirtyPen) target->setPen(st.pen());
-    if (f & DirtyBrush) target->setBrush(st.brush());
-    if (f & DirtyBrushOrigin) target->setBrushOrigin(st.brushOrigin());
-    if (f & DirtyFont) target->setFont(st.font());
-    if (f & DirtyBackground) target->setBackground(st.backgroundBrush());
-    if (f & DirtyBackgroundMode) target->setBackgroundMode(st.backgroundMode());
-    if (f & DirtyClipRegion) {
-      if (st.clipOperation() == Qt::NoClip)
-        target->setClipping(false);
-      else
-        target->setClipRegion(st.clipRegion(), st.clipOperation());
-    }
-    if (f & DirtyClipPath) {
-      if (st.clipOperation() == Qt::NoClip)
-        target->setClipping(false);
-      else
-        target->setClipPath(st.clipPath(), st.clipOperation());
-    }
-    if (f & DirtyClipEnabled) target->setClipping(st.isClipEnabled());
-    if (f & DirtyHints)
-      target->setRenderHints(st.renderHints() | QPainter::LosslessImageRendering | QPainter::NonCosmeticBrushPatterns);
-    if (f & DirtyCompositionMode) target->setCompositionMode(st.compositionMode());
-    if (f & DirtyOpacity) target->setOpacity(st.opacity());
+    seen |= st.state();
+    forward(st, st.state());
   }
+
+  // Text: a glyph run in the device's units, with no painter of its own.
+  void glyphs(const QGlyphRun& run, QPointF at, const QRegion* area, const QColor& c) {
+    if (!target) return;
+    settransform(base);
+    if (area)
+      setclip(*area, Qt::ReplaceClip);
+    else
+      noclip();
+    if (target->pen() != QPen(c)) target->setPen(c);
+    if (target->compositionMode() != QPainter::CompositionMode_SourceOver)
+      target->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    if (target->opacity() != 1) target->setOpacity(1);
+    target->drawGlyphRun(at, run);
+  }
+
   void drawRects(const QRectF* r, int n) override {
-    if (target) target->drawRects(r, n);
+    if (settle()) target->drawRects(r, n);
   }
   void drawLines(const QLineF* l, int n) override {
-    if (target) target->drawLines(l, n);
+    if (settle()) target->drawLines(l, n);
   }
   void drawEllipse(const QRectF& r) override {
-    if (target) target->drawEllipse(r);
+    if (settle()) target->drawEllipse(r);
   }
   void drawPath(const QPainterPath& p) override {
-    if (target) target->drawPath(p);
+    if (settle()) target->drawPath(p);
   }
   void drawPoints(const QPointF* p, int n) override {
-    if (target) target->drawPoints(p, n);
+    if (settle()) target->drawPoints(p, n);
   }
   void drawPolygon(const QPointF* p, int n, PolygonDrawMode mode) override {
-    if (!target) return;
+    if (!settle()) return;
     switch (mode) {
       case OddEvenMode:
         target->drawPolygon(p, n, Qt::OddEvenFill);
@@ -99,22 +100,104 @@ class fwdengine : public QPaintEngine {
     }
   }
   void drawPixmap(const QRectF& r, const QPixmap& pm, const QRectF& sr) override {
-    if (target) target->drawPixmap(r, pm, sr);
+    if (settle()) target->drawPixmap(r, pm, sr);
   }
   void drawImage(const QRectF& r, const QImage& img, const QRectF& sr, Qt::ImageConversionFlags flags) override {
-    if (target) target->drawImage(r, img, sr, flags);
+    if (settle()) target->drawImage(r, img, sr, flags);
   }
   void drawTiledPixmap(const QRectF& r, const QPixmap& pm, const QPointF& at) override {
-    if (target) target->drawTiledPixmap(r, pm, at);
+    if (settle()) target->drawTiledPixmap(r, pm, at);
   }
   void drawTextItem(const QPointF& p, const QTextItem& ti) override {
-    if (!target) return;
-    QFont old = target->font();
-    target->setFont(ti.font());
+    if (!settle()) return;
+    if (target->font() != ti.font()) target->setFont(ti.font());
     target->drawText(p, ti.text());
-    target->setFont(old);
   }
   Type type() const override { return QPaintEngine::User; }
+
+ private:
+  bool clipon = false;  // a clip is in force
+  bool known = false;   // and it is `clip`, set under the transform `cliptf`
+  QRegion clip;
+  QTransform cliptf;
+  bool fresh = false;    // a primitive's painter has begun and not drawn yet
+  bool ownclip = false;  // it has set a clip of its own
+  DirtyFlags seen;       // what it told so far
+
+  // The job painter ready for a primitive; false while no page is open.
+  bool settle() {
+    if (!target) return false;
+    if (fresh) {
+      fresh = false;
+      // What the primitive's painter has not told is a fresh painter's: its own state.
+      DirtyFlags untold = DirtyFlags(AllDirty) & ~seen & ~(DirtyHints | DirtyFont);
+      if (seen & (DirtyClipRegion | DirtyClipPath | DirtyClipEnabled))
+        untold &= ~(DirtyClipRegion | DirtyClipPath | DirtyClipEnabled);
+      forward(*state, untold);
+    }
+    return true;
+  }
+
+  void forward(const QPaintEngineState& st, DirtyFlags f) {
+    if (!target) return;
+    if (f & DirtyTransform) settransform(st.transform() * base);
+    if ((f & DirtyPen) && target->pen() != st.pen()) target->setPen(st.pen());
+    if ((f & DirtyBrush) && target->brush() != st.brush()) target->setBrush(st.brush());
+    if ((f & DirtyBrushOrigin) && target->brushOrigin() != st.brushOrigin()) target->setBrushOrigin(st.brushOrigin());
+    if ((f & DirtyFont) && target->font() != st.font()) target->setFont(st.font());
+    if ((f & DirtyBackground) && target->background() != st.backgroundBrush())
+      target->setBackground(st.backgroundBrush());
+    if ((f & DirtyBackgroundMode) && target->backgroundMode() != st.backgroundMode())
+      target->setBackgroundMode(st.backgroundMode());
+    if (f & (DirtyClipRegion | DirtyClipPath | DirtyClipEnabled)) {
+      if (!st.isClipEnabled() || st.clipOperation() == Qt::NoClip)
+        noclip();
+      else if (f & (DirtyClipRegion | DirtyClipPath)) {
+        // A painter's first clip narrows nothing but the device: the job painter's clip of
+        // an earlier primitive is not its own.
+        Qt::ClipOperation op =
+            ownclip || st.clipOperation() != Qt::IntersectClip ? st.clipOperation() : Qt::ReplaceClip;
+        ownclip = true;
+        if (f & DirtyClipRegion)
+          setclip(st.clipRegion(), op);
+        else
+          setclippath(st.clipPath(), op);
+      }
+    }
+    if (f & DirtyHints) {
+      QPainter::RenderHints h =
+          st.renderHints() | QPainter::LosslessImageRendering | QPainter::NonCosmeticBrushPatterns;
+      if ((target->renderHints() & h) != h) target->setRenderHints(h);
+    }
+    if ((f & DirtyCompositionMode) && target->compositionMode() != st.compositionMode())
+      target->setCompositionMode(st.compositionMode());
+    if ((f & DirtyOpacity) && target->opacity() != st.opacity()) target->setOpacity(st.opacity());
+  }
+
+  void settransform(const QTransform& t) {
+    if (target->transform() != t) target->setTransform(t);
+  }
+  void noclip() {
+    if (!clipon) return;
+    target->setClipping(false);
+    clipon = known = false;
+  }
+  void setclip(const QRegion& r, Qt::ClipOperation op) {
+    bool exact = op == Qt::ReplaceClip;
+    if (exact && known && cliptf == target->transform() && clip == r) return;
+    target->setClipRegion(r, op);
+    clipon = true;
+    known = exact;
+    if (exact) {
+      clip = r;
+      cliptf = target->transform();
+    }
+  }
+  void setclippath(const QPainterPath& p, Qt::ClipOperation op) {
+    target->setClipPath(p, op);
+    clipon = true;
+    known = false;
+  }
 };
 
 class fwddevice : public QPaintDevice {
@@ -237,7 +320,7 @@ int startdoc(PrinterDc* prt, const char* name, int count) {
   QPainter* p = prt->job.painter();
   p->setRenderHints(QPainter::LosslessImageRendering | QPainter::NonCosmeticBrushPatterns);
   p->setTransform(prt->device.engine.base);
-  prt->device.engine.target = p;
+  prt->device.engine.attach(p);
   prt->inpage = false;
   prt->pages = 0;
   return 1;
@@ -263,6 +346,10 @@ int nextband(HDC h, PrinterDc* prt, RECT* band) {
 }
 
 }  // namespace
+
+void prtglyphs(DeviceContext* dc, const QGlyphRun& run, QPointF at, const QRegion* clip, const QColor& c) {
+  dc->prt->device.engine.glyphs(run, at, clip, c);
+}
 
 HDC CreateDC(const char* drv, const char* dev, const char* port, const DEVMODE* dm) {
   return makeprtdc(drv, dev, port, dm, false);

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
@@ -22,6 +23,7 @@
 
 #include "win16/ansi.h"
 #include "win16/dc.h"
+#include "win16/drop.h"
 #include "win16/fontmap.h"
 #include "win16/gdi.h"
 #include "win16/gdiobj.h"
@@ -230,6 +232,16 @@ class Host : public QWidget {
   }
   void keyPressEvent(QKeyEvent* e) override { key(e, true); }
   void keyReleaseEvent(QKeyEvent* e) override { key(e, false); }
+  // Files dragged over a window that accepts them (DragAcceptFiles); Qt hands a drop on a
+  // child that does not take it on to its parents.
+  void dragEnterEvent(QDragEnterEvent* e) override { dragover(e); }
+  void dragMoveEvent(QDragMoveEvent* e) override { dragover(e); }
+  void dropEvent(QDropEvent* e) override {
+    if (droppost(widgetwindow(this), e->mimeData(), e->position().toPoint()))
+      e->acceptProposedAction();
+    else
+      e->ignore();
+  }
   void closeEvent(QCloseEvent* e) override {
     e->ignore();
     if (Window* w = widgetwindow(this); w && inputallowed(w)) postinput(w, WM_SYSCOMMAND, SC_CLOSE, 0);
@@ -273,6 +285,13 @@ class Host : public QWidget {
     if (top || ((left || right) && pos.y() < grip)) e |= EDGE_TOP;
     if (bottom || ((left || right) && pos.y() >= r.height() - grip)) e |= EDGE_BOTTOM;
     return e;
+  }
+
+  void dragover(QDropEvent* e) {
+    if (dropaccepts(widgetwindow(this), e->mimeData()))
+      e->acceptProposedAction();
+    else
+      e->ignore();
   }
 
   void mouse(QMouseEvent* e, int kind) {
@@ -652,6 +671,7 @@ QWidget* mkwidget(Window* w) {
     return c;
   }
   auto* h = new Host(w, parent, flags);
+  if (w->exstyle & WS_EX_ACCEPTFILES) h->setAcceptDrops(true);
   // The desktop shows a top-level window with its class's icon; the first one is the
   // program's icon for the windows that have none.
   if (istoplevel(w)) {

@@ -21,6 +21,8 @@
 #include "win16/message.h"
 #include "win16/window.h"
 
+class QMimeData;
+
 namespace win {
 
 struct Window;
@@ -176,6 +178,11 @@ inline constexpr UINT WM_KDFIRST = 0x0390, WM_KDLAST = 0x039F;
 
 // Posts a message made from Qt input (time and cursor position filled in).
 void postinput(HWND wnd, UINT msg, WPARAM wp, LPARAM lp);
+// Files dragged over a window (drop.cpp): whether it takes them (it accepts files, input
+// reaches it and they hold local files the program can name), and the drop itself, at a
+// point of the window's image, posted as WM_DROPFILES; false when it does not take them.
+bool dropaccepts(const Window* w, const QMimeData* md);
+bool droppost(Window* w, const QMimeData* md, QPoint at);
 // An event source of the queue (the DDE sockets): Qt tells the source that something
 // arrived, the source posts itself, and DispatchMessage of whatever loop takes the message
 // calls proc(data), so the source's work runs where window procedures run.

@@ -200,6 +200,7 @@ void drwprgbar(appctx* app, int percent) {
 
 void pmpmsg(appctx* app) {
   rptses* ses = app->wnd.actses;
+  uint32_t fre = app->wnd.sesfre;
   win::MSG m;
   for (int i = 0; i < 10 && win::PeekMessage(&m, nullptr, 0, 0, win::PM_REMOVE); ++i) {
     if (m.message == win::WM_QUIT) {
@@ -210,7 +211,9 @@ void pmpmsg(appctx* app) {
     win::TranslateMessage(&m);
     win::DispatchMessage(&m);
   }
-  app->wnd.actses = ses;
+  // A session freed meanwhile may be the one saved: the active one is then left as the
+  // messages made it, never set back to a freed record.
+  if (app->wnd.sesfre == fre) app->wnd.actses = ses;
 }
 
 namespace {

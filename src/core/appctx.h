@@ -132,6 +132,7 @@ struct wndsys {
   win::HMENU vwmnu = nullptr;     // "vw_mnu", while a report, preview or query window is active
   win::HMENU vwwinmnu = nullptr;  // its Window pop-up, which the MDI client fills
   rptses* actses = nullptr;       // the active report session
+  uint32_t sesfre = 0;            // sessions freed so far: a saved session pointer may be stale
   uint16_t appflg = 0;
   uint16_t clsrun = 0;              // CLS_ALL
   uint16_t actknd = 0;              // ACT_*
@@ -270,7 +271,8 @@ struct appctx {
   win::COLORREF gryclr = 0;
   uint16_t cfint = 0, cfrtf = 0;  // "QLW internal format", "Rich Text Format"
   uint16_t fnokmsg = 0;           // "commdlg_FileNameOK"
-  void* elmclp = nullptr;
+  void* elmclp = nullptr;         // the element clipboard (designer/elmclp.h): its first node
+  uint64_t clpnon = 0;            // the nonce of its clipboard item, 0 when none
   int16_t stycnt = 0;
   win::HDC stydc = nullptr;
   uint16_t mcrcnt = 0;

@@ -71,6 +71,7 @@ enum : uint16_t {
   RSF2_IDXALWCRE = 0x0200,
   RSF2_QRYPND = 0x0400,  // the report query has not been run yet
   RSF2_AUTMCR = 0x0800,  // an automatic macro is running
+  RSF2_MCRRUN = 0x1000,  // a macro runs in these records: the report window stays until it ends
 };
 
 inline constexpr uint16_t COLDEFSLOTS = 52;  // table-style slots
@@ -169,6 +170,7 @@ struct rptses {
   char* doccom = nullptr;       // its comment (several lines)
   dattim crtstp{}, revstp{};    // creation and revision stamps
   char* prmnam = nullptr;       // the parameter-name prefix ("_parameter")
+  uint16_t prmcnt = 0;          // the parameter counter: a new parameter is named prefix + counter
   uint16_t prtmsgcnt = 0;       // sections with a print-message field
   qrycolent* qrycol = nullptr;  // the query-column table: one entry per result column
   uint16_t qrycolcnt = 0;       // of the report query

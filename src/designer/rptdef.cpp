@@ -1,4 +1,4 @@
-// The layout window: its scrolling.
+// The layout window: the hidden view window of a report, its tools and its scrolling.
 #include "designer/rptdef.h"
 
 #include <algorithm>
@@ -7,10 +7,13 @@
 #include "base/winmsr.h"
 #include "core/appctx.h"
 #include "core/rptses.h"
+#include "designer/tolbar.h"
 #include "document/qlwsct.h"
 #include "output/twpcrd.h"
+#include "shell/winmdi.h"
 #include "win16/controls.h"
 #include "win16/dc.h"
+#include "win16/message.h"
 #include "win16/window.h"
 
 namespace {
@@ -80,4 +83,77 @@ void scrrptwnd(appctx* app, int code, int newpos, uint16_t* pos, uint16_t page, 
   *pos = static_cast<uint16_t>(to);
   updsctbnd(app);
   win::UpdateWindow(wnd);
+}
+
+void setvwsiz(appctx* app, win::HWND wnd, win::LPARAM lp, int snap) {
+  rptses* ses = app->wnd.actses;
+  if (!ses) return;
+  uint16_t mod = ses->vwmod;
+  ses->vwmod = 1;
+  win::POINT p{win::LOWORD(win::DWORD(lp)), win::HIWORD(win::DWORD(lp))};
+  if (win::HDC dc = getdczom(app, wnd)) {
+    cvtdevlog(dc, &p, 1);
+    win::ReleaseDC(wnd, dc);
+  }
+  ses->vwmod = mod;
+  auto x = int16_t(p.x), y = int16_t(p.y);
+  if (snap) snppnt(app, &x, &y);
+  ses->vwwid = uint16_t(std::max<int16_t>(x, 0));
+  ses->vwhgt = uint16_t(std::max<int16_t>(y, 0));
+  setscrrng(app, ses->vwwid, ses->vwhgt);
+}
+
+namespace {
+
+// The session of the layout window's report window.
+rptses* rptofdef(win::HWND wnd) {
+  auto* ses = reinterpret_cast<rptses*>(win::GetWindowLongPtr(win::GetParent(wnd), 0));
+  return ses && ses->sig == RPTSES_SIG ? ses : nullptr;
+}
+
+}  // namespace
+
+win::LRESULT rptdefprc(win::HWND wnd, win::UINT msg, win::WPARAM wp, win::LPARAM lp) {
+  if (msg == win::WM_CREATE) {
+    auto* cs = reinterpret_cast<const win::CREATESTRUCT*>(lp);
+    win::SetWindowLongPtr(wnd, 0, reinterpret_cast<intptr_t>(cs ? cs->lpCreateParams : nullptr));
+    return 0;
+  }
+  auto* app = reinterpret_cast<appctx*>(win::GetWindowLongPtr(wnd, 0));
+  rptses* ses = rptofdef(wnd);
+  if (!app) return win::DefWindowProc(wnd, msg, wp, lp);
+  if (ses) app->wnd.actses = ses;
+  switch (msg) {
+    case win::WM_MOUSEMOVE:
+    case win::WM_LBUTTONDOWN:
+    case win::WM_LBUTTONUP:
+    case win::WM_LBUTTONDBLCLK:
+    case WM_TOLSEL:
+    case WM_TOLEND:
+    case WM_TOLACT: {
+      int16_t r = tolhdlmsg(app, wnd, msg, wp, lp);
+      if (r && msg == win::WM_LBUTTONDOWN) win::SetFocus(wnd);
+      // The active window's session comes back (a tool may have made another active).
+      setrptsesact(app);
+      break;
+    }
+    case win::WM_SIZE:
+      if (!ses) break;
+      if (wp == win::SIZE_MINIMIZED) {
+        ses->rptflg |= RSF_MINWND;
+        break;
+      }
+      setvwsiz(app, wnd, lp, 0);
+      ses->rptflg &= ~RSF_MINWND;
+      break;
+    case win::WM_HSCROLL:
+      if (ses) scrrptwnd(app, win::LOWORD(wp), win::HIWORD(wp), &ses->hrzpos, ses->hrzvis, ses->hrzrng, 1);
+      return 0;
+    case win::WM_VSCROLL:
+      if (ses) scrrptwnd(app, win::LOWORD(wp), win::HIWORD(wp), &ses->vrtpos, ses->vrtvis, ses->vrtrng, 0);
+      return 0;
+    default:
+      break;
+  }
+  return win::DefWindowProc(wnd, msg, wp, lp);
 }

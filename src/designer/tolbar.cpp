@@ -94,7 +94,9 @@ void acttol(appctx* app, uint16_t idx) {
     }
     return;
   }
-  if (tbl[idx].hdl) {
+  // The selection tool is the tool every other one hands back to: it is made current even
+  // where the table has no handler for it (the runtime's has none), with nothing to say.
+  if (tbl[idx].hdl || tbl[idx].id == 1) {
     uint16_t cur = app->curtol;
     setsts(app, cur, 0);
     if (validx(app, cur) && tbl[cur].hdl) notify(app, TOL_DESELECT, cur);
@@ -270,6 +272,12 @@ void drwbtns(appctx* app, int want) {
 void drwtolbar(appctx* app) { drwbtns(app, -1); }
 
 void drwtolbtn(appctx* app, uint16_t idx) { drwbtns(app, idx); }
+
+int16_t tolhdlmsg(appctx* app, win::HWND wnd, win::UINT msg, win::WPARAM wp, win::LPARAM lp) {
+  if (!app->toltbl || app->curtol >= app->tolcnt) return 0;
+  tolhdl hdl = app->toltbl[app->curtol].hdl;
+  return hdl ? hdl(app, wnd, msg, wp, lp) : 0;
+}
 
 void tolcllbck(intptr_t data, uint16_t code, uint16_t idx, toldef* tbl) {
   auto* app = reinterpret_cast<appctx*>(data);

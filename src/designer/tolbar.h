@@ -54,6 +54,10 @@ win::LRESULT fntboxprc(win::HWND wnd, win::UINT msg, win::WPARAM wp, win::LPARAM
 // fields handled by fntboxprc.
 void crefntbox(appctx* app);
 
+// A mouse or tool message of the window that shows a report (the layout window, the
+// preview) handed to the current tool's handler; 0 when the current tool has none.
+int16_t tolhdlmsg(appctx* app, win::HWND wnd, win::UINT msg, win::WPARAM wp, win::LPARAM lp);
+
 // The callback the frame installs with the table (its data is the context).
 void tolcllbck(intptr_t data, uint16_t code, uint16_t idx, toldef* tbl);
 inline constexpr uint16_t TOL_SELECT = 1, TOL_DESELECT = 2, TOL_CLRTXT = 4, TOL_HLPTXT = 5;

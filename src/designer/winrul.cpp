@@ -1,12 +1,18 @@
 // The rulers of the design view: the margin service.
 #include "designer/winrul.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "core/appctx.h"
 #include "core/rptses.h"
 #include "document/coldef.h"
 #include "document/qlwsct.h"
+#include "base/winmsr.h"
 #include "output/txtedt.h"
 #include "output/wintxt.h"
+#include "win16/dc.h"
+#include "win16/window.h"
 
 void aplpagmrg(appctx* app, int bck, rptses* ses) {
   docobj* edt = ses->edtobj;
@@ -30,4 +36,19 @@ void aplpagmrg(appctx* app, int bck, rptses* ses) {
   app->edt.inspos = ip;
   updtxtcur(app);
   setcurpgh(app, 0);
+}
+
+void updrul(appctx* app) {
+  rptses* ses = app->wnd.actses;
+  if (!ses || !(ses->vwflg[0] & VWF_RULER) || !win::IsWindow(ses->hrlwnd)) return;
+  win::RECT rc;
+  win::GetClientRect(ses->hrlwnd, &rc);
+  // The band's height in pixels: 180 twips times the zoom factor, on the ruler's zoom mapping.
+  win::POINT p[2] = {{0, 0}, {0, 180 * std::max(getzomext(app) / 1440, 1)}};
+  if (win::HDC dc = getdczom(app, ses->hrlwnd)) {
+    win::LPtoDP(dc, p, 2);
+    win::ReleaseDC(ses->hrlwnd, dc);
+  }
+  rc.top = std::max(rc.top, rc.bottom - std::abs(p[1].y - p[0].y));
+  win::InvalidateRect(ses->hrlwnd, &rc, win::TRUE);
 }

@@ -34,6 +34,7 @@
 #include "data/windlgva.h"
 #include "data/filbad.h"
 #include "data/qrydef.h"
+#include "data/rptprm.h"
 #include "data/winsql.h"
 #include "base/windlg.h"
 #include "shell/winfil.h"
@@ -452,10 +453,14 @@ void setcmdprm(appctx* app, rptses* ses) {
     docobj* o = fnddatobj(app, nam);
     datobj* var = o ? datrec(o) : nullptr;
     if (!var || !(var->stsflg & DSF_PRM) || !app->xarglst[i]) continue;
-    char* v = dupstr(app, app->xarglst[i]);
-    if (!v) continue;
-    fresiz(app, var->fml);
-    var->fml = v;
+    // A date is read in the short-date form; one that does not read is kept as given, and
+    // the run then says why it cannot use it.
+    if (!putprmval(app, var, app->xarglst[i], nullptr)) {
+      char* v = dupstr(app, app->xarglst[i]);
+      if (!v) continue;
+      fresiz(app, var->fml);
+      var->fml = v;
+    }
     var->stsflg |= DSF_ASK;  // given: it is not asked for
   }
 }

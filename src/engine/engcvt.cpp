@@ -651,3 +651,28 @@ const char* getdattypnam(uint8_t dattyp) {
   }
   return dattypnam[idx] ? dattypnam[idx] : "";
 }
+
+void prmdatpic(char* out, uint16_t size) {
+  ov::ovintl v;
+  ov::getintl(&v);
+  uint16_t n = 0;
+  auto put = [&](char c) {
+    if (n + 1 < size) out[n++] = c;
+  };
+  for (const char* p = v.sShortDate; *p;) {
+    if (*p == 'y' || *p == 'Y') {
+      while (*p == 'y' || *p == 'Y') ++p;
+      for (char c : {'y', 'y', 'y', 'y'}) put(c);
+    } else if (*p == '\'') {
+      // A quoted text of the Windows form is quoted the picture's way.
+      put('"');
+      for (++p; *p && *p != '\''; ++p) put(*p);
+      if (*p) ++p;
+      put('"');
+    } else {
+      put(*p++);
+    }
+  }
+  if (size) out[n] = 0;
+  if (!n) cpystrz(out, "mm/dd/yyyy", size);
+}

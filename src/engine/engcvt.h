@@ -62,6 +62,10 @@ int isnumtxt(const char* txt);
 int cvtvaltxt(appctx* app, uint8_t dattyp, const char* txt, double dbl, const char** out);
 // Checks a typed parameter text; refuses with its own message.
 int cct(appctx* app, uint8_t dattyp, const char* txt, const char* pic);
+// The picture of a Date parameter's value text: the short-date form of [intl] with its year
+// in four digits, so that every value reads back as the same day (a two-digit year loses
+// its century: 1 January of year 1 would read back as 2001).
+void prmdatpic(char* out, uint16_t size);
 // A "GD" date text to the SQL timestamp form and back (new heap texts, or null).
 char* cvtdatsql(appctx* app, const char* txt);
 char* cvtsqldat(appctx* app, const char* txt);

@@ -303,7 +303,14 @@ int prmval(engctx* ctx, VBL* vbl) {
   if (vbl->vblvallst) vbl->vblvallst->vblvalprvlst = v;
   vbl->vblvallst = v;
   datobj* d = vbl->dat;
-  if (!ctv(ctx, d && d->fml ? d->fml : "", d && d->pic[0] ? d->pic : nullptr, v)) return 0;
+  // A date's value text is kept in the four-digit-year form, whatever its display picture.
+  char dat[100];
+  const char* pic = d && d->pic[0] ? d->pic : nullptr;
+  if (v->itm.dattyp == DT_DAT) {
+    prmdatpic(dat, sizeof dat);
+    pic = dat;
+  }
+  if (!ctv(ctx, d && d->fml ? d->fml : "", pic, v)) return 0;
   v->flg |= VLF_DON;
   if (trcflg & TRC_P) {
     wrtlogf(ctx->app, "prm vbl=%x:%x: ", ptrseg(vbl), ptroff(vbl));

@@ -6,6 +6,7 @@
 #include "base/winprt.h"
 #include "core/appctx.h"
 #include "core/rptses.h"
+#include "document/qlwsct.h"
 #include "document/qlwtxt.h"
 #include "output/bckcmp.h"
 #include "output/bckout.h"
@@ -26,20 +27,32 @@ int bckcls(char** filspc, int failed, bckrpt* rpt) {
     ses->rptflg2 &= ~RSF2_PRVCPY;
     ses->rptflg &= ~RSF_RUN;
   }
-  if (rpt->flg & BRF_SUB) return 1;
+  if (rpt->flg & BRF_SUB) {
+    // A subreport's own page footer ends its part of the page; the page goes on.
+    if (!failed && !(run->sts & RST_CAN) && rpt->pfthgt && !(rpt->flg & BRF_NOPAG)) {
+      int32_t y = rpt->y;
+      int pf = 0;
+      if (!prcpagsct(rpt, SCT_PFT, nullptr, &pf)) return 0;
+      rpt->y = y;
+    }
+    bckrpt* mai = run->rpthed;
+    if (mai && mai->ses->pgcolcnt <= 1 && ses->pgcolcnt > 1) run->curcol = 1;
+    return 1;
+  }
   bool prv = run->flg & RUN_PRV;
   if (prv && !x) clstxt(app);
   bool can = run->sts & RST_CAN;
   // Composition stops past the last page of a printer or export range: the run has done
-  // what was asked of it.
-  if (failed && !can && run->lstpag && run->pagcnt > run->lstpag) failed = 0;
+  // what was asked of it, and the page it began beyond the range is not finished.
+  bool past = failed && !can && run->lstpag && run->pagcnt > run->lstpag;
+  if (past) failed = 0;
   // A batch run in which memory ran out (the box said so) may lack what it could not make:
   // it fails, and its output is dropped with it.
   if (app->nomemcnt && (app->cmdflg & (CMF_PRINT | CMF_RTF | CMF_TEXT))) failed = 1;
   // 0 is returned only when the close itself fails: the last page, the print job's end or
   // the export's taking its place.
   int closed = 1;
-  if (!failed && !can) {
+  if (!failed && !can && !past) {
     int ftr = (run->sts & RST_SCT) && !(rpt->flg & BRF_RPLPF);
     if (!endpag(rpt, 1, ftr)) failed = 1, closed = 0;
   }

@@ -47,6 +47,22 @@ docobj* fndkepchn(bckrpt* rpt, docobj* cpy);
 // Moves an object into snaking column col (from 1) with its top at top.
 void possnkcol(bckrpt* rpt, docobj* obj, uint16_t col, int32_t top);
 
+// ---- subreport outputs (bcksub) ----
+
+// Sets up the subreports of a copy being placed: cuts the copy before its first subreport
+// paragraph (with its table row's other subreport cells), pushes an output record per
+// subreport with its parameters bound, and gives the rest of the section as a continuation;
+// null when the copy holds no subreport paragraph or on failure (*ok 0). *rowsty: the
+// subreports' table row stays in the copy, after cells of text; *newpag: they start on a
+// new page.
+docobj* begsubrpt(bckrpt* rpt, docobj* cpy, int* ok, int* rowsty, int* newpag);
+// The height of the table row that ends the copy's text (the row holding subreports).
+int32_t getsubgap(docobj* cpy, rptses* ses);
+// Starts the outputs begsubrpt pushed, where the placed copy ended (gap above it: the row
+// that stays), keeps the continuation as the output's pending object and sets *pagful, so
+// that the engine pauses for the run driver to run them. 1/0.
+int strsubrpt(bckrpt* rpt, docobj* cnt, int newpag, int32_t gap, int* pagful);
+
 // ---- page copies (bckcpy) ----
 
 // The copy to place for an instance, or null (*sts 1: nothing to place; 0: failure). For a
@@ -68,6 +84,8 @@ int chkpghblk(const pgh* p);
 int32_t lblcolx(rptses* ses, docobj* sct, uint16_t col);
 // Puts an instance into column col of an open label row. 1/0.
 int putlblcol(rptses* ses, docobj* row, docobj* sct, uint16_t col);
+// A new empty paragraph with the attributes of p (not linked); null when memory runs out.
+pgh* newpgh(appctx* app, const pgh* p);
 // Fills the row's text with empty cells up to column n - 1. 1/0.
 int filcelrow(appctx* app, docobj* row, uint16_t n);
 // Appends a copy (and any objects chained after it) to the composed page.

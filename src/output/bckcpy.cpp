@@ -55,31 +55,6 @@ int emppgh(appctx* app, pgh* p) {
   return 1;
 }
 
-// A new empty paragraph with the attributes of p (not linked).
-pgh* newpgh(appctx* app, const pgh* p) {
-  auto* n = crestrsiz<pgh>(app, STR_PGH);
-  if (!n) return nullptr;
-  n->aln = p->aln;
-  n->coldefidx = p->coldefidx;
-  n->colidx = p->colidx;
-  n->linspc = p->linspc;
-  n->flg = p->flg;
-  n->brdflg = p->brdflg;
-  n->brdwid = p->brdwid;
-  n->brdspc = p->brdspc;
-  auto* b = crestrsiz<txtblk>(app, STR_TXTBLK);
-  if (!b) {
-    frepghlst(app, n);
-    return nullptr;
-  }
-  b->par = n;
-  b->fntidx = p->fstblk ? p->fstblk->fntidx : 0;
-  b->clr = p->fstblk ? p->fstblk->clr : 0;
-  b->lin = -1;
-  n->fstblk = b;
-  return n;
-}
-
 // Unlinks a paragraph from the list starting at *fst and frees it.
 void delpghlst(appctx* app, pgh** fst, pgh* p) {
   pgh* prv = prvpgh(p);
@@ -119,6 +94,30 @@ pgh* outpghs(rptses* ses, pgh* fst, int fstcol) {
 }
 
 }  // namespace
+
+pgh* newpgh(appctx* app, const pgh* p) {
+  auto* n = crestrsiz<pgh>(app, STR_PGH);
+  if (!n) return nullptr;
+  n->aln = p->aln;
+  n->coldefidx = p->coldefidx;
+  n->colidx = p->colidx;
+  n->linspc = p->linspc;
+  n->flg = p->flg;
+  n->brdflg = p->brdflg;
+  n->brdwid = p->brdwid;
+  n->brdspc = p->brdspc;
+  auto* b = crestrsiz<txtblk>(app, STR_TXTBLK);
+  if (!b) {
+    frepghlst(app, n);
+    return nullptr;
+  }
+  b->par = n;
+  b->fntidx = p->fstblk ? p->fstblk->fntidx : 0;
+  b->clr = p->fstblk ? p->fstblk->clr : 0;
+  b->lin = -1;
+  n->fstblk = b;
+  return n;
+}
 
 void* cpyobjdat(appctx* app, uint16_t knd, size_t siz, const void* dat) {
   void* d = dat ? alcobjdat(app, knd, uint16_t(siz)) : nullptr;

@@ -568,13 +568,40 @@ int begnewpag(bckrpt* rpt, docobj* pnd) {
   appctx* app = appof(rpt);
   sctist* ist = pnd && pnd->dat ? sctrec(pnd)->plcist : nullptr;
   if (!ist) ist = rpt->lstist;
+  // A subreport without a page header of its own goes on under the main report's.
+  bckrpt* hdr = rpt;
+  bckrpt* mai = run->rpthed;
+  if ((rpt->flg & BRF_SUB) && mai && mai != rpt) {
+    rptses* was = app->wnd.actses;
+    app->wnd.actses = rpt->ses;
+    bool own = !(rpt->flg & BRF_NOPAG) && fndsct(app, SCT_PHD, 0);
+    app->wnd.actses = was;
+    if (own) {
+      mai->flg &= ~BRF_PHDPND;
+    } else {
+      rpt->flg &= ~BRF_PHDPND;
+      hdr = mai;
+      docobj* l = fndlstobj(mai);
+      ist = l ? sctrec(l)->plcist : mai->lstist;
+    }
+  }
   rptses* was = app->wnd.actses;
-  app->wnd.actses = rpt->ses;
-  int ok = outpaghdr(rpt, ist);
+  app->wnd.actses = hdr->ses;
+  int ok = outpaghdr(hdr, ist);
   app->wnd.actses = was;
   if (!ok) return 0;
+  if (hdr != rpt) {
+    mai->flg &= ~BRF_FRESH;
+    rpt->flg |= BRF_FRESH;
+  }
+  // Every output of the stack goes on below the new page's header; what they reached on the
+  // page before is past.
+  for (typrec* r = run->stkhed; r; r = r->nxt) {
+    auto* o = static_cast<bckrpt*>(r);
+    o->y = hdr->y;
+    o->lowy = hdr->y;
+  }
   if (pnd && objsub(pnd) != SCT_RHD && !outrptsct(rpt, pnd)) return 0;
-  (void)run;
   shwpagsts(rpt, 0);
   return 1;
 }
@@ -589,6 +616,9 @@ int outpaghdr(bckrpt* rpt, sctist* ist) {
     docobj* phd = fndsct(app, SCT_PHD, 0);
     app->wnd.actses = was;
     if (phd && !(rpt->run->sts & RST_NOPHD) && !prcpagsct(rpt, SCT_PHD, ist, &pf)) return 0;
+    // A subreport that began the page with its own header began it for the main report too.
+    bckrpt* mai = rpt->run->rpthed;
+    if ((rpt->flg & BRF_SUB) && phd && mai && mai != rpt) mai->flg &= ~BRF_PHDPND;
   }
   rpt->flg &= ~BRF_PHDPND;
   rpt->flg |= BRF_FRESH;
@@ -646,19 +676,80 @@ int plcsctist(bckrpt* rpt, docobj* sct, sctist* ist, int* pagful) {
     cpy->rct.lft = rpt->x;
     cpy->rct.rgt = rpt->x + w;
   }
+  // A copy with subreports is cut before them; the rest of the section waits for them.
+  docobj* cnt = nullptr;
+  int rowsty = 0, newpag = 0;
+  if ((sctrec(cpy)->flg2 & SCF2_SUBRPT) && !pagsct(k) && !onpag(run, cpy)) {
+    int ok = 1;
+    cnt = begsubrpt(rpt, cpy, &ok, &rowsty, &newpag);
+    if (!ok) {
+      freobjtre(app, cpy, 0);
+      return 0;
+    }
+  }
   if (!(rpt->flg & BRF_SUB) && ist) rpt->lstist = ist;
-  possctcpy(rpt, cpy, &sts);
-  if (!sts) {
-    if (!onpag(run, cpy)) freobjtre(app, cpy, 0);
+  int32_t gap = 0;
+  if (cnt && chksctemp(app, cpy, 1)) {
+    freobjtre(app, cpy, 0);
+  } else {
+    possctcpy(rpt, cpy, &sts);
+    if (!sts) {
+      if (!onpag(run, cpy)) freobjtre(app, cpy, 0);
+      if (cnt) freobjtre(app, cnt, 0);
+      return 0;
+    }
+    if (rowsty) gap = getsubgap(cpy, ses);
+    docobj* left = cpy;
+    while (sts == 1 && left && !*pagful) left = putscton_pag(rpt, left, ist, lblcol, &sts, pagful);
+    if (*pagful) {
+      rpt->pndobj = left;
+      // The last subreport of a row that reached the page's foot ends the page for all of
+      // them; the others wait for it there.
+      if ((rpt->flg & BRF_LSTSUB) &&
+          (!endpag(rpt, 0, !(rpt->flg & BRF_RPLPF)) || (run->sts & RST_CAN) || !begnewpag(rpt, left)))
+        sts = 0;
+    } else if (left && !onpag(run, left)) {
+      freobjtre(app, left, 0);
+    }
+  }
+  if (!cnt) return sts;
+  if (sts == 1 && run->stktal == rpt && !*pagful) {
+    // No subreport to run (none of them is open): their places stay empty.
+    rmvsubpgh(app, cnt, ses);
+    sts = plchldsct(rpt, cnt, pagful);
+    freobjtre(app, cnt, 0);
+    return sts;
+  }
+  if (sts != 1 || !strsubrpt(rpt, cnt, newpag, gap, pagful)) {
+    if (rpt->pndobj == cnt) rpt->pndobj = nullptr;
+    freobjtre(app, cnt, 0);
     return 0;
   }
-  docobj* left = cpy;
-  while (sts == 1 && left && !*pagful) left = putscton_pag(rpt, left, ist, lblcol, &sts, pagful);
-  if (*pagful)
-    rpt->pndobj = left;
-  else if (left && !onpag(run, left))
-    freobjtre(app, left, 0);
-  return sts;
+  return 1;
+}
+
+int plchldsct(bckrpt* rpt, docobj* held, int* pagful) {
+  bckrun* run = rpt->run;
+  appctx* app = appof(rpt);
+  sctatr* sa = sctrec(held);
+  sctist* ist = sa->plcist;
+  // A page its subreports began without a word of this report's begins with its header.
+  if (rpt->flg & BRF_PHDPND) {
+    if (rpt->flg & BRF_NOPAG)
+      rpt->flg &= ~BRF_PHDPND;
+    else if (!outpaghdr(rpt, ist))
+      return 0;
+  }
+  if (!plcsctist(rpt, held, ist, pagful)) return 0;
+  if (!*pagful && (sa->flg & SCF_BFRFSTPHD) && rpt->phdbot) {
+    rptses* was = app->wnd.actses;
+    app->wnd.actses = rpt->ses;
+    int ok = prcpagsct(rpt, SCT_PHD, ist, pagful);
+    app->wnd.actses = was;
+    if (!ok) return 0;
+  }
+  if (!*pagful && (sa->flg & (SCF_RPLFSTPHD | SCF_BFRFSTPHD))) run->sts &= ~RST_NOPHD;
+  return 1;
 }
 
 int bckoutsct(docobj* sct, sctist* ist, bckrpt* rpt, int* stop) {

@@ -139,6 +139,13 @@ int bckoutsct(docobj* sct, sctist* ist, bckrpt* rpt, int* stop);
 // close itself fails (the last page, the end of the print job, the export's taking its
 // place): the run has failed then.
 int bckcls(char** filspc, int failed, bckrpt* rpt);
+// The section held by an output whose placement subreports interrupted (the output's
+// pending object), placed again once they are done; only the run driver calls these. The
+// subreport paragraphs at the front of its text go first (the report's changed flag stays
+// as it was); then it is placed at its instance, with the page header it asks to follow it.
+// *pagful: further subreports in the rest of it must run first. 1/0.
+void rmvsubpgh(appctx* app, docobj* held, rptses* ses);
+int plchldsct(bckrpt* rpt, docobj* held, int* pagful);
 // Enters (leave 0) or leaves (leave 1) the busy state of a run.
 void setrunbsy(appctx* app, int leave, int preview);
 // Frees the composed page of a run (run start, the report and preview windows, the run's

@@ -32,6 +32,7 @@
 #include "shell/windlgut.h"
 #include "shell/winfil.h"
 #include "shell/winmdi.h"
+#include "win16/dc.h"
 #include "win16/dialog.h"
 #include "win16/message.h"
 #include "win16/msgbox.h"
@@ -253,8 +254,12 @@ int pstrunmsg(bckrpt* rpt, int32_t y, int sub) {
   return 1;
 }
 
-int runrpt(appctx* app, uint16_t runflg, uint16_t expfmt, const char* filnam, uint32_t fstpag, uint32_t lstpag,
-           win::HDC prtdc, int silent) {
+namespace {
+
+// The start of runrpt; the printing context is taken (set to null) once the run's print job
+// holds it.
+int strrun(appctx* app, uint16_t runflg, uint16_t expfmt, const char* filnam, uint32_t fstpag, uint32_t lstpag,
+           win::HDC& prtdc, int silent) {
   if (app->wnd.appflg & APF_RUN) {
     dspmsg(app, MSG_EXCL, nullptr, S_RUNBSY);
     return 0;
@@ -319,6 +324,7 @@ int runrpt(appctx* app, uint16_t runflg, uint16_t expfmt, const char* filnam, ui
   if (runflg & RUN_PRT) {
     ses->vwflg[0] &= VWF_VARNAM;
     run->prtdc = begprtjob(app, prtdc);
+    prtdc = nullptr;
   }
   run->lblcol = 0;
   run->curcol = 1;
@@ -369,11 +375,19 @@ int runrpt(appctx* app, uint16_t runflg, uint16_t expfmt, const char* filnam, ui
       run->prvses = prv;
       prv->run = run;
       scrprvtop(run, 0);
+      // The tool bar's Close button reads Cancel while the preview runs, in a preview
+      // window made before as in a new one.
+      if (app->wnd.tolbar) win::InvalidateRect(app->wnd.tolbar, nullptr, win::TRUE);
     }
     app->wnd.actses = ses;
   }
   if (preview && !run->prvwnd) {
-    // No preview window: the start fails; the run record stays with the session.
+    // No preview window: the start fails; the run record stays with the session, its print
+    // job (printing while previewing) is dropped.
+    if (run->prtdc) {
+      endprtjob(app, 1);
+      run->prtdc = nullptr;
+    }
     run->rpthed = run->rpttal = nullptr;
     frerec(app, rpt);
     ses->rptflg &= ~RSF_RUN;
@@ -389,4 +403,14 @@ int runrpt(appctx* app, uint16_t runflg, uint16_t expfmt, const char* filnam, ui
   app->wnd.actses = ses;
   setststxt(app, lodresstr(app, S_RETDAT), 1);
   return pstrunmsg(rpt, ses->topmrg, 0);
+}
+
+}  // namespace
+
+int runrpt(appctx* app, uint16_t runflg, uint16_t expfmt, const char* filnam, uint32_t fstpag, uint32_t lstpag,
+           win::HDC prtdc, int silent) {
+  int ok = strrun(app, runflg, expfmt, filnam, fstpag, lstpag, prtdc, silent);
+  // A run that did not start, or needed no printer, leaves the context to no one.
+  if (prtdc) win::DeleteDC(prtdc);
+  return ok;
 }

@@ -19,7 +19,9 @@ struct rptses;
 // Starts a run of the active report: runflg (RUN_*), the export format and file name, the
 // page range of printer and export output (0: no limit), the printing context and whether
 // the run is silent (no ReportStart macro, no query preparation, no completion event).
-// 1 when the run was started (and, for a synchronous start, done); 0 when refused or failed.
+// The printing context is the run's from the call: its print job ends it, and a run that is
+// refused deletes it. 1 when the run was started (and, for a synchronous start, done); 0 when
+// refused or failed.
 int runrpt(appctx* app, uint16_t runflg, uint16_t expfmt, const char* filnam, uint32_t fstpag, uint32_t lstpag,
            win::HDC prtdc, int silent);
 // Prepares the report's query: its SQL text, the binding of the report's fields. 1 = ready.

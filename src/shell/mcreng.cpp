@@ -152,6 +152,9 @@ int runmcr(appctx* app, mcrdef* mcr, const trl::mcrval* args, uint16_t cnt, trl:
   }
   uint16_t was = app->mcrrun;
   app->mcrrun = ins;
+  // The records the macro runs in stay while it runs (nested runs keep the mark).
+  uint16_t mark = ses->rptflg2 & RSF2_MCRRUN;
+  ses->rptflg2 |= RSF2_MCRRUN;
   int r = trl::runtop(ins, 1);
   // The macro's function or procedure runs only when its chunk's top level went through:
   // an error there is the run's error, not lost behind a call that succeeds.
@@ -164,6 +167,7 @@ int runmcr(appctx* app, mcrdef* mcr, const trl::mcrval* args, uint16_t cnt, trl:
     if (slot == &local && trl::mvown(local)) trl::relstr(ins, const_cast<char*>(trl::mvstr(local)));
   }
   app->mcrrun = was;
+  ses->rptflg2 = uint16_t((ses->rptflg2 & ~RSF2_MCRRUN) | mark);
   if (r != trl::TRX_OK && r != trl::TRX_EOF) shwrun(app, mcr, r, ins, errcpy);
   trl::endrun(ins);
   return r;
@@ -182,38 +186,44 @@ int runautmcr(rptses* ses, const char* name) {
   return r == trl::TRX_OK || r == trl::TRX_EOF;
 }
 
-int cvtmcrint(const trl::mcrval& v, int16_t* out) {
-  int32_t x;
+int cvtmcrlng(const trl::mcrval& v, int64_t* out) {
   switch (trl::mvtyp(v)) {
     case trl::MVT_CHAR:
-      x = int8_t(v.b[0]);
-      break;
+      *out = int8_t(v.b[0]);
+      return 1;
     case trl::MVT_SHORT:
-      x = int16_t(v.b[0] | (v.b[1] << 8));
-      break;
+      *out = int16_t(v.b[0] | (v.b[1] << 8));
+      return 1;
     case trl::MVT_UCHAR:
-      x = v.b[0];
-      break;
+      *out = v.b[0];
+      return 1;
     case trl::MVT_USHORT:
-      x = uint16_t(v.b[0] | (v.b[1] << 8));
-      break;
+      *out = uint16_t(v.b[0] | (v.b[1] << 8));
+      return 1;
     case trl::MVT_LONG:
+      *out = trl::mvlng(v);
+      return 1;
     case trl::MVT_ULONG:
-      x = trl::mvlng(v);
-      break;
+      *out = uint32_t(trl::mvlng(v));
+      return 1;
     case trl::MVT_FLOAT:
     case trl::MVT_DOUBLE: {
       double d = trl::mvtyp(v) == trl::MVT_FLOAT ? double(trl::mvflt(v)) : trl::mvdbl(v);
-      // Beyond a long (or no number at all) there are no low 16 bits to keep: such a value
+      // Beyond a long (or no number at all) there is no whole number to keep: such a value
       // is refused rather than turned into an arbitrary one.
       if (!(d > -2147483649.0 && d < 2147483648.0)) return 0;
-      x = int32_t(d);
-      break;
+      *out = int32_t(d);
+      return 1;
     }
     default:
       return 0;
   }
-  *out = int16_t(uint16_t(uint32_t(x) & 0xFFFF));
+}
+
+int cvtmcrint(const trl::mcrval& v, int16_t* out) {
+  int64_t x = 0;
+  if (!cvtmcrlng(v, &x)) return 0;
+  *out = int16_t(uint16_t(uint64_t(x) & 0xFFFF));
   return 1;
 }
 

@@ -44,6 +44,9 @@ int runautmcr(rptses* ses, const char* name);
 // A number argument to 16 bits: types 1, 2, 4, 5 as they are, 3 and 6 their low 16 bits,
 // 7 and 8 without their fraction and cut to 16 bits; any other type fails (0).
 int cvtmcrint(const trl::mcrval& v, int16_t* out);
+// A number argument whole: types 1-6 as they are (6 unsigned), 7 and 8 without their
+// fraction when within a long; any other type, or a float beyond a long, fails (0).
+int cvtmcrlng(const trl::mcrval& v, int64_t* out);
 // 1 for a text (types 10 and 11).
 int ismcrstr(const trl::mcrval& v);
 // The macro's parameter of that index, or null.

@@ -21,6 +21,7 @@
 #include "base/winutl3.h"
 #include "core/appctx.h"
 #include "core/rptses.h"
+#include "data/rptprm.h"
 #include "engine/engcvt.h"
 #include "engine/engexe.h"
 #include "engine/engutl.h"
@@ -37,13 +38,6 @@ namespace {
 
 constexpr double MCRDAY0 = 2415019;
 constexpr uint16_t HLP_GETPRM = 221;
-
-// The prompt's controls.
-constexpr int EDTVAL = 499, TXTNAM = 487, TXTPIC = 500;
-constexpr int VALMAX = 120;  // characters of a typed value
-
-// The short-date picture of WIN.INI, which date parameters are typed in.
-void shtdatpic(char* buf, int size) { win::GetProfileString("intl", "sShortDate", "m/d/yy", buf, size); }
 
 // A block of n value slots (at least one), zero-filled; null when memory ran out.
 trl::mcrval* alcvals(appctx* app, uint16_t n) {
@@ -265,31 +259,18 @@ win::LRESULT getprmdlg(win::HWND dlg, win::UINT msg, win::WPARAM wp, win::LPARAM
     case win::WM_INITDIALOG: {
       auto* prm = reinterpret_cast<mcrprm*>(lp);
       win::SetWindowLongPtr(dlg, win::DWLP_USER, lp);
-      win::SendDlgItemMessage(dlg, EDTVAL, win::EM_LIMITTEXT, VALMAX, 0);
-      win::SetDlgItemText(dlg, EDTVAL, prm && prm->val ? prm->val : "");
-      if (prm && prm->valtyp == DT_DAT) {
-        char pic[100];
-        shtdatpic(pic, sizeof pic);
-        win::SetDlgItemText(dlg, TXTPIC, pic);
-      }
       char nam[16];
       win::wsprintf(nam, "mp%d:", prm ? int(prm->idx) : 0);
-      win::SetDlgItemText(dlg, TXTNAM, nam);
-      ctrdlgwnd(dlg);
+      iniprmdlg(dlg, nam, prm ? prm->val : nullptr, prm ? prm->valtyp : uint8_t(DT_TXT));
       return win::TRUE;
     }
     case win::WM_COMMAND: {
       auto* prm = reinterpret_cast<mcrprm*>(win::GetWindowLongPtr(dlg, win::DWLP_USER));
       switch (win::LOWORD(static_cast<win::DWORD>(wp))) {
         case win::IDOK: {
-          char txt[VALMAX + 1], pic[100] = "";
-          win::GetDlgItemText(dlg, EDTVAL, txt, sizeof txt);
+          char txt[PRMVALMAX + 1], pic[100];
           uint8_t typ = prm && (prm->valtyp == DT_NUM || prm->valtyp == DT_DAT) ? prm->valtyp : uint8_t(DT_TXT);
-          if (typ == DT_DAT) win::GetDlgItemText(dlg, TXTPIC, pic, sizeof pic);
-          if (!cct(app, typ, txt, pic)) {
-            win::SetFocus(win::GetDlgItem(dlg, EDTVAL));
-            return win::TRUE;
-          }
+          if (!redprmdlg(app, dlg, typ, txt, pic)) return win::TRUE;
           char* copy = dupstr(app, txt);
           if (!copy) {
             win::EndDialog(dlg, win::IDCANCEL);

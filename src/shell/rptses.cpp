@@ -113,4 +113,5 @@ void fresesdat(appctx* app, wndsys* wnd) {
   fresiz(app, ses->prmnam);
   fresiz(app, ses);
   wnd->actses = nullptr;
+  ++wnd->sesfre;
 }

@@ -19,6 +19,7 @@
 #include "core/strids.h"
 #include "core/rptses.h"
 #include "data/frt.h"
+#include "data/rptprm.h"
 #include "data/windb.h"
 #include "data/windlgva.h"
 #include "designer/winrul.h"
@@ -94,30 +95,6 @@ void forhlpmnu(appctx* app, F fn) {
   };
   for (at a : {at{app->wnd.inimnu, 1}, at{app->wnd.dsgmnu, 10}, at{app->wnd.qrydsgmnu, 4}, at{app->wnd.vwmnu, 3}})
     if (win::HMENU s = a.m ? win::GetSubMenu(a.m, a.sub) : nullptr) fn(s);
-}
-
-// The Date form a parameter keeps: the short-date form of [intl] with its year in four
-// digits, so that the value reads back as the same day.
-std::string datfrm() {
-  ov::ovintl v;
-  ov::getintl(&v);
-  std::string out;
-  const char* p = v.sShortDate;
-  while (*p) {
-    if (*p == 'y' || *p == 'Y') {
-      while (*p == 'y' || *p == 'Y') ++p;
-      out += "yyyy";
-    } else if (*p == '\'') {
-      // A quoted text of the Windows form is quoted the picture's way.
-      out += '"';
-      for (++p; *p && *p != '\''; ++p) out += *p;
-      if (*p) ++p;
-      out += '"';
-    } else {
-      out += *p++;
-    }
-  }
-  return out.empty() ? std::string("mm/dd/yyyy") : out;
 }
 
 }  // namespace
@@ -307,15 +284,9 @@ int newrptdde(appctx* app, int16_t clttyp, int16_t sty, int16_t lbl, const char*
     psterrfmt(app, S_DDESTY);
     return 0;
   }
-  win::HWND wnd = crerptwnd(app, nullptr);
-  rptses* ses = wnd ? wndses(wnd) : nullptr;
-  if (!ses) {
-    if (wnd) win::DestroyWindow(wnd);
-    return 0;
-  }
-  app->wnd.actses = ses;
+  rptses* ses = crenewrpt(app);
+  if (!ses) return 0;
   ses->rptflg |= RSF_DDE;
-  ses->rptflg &= ~RSF_NOUPD;
   auto fail = [&] {
     ses->rptflg &= ~RSF_CHANGED;
     if (win::HWND c = mdiact(app))
@@ -324,10 +295,6 @@ int newrptdde(appctx* app, int16_t clttyp, int16_t sty, int16_t lbl, const char*
       win::PostMessage(ses->rptwnd, win::WM_COMMAND, CMD_CLOSE, 0);
     return 0;
   };
-  uint16_t rgt = 0;
-  lodinimrg(app, &ses->lftmrg, &rgt, &ses->topmrg, &ses->btmmrg);
-  ses->rgtmrg = rgt;
-  ses->rgtedg = uint16_t(ses->pagwid - rgt);
   auto* q = crestrtyp<inp>(app, STR_INP);
   if (!q) return fail();
   q->nxt = ses->qryhed;
@@ -442,18 +409,8 @@ int setprmdde(appctx* app, int16_t num, const char* value) {
   }
   datobj* prm = o->dat ? datrec(o) : nullptr;
   if (!prm) return 0;
-  fresiz(app, prm->fml);
-  prm->fml = nullptr;
-  bool isdat = prm->typ == DT_DAT;
-  const char* inpic = isdat ? "YYYY-MM-DD HH:MM:SS.SSSSSS" : "";
-  if (!cct(app, uint8_t(prm->typ), value, inpic)) return 0;
-  if (isdat) {
-    double d = 0;
-    if (cvtstrdat(app, value, inpic, &d)) cvtdatstr(app, d, datfrm().c_str(), &prm->fml);
-  } else {
-    prm->fml = dupstr(app, value);
-  }
-  if (!prm->fml) return 0;
+  const char* inpic = prm->typ == DT_DAT ? "YYYY-MM-DD HH:MM:SS.SSSSSS" : "";
+  if (!cct(app, uint8_t(prm->typ), value, inpic) || !putprmval(app, prm, value, inpic)) return 0;
   prm->stsflg |= DSF_ASK | DSF_SET;
   return 1;
 }

@@ -9,6 +9,12 @@
 #include "base/winstr.h"
 #include "core/appctx.h"
 #include "core/rptses.h"
+#include "data/frt.h"
+#include "data/qrydef.h"
+#include "data/windb.h"
+#include "document/datobj.h"
+#include "document/txtobj.h"
+#include "engine/engllr.h"
 #include "engine/engcvt.h"
 #include "win16/dialog.h"
 #include "win16/cursor.h"
@@ -133,4 +139,29 @@ win::LRESULT prcdlgmsg(appctx* app, win::HWND dlg, win::UINT msg, win::WPARAM wp
     default:
       return 0;
   }
+}
+
+int chkvbluse(appctx* app, const datobj* var) {
+  if (var->usecnt) return 1;
+  rptses* ses = app->wnd.actses;
+  for (docobj* o = ses ? ses->dathed : nullptr; o; o = o->nxt) {
+    const datobj* d = o->dat ? datrec(o) : nullptr;
+    if (!d || d == var) continue;
+    for (const vblref* r = d->reflst; r; r = r->nxt)
+      if (r->vbl == var) return 1;
+  }
+  return 0;
+}
+
+int chkqryvbl(appctx* app, const datobj* var) {
+  rptses* ses = app->wnd.actses;
+  for (inp* q = ses ? ses->qryhed : nullptr; q; q = q->nxt) {
+    if (q->dbstyp == DBS_BKT && q->bktsrc && q->bktsrc->var == var) return 1;
+    if (fndsqlprm(q, var)) return 1;
+    for (typrec* t = q->cndlst.hed; t; t = t->nxt) {
+      const auto* c = static_cast<const qrycnd*>(t);
+      if ((c->flg & 0x0F) == 2 && c->val && cmpstri(c->val, var->nam) == 0) return 1;
+    }
+  }
+  return 0;
 }

@@ -8,6 +8,7 @@
 #include "win16/forward.h"
 
 struct appctx;
+struct datobj;
 
 // The nesting stack: a dialog's opening pushes the busy count (at most ten entries; an
 // eleventh is the internal error "maxdlgnst" and is not written), its end pops it.
@@ -32,3 +33,11 @@ void ctrdlgwnd(win::HWND dlg);
 void setdlgdbl(appctx* app, win::HWND dlg, int item, double val, uint16_t dec, const char* unit);
 // The same with the report unit's name.
 void setdlgmsr(appctx* app, win::HWND dlg, int item, double val, uint16_t dec);
+
+// 1 when the variable is used: its own use count is not 0, or another variable's formula
+// names it.
+int chkvbluse(appctx* app, const datobj* var);
+// 1 when a query of the active report uses the variable: as the bucket-table source of a
+// bucket-table query, named in a hand-written SQL text, or as the value of a parameter
+// condition.
+int chkqryvbl(appctx* app, const datobj* var);

@@ -323,7 +323,7 @@ void addrcnfil(appctx* app, const char* file) {
   while (n < 4 && r[n]) ++n;
   int at = -1;
   for (int i = 0; i < n; ++i)
-    if (cmpstri(r[i], file) == 0) at = i;
+    if (std::strcmp(r[i], file) == 0) at = i;  // two names that differ in case are two files
   if (at == 0) return;
   char* top;
   if (at > 0) {
@@ -337,4 +337,48 @@ void addrcnfil(appctx* app, const char* file) {
   }
   r[0] = top;
   savinifil(app);
+}
+
+const char* savasdlg(rptses* ses, unsigned cmd) {
+  appctx* app = ses->app ? ses->app : getappctx();
+  if (ses->wndknd == SES_MCR) {
+    // Macro files are saved by the macro editor's own writer.
+    dspnotimp(app);
+    return nullptr;
+  }
+  rptses* rpt = ses->rptwnd ? wndses(ses->rptwnd) : nullptr;
+  if (!rpt) rpt = ses;
+  if (cmd == 102 && rpt->rptfil) {
+    savrpt(rpt->rptfil, rpt);
+    return nullptr;
+  }
+  char dir[257] = "";
+  getinistr(app, "ReportDirectory", dir, sizeof dir, "");
+  uint16_t len = 0;
+  char* flt = makfilflt(app, nullptr, S_RPTFLT, &len);
+  uint16_t idx = 1;
+  char ttl[16];
+  const char* got = getsavfil(app, nullptr, "kdf", flt, dir, ttl, sizeof ttl, nullptr, &idx, uint16_t(cmd));
+  fresiz(app, flt);
+  if (!got) return nullptr;
+  char path[sizeof app->cdlfil];
+  cpystrz(path, got, sizeof path);
+  if (app->wnd.appflg & APF_LOCKED) {
+    // The locked copy goes to the chosen file; the report keeps its own name and a later
+    // Save writes the normal form there again.
+    int ok = savrpt(path, rpt);
+    app->wnd.appflg &= ~APF_LOCKED;
+    return ok ? app->cdlfil : nullptr;
+  }
+  // A save that fails leaves the report its old name: nothing of it is in the new file.
+  char* old = rpt->rptfil;
+  rpt->rptfil = dupstr(app, path);
+  if (!savrpt(path, rpt)) {
+    fresiz(app, rpt->rptfil);
+    rpt->rptfil = old;
+    return nullptr;
+  }
+  fresiz(app, old);
+  wrtinidir(app, "ReportDirectory", path);
+  return app->cdlfil;
 }

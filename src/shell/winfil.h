@@ -46,6 +46,13 @@ int savrpt(const char* file, rptses* ses);
 // The writers of a complete report file in their order, for the active session ses (the
 // face table is left to frewrtfnt). 1/0, after the writer's message.
 int wrtrpt(appctx* app, int fd, rptses* ses);
-// Makes the file the most recent one of the recent-file list (names compared ignoring
-// case) and writes the list.
+// Makes the file the most recent one of the recent-file list (names compared exactly: on
+// this system two names that differ in case are two files) and writes the list.
 void addrcnfil(appctx* app, const char* file);
+// Save (102) and Save As (103) of the session's report: Save with a file name writes it
+// there at once (null); otherwise the Save As dialog asks for the file, which becomes the
+// report's file and the "ReportDirectory" setting's folder, unless the dialog's "Lock
+// Report" box was ticked: then the locked form goes to that file and the report keeps its
+// name. The chosen path (in the shared file-name buffer), or null; null too when the save
+// failed, and the report then keeps its old name.
+const char* savasdlg(rptses* ses, unsigned cmd);

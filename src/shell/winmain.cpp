@@ -21,6 +21,7 @@
 #include "base/winstr.h"
 #include "base/winutl3.h"
 #include "core/appctx.h"
+#include "data/qryord.h"
 #include "data/windb.h"
 #include "designer/mapfld.h"
 #include "designer/tolbar.h"
@@ -37,6 +38,7 @@
 #include "shell/rptsesfn.h"
 #include "shell/winfil.h"
 #include "shell/winmdi.h"
+#include "shell/winqry.h"
 #include "win16/accel.h"
 #include "win16/ansi.h"
 #include "win16/dc.h"
@@ -137,6 +139,13 @@ void reghooks() {
   qrysrchook.dbsfil = getdbsfil;
   qrysrchook.bkttbl = [](inp* q) { return getbktsrc(q, 1); };
   badmaphook = badmapdlg;
+  qryrowhook = [](appctx* a, inp* q) {
+    rptses* ses = a->wnd.actses;
+    rptses* own = ses && win::IsWindow(ses->rptwnd) ? wndses(ses->rptwnd) : ses;
+    if (!own || !win::IsWindow(own->qrywnd)) return;
+    lodqryrow(a, q);
+    win::InvalidateRect(own->qrywnd, nullptr, win::TRUE);
+  };
 }
 
 // A signal that asks the program to end: its run is cancelled as the run's Cancel button

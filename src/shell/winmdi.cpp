@@ -21,6 +21,8 @@
 #include "base/winutl3.h"
 #include "core/rptses.h"
 #include "data/windb.h"
+#include "designer/elmclp.h"
+#include "designer/rptdef.h"
 #include "designer/sctbar.h"
 #include "designer/stsbar.h"
 #include "designer/tolbar.h"
@@ -30,13 +32,16 @@
 #include "ovlib/ovdb.h"
 #include "shell/wincmd.h"
 #include "shell/windde.h"
+#include "shell/windrp.h"
 #include "shell/winmdirun.h"
 #include "shell/winntf.h"
+#include "shell/winqry.h"
 #include "win16/clipboard.h"
 #include "win16/accel.h"
 #include "win16/controls.h"
 #include "win16/cursor.h"
 #include "win16/dc.h"
+#include "win16/drop.h"
 #include "win16/font.h"
 #include "win16/gdi.h"
 #include "win16/gmem.h"
@@ -66,9 +71,9 @@ struct clsdef {
 const clsdef classes[] = {
     {"QLWRunFrame", win::CS_HREDRAW | win::CS_VREDRAW, 1, "qlwicon", win::COLOR_APPWORKSPACE, frmwndprc},
     {"QLWReport", win::CS_HREDRAW | win::CS_VREDRAW, 1, "rptico", win::COLOR_WINDOW, rptwndprc},
-    {"QLWReportDef", win::CS_HREDRAW | win::CS_VREDRAW | win::CS_DBLCLKS, 1, nullptr, win::COLOR_WINDOW, nullptr},
+    {"QLWReportDef", win::CS_HREDRAW | win::CS_VREDRAW | win::CS_DBLCLKS, 1, nullptr, win::COLOR_WINDOW, rptdefprc},
     {"QLWViewer", win::CS_HREDRAW | win::CS_VREDRAW, 1, "vw_wnd", win::COLOR_WINDOW, prvwndprc},
-    {"QLWQuery", win::CS_HREDRAW | win::CS_VREDRAW, 1, "qryico", win::COLOR_WINDOW, nullptr},
+    {"QLWQuery", win::CS_HREDRAW | win::CS_VREDRAW, 1, "qryico", win::COLOR_WINDOW, qrywndprc},
     {"QLWMacroEditor", win::CS_HREDRAW | win::CS_VREDRAW, 2, "vw_wnd", win::COLOR_WINDOW, nullptr},
     {"QLWTools", win::CS_HREDRAW | win::CS_VREDRAW | win::CS_BYTEALIGNWINDOW, 1, nullptr, STOCKBK, tolwndprc},
     {"QLWStructure", win::CS_HREDRAW | win::CS_VREDRAW | win::CS_DBLCLKS, 1, nullptr, win::COLOR_WINDOW, sctbarprc},
@@ -108,6 +113,7 @@ void inifrmwnd(appctx* app, win::HWND wnd) {
   if (grey) win::DeleteObject(grey);
   w.brs[3] = win::CreateSolidBrush(win::GetSysColor(win::COLOR_BTNFACE));
   w.brs[4] = win::CreateSolidBrush(win::GetSysColor(win::COLOR_WINDOW));
+  acpdrpfil(app, wnd, 1);
   if (win::SetTimer(wnd, 1, 150, nullptr))
     w.appflg |= APF_TIMER;
   else
@@ -135,6 +141,7 @@ int dstfrmwnd(appctx* app, win::HWND wnd) {
   endddesrv(app);
   savinimax(app, wnd);
   frefrmres(app, win::GetMenu(wnd));
+  freclplst(app);
   dstclsicn(app);
   frepicflt(app);
   return 1;
@@ -402,7 +409,7 @@ int crefrmwnd(appctx* app, wndsys* wnd, int) {
   wnd->clsbtn =
       win::CreateWindow("BUTTON", lodresstr(app, S_CLS), win::WS_CHILD | win::BS_PUSHBUTTON, x, 3, 10 * wnd->chrwid, 22,
                         wnd->tolbar, reinterpret_cast<win::HMENU>(intptr_t(IDC_TOLCLS)), app->hinst, nullptr);
-  wnd->runbtn = win::CreateWindow("BUTTON", lodresstr(app, S_TBLSTY), win::WS_CHILD | win::BS_PUSHBUTTON,
+  wnd->runbtn = win::CreateWindow("BUTTON", lodresstr(app, S_RUN), win::WS_CHILD | win::BS_PUSHBUTTON,
                                   x + 11 * wnd->chrwid, 3, 10 * wnd->chrwid, 22, wnd->tolbar,
                                   reinterpret_cast<win::HMENU>(intptr_t(IDC_TOLRUN)), app->hinst, nullptr);
 
@@ -513,6 +520,9 @@ int prcfrmmsg(appctx* app, win::HWND wnd, win::UINT msg, win::WPARAM wp, win::LP
       return 0;
     case win::WM_MENUSELECT:
       mnusel(app, wp, lp);
+      return 0;
+    case win::WM_DROPFILES:
+      prcdrpfil(app, wnd, wp);
       return 0;
     case WM_RUNRPT:
       runrptdrv(app, reinterpret_cast<bckrpt*>(lp));

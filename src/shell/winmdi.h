@@ -101,6 +101,17 @@ win::HWND mdicre(appctx* app, const char* cls, const char* title, rptses* src, w
 win::HWND creprvwnd(const char* title, rptses* src);
 win::LRESULT rptwndprc(win::HWND wnd, win::UINT msg, win::WPARAM wp, win::LPARAM lp);
 win::LRESULT prvwndprc(win::HWND wnd, win::UINT msg, win::WPARAM wp, win::LPARAM lp);
+// A window of the view menu activated: the frame is asked for "vw_mnu" with its Window
+// pop-up, the accelerator table named is loaded (absent tables leave none), the session is
+// made active and the child kind set.
+void actvwmnu(appctx* app, rptses* ses, const char* acl, uint16_t knd);
+// A new untitled report window whose session is made active, with display updates on and
+// the margins of the settings (the right edge the page width less the right margin); null,
+// with no window left, when it cannot be made.
+rptses* crenewrpt(appctx* app);
+// The preview's scrolling keys (Home, End, Page Up and Down, the arrows) as the scroll
+// messages they stand for, sent to the window; the query window shares them.
+void prvkeyscr(win::HWND wnd, int vk);
 // Whether a changed report is saved before it closes: the runtime never asks (IDYES).
 int askrptsav(appctx* app);
 

@@ -8,16 +8,20 @@
 #include "shell/winmdi.h"
 
 #include "base/windlg.h"
+#include "base/winini.h"
 #include "base/winlog.h"
 #include "base/winmsg.h"
 #include "base/winutl3.h"
 #include "data/frt.h"
 #include "designer/rptdef.h"
 #include "designer/tolbar.h"
+#include "designer/winrul.h"
 #include "document/qlwout.h"
 #include "document/qlwsct.h"
 #include "engine/engutl.h"
+#include "output/bckout.h"
 #include "output/bckrun.h"
+#include "output/drwobj.h"
 #include "output/twpcrd.h"
 #include "output/txtedt.h"
 #include "output/winrun.h"
@@ -83,14 +87,21 @@ int rptcre(appctx* app, win::HWND wnd) {
   app->wnd.actses = ses;
   win::SetWindowLongPtr(wnd, 0, reinterpret_cast<intptr_t>(ses));
   trcses(app, "dCRE: rs=%x:%x\n", ses);
-  if (!inirptses(app, ses) || !cresctcmd(app, 500, 0)) {
+  if (inirptses(app, ses)) {
+    // The layout window: hidden with its report window, the view the tools act in.
+    ses->vwwnd =
+        win::CreateWindow("QLWReportDef", nullptr,
+                          win::WS_CHILD | win::WS_VISIBLE | win::WS_CLIPSIBLINGS | win::WS_VSCROLL | win::WS_HSCROLL, 0,
+                          0, 0, 0, wnd, nullptr, app->hinst, app);
+    app->wnd.actses = ses;
+  }
+  if (!ses->vwwnd || !cresctcmd(app, 500, 0)) {
     win::SetWindowLongPtr(wnd, 0, 0);
     frerptses(app, ses);
     return -1;
   }
-  // The layout window and its selection tool belong to the designer, which the runtime
-  // does not show.
-  app->wnd.actses = ses;
+  psttolcmd(app, 1, 0);  // the selection tool
+  win::SetFocus(ses->vwwnd);
   return 0;
 }
 
@@ -138,7 +149,8 @@ void prvdst(appctx* app, win::HWND wnd) {
     return;
   }
   trcses(app, "vDSTfre, rs=%x:%x\n", ses);
-  if (ses->rptflg & RSF_DDE) pstevttxt(app, "View.Close", 0);
+  // The flag is the report's: a client may have opened it after the preview was made.
+  if ((ses->rptflg | (own ? own->rptflg : 0)) & RSF_DDE) pstevttxt(app, "View.Close", 0);
   bool closing = false;
   if (own) {
     trcses(app, "vDSTdef.vw=0, rs=%x:%x\n", own);
@@ -172,15 +184,16 @@ const prvkey prvkeys[] = {
     {win::VK_LEFT, win::WM_HSCROLL, win::SB_PAGEUP},  {win::VK_RIGHT, win::WM_HSCROLL, win::SB_PAGEDOWN},
 };
 
-// The composed page as the preview shows it: each section copy that meets the update area,
-// shifted by the scroll origin and the page's horizontal slice.
+// The page as the preview shows it: its frame, then each section copy of the composed page
+// that meets the update area, shifted by the scroll origin and the page's horizontal slice.
 void prvpnt(appctx* app, win::HDC dc, rptses* ses, const win::RECT& dev) {
   win::SaveDC(dc);
   setdczom(app, dc);
   win::POINT p[2] = {{dev.left, dev.top}, {dev.right, dev.bottom}};
   cvtdevlog(dc, p, 2);
   win::RECT upd{p[0].x, p[0].y, p[1].x, p[1].y};
-  for (docobj* o = ses->run->paghed; o; o = o->nxt) {
+  drwpagfrm(app, dc, upd);
+  for (docobj* o = ses->run ? ses->run->paghed : nullptr; o; o = o->nxt) {
     int32_t dx = ses->scrorgx + ses->pagoff, dy = ses->scrorgy;
     lngrct org{o->rct.lft - dx, o->rct.top - dy, o->rct.rgt - dx, o->rct.btm - dy};
     win::RECT r = cvtlngrct(org), hit;
@@ -193,12 +206,8 @@ void prvpnt(appctx* app, win::HDC dc, rptses* ses, const win::RECT& dev) {
 void prvact(appctx* app, win::HWND wnd, rptses* ses, bool on) {
   wndsys& w = app->wnd;
   if (on) {
-    win::PostMessage(w.frmwnd, WM_SETMNU, reinterpret_cast<win::WPARAM>(w.vwmnu),
-                     reinterpret_cast<win::LPARAM>(w.vwwinmnu));
-    app->acl = win::LoadAccelerators(app->hinst, "vw_acl");
-    w.actses = ses;
+    actvwmnu(app, ses, "vw_acl", ACT_PRV);
     trcses(app, "vACTt, rs=%x:%x\n", ses);
-    w.actknd = ACT_PRV;
     win::CheckMenuItem(w.vwmnu, 250, ses->vwmod == 1 ? win::MF_CHECKED : win::MF_UNCHECKED);
     win::CheckMenuItem(w.vwmnu, 251, ses->vwmod == 1 ? win::MF_UNCHECKED : win::MF_CHECKED);
   } else {
@@ -255,9 +264,21 @@ win::LRESULT rptwndprc(win::HWND wnd, win::UINT msg, win::WPARAM wp, win::LPARAM
   switch (msg) {
     case win::WM_CREATE:
       return rptcre(app, wnd);
+    case win::WM_SETFOCUS:
+      // The report window passes the keyboard on to its layout window.
+      if (rptses* ses = wndses(wnd)) {
+        trcses(app, "rFOC: rs=%x:%x\n", ses);
+        if (win::IsWindow(ses->vwwnd)) win::SetFocus(ses->vwwnd);
+      }
+      return win::DefWindowProc(wnd, msg, wp, lp);
     case win::WM_CLOSE:
     case win::WM_QUERYENDSESSION: {
       rptses* act = app->wnd.actses;
+      if (rptses* own = wndses(wnd); own && (own->rptflg2 & RSF2_MCRRUN)) {
+        // A macro runs in the report's records: the window goes once it is over.
+        if (msg == win::WM_CLOSE) win::PostMessage(wnd, win::WM_CLOSE, 0, 0);
+        return 0;
+      }
       if (msg == win::WM_CLOSE && (app->wnd.appflg & APF_RUN) && act && (act->rptflg & RSF_RUN)) {
         // The run's data stays until the run has ended; the window closes then.
         if (trcflg & TRC_Y) wrtlog(app, "fCLOabr\n");
@@ -312,18 +333,8 @@ win::LRESULT prvwndprc(win::HWND wnd, win::UINT msg, win::WPARAM wp, win::LPARAM
         // The client size in twips of the normal view, rounded to the grid, sets the
         // scroll ranges.
         app->wnd.actses = ses;
-        uint16_t mod = ses->vwmod;
-        ses->vwmod = 1;
-        win::HDC dc = getdczom(app, wnd);
-        win::POINT p{win::LOWORD(win::DWORD(lp)), win::HIWORD(win::DWORD(lp))};
-        cvtdevlog(dc, &p, 1);
-        win::ReleaseDC(wnd, dc);
-        ses->vwmod = mod;
-        auto x = int16_t(p.x), y = int16_t(p.y);
-        snppnt(app, &x, &y);
-        ses->vwwid = uint16_t(x);
-        ses->vwhgt = uint16_t(y);
-        setscrrng(app, x, y);
+        setvwsiz(app, wnd, lp, 1);
+        if (ses->vwmod != 1) updprvpag(app);  // the page is laid out again for the new scale
         trcses(app, "vSIZ, rs=%x:%x\n", ses);
       }
       break;
@@ -338,7 +349,7 @@ win::LRESULT prvwndprc(win::HWND wnd, win::UINT msg, win::WPARAM wp, win::LPARAM
           win::FillRect(dc, &ps.rcPaint, b);
           win::DeleteObject(b);
         }
-        if (ses->run) prvpnt(app, dc, ses, ps.rcPaint);
+        prvpnt(app, dc, ses, ps.rcPaint);
       }
       win::EndPaint(wnd, &ps);
       setrptsesact(app);
@@ -362,8 +373,7 @@ win::LRESULT prvwndprc(win::HWND wnd, win::UINT msg, win::WPARAM wp, win::LPARAM
         win::PostMessage(app->wnd.frmwnd, win::WM_COMMAND, CMD_NXTPAG, 0);
         return 0;
       }
-      for (const prvkey& k : prvkeys)
-        if (int(wp) == k.vk) win::SendMessage(wnd, k.msg, win::WPARAM(k.code), 0);
+      prvkeyscr(wnd, int(wp));
       break;
     case win::WM_CHAR:
       if (wp == win::VK_ESCAPE && ses) cnlses(ses);
@@ -407,6 +417,13 @@ win::LRESULT prvwndprc(win::HWND wnd, win::UINT msg, win::WPARAM wp, win::LPARAM
     case win::WM_MDIACTIVATE:
       if (ses) prvact(app, wnd, ses, reinterpret_cast<win::HWND>(lp) == wnd);
       break;
+    case WM_TOLSEL:
+    case WM_TOLEND:
+    case WM_TOLACT:
+      // The preview's tools (the view toggle) act on its copy.
+      if (ses) app->wnd.actses = ses;
+      tolhdlmsg(app, wnd, msg, wp, lp);
+      return 0;
     case win::WM_DESTROY:
       prvdst(app, wnd);
       return 0;
@@ -414,6 +431,36 @@ win::LRESULT prvwndprc(win::HWND wnd, win::UINT msg, win::WPARAM wp, win::LPARAM
       break;
   }
   return win::DefMDIChildProc(wnd, msg, wp, lp);
+}
+
+void actvwmnu(appctx* app, rptses* ses, const char* acl, uint16_t knd) {
+  wndsys& w = app->wnd;
+  win::PostMessage(w.frmwnd, WM_SETMNU, reinterpret_cast<win::WPARAM>(w.vwmnu),
+                   reinterpret_cast<win::LPARAM>(w.vwwinmnu));
+  app->acl = win::LoadAccelerators(app->hinst, acl);
+  w.actses = ses;
+  w.actknd = knd;
+}
+
+rptses* crenewrpt(appctx* app) {
+  win::HWND wnd = crerptwnd(app, nullptr);
+  rptses* ses = wnd ? wndses(wnd) : nullptr;
+  if (!ses) {
+    if (wnd) win::DestroyWindow(wnd);
+    return nullptr;
+  }
+  app->wnd.actses = ses;
+  ses->rptflg &= ~RSF_NOUPD;
+  uint16_t rgt = 0;
+  lodinimrg(app, &ses->lftmrg, &rgt, &ses->topmrg, &ses->btmmrg);
+  ses->rgtmrg = rgt;
+  ses->rgtedg = uint16_t(ses->pagwid - rgt);
+  return ses;
+}
+
+void prvkeyscr(win::HWND wnd, int vk) {
+  for (const prvkey& k : prvkeys)
+    if (vk == k.vk) win::SendMessage(wnd, k.msg, win::WPARAM(k.code), 0);
 }
 
 dfrcmd* adddfrcmd(appctx* app, win::HWND wnd, win::UINT msg, win::WPARAM wp, win::LPARAM lp) {
@@ -442,4 +489,5 @@ void rstrptpos(rptses* ses) {
   app->edt.crshgt = 0;  // the cursor is made anew
   updtxtcur(app);
   setcurpgh(app, 1);
+  updrul(app);
 }

@@ -12,10 +12,12 @@
 #include "base/winlog.h"
 #include "base/winmsg.h"
 #include "core/rptses.h"
+#include "document/docobj.h"
 #include "document/qlwsct.h"
 #include "engine/eng.h"
 #include "engine/engutl.h"
 #include "output/bckrun.h"
+#include "output/winrun.h"
 #include "shell/mcreng.h"
 #include "shell/windde.h"
 #include "shell/winmdi.h"
@@ -32,8 +34,10 @@ rptses* mkact(appctx* app, bckrpt* rpt) {
   return ses;
 }
 
-// Takes an output record off the stack and frees it.
+// Takes an output record off the stack and frees it with the section it held.
 void poprpt(appctx* app, bckrun* run, bckrpt* rpt) {
+  if (auto* held = static_cast<docobj*>(rpt->pndobj)) freobjtre(app, held, 0);
+  rpt->pndobj = nullptr;
   lst stk{run->stkhed, run->stktal};
   dellstnod(&stk, rpt);
   run->stkhed = static_cast<bckrpt*>(stk.hed);
@@ -52,6 +56,48 @@ void carry(bckrpt* main, const bckrpt* cur, bckrpt* next) {
     main->y = main->lowy;
     main->lowy = 0;
   }
+}
+
+// The lowest y the output's sections may reach on the page. A subreport with no page footer
+// of its own ends its page with the main report's: it stops above that footer.
+int32_t bdylim(const bckrun* run, const bckrpt* rpt) {
+  const rptses* ses = rpt->ses;
+  int32_t pft = rpt->pfthgt;
+  const bckrpt* mai = run->rpthed;
+  if ((rpt->flg & BRF_SUB) && (!pft || (rpt->flg & BRF_NOPAG)) && mai && mai != rpt) pft = mai->pfthgt;
+  return int32_t(ses->paghgt) - ses->btmmrg - pft;
+}
+
+// A failed run unwinds the whole stack: each paused report runs once more so that it closes.
+void unwind(appctx* app, bckrun* run) {
+  run->sts |= RST_CAN;
+  while (bckrpt* r = run->stktal) {
+    if (engctx* slot = r->ctx) engfilrun(&app->wnd, r->ses->rptqry, &r->ses->runwrk, r, &slot);
+    poprpt(app, run, r);
+  }
+}
+
+// The output the driver goes on with: a report it comes back to first places the section
+// its subreports interrupted; when that section holds further subreports, the first of
+// them, which the placement pushed, runs next. *ok 0 when the placement failed.
+bckrpt* contnxt(appctx* app, bckrun* run, bckrpt* next, int* ok) {
+  auto* held = static_cast<docobj*>(next->pndobj);
+  if (!held) return next;
+  next->pndobj = nullptr;
+  rmvsubpgh(app, held, next->ses);
+  run->btmlim = bdylim(run, next);
+  inisnkcol(next, 0, 0);
+  int pagful = 0;
+  *ok = plchldsct(next, held, &pagful);
+  freobjtre(app, held, 0);
+  if (!*ok || !pagful) return next;
+  auto* sub = static_cast<bckrpt*>(next->nxt);
+  if (!sub) {
+    dspasrt(app, "nxtrpt", 2638, "winmdi");
+    return nullptr;
+  }
+  mkact(app, sub);
+  return sub;
 }
 
 void trcstk(appctx* app, const bckrun* run) {
@@ -108,21 +154,15 @@ int runrptdrv(appctx* app, bckrpt* main) {
           wrtlogf(app, "Running report %x:%x using context %x:%x\n", ptrseg(cur), ptroff(cur), ptrseg(cur->ctx),
                   ptroff(cur->ctx));
         if (cur->flg & BRF_RSTPAG) run->pagnum = 1;
-        run->btmlim = int32_t(ses->paghgt) - ses->btmmrg - cur->pfthgt;
+        run->btmlim = bdylim(run, cur);
         // The engine keeps its current context in the record while it runs; what it leaves in
         // the slot is the context it paused with, null once the report is done.
         engctx* slot = cur->ctx;
         ok = engfilrun(&w, ses->rptqry, &ses->runwrk, cur, &slot);
         cur->ctx = slot;
         if (!ok) {
-          // The whole stack unwinds: every paused report is run once more to close it.
           poprpt(app, run, cur);
-          run->sts |= RST_CAN;
-          while (bckrpt* r = run->stktal) {
-            if (engctx* slot = r->ctx) engfilrun(&w, r->ses->rptqry, &r->ses->runwrk, r, &slot);
-            poprpt(app, run, r);
-          }
-          cur = nullptr;
+          unwind(app, run);
           break;
         }
         bckrpt* next = static_cast<bckrpt*>(cur->nxt ? cur->nxt : cur->prv);
@@ -130,6 +170,8 @@ int runrptdrv(appctx* app, bckrpt* main) {
           // Paused for the reports the page composer pushed behind it.
           if (!next) {
             dspasrt(app, "no prev", 2580, "winmdi");
+            ok = 0;
+            unwind(app, run);
             break;
           }
           mkact(app, next);
@@ -141,10 +183,17 @@ int runrptdrv(appctx* app, bckrpt* main) {
           if (next) {
             mkact(app, next);
             carry(main, cur, next);
+            if (next != main) inisnkcol(next, 1, 0);
           }
           poprpt(app, run, cur);
         }
+        if (next && !(next = contnxt(app, run, next, &ok))) ok = 0;
+        if (!ok) {
+          unwind(app, run);
+          break;
+        }
         cur = next;
+        if (cur) inisnkcol(cur, cur != main, 0);
       }
       failed = !ok || (run->sts & RST_CAN);
     }

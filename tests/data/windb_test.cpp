@@ -271,6 +271,72 @@ TEST_F(WindbLogin, TheDialogShowsTheTypesFieldsWithTheirLabelsAndRememberedValue
   EXPECT_TRUE(t_.boxes().empty());
 }
 
+// Both templates as drawn: the dialog's size, each label, edit and button at its place in
+// dialog units with its style, the password hidden in LOGPWD alone; help 951. Cancel leaves
+// the query unopened.
+TEST_F(WindbLogin, TheTwoTemplatesPlaceTheFieldsAndButtons) {
+  const struct {
+    int id;
+    win::RECT r;  // left, top, right, bottom in dialog units
+    const char* cls;
+    win::DWORD style;  // bits it must have
+  } items[] = {
+      {405, {12, 10, 50, 18}, "Static", 0},
+      {406, {12, 30, 46, 38}, "Static", 0},
+      {407, {12, 50, 50, 58}, "Static", 0},
+      {408, {12, 70, 50, 78}, "Static", 0},
+      {169, {54, 8, 130, 20}, "Edit", win::ES_AUTOHSCROLL},
+      {171, {54, 28, 130, 40}, "Edit", win::ES_AUTOHSCROLL},
+      {170, {54, 48, 130, 60}, "Edit", win::ES_AUTOHSCROLL},
+      {409, {54, 68, 130, 80}, "Edit", win::ES_AUTOHSCROLL},
+      {win::IDOK, {142, 6, 182, 20}, "Button", win::BS_DEFPUSHBUTTON},
+      {win::IDCANCEL, {142, 23, 182, 37}, "Button", win::BS_PUSHBUTTON},
+  };
+  for (uint16_t typ : {uint16_t(8), uint16_t(20)}) {  // Oracle: LOGPWD; Informix: LOG
+    SCOPED_TRACE(typ);
+    int seen = 0;
+    t_.dialogs([&](win::HWND dlg, int) {
+      ++seen;
+      EXPECT_EQ(app->hlpid, 951);
+      auto place = [&](win::RECT du) {
+        win::MapDialogRect(dlg, &du);
+        return du;
+      };
+      win::RECT want = place({0, 0, 187, 91}), got;
+      win::GetClientRect(dlg, &got);
+      EXPECT_EQ(got.right, want.right);
+      EXPECT_EQ(got.bottom, want.bottom);
+      for (const auto& it : items) {
+        win::HWND c = win::GetDlgItem(dlg, it.id);
+        ASSERT_TRUE(c) << it.id;
+        win::RECT wr;
+        win::GetWindowRect(c, &wr);
+        win::POINT tl{wr.left, wr.top};
+        win::ScreenToClient(dlg, &tl);
+        win::RECT at = place(it.r);
+        EXPECT_EQ(tl.x, at.left) << it.id;
+        EXPECT_EQ(tl.y, at.top) << it.id;
+        EXPECT_EQ(wr.right - wr.left, at.right - at.left) << it.id;
+        EXPECT_EQ(wr.bottom - wr.top, at.bottom - at.top) << it.id;
+        char cls[16];
+        win::GetClassName(c, cls, sizeof cls);
+        EXPECT_STREQ(cls, it.cls) << it.id;
+        auto style = win::DWORD(win::GetWindowLong(c, win::GWL_STYLE));
+        if (std::string(it.cls) == "Button")
+          EXPECT_EQ(style & 0xF, it.style) << it.id;
+        else
+          EXPECT_EQ(style & it.style, it.style) << it.id;
+      }
+      auto pwd = win::GetWindowLong(win::GetDlgItem(dlg, 170), win::GWL_STYLE) & win::ES_PASSWORD;
+      EXPECT_EQ(pwd != 0, typ == 8);
+      win::SendDlgItemMessage(dlg, win::IDCANCEL, win::BM_CLICK, 0, 0);
+    });
+    inp* q = addqry(typ, "select 1");
+    EXPECT_EQ(chkqrylgn(q), 0) << "cancelled: the query is not opened";
+    EXPECT_EQ(seen, 1);
+  }
+}
+
 TEST_F(WindbLogin, TheSqliteFileOfTheMakersOwnTypeIsReachedThroughTheLogin) {
   std::string db =
       mkdb("p.db", "CREATE TABLE people(id INTEGER, name TEXT); INSERT INTO people VALUES(1,'Ann'),(2,'Bob');");

@@ -181,6 +181,8 @@ TEST(Tolbar, PushButtonsFollowTheActiveWindowKind) {
     char text[16];
     GetWindowText(app->wnd.clsbtn, text, sizeof text);
     EXPECT_STREQ(text, "Close");
+    GetWindowText(app->wnd.runbtn, text, sizeof text);
+    EXPECT_STREQ(text, "Run");
     app->wnd.actknd = ACT_NONE;
   });
   EXPECT_TRUE(r.ran);

@@ -1,5 +1,6 @@
-// The preview on a desktop: it pages forward, each page drawn on an empty page (page 2 on
-// the screen is page 2 as a whole repaint draws it), and it scrolls to the end of its page
+// The preview on a desktop: it pages forward and back, each page drawn on an empty page
+// (page 2 on the screen is page 2 as a whole repaint draws it, and page 2 reached again
+// from page 3 is page 2 as first shown), and it scrolls to the end of its page
 // by the scroll bar, the wheel and the keys alike, its maximised window showing its scroll
 // bar, what it shows scrolled being what a repaint draws there. No window manager is needed
 // for what the screen shows here.
@@ -100,6 +101,26 @@ TEST(Preview, PagesForwardWithEachPageOnAnEmptyPage) {
       << "page 2 is drawn over page 1 (screenshots/desktop-preview-page2*.png)";
 }
 
+// Back from page 3: First Page (Ctrl+Home) previews the report again from page 1, and Next
+// Page then shows page 2 as it was the first time, over nothing of page 3.
+TEST(Preview, PagesBackFromPageThreeToPageTwoWithoutOverprinting) {
+  NEEDDESK(false);
+  Listing l;
+  ASSERT_TRUE(l.up());
+  QImage page2 = l.key("ctrl+Next", l.page1);
+  QImage page3 = l.key("ctrl+Next", page2);
+  keepshot(page3, "preview-page3");
+  EXPECT_NE(page3, page2);
+  QImage again1 = l.key("ctrl+Home", page3);
+  keepshot(again1, "preview-page1-again");
+  EXPECT_TRUE(l.d.shows(l.page1)) << "First Page shows page 1 as it was (screenshots/desktop-preview-page1-again.png)";
+  QImage again2 = l.key("ctrl+Next", again1);
+  keepshot(again2, "preview-page2-again");
+  EXPECT_TRUE(l.d.shows(page2))
+      << "page 2 reached again is page 2 as first shown (screenshots/desktop-preview-page2*.png)";
+  EXPECT_TRUE(l.repaintshows(again2, "preview-page2-again-repainted")) << "and as a whole repaint draws it";
+}
+
 TEST(Preview, ScrollsToTheEndOfItsPageByItsBarTheWheelAndTheKeys) {
   NEEDDESK(false);
   Listing l;
@@ -110,8 +131,8 @@ TEST(Preview, ScrollsToTheEndOfItsPageByItsBarTheWheelAndTheKeys) {
   std::vector<int> arrows = arrowrows(top, w - 17, w);
   ASSERT_GE(arrows.size(), 2u) << "no scroll bar at the right (screenshots/desktop-preview-top.png)";
   keepshot(top, "preview-top");
-  int down = arrows.back();                // the down arrow's triangle
-  QRect margin(0, down - 40, w - 20, 40);  // above the bottom of the view
+  int down = arrows.back();               // the down arrow's triangle
+  QRect margin(0, down - 40, w / 2, 40);  // above the bottom of the view, left of the page's right edge
   EXPECT_FALSE(blank(top, margin)) << "the page's lines fill the view at the top";
 
   QImage lined = l.key("Down Down Down", top);

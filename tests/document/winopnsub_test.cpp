@@ -18,7 +18,7 @@
 #include "support/runprog.h"
 #include "win16/controls.h"
 #include "win16/dialog.h"
-#include "win16/filedlg.h"
+#include "support/filedlg.h"
 #include "win16/msgbox.h"
 #include "win16/window.h"
 
@@ -144,20 +144,17 @@ TEST(Subreports, BrowseFindsTheMissingOneInTheOpenDialog) {
   std::string moved = (std::filesystem::current_path() / "moved.kdf").string();
   std::string title;
   auto r = kaldotest::runprog({}, [&](appctx* app, HWND) {
-    win::setfiledialoghook([&](const win::OPENFILENAME& o) {
-      title = o.lpstrTitle ? o.lpstrTitle : "";
-      return moved;
-    });
-    setdialoghook([](HWND dlg, int pass) {
-      char cap[32];
-      GetWindowText(dlg, cap, sizeof cap);
-      if (std::string(cap) != "File Not Found" || pass > 0) return;
-      SendDlgItemMessage(dlg, 508, BM_CLICK, 0, 0);
-      SendDlgItemMessage(dlg, IDOK, BM_CLICK, 0, 0);
-    });
+    kaldotest::FileDialogs files(
+        [&](HWND dlg) {
+          title = kaldotest::FileDialogs::caption(dlg);
+          return moved;
+        },
+        [](HWND dlg, int pass) {
+          if (kaldotest::FileDialogs::caption(dlg) != "File Not Found" || pass > 0) return;
+          SendDlgItemMessage(dlg, 508, BM_CLICK, 0, 0);
+          SendDlgItemMessage(dlg, IDOK, BM_CLICK, 0, 0);
+        });
     ASSERT_EQ(opnrptfil(app, "lost.kdf", 0, 0), 1);
-    setdialoghook(nullptr);
-    win::setfiledialoghook(nullptr);
     EXPECT_EQ(subnames(app, app->wnd.actses), "sub: " + moved);
   });
   EXPECT_TRUE(r.ran);

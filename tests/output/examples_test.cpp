@@ -19,6 +19,7 @@
 #include "output/winrun.h"
 #include "rptrun.h"
 #include "support/pdf.h"
+#include "support/pdfref.h"
 #include "support/smpdat.h"
 #include "win16/profile.h"
 
@@ -271,6 +272,13 @@ TEST_F(Printed, TheListingRepeatsItsGroupHeadersWhereAGroupGoesOn) {
       if (s.knd == "GH2") gh2 = s.txt[0];
     }
   }
+}
+
+// A page of the listing with an agent's total and the next agent's header prints as it did
+// when each character was drawn by itself.
+TEST_F(Printed, AListingPageRendersAsItsReference) {
+  print("listing.kdf");
+  EXPECT_PAGE_AS_REFERENCE("listing.pdf", 3, "listing-p3.png", 20000);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <fstream>
 
+#include "base/winprt.h"
 #include "core/appctx.h"
 #include "data/windb.h"
 #include "output/bckfix.h"
@@ -15,6 +16,7 @@
 #include "support/runprog.h"
 #include "engine/engutl.h"
 #include "shell/winmdi.h"
+#include "win16/dc.h"
 #include "win16/message.h"
 #include "win16/window.h"
 
@@ -99,6 +101,36 @@ TEST_F(RunStart, ChecksThatRefuseTheStart) {
     ASSERT_EQ(boxes().size(), 1u) << c.name;
     EXPECT_EQ(boxes()[0].text, c.box);
     refused();
+    while (ses()->qryhed) {
+      inp* q = ses()->qryhed;
+      ses()->qryhed = q->nxt;
+      frestr(app(), q);
+    }
+    ses()->qrytal = ses()->rptqry = nullptr;
+  }
+}
+
+// A print run takes the printing context it is handed: refused, the run deletes it, so the
+// menu's and the automation's print commands, whose dialogs and actions make the context,
+// leak none.
+TEST_F(RunStart, ARefusedPrintRunDeletesItsPrintingContext) {
+  struct {
+    const char* name;
+    std::function<void()> setup;
+  } cases[] = {
+      {"another run", [this] { noneqry(), app()->wnd.appflg |= APF_RUN; }},
+      {"no query", [] {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.setup();
+    win::HDC dc = creprtdc(app());
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(runrpt(app(), RUN_PRT, EXP_RTF, nullptr, 0, 0, dc, 0), 0);
+    EXPECT_EQ(ses()->run, nullptr);
+    EXPECT_FALSE(win::DeleteDC(dc)) << "the context is still live";
+    EXPECT_EQ(app()->job.dc, nullptr);
+    app()->wnd.appflg &= ~APF_RUN;
     while (ses()->qryhed) {
       inp* q = ses()->qryhed;
       ses()->qryhed = q->nxt;

@@ -21,26 +21,10 @@ namespace {
 
 using namespace ov;
 
-void writefile(const std::string& path, const std::string& text) {
-  if (std::filesystem::path(path).has_parent_path())
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  std::ofstream(path, std::ios::binary) << text;
-}
-
+using ovtest::makedbf;
 using ovtest::rows;
 using ovtest::text;
-
-// A dBASE file made from a query on a scratch SQLite database, by the project's tool.
-void makedbf(const std::string& out, const std::string& setup, const std::string& query) {
-  std::filesystem::create_directories(std::filesystem::path(out).parent_path());
-  std::filesystem::remove("scratch.db");
-  sqlite3* db;
-  ASSERT_EQ(sqlite3_open("scratch.db", &db), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(db, setup.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-  sqlite3_close(db);
-  std::string cmd = KALDO_BINARY_DIR "/tools/sqlite2dbf/sqlite2dbf scratch.db '" + out + "' \"" + query + "\"";
-  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-}
+using ovtest::writefile;
 
 TEST(DataFiles, TextFilesReadWithTheirOptions) {
   writefile("DATA/CUST.CSV",
@@ -193,26 +177,34 @@ TEST(DataFiles, DbaseFilesWithLogicalsMemosAndDates) {
 }
 
 TEST(DataFiles, IndexFilesOrderTheirTable) {
-  makedbf("DATA/T.DBF",
-          "CREATE TABLE t (name VARCHAR(10), city VARCHAR(10));"
-          "INSERT INTO t VALUES ('b', 'Salem'); INSERT INTO t VALUES ('c', 'Clinton'); INSERT INTO t VALUES ('a', "
-          "'Madison');",
-          "select * from t");
-  HDBC h = dbcon("DRV=OVDBF");
-  ASSERT_NE(h, 0);
-  EXPECT_EQ(rows(h, "create index C:\\DATA\\BYNAME.NDX on C:\\DATA\\T.DBF(NAME)"), "");
-  EXPECT_TRUE(std::filesystem::exists("DATA/BYNAME.NDX"));
-  EXPECT_EQ(rows(h, "create index /CITY on C:\\DATA\\T.DBF(CITY)"), "");
-  EXPECT_TRUE(std::filesystem::exists("DATA/T.mdx"));
-  EXPECT_EQ(rows(h, "select NAME from C:\\DATA\\T.DBF(C:\\DATA\\BYNAME.NDX)"), "a / b / c");
-  EXPECT_EQ(rows(h, "select NAME from C:\\DATA\\T.DBF(C:\\DATA\\BYNAME.NDX,C:\\DATA\\T.mdx/CITY )"), "c / a / b");
-  EXPECT_EQ(rows(h, "select NAME from C:\\DATA\\T.DBF(C:\\DATA\\T.mdx/USE ) order by NAME desc"), "c / b / a");
-  // A statement's own order wins; index files that are missing or not ours fail.
-  EXPECT_EQ(rows(h, "select NAME from C:\\DATA\\T.DBF(C:\\DATA\\BYNAME.NDX) order by CITY"), "c / a / b");
-  EXPECT_EQ(rows(h, "select NAME from C:\\DATA\\T.DBF(C:\\IDX\\NONE.NDX)"),
-            "<failed: The index file C:\\IDX\\NONE.NDX cannot be read: it is missing or is not an index made here.>");
-  EXPECT_EQ(rows(h, "create index C:\\DATA\\BAD.NDX on C:\\DATA\\T.DBF(NOSUCH)"), "<failed: no such column: NOSUCH>");
-  dbdis(h);
+  // A table loaded privately (its file just written) and one kept in the cache of data
+  // files (written long ago).
+  for (bool kept : {false, true}) {
+    makedbf("DATA/T.DBF",
+            "CREATE TABLE t (name VARCHAR(10), city VARCHAR(10));"
+            "INSERT INTO t VALUES ('b', 'Salem'); INSERT INTO t VALUES ('c', 'Clinton'); INSERT INTO t VALUES ('a', "
+            "'Madison');",
+            "select * from t");
+    if (kept) {
+      struct timespec t[2] = {{1700000000, 0}, {1700000000, 0}};
+      ASSERT_EQ(utimensat(AT_FDCWD, "DATA/T.DBF", t, 0), 0);
+    }
+    HDBC h = dbcon("DRV=OVDBF");
+    ASSERT_NE(h, 0);
+    EXPECT_EQ(rows(h, "create index C:\\DATA\\BYNAME.NDX on C:\\DATA\\T.DBF(NAME)"), "");
+    EXPECT_TRUE(std::filesystem::exists("DATA/BYNAME.NDX"));
+    EXPECT_EQ(rows(h, "create index /CITY on C:\\DATA\\T.DBF(CITY)"), "");
+    EXPECT_TRUE(std::filesystem::exists("DATA/T.mdx"));
+    EXPECT_EQ(rows(h, "select NAME from C:\\DATA\\T.DBF(C:\\DATA\\BYNAME.NDX)"), "a / b / c");
+    EXPECT_EQ(rows(h, "select NAME from C:\\DATA\\T.DBF(C:\\DATA\\BYNAME.NDX,C:\\DATA\\T.mdx/CITY )"), "c / a / b");
+    EXPECT_EQ(rows(h, "select NAME from C:\\DATA\\T.DBF(C:\\DATA\\T.mdx/USE ) order by NAME desc"), "c / b / a");
+    // A statement's own order wins; index files that are missing or not ours fail.
+    EXPECT_EQ(rows(h, "select NAME from C:\\DATA\\T.DBF(C:\\DATA\\BYNAME.NDX) order by CITY"), "c / a / b");
+    EXPECT_EQ(rows(h, "select NAME from C:\\DATA\\T.DBF(C:\\IDX\\NONE.NDX)"),
+              "<failed: The index file C:\\IDX\\NONE.NDX cannot be read: it is missing or is not an index made here.>");
+    EXPECT_EQ(rows(h, "create index C:\\DATA\\BAD.NDX on C:\\DATA\\T.DBF(NOSUCH)"), "<failed: no such column: NOSUCH>");
+    dbdis(h);
+  }
 }
 
 // Every entry of a folder, sorted.

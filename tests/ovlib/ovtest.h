@@ -1,11 +1,16 @@
 // What the tests of the database library share: for its pictures, a fixture that starts from
 // the United States [intl] values and the calls with their results as plain strings; for its
-// cursors, a text column read whole and every row of a query.
+// cursors, a text column read whole and every row of a query; for its data files, a file
+// written with its folders and a dBASE file made by the project's sqlite2dbf tool.
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "ovlib/ovdb.h"
@@ -74,6 +79,24 @@ inline std::string rows(ov::HDBC h, const std::string& sql) {
   }
   ov::dbcls(c);
   return r;
+}
+
+inline void writefile(const std::string& path, const std::string& text) {
+  if (std::filesystem::path(path).has_parent_path())
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// A dBASE file made from a query on a scratch SQLite database, by the project's tool.
+inline void makedbf(const std::string& out, const std::string& setup, const std::string& query) {
+  std::filesystem::create_directories(std::filesystem::path(out).parent_path());
+  std::filesystem::remove("scratch.db");
+  sqlite3* db;
+  ASSERT_EQ(sqlite3_open("scratch.db", &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, setup.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  sqlite3_close(db);
+  std::string cmd = KALDO_BINARY_DIR "/tools/sqlite2dbf/sqlite2dbf scratch.db '" + out + "' \"" + query + "\"";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
 }
 
 }  // namespace ovtest

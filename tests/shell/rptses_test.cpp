@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/windlg.h"
 #include "base/winutl3.h"
 #include "core/appctx.h"
 #include "document/coldef.h"
@@ -145,6 +146,45 @@ TEST(Rptses, ASessionSetUpAndReleasedLeavesNoActiveSession) {
     fresesdat(app, &app->wnd);
     EXPECT_EQ(app->wnd.actses, nullptr);
     app->wnd.actses = first;
+  });
+  EXPECT_TRUE(r.ran);
+}
+
+namespace {
+
+// A message the pump hands on may close a report: the pump does not make the freed session
+// the active one again.
+LRESULT closer(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_USER) {
+    appctx* app = getappctx();
+    app->wnd.actses = reinterpret_cast<rptses*>(lp);
+    fresesdat(app, &app->wnd);
+    return 0;
+  }
+  return DefWindowProc(w, msg, wp, lp);
+}
+
+}  // namespace
+
+TEST(Rptses, ThePumpNeverBringsBackASessionFreedWhileItRan) {
+  auto r = runprog({}, [](appctx* app, HWND) {
+    rptses* first = app->wnd.actses;
+    WNDCLASS wc{};
+    wc.lpfnWndProc = closer;
+    wc.lpszClassName = "TestCloser";
+    RegisterClass(&wc);
+    HWND w = CreateWindow("TestCloser", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    auto* ses = malobj<rptses>(app);
+    ASSERT_TRUE(ses);
+    app->wnd.actses = ses;
+    PostMessage(w, WM_USER, 0, reinterpret_cast<LPARAM>(ses));
+    pmpmsg(app);
+    EXPECT_EQ(app->wnd.actses, nullptr);
+    // With nothing freed the pump keeps the session it found.
+    app->wnd.actses = first;
+    pmpmsg(app);
+    EXPECT_EQ(app->wnd.actses, first);
+    DestroyWindow(w);
   });
   EXPECT_TRUE(r.ran);
 }

@@ -18,6 +18,9 @@
 #include "base/winlog.h"
 #include "core/appctx.h"
 #include "core/rptses.h"
+#include "output/bckrun.h"
+#include "shell/winmdi.h"
+#include "win16/message.h"
 #include "win16/window.h"
 #include "ddecli.h"
 #include "support/ddesrv.h"
@@ -293,6 +296,78 @@ TEST(DdeServer, AWatchedSectionWaitsForEveryLinkedClientWithinTheBound) {
   EXPECT_EQ(n, 3u);
 }
 
+namespace {
+
+// When the user closes the preview of the client's report: the preview the open made, with
+// no run of the client's; while the first page of the client's preview waits (the run is
+// cancelled first and the window closes once it has ended); after Escape ended that run.
+enum closewhen { OPENED, WAITING, ESCAPED };
+closewhen gwhen = OPENED;
+bool gescaped = false;
+int gclosed = 0;
+
+void closeprv(win::HWND, win::UINT, win::UINT, win::DWORD) {
+  appctx* app = getappctx();
+  rptses* ses = app->wnd.actses;
+  rptses* own = ses ? wndses(ses->rptwnd) : nullptr;
+  bckrun* run = own ? own->run : nullptr;
+  win::HWND prv = own ? own->prvwnd : nullptr;
+  if (gclosed || !win::IsWindow(prv)) return;
+  if (app->wnd.appflg & APF_RUN) {
+    if (!run || !(run->sts & RST_OUT) || app->bsycnt) return;  // no page waits yet
+    if (gwhen == ESCAPED) {
+      win::SendMessage(prv, win::WM_CHAR, win::VK_ESCAPE, 0);
+      gescaped = true;
+      return;
+    }
+    if (gwhen != WAITING) return;
+  } else if (gwhen == WAITING || (gwhen == ESCAPED && !gescaped)) {
+    return;  // the client's preview has not run yet
+  }
+  ++gclosed;
+  win::PostMessage(prv, win::WM_CLOSE, 0, 0);
+}
+
+}  // namespace
+
+// The user closes the preview of a report a client opened: the preview goes and its report
+// with it, and the client hears "View.Close" and then "Report.Close".
+TEST(DdeServer, ClosingThePreviewOfAClientsReportClosesItWithViewCloseThenReportClose) {
+  mksmpdat();
+  std::string rpt = KALDO_SOURCE_DIR "/tests/fixtures/kdf/agents.kdf";
+  for (closewhen when : {OPENED, WAITING, ESCAPED}) {
+    SCOPED_TRACE(when);
+    gwhen = when;
+    gescaped = false;
+    gclosed = 0;
+    auto r = runprog({}, [&](appctx* app, win::HWND) {
+      std::vector<std::string> seen;
+      win::UINT t = win::SetTimer(nullptr, 0, 10, closeprv);
+      talk("System", [&](ddecli& c) {
+        DdeFrame a;
+        ASSERT_TRUE(c.ask(win::DDEOP_ADVSTART, {"KALDOEVENTS"}, &a, 5000));
+        ASSERT_EQ(exec(c, "[FILE.OPEN(" + rpt + ")]", &seen), win::DDEOP_ACK);
+        if (when != OPENED) ASSERT_EQ(exec(c, "[FILE.PREVIEW]", &seen), win::DDEOP_ACK);
+        DdeFrame f;
+        while (c.get(&f, 15000)) {
+          if (f.op != win::DDEOP_ADVISE) continue;
+          seen.push_back(f.str[2].substr(0, f.str[2].find('\0')));
+          c.ack(f);
+          if (seen.back() == "Report.Close") break;
+        }
+      });
+      win::KillTimer(nullptr, t);
+      EXPECT_EQ(gclosed, 1);
+      ASSERT_GE(seen.size(), 3u);
+      EXPECT_EQ(seen.front(), "Report.Opened");
+      EXPECT_EQ(std::vector<std::string>(seen.end() - 2, seen.end()),
+                (std::vector<std::string>{"View.Close", "Report.Close"}));
+      EXPECT_EQ(win::GetWindow(app->wnd.mdiclt, win::GW_CHILD), nullptr) << "no window is left";
+    });
+    EXPECT_TRUE(r.ran);
+  }
+}
+
 }  // namespace kaldotest
 
 // ---- the headless server, driven by kaldodde ----
@@ -386,7 +461,11 @@ TEST(HeadlessServer, TheRoadOfAReportThroughKaldodde) {
         EXPECT_EQ(kaldodde({"request", "ALL/TEXT"}).code, 1);  // and no output run starts
       }
       c.ack(f);
-      if (t.rfind("Report.Complete", 0) == 0) break;
+      if (t.rfind("Report.Complete", 0) == 0) {
+        // A print of a page range has done what was asked when it stops after the range.
+        EXPECT_EQ(t, "Report.Complete");
+        break;
+      }
     }
     EXPECT_TRUE(held);
     ended = true;

@@ -50,6 +50,14 @@ int recbadmap(appctx*) {
   return 101;
 }
 
+// The events posted to the client, in order, recorded on their way to the server.
+std::vector<std::string> events;
+ntfprc servercbk = nullptr;
+int32_t recevents(uint16_t type, intptr_t data, const char* text, uint16_t wait) {
+  if (type == NTF_EVT) events.push_back(text);
+  return servercbk ? servercbk(type, data, text, wait) : 1;
+}
+
 }  // namespace
 
 TEST(Actions, TheClientDatabaseTypesMapByTheirTable) {
@@ -170,11 +178,17 @@ TEST(Actions, TheClientsHelpEntryAndClosingTheReport) {
     EXPECT_EQ(GetMenuItemCount(sub), before);
     ASSERT_EQ(exeddestr(app, "System", ("[FILE.OPEN(" + agents + ")]").c_str()), 0);
     HWND rpt = app->wnd.actses->rptwnd;
+    servercbk = app->ntfcbk;
+    app->ntfcbk = recevents;
+    events.clear();
     EXPECT_EQ(exeddestr(app, "System", "[FILE.CLOSE]"), 0);
     pump();
+    app->ntfcbk = servercbk;
     EXPECT_FALSE(IsWindow(rpt));
     EXPECT_STREQ(app->dde->rpttpc, "");
-    EXPECT_EQ(lstevt(app), "Report.Close");
+    // The report closes, and with it the preview that the open made.
+    EXPECT_EQ(events, (std::vector<std::string>{"Report.Close", "View.Close"}));
+    EXPECT_EQ(lstevt(app), "View.Close");
   });
   EXPECT_TRUE(r.ran);
 }

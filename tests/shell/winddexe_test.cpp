@@ -14,6 +14,7 @@
 #include "document/datobj.h"
 #include "document/docobj.h"
 #include "base/winutl3.h"
+#include "actfix.h"
 #include "support/files.h"
 #include "support/runprog.h"
 #include "shell/winfil.h"
@@ -25,18 +26,8 @@ using kaldotest::runprog;
 
 namespace {
 
-std::string title(HWND w) {
-  char buf[128] = "";
-  GetWindowText(w, buf, sizeof buf);
-  return buf;
-}
-
-// The value text a report parameter was given.
-std::string prmval(appctx* app, const char* name) {
-  docobj* o = fnddatobj(app, name);
-  const datobj* d = o ? datrec(o) : nullptr;
-  return d && d->fml ? d->fml : "(none)";
-}
+using kaldotest::prmval;
+using kaldotest::wndtxt;
 
 struct exe {
   const char* text;
@@ -76,10 +67,11 @@ TEST(ExecuteStrings, ATableOfStringsGivesTheirCommandsArgumentsAndErrors) {
                EXPECT_EQ(rc.top, 20);
              }},
             {"[SET.TITLE]", 1, "Invalid DDE execute string syntax at offset 12", nullptr},
-            {"[SET.TITLE(\"Sales, north\")]", 0, ok.c_str(), [&](appctx*) { EXPECT_EQ(title(frame), "Sales, north"); }},
+            {"[SET.TITLE(\"Sales, north\")]", 0, ok.c_str(),
+             [&](appctx*) { EXPECT_EQ(wndtxt(frame), "Sales, north"); }},
             {"[SET.TITLE('say \"\"hi\"\"')]", 0, ok.c_str(),
-             [&](appctx*) { EXPECT_EQ(title(frame), "say \"\"hi\"\""); }},
-            {"[SET.TITLE(\"a \"\"b\"\" c\")]", 0, ok.c_str(), [&](appctx*) { EXPECT_EQ(title(frame), "a \"b\" c"); }},
+             [&](appctx*) { EXPECT_EQ(wndtxt(frame), "say \"\"hi\"\""); }},
+            {"[SET.TITLE(\"a \"\"b\"\" c\")]", 0, ok.c_str(), [&](appctx*) { EXPECT_EQ(wndtxt(frame), "a \"b\" c"); }},
             {"[SET.TITLE(\"open)]", 1, "Invalid DDE execute string syntax at offset 19", nullptr},
             {"[FROB.NICATE]", 1, "Invalid DDE execute string syntax at offset 2", nullptr},
             {"[FILE.FROB]", 1, "Invalid DDE execute string syntax at offset 7", nullptr},
@@ -139,7 +131,7 @@ TEST(ExecuteStrings, ATableOfStringsGivesTheirCommandsArgumentsAndErrors) {
     EXPECT_EQ(exeddestr(app, "System", "[SET.TITLE(x)]"), 2);
     app->wnd.appflg &= ~APF_RUN;
     EXPECT_EQ(app->lstres, before);
-    EXPECT_NE(title(frame), "x");
+    EXPECT_NE(wndtxt(frame), "x");
   });
   EXPECT_TRUE(r.ran);
   // Every failed string is in the trace log, DATABASE.CONNECT's texts masked.

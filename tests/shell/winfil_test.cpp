@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -16,12 +17,13 @@
 #include "document/winsav.h"
 #include "shell/windde.h"
 #include "support/files.h"
+#include "support/procrun.h"
 #include "support/runprog.h"
 #include "engine/engbkt.h"
 #include "win16/controls.h"
 #include "win16/dialog.h"
 #include "win16/msgbox.h"
-#include "win16/filedlg.h"
+#include "support/filedlg.h"
 #include "win16/window.h"
 #include "win16/gmem.h"
 
@@ -153,14 +155,69 @@ TEST_F(SavTest, AFailedWriteLeavesTheOldFileAsItWas) {
   EXPECT_EQ(boxes()[0].text, "Unable to open file " + nowhere + ".");
 }
 
+// A disk that fills while the report is written: a tmpfs of 16 KB over the test's folder, in
+// a mount namespace of the test's own (the test program runs this test again under
+// `unshare --mount`, so the mount is gone with it). The old report stays whole, the save
+// fails and the report is still marked changed; a Save As fails the same way and leaves
+// the report its name.
+TEST_F(SavTest, AFullDiskLeavesTheOldFileWhole) {
+  const std::string name = "SavTest.AFullDiskLeavesTheOldFileWhole";
+  if (!std::getenv("KALDO_FULLDISK")) {
+    std::string self = fs::read_symlink("/proc/self/exe").string();
+    proc p = startproc("/usr/bin/unshare", {"--mount", "--propagation", "private", self, "--gtest_filter=" + name},
+                       {"KALDO_FULLDISK=1"}, "fulldisk");
+    int code = waitproc(p, 60);
+    std::string out = slurp(p.out), err = slurp(p.err);
+    if (size_t at = err.find("full disk: "); at != std::string::npos)
+      GTEST_SKIP() << err.substr(at, err.find('\n', at) - at);
+    if (out.find("[ RUN      ] " + name) == std::string::npos)
+      GTEST_SKIP() << "no mount namespace of the test's own: " << err;
+    EXPECT_EQ(code, 0) << out << err;
+    EXPECT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out << err;
+    return;
+  }
+  if (::mount("tmpfs", dir_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=16k") != 0) {
+    std::fprintf(stderr, "full disk: cannot mount a tmpfs: %s\n", std::strerror(errno));
+    GTEST_SKIP();
+  }
+  std::string file = (dir_ / "sales.kdf").string();
+  std::ofstream(file) << "the only copy";
+  // A report larger than the disk.
+  docobj* b = ses()->docroot->chd;  // the body
+  std::string line(200, 'x');
+  for (int i = 0; i < 200; ++i) addpgh(b, {line.c_str()})->fstblk->fntidx = 1;
+  ses()->rptflg |= RSF_CHANGED;
+  EXPECT_EQ(savrpt(file.c_str(), ses()), 0);
+  EXPECT_EQ(slurp(file), "the only copy");
+  EXPECT_EQ(names(), (std::vector<std::string>{"sales.kdf"}));
+  EXPECT_TRUE(ses()->rptflg & RSF_CHANGED);
+  ASSERT_FALSE(boxes().empty());
+  EXPECT_EQ(boxes().back().text, "An error occurred writing output to a file.");
+  EXPECT_TRUE(gevents.empty());
+  EXPECT_EQ(app()->rcnfil[0], nullptr);
+  // Save As to a new name on the full disk: the report keeps its name, the window its title.
+  ses()->rptfil = dupstr(app(), file.c_str());
+  {
+    FileDialogs files([&](win::HWND) { return (dir_ / "new.kdf").string(); });
+    EXPECT_EQ(savasdlg(ses(), 103), nullptr);
+  }
+  EXPECT_STREQ(ses()->rptfil, file.c_str());
+  EXPECT_EQ(names(), (std::vector<std::string>{"sales.kdf"}));
+  EXPECT_TRUE(ses()->rptflg & RSF_CHANGED);
+  fresiz(app(), ses()->rptfil);
+  ses()->rptfil = nullptr;
+  ::umount2(dir_.c_str(), MNT_DETACH);
+}
+
+// A file opened again moves to the top; names that differ in case are two files.
 TEST_F(SavTest, RecentFilesMoveToTheTopAndDropTheOldest) {
-  for (const char* f : {"a.kdf", "b.kdf", "c.kdf", "d.kdf", "B.KDF", "e.kdf"}) addrcnfil(app(), f);
+  for (const char* f : {"a.kdf", "b.kdf", "c.kdf", "d.kdf", "b.kdf", "B.KDF", "e.kdf"}) addrcnfil(app(), f);
   std::vector<std::string> got;
   for (char* r : app()->rcnfil) got.emplace_back(r ? r : "");
-  EXPECT_EQ(got, (std::vector<std::string>{"e.kdf", "b.kdf", "d.kdf", "c.kdf"}));
+  EXPECT_EQ(got, (std::vector<std::string>{"e.kdf", "B.KDF", "b.kdf", "d.kdf"}));
   char buf[64];
   getinistr(app(), "File2", buf, sizeof buf, "");
-  EXPECT_STREQ(buf, "b.kdf");
+  EXPECT_STREQ(buf, "B.KDF");
 }
 
 // Every report file of the reader's fixtures survives a save: read back, the document is
@@ -231,9 +288,9 @@ TEST(OpenReport, WithoutANameTheOpenDialogAsksForTheFile) {
       unsigned hlp = 0;
     } seen;
     std::string answer;
-    win::setfiledialoghook([&](const win::OPENFILENAME& o) {
-      seen.title = o.lpstrTitle ? o.lpstrTitle : "";
-      seen.dir = o.lpstrInitialDir ? o.lpstrInitialDir : "";
+    FileDialogs files([&](win::HWND dlg) {
+      seen.title = FileDialogs::caption(dlg);
+      seen.dir = win::filedlgfolder(dlg);
       seen.hlp = app->hlpid;
       return answer;
     });
@@ -251,7 +308,6 @@ TEST(OpenReport, WithoutANameTheOpenDialogAsksForTheFile) {
     answer.clear();
     EXPECT_EQ(opnrptfil(app, nullptr, 1, 0), 0);
     EXPECT_EQ(seen.dir, dir) << "the next Open starts where the last report was";
-    win::setfiledialoghook(nullptr);
   });
   EXPECT_TRUE(r.ran);
   EXPECT_TRUE(r.boxes.empty());
@@ -276,9 +332,10 @@ TEST(OpenReport, FromTheBucketTableSourceDialogTheNewReportJoinsItsLists) {
       return v;
     };
     EXPECT_EQ(items(), std::vector<std::string>{"sections.kdf"});
-    win::setfiledialoghook([&](const win::OPENFILENAME&) { return dir + "graphics.kdf"; });
-    win::SendMessage(dlg, win::WM_COMMAND, 531, 0);
-    win::setfiledialoghook(nullptr);
+    {
+      FileDialogs files([&](win::HWND) { return dir + "graphics.kdf"; });
+      win::SendMessage(dlg, win::WM_COMMAND, 531, 0);
+    }
     EXPECT_EQ(items(), (std::vector<std::string>{"sections.kdf", "graphics.kdf"}));
     EXPECT_EQ(win::SendDlgItemMessage(dlg, 532, win::LB_GETCURSEL, 0, 0), 1) << "the new report is selected";
     EXPECT_EQ(win::SendDlgItemMessage(dlg, 533, win::LB_GETCOUNT, 0, 0), 0);

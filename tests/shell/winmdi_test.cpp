@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/appctx.h"
 #include "core/rptses.h"
 #include "designer/stsbar.h"
 #include "document/docobj.h"
@@ -19,9 +20,12 @@
 #include "output/winrun.h"
 #include "support/prvwalk.h"
 #include "support/runprog.h"
+#include "support/smpdat.h"
+#include "shell/wincmd.h"
 #include "shell/winfil.h"
 #include "base/winutl3.h"
 #include "win16/accel.h"
+#include "win16/controls.h"
 #include "win16/cursor.h"
 #include "win16/mdi.h"
 #include "win16/menu.h"
@@ -164,7 +168,7 @@ TEST(Frame, APrintWithAStayOpenCountKeepsTheProgram) {
 
 TEST(Frame, CommandsWithoutAChildGoToTheDispatcher) {
   auto r = runprog({}, [](appctx*, HWND frame) {
-    SendMessage(frame, WM_COMMAND, 111, 0);  // no action yet for this one
+    SendMessage(frame, WM_COMMAND, 600, 0);  // the designer's layout dialog: no action here
     SendMessage(frame, WM_COMMAND, 107, 0);  // Exit: the system-menu close, posted
     pump();
     EXPECT_FALSE(IsWindow(frame));
@@ -409,6 +413,143 @@ TEST(PreviewWindow, ItsKeysScrollItAndPagingPastItsBottomShowsTheNextPage) {
     return true;
   });
   EXPECT_EQ(pages, 2);
+}
+
+namespace {
+
+// A tool of the test's own in the tool table, recording what it is handed.
+std::vector<std::pair<HWND, UINT>> toolseen;
+int16_t rectool(appctx*, HWND wnd, UINT msg, WPARAM, LPARAM) {
+  toolseen.emplace_back(wnd, msg);
+  return 1;
+}
+
+}  // namespace
+
+// The report window's hidden layout window: the session's view, where the report window's
+// focus goes, and the window the current tool acts in; its scroll bars scroll the report.
+TEST(ReportWindow, ItsHiddenLayoutWindowTakesTheFocusTheToolsAndTheScrollBars) {
+  auto r = runprog({}, [](appctx* app, HWND) {
+    ASSERT_EQ(opnrptfil(app, fixture("sections.kdf").c_str(), 1, 0), 1);
+    rptses* ses = app->wnd.actses;
+    HWND rw = ses->rptwnd, lay = ses->vwwnd;
+    ASSERT_TRUE(IsWindow(lay));
+    char cls[32];
+    GetClassName(lay, cls, sizeof cls);
+    EXPECT_STREQ(cls, "QLWReportDef");
+    EXPECT_EQ(GetParent(lay), rw);
+    EXPECT_FALSE(IsWindowVisible(lay)) << "hidden with its report window";
+    SetFocus(app->wnd.frmwnd);
+    SetFocus(rw);
+    EXPECT_EQ(GetFocus(), lay);
+
+    toolseen.clear();
+    toldef& cur = app->toltbl[app->curtol];
+    tolhdl was = cur.hdl;
+    cur.hdl = rectool;
+    app->wnd.actses = nullptr;
+    SendMessage(lay, WM_LBUTTONDOWN, 0, 0);
+    SendMessage(lay, 0x7000, app->curtol, 0);  // the tool was made current
+    cur.hdl = was;
+    EXPECT_EQ(toolseen, (std::vector<std::pair<HWND, UINT>>{{lay, WM_LBUTTONDOWN}, {lay, 0x7000}}));
+    EXPECT_EQ(app->wnd.actses, ses) << "the layout window's report is the active one";
+
+    ASSERT_GT(ses->vrtrng, 2);
+    SendMessage(lay, WM_VSCROLL, SB_TOP, 0);
+    SendMessage(lay, WM_VSCROLL, SB_LINEDOWN, 0);
+    EXPECT_EQ(ses->vrtpos, 1);
+    EXPECT_EQ(ses->scrorgy, 360);
+    SendMessage(rw, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(IsWindow(lay));
+  });
+  EXPECT_TRUE(r.ran);
+  EXPECT_TRUE(r.boxes.empty()) << (r.boxes.empty() ? "" : r.boxes[0]);
+}
+
+// The preview's tool bar acts on the preview: its view toggle switches the preview between
+// page view and normal view.
+TEST(PreviewWindow, ItsViewToggleSwitchesItsView) {
+  auto r = runprog({}, [](appctx* app, HWND) {
+    auto [own, rw, pv, cpy] = opnprv(app);
+    ASSERT_TRUE(cpy);
+    SendMessage(app->wnd.mdiclt, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(pv), 0);
+    pump();
+    int vwtgl = -1;
+    for (int i = 0; i < app->tolcnt; ++i)
+      if (app->toltbl[i].id == 6) vwtgl = i;
+    ASSERT_GE(vwtgl, 0);
+    app->curtol = uint16_t(vwtgl);
+    for (uint16_t want : {uint16_t(cpy->vwmod == 1 ? 3 : 1), cpy->vwmod}) {
+      SendMessage(pv, 0x7000, WPARAM(vwtgl), 0);
+      pump();
+      EXPECT_EQ(cpy->vwmod, want);
+      app->curtol = uint16_t(vwtgl);
+    }
+    SendMessage(pv, WM_CLOSE, 0, 0);
+    pump();
+  });
+  EXPECT_TRUE(r.ran);
+  EXPECT_TRUE(r.boxes.empty()) << (r.boxes.empty() ? "" : r.boxes[0]);
+}
+
+namespace {
+
+// The pages a preview showed while they waited, each as (its run, its page number), and
+// what the test does at each: the commands a user would choose.
+struct pagewait {
+  bckrun* run;
+  uint32_t page;
+};
+std::vector<pagewait> gwaits;
+std::vector<unsigned> gcmds;  // the command chosen at each wait, 0 Escape
+
+void atwait(HWND, UINT, UINT, DWORD) {
+  appctx* app = getappctx();
+  rptses* act = app->wnd.actses;
+  rptses* own = act ? sesof(act->rptwnd) : nullptr;
+  bckrun* run = own ? own->run : nullptr;
+  if (!run || !(run->sts & RST_OUT) || app->bsycnt || !(app->wnd.appflg & APF_RUN)) return;
+  if (!gwaits.empty() && gwaits.back().run == run && gwaits.back().page == run->pagcnt) return;
+  gwaits.push_back({run, run->pagcnt});
+  unsigned cmd = gwaits.size() <= gcmds.size() ? gcmds[gwaits.size() - 1] : 0;
+  if (cmd)
+    SendMessage(app->wnd.frmwnd, WM_COMMAND, cmd, 0);  // as the accelerators send it
+  else
+    SendMessage(run->prvwnd, WM_CHAR, VK_ESCAPE, 0);
+}
+
+}  // namespace
+
+// First Page during a preview ends the run and previews the report again from its first
+// page, in the same window; Last Page runs on to the end without stopping.
+TEST(PreviewWindow, FirstPageStartsAgainAndLastPageRunsToTheEnd) {
+  kaldotest::mksmpdat();
+  std::filesystem::copy_file(KALDO_SOURCE_DIR "/examples/listing.kdf", "listing.kdf",
+                             std::filesystem::copy_options::overwrite_existing);
+  gwaits.clear();
+  constexpr unsigned LSTPAG = 125;  // Last Page
+  gcmds = {CMD_NXTPAG, CMD_FSTPAG, CMD_NXTPAG, LSTPAG};
+  auto r = runprog({}, [](appctx* app, HWND) {
+    ASSERT_EQ(opnrptfil(app, "listing.kdf", 1, 0), 1);
+    rptses* own = app->wnd.actses;
+    UINT t = SetTimer(nullptr, 0, 10, atwait);
+    ASSERT_EQ(runrpt(app, RUN_PRV | RUN_HOLD, 0, nullptr, 0, 0, nullptr, 0), 1);
+    HWND pv = own->prvwnd;
+    for (int i = 0; i < 6000 && (gwaits.size() < 4 || (app->wnd.appflg & APF_RUN)); ++i) pump();
+    KillTimer(nullptr, t);
+    ASSERT_EQ(gwaits.size(), 4u) << "no wait after Last Page";
+    EXPECT_EQ(gwaits[0].page, 1u);
+    EXPECT_EQ(gwaits[1].page, 2u);
+    EXPECT_EQ(gwaits[2].page, 1u) << "First Page: page 1 again";
+    EXPECT_EQ(gwaits[3].page, 2u);
+    EXPECT_EQ(own->prvwnd, pv) << "in the same preview window";
+    ASSERT_TRUE(own->run);
+    EXPECT_GT(own->run->pagcnt, 3u) << "Last Page composed every page";
+    EXPECT_FALSE(own->run->sts & RST_CAN);
+    EXPECT_FALSE(app->wnd.appflg & APF_RUN);
+  });
+  EXPECT_TRUE(r.ran);
+  EXPECT_TRUE(r.boxes.empty()) << (r.boxes.empty() ? "" : r.boxes[0]);
 }
 
 TEST(Frame, DeferredCommandsArePostedInOrderWhenTheRunEnds) {

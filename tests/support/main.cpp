@@ -1,5 +1,5 @@
 // The main function of every test program: each process gets its own settings folder,
-// runtime folder and working folder, so tests run in parallel without meeting; and each
+// runtime folder, cache folder and working folder, so tests run in parallel without meeting; and each
 // test of a process runs in a new, empty working folder of its own, so no test finds the
 // files an earlier one left, whatever the order they run in.
 #include <gtest/gtest.h>
@@ -26,10 +26,11 @@ class TempFolders : public ::testing::Environment {
  public:
   void SetUp() override {
     root_ = maketemp();
-    for (const char* sub : {"home", "run", "work"}) std::filesystem::create_directory(root_ / sub);
+    for (const char* sub : {"home", "run", "cache", "work"}) std::filesystem::create_directory(root_ / sub);
     std::filesystem::permissions(root_ / "run", std::filesystem::perms::owner_all);
     setenv("KALDO_HOME", (root_ / "home").c_str(), 1);
     setenv("XDG_RUNTIME_DIR", (root_ / "run").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (root_ / "cache").c_str(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     gshared = root_ / "work";
     std::filesystem::current_path(gshared);

@@ -1,6 +1,7 @@
 // Printer device contexts: an information context's metrics with no printer, printing
 // through the escapes (one band per page, the abort procedure), fonts on the printer, and
-// text placed in the PDF where the information context measured it.
+// text placed in the PDF where the information context measured it, and a page of text
+// cases that renders as its reference picture.
 #include "win16/printer.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 
 #include "support/cupsd.h"
 #include "support/pdf.h"
+#include "support/pdfref.h"
 #include "win16/dc.h"
 #include "win16/font.h"
 #include "win16/gdi.h"
@@ -51,6 +53,127 @@ int printpages(HDC dc, const char* title, const std::vector<std::string>& pages,
   }
   SelectObject(dc, old);
   return Escape(dc, ENDDOC, 0, nullptr, nullptr);
+}
+
+HFONT face(const char* name, int twips, int weight, BYTE italic, BYTE underline, BYTE strike) {
+  LOGFONT lf{};
+  lf.lfHeight = -twips;
+  lf.lfWeight = weight;
+  lf.lfItalic = italic;
+  lf.lfUnderline = underline;
+  lf.lfStrikeOut = strike;
+  std::strcpy(lf.lfFaceName, name);
+  return CreateFontIndirect(&lf);
+}
+
+// One page of what a report's text asks of the printer: faces, styles and colours; the
+// alignments; character spacing and justification; an opaque background; cells cut by
+// their box (ETO_CLIPPED) or by the context's clip, and cells that fit; lines and boxes
+// drawn between the texts with pens and brushes of their own.
+void drawtextpage(HDC dc) {
+  const char* line = "Sales \xE9t\xE9 M\xFCller 1,234.56 (AVATAR) fi & Co.";
+  const int n = int(std::strlen(line));
+  struct style {
+    const char* face;
+    int twips, weight;
+    BYTE italic, underline, strike;
+    COLORREF clr;
+  };
+  const style styles[] = {
+      {"Arial", 200, FW_NORMAL, 0, 0, 0, RGB(0, 0, 0)},
+      {"Arial", 240, FW_BOLD, 0, 0, 0, RGB(0, 0, 0)},
+      {"Times New Roman", 220, FW_NORMAL, 1, 0, 0, RGB(0, 0, 255)},
+      {"Courier New", 200, FW_NORMAL, 0, 1, 0, RGB(255, 0, 0)},
+      {"Arial", 160, FW_NORMAL, 0, 0, 1, RGB(0, 128, 0)},
+      {"Times New Roman", 360, FW_BOLD, 0, 0, 0, RGB(0, 0, 0)},
+  };
+  HFONT sys = SelectObject(dc, GetStockFont(SYSTEM_FONT));
+  HPEN pen = CreatePen(PS_SOLID, 20, RGB(200, 0, 200));
+  HBRUSH grey = CreateSolidBrush(RGB(192, 192, 192));
+  HPEN oldpen = SelectObject(dc, pen);
+  HBRUSH oldbr = SelectObject(dc, grey);
+  SetBkMode(dc, TRANSPARENT);
+  int y = 720;
+  for (const style& s : styles) {
+    HFONT f = face(s.face, s.twips, s.weight, s.italic, s.underline, s.strike);
+    SelectObject(dc, f);
+    SetTextColor(dc, s.clr);
+    TextOut(dc, 720, y, line, n);
+    y += s.twips * 2;
+    Rectangle(dc, 720, y - 200, 1440, y - 100);  // a box between the lines
+    SelectObject(dc, GetStockFont(SYSTEM_FONT));
+    DeleteObject(f);
+  }
+  // Shapes whose pen or brush is the painter's own default: nothing of the box before them
+  // may stay on.
+  SelectObject(dc, GetStockBrush(HOLLOW_BRUSH));
+  Ellipse(dc, 9000, 720, 11000, 1800);
+  SelectObject(dc, GetStockPen(BLACK_PEN));
+  Rectangle(dc, 9200, 2000, 10800, 2600);
+  HBRUSH hatch = CreateHatchBrush(HS_DIAGCROSS, RGB(0, 0, 255));
+  SelectObject(dc, hatch);
+  Ellipse(dc, 9000, 2800, 11000, 3600);
+  SelectObject(dc, pen);
+  SelectObject(dc, grey);
+  DeleteObject(hatch);
+  HFONT f = face("Arial", 200, FW_NORMAL, 0, 0, 0);
+  SelectObject(dc, f);
+  SetTextColor(dc, RGB(0, 0, 0));
+  // The alignments at one vertical line.
+  MoveTo(dc, 6000, y);
+  LineTo(dc, 6000, y + 1500);
+  const UINT aligns[] = {TA_LEFT | TA_TOP, TA_RIGHT | TA_TOP, TA_CENTER | TA_BASELINE, TA_LEFT | TA_BOTTOM};
+  for (UINT a : aligns) {
+    SetTextAlign(dc, a);
+    TextOut(dc, 6000, y + 300, "Aligned", 7);
+    y += 360;
+  }
+  SetTextAlign(dc, TA_LEFT | TA_TOP);
+  y += 200;
+  // Spacing: extra units per character, then over the breaks.
+  SetTextCharacterExtra(dc, 40);
+  TextOut(dc, 720, y, line, n);
+  SetTextCharacterExtra(dc, 0);
+  y += 360;
+  SetTextJustification(dc, 1200, 7);
+  TextOut(dc, 720, y, line, n);
+  SetTextJustification(dc, 0, 0);
+  y += 360;
+  // An opaque background, and an opaque box.
+  SetBkMode(dc, OPAQUE);
+  SetBkColor(dc, RGB(255, 255, 0));
+  TextOut(dc, 720, y, line, n);
+  SetBkMode(dc, TRANSPARENT);
+  y += 360;
+  RECT box{720, y, 6000, y + 300};
+  ExtTextOut(dc, 900, y, ETO_OPAQUE, &box, line, UINT(n), nullptr);
+  y += 500;
+  // Cells of a table: each cut at its right edge, or fitting.
+  const int colx[] = {720, 2880, 5040, 7200};
+  const char* cells[] = {"Fits", "A text far too wide for its cell", "1,234,567.89", "Last cell, cut at the edge"};
+  for (int row = 0; row < 3; ++row) {
+    for (int c = 0; c < 4; ++c) {
+      RECT cell{colx[c], y, colx[c] + 2000, y + 260};
+      Rectangle(dc, cell.left, cell.top, cell.right, cell.bottom);
+      ExtTextOut(dc, cell.left + 60, y + 20, ETO_CLIPPED, &cell, cells[c], UINT(std::strlen(cells[c])), nullptr);
+    }
+    y += 300;
+  }
+  y += 200;
+  // The context's clip cuts a line that its cell would hold.
+  int saved = SaveDC(dc);
+  IntersectClipRect(dc, 720, y, 3600, y + 2000);
+  TextOut(dc, 720, y, line, n);
+  RECT wide{0, y + 300, 12000, y + 700};
+  ExtTextOut(dc, 720, y + 300, ETO_CLIPPED, &wide, line, UINT(n), nullptr);
+  RestoreDC(dc, saved);
+  TextOut(dc, 720, y + 700, line, n);
+  SelectObject(dc, sys);
+  SelectObject(dc, oldpen);
+  SelectObject(dc, oldbr);
+  DeleteObject(f);
+  DeleteObject(pen);
+  DeleteObject(grey);
 }
 
 }  // namespace
@@ -127,6 +250,22 @@ TEST(PrinterDc, PrintsTwoPagesWhereTheInformationContextMeasured) {
   EXPECT_EQ(dog->page, 2);
   // "fox" begins where the information context put the end of "The quick brown ".
   EXPECT_NEAR(fox->xmin, (1440 + pre.cx) / 20.0, 0.75);
+}
+
+// The page of text cases against its reference: the same page as this printer drew it when
+// each character was drawn by itself.
+TEST(PrinterDc, TextPageRendersAsItsReference) {
+  HDC dc = CreateDC("KALDOPDF", "KALDO PDF", "FILE:", nullptr);
+  ASSERT_NE(dc, nullptr);
+  const char* title = "KALDO: TEXTPAGE.KDF";
+  ASSERT_GT(Escape(dc, STARTDOC, int(std::strlen(title)), title, nullptr), 0);
+  RECT band;
+  ASSERT_EQ(Escape(dc, NEXTBAND, 0, nullptr, &band), 1);
+  drawtextpage(dc);
+  ASSERT_EQ(Escape(dc, NEXTBAND, 0, nullptr, &band), 1);
+  ASSERT_EQ(Escape(dc, ENDDOC, 0, nullptr, nullptr), 1);
+  DeleteDC(dc);
+  EXPECT_PAGE_AS_REFERENCE("TEXTPAGE.pdf", 1, "textpage.png", 20000);
 }
 
 TEST(PrinterDc, AbortProcedureDropsTheJob) {
