@@ -19,9 +19,9 @@
 // mksampledata.sh), which the report reads from its working folder. The program runs with
 // a settings folder and a cache folder of its own there and without a display (it chooses
 // offscreen itself, as any batch run with no display does). The cache starts empty, so the
-// first text run loads the data files as any first run does; the PDF run and a last text
-// run ("cached") read them from the cache of data files, and "cached" must write the same
-// text as the first.
+// first text run loads the data files as any first run does; the text run after it
+// ("cached") and the PDF run read them from the cache of data files, as later runs do;
+// "cached" must write the same text as the first.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -236,11 +236,21 @@ std::vector<result> runs(const fs::path& dir) {
     for (char c : s) t.pages += c == '\f';
     t.bytes = s.size();
     t.ok = true;
+    fs::copy_file(dir / "sales.txt", dir / "sales.txt.first", fs::copy_options::overwrite_existing);
   }
   out.push_back(t);
 
+  fs::remove(dir / "sales.txt");
+  result c{"kaldorun /T (cached)", f.rows,
+           run({prog, "/T", "sales.txt", "sales.kdf"}, dir, "/dev/null", (dir / "cached.log").string(),
+               grower{dir, ".sales.txt.", "\f"})};
+  c.pages = t.pages;
+  c.bytes = filesize(dir / "sales.txt");
+  c.ok = c.p.status == 0 && t.ok && slurp(dir / "sales.txt") == slurp(dir / "sales.txt.first");
+  out.push_back(c);
+
   fs::remove(dir / "sales.pdf");
-  result p{"kaldorun /P", f.rows,
+  result p{"kaldorun /P (cached)", f.rows,
            run({prog, "/P", "sales.kdf"}, dir, "/dev/null", (dir / "pdf.log").string(),
                grower{dir, ".sales.pdf.", "/Type /Page\n"})};
   if (fs::exists(dir / "sales.pdf")) {
@@ -249,18 +259,6 @@ std::vector<result> runs(const fs::path& dir) {
   }
   p.ok = p.p.status == 0 && p.pages > 0;
   out.push_back(p);
-
-  // Once more to text: the data files now come from the cache of data files, and the text
-  // must be the same as the first run's.
-  std::string first = t.ok ? slurp(dir / "sales.txt") : std::string();
-  fs::remove(dir / "sales.txt");
-  result c{"kaldorun /T (cached)", f.rows,
-           run({prog, "/T", "sales.txt", "sales.kdf"}, dir, "/dev/null", (dir / "cached.log").string(),
-               grower{dir, ".sales.txt.", "\f"})};
-  c.pages = t.pages;
-  c.bytes = filesize(dir / "sales.txt");
-  c.ok = c.p.status == 0 && t.ok && slurp(dir / "sales.txt") == first;
-  out.push_back(c);
   return out;
 }
 
@@ -284,15 +282,15 @@ int main(int argc, char** argv) {
     }
     all.push_back(runs(dir));
     const std::vector<result>& rs = all.back();
-    std::printf("\n%ld rows, %ld pages%s\n", rs[0].rows, rs[1].pages, rs[1].pages != rs[2].pages ? " (text)" : "");
+    std::printf("\n%ld rows, %ld pages%s\n", rs[0].rows, rs[1].pages, rs[1].pages != rs[3].pages ? " (text)" : "");
     std::printf("%-22s %10s %8s %9s %10s %10s %11s\n", "", "wall", "x floor", "pages/s", "1st page", "peak", "output");
     for (const auto& r : rs) {
       print(r, rs[0]);
       ok = ok && r.ok;
     }
-    const result &fl = rs[0], &tx = rs[1];
+    const result &fl = rs[0], &tx = rs[2];
     if (fl.p.first && tx.p.first)
-      std::printf("first text page %.0f ms after the floor's first row\n", (tx.p.first - fl.p.first) * 1000);
+      std::printf("first text page (cached) %.0f ms after the floor's first row\n", (tx.p.first - fl.p.first) * 1000);
     std::fflush(stdout);
   }
   // The program's memory at the smallest and the largest size, run by run.
