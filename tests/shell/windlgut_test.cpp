@@ -189,7 +189,10 @@ TEST_F(DlgUtl, GroupBreakKindsOfEachDataType) {
     std::string sel;
     EXPECT_EQ(texts(dlg_, CMB, &sel), c.want) << "refilled, not added to";
     EXPECT_EQ(sel, c.shown);
-    EXPECT_EQ(data(dlg_, CMB, int(c.want.size()) - 1), c.typ == DT_BOL ? 0 : c.typ == DT_DAT ? 6 : c.typ == DT_NUM ? 1 : 2);
+    EXPECT_EQ(data(dlg_, CMB, int(c.want.size()) - 1), c.typ == DT_BOL   ? 0
+                                                       : c.typ == DT_DAT ? 6
+                                                       : c.typ == DT_NUM ? 1
+                                                                         : 2);
   }
 }
 
