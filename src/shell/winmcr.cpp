@@ -33,7 +33,7 @@ mcrdef* redmcrfil(appctx* app, const char* name) {
     frerec(app, m);
     return nullptr;
   }
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || uint64_t(st.st_size) >= MCRMAX) {
     dspmsg(app, MSG_EXCL, nullptr, S_MCRBIG);
   } else {
