@@ -159,7 +159,7 @@ TEST(Frame, CloseAllDuringARunCancelsItAndComesBackWhenItEnds) {
 }
 
 TEST(Frame, APrintWithAStayOpenCountKeepsTheProgram) {
-  auto r = runprog({"/M", "m.mcr"}, [](appctx* app, HWND frame) {
+  auto r = runprog({}, [](appctx* app, HWND frame) {
     app->cmdflg |= CMF_PRINT;
     app->stycnt = 1;  // as /P 2 leaves it
     SendMessage(frame, WM_RUNRPT, 0, 0);
