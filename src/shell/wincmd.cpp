@@ -43,6 +43,7 @@
 #include "shell/winfil.h"
 #include "shell/winmcr.h"
 #include "shell/winmdi.h"
+#include "shell/winqrycmd.h"
 #include "win16/clipboard.h"
 #include "win16/controls.h"
 #include "win16/gmem.h"
@@ -326,6 +327,9 @@ void prmcmd(const cmdarg& c) {
   if (c.app->wnd.actses) rptprmcmd(c.app);
 }
 
+// A query opened for editing: the one the command names, else the one picked.
+void edtqrycmd(const cmdarg& c) { pckqry(c.app, reinterpret_cast<inp*>(c.lp)); }
+
 // Open macro file: the file chosen runs at once in its editor.
 void mcrfil(const cmdarg& c) { opnmcrdlg(c.app, 1); }
 
@@ -377,6 +381,7 @@ constexpr cmdent cmdtbl[] = {
     {CMD_BACKUP, CMD_SHWQRY, optcmd},
     {CMD_QUKDAT, CMD_QUKDAT, qukcmd},
     {681, 681, mcrfil},
+    {301, 301, edtqrycmd},
     {CMD_HLPIDX, CMD_HLPIDX, hlpcmd},
     {801, 801, abtcmd},
     {802, 803, hlpcmd},

@@ -143,6 +143,7 @@ void reghooks() {
   qrysrchook.dbsfil = getdbsfil;
   qrysrchook.bkttbl = [](inp* q) { return getbktsrc(q, 1); };
   badmaphook = badmapdlg;
+  mapfldhook = mapflddlg;
   qryrowhook = [](appctx* a, inp* q) {
     rptses* ses = a->wnd.actses;
     rptses* own = ses && win::IsWindow(ses->rptwnd) ? wndses(ses->rptwnd) : ses;

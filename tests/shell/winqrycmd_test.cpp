@@ -13,6 +13,9 @@
 #include "core/rptses.h"
 #include "data/qrydlg.h"
 #include "data/windb.h"
+#include "base/winstr.h"
+#include "base/winutl3.h"
+#include "shell/wincmd.h"
 #include "shell/winddexe.h"
 #include "shell/winfil.h"
 #include "shell/winmdi.h"
@@ -113,4 +116,33 @@ TEST(NewReports, ANewReportOnNoDatabaseIsBlankSavesAndRuns) {
   ASSERT_TRUE(r.ran);
   EXPECT_EQ(boxes, 1);  // "Another query is already named <nothing>."
   runtxt("blank.kdf");
+}
+
+TEST(NewReports, EditQueryOpensTheOnlyQueryOrTheOnePicked) {
+  kaldotest::mksmpdat();
+  auto r = runprog({}, [&](appctx* app, HWND frame) {
+    ASSERT_EQ(exeddestr(app, "System", (std::string("[FILE.NEW(2,2,0,pick.kdf,") + agtsql + ")]").c_str()), 0);
+    rptses* ses = app->wnd.actses;
+    inp* one = ses->rptqry;
+    do_mnucmd(app, frame, WM_COMMAND, 301, 0);
+    ASSERT_TRUE(IsWindow(ses->qrywnd));
+    EXPECT_EQ(wndses(ses->qrywnd)->curqry, one);
+    // A second query: the one picked in the list opens.
+    inp* two = qrydup(one);
+    ASSERT_TRUE(two);
+    fresiz(app, two->nam);
+    two->nam = dupstr(app, "SECOND");
+    two->nxt = ses->qryhed;
+    ses->qryhed = two;
+    app->wnd.actses = ses;
+    setdialoghook([](HWND dlg, int pass) {
+      if (pass || !GetDlgItem(dlg, 503)) return;
+      SendDlgItemMessage(dlg, 503, LB_SELECTSTRING, WPARAM(-1), reinterpret_cast<LPARAM>("SECOND"));
+      SendDlgItemMessage(dlg, 152, BM_CLICK, 0, 0);
+    });
+    do_mnucmd(app, frame, WM_COMMAND, 301, 0);
+    setdialoghook(nullptr);
+    EXPECT_EQ(wndses(ses->qrywnd)->curqry, two);
+  });
+  ASSERT_TRUE(r.ran);
 }
