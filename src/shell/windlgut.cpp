@@ -9,6 +9,9 @@
 #include "base/winstr.h"
 #include "core/appctx.h"
 #include "core/rptses.h"
+#include "core/strids.h"
+#include "engine/engutl.h"
+#include "win16/controls.h"
 #include "data/frt.h"
 #include "data/qrydef.h"
 #include "data/windb.h"
@@ -164,4 +167,22 @@ int chkqryvbl(appctx* app, const datobj* var) {
     }
   }
   return 0;
+}
+
+void filbrklst(win::HWND dlg, int cmb, uint16_t typ, uint16_t sel) {
+  appctx* app = getappctx();
+  struct brk {
+    uint16_t knd, typ;  // typ 0: every datatype
+    unsigned txt;
+  };
+  static constexpr brk kinds[] = {{0, 0, S_BRKNON},     {1, DT_NUM, S_BRKGRP}, {2, DT_TXT, S_BRKFST},
+                                  {3, DT_DAT, S_BRKYR}, {4, DT_DAT, S_BRKQTR}, {5, DT_DAT, S_BRKMON},
+                                  {6, DT_DAT, S_BRKWK}};
+  for (const brk& k : kinds) {
+    if (k.typ && k.typ != typ) continue;
+    auto i =
+        win::SendDlgItemMessage(dlg, cmb, win::CB_ADDSTRING, 0, reinterpret_cast<win::LPARAM>(lodresstr(app, k.txt)));
+    win::SendDlgItemMessage(dlg, cmb, win::CB_SETITEMDATA, win::WPARAM(i), k.knd);
+    if (k.knd == sel) win::SendDlgItemMessage(dlg, cmb, win::CB_SETCURSEL, win::WPARAM(i), 0);
+  }
 }

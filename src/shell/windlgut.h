@@ -41,3 +41,8 @@ int chkvbluse(appctx* app, const datobj* var);
 // bucket-table query, named in a hand-written SQL text, or as the value of a parameter
 // condition.
 int chkqryvbl(appctx* app, const datobj* var);
+
+// Fills a combo box with the group-break kinds of a datatype, each kind its item data:
+// "(None)" (0) always, "Groups of N" (1) for Number, "First N characters" (2) for Text,
+// "Year", "Quarter", "Month" and "Week" (3-6) for Date; the kind `sel` is selected.
+void filbrklst(win::HWND dlg, int cmb, uint16_t typ, uint16_t sel);

@@ -75,9 +75,9 @@ TEST(QueryAndMacroWindows, ShowTheirContentAtTheirPlaceWithoutOverprinting) {
     ASSERT_GT(px, 8);
     QPoint q0 = onscreen(qry, 0, 0);
     EXPECT_EQ(shot.pixel(q0 + QPoint(2, px / 2)), qRgb(192, 192, 192));
-    EXPECT_GT(dark(shot, QRect(q0 + QPoint(6, 1), QSize(90, px - 2))), 20);            // "SALE_ID"
-    EXPECT_GT(dark(shot, QRect(q0 + QPoint(6, px + 1), QSize(90, 3 * px))), 20);       // the first rows
-    EXPECT_NE(shot.pixel(q0 + QPoint(2, px + px / 2)), qRgb(192, 192, 192));            // rows are not banded
+    EXPECT_GT(dark(shot, QRect(q0 + QPoint(6, 1), QSize(90, px - 2))), 20);       // "SALE_ID"
+    EXPECT_GT(dark(shot, QRect(q0 + QPoint(6, px + 1), QSize(90, 3 * px))), 20);  // the first rows
+    EXPECT_NE(shot.pixel(q0 + QPoint(2, px + px / 2)), qRgb(192, 192, 192));      // rows are not banded
     QRect grid(q0, QSize(480, 260));
     QImage before = shot.copy(grid);
     win::SendMessage(qry, win::WM_VSCROLL, win::SB_PAGEDOWN, 0);
