@@ -17,6 +17,7 @@
 #include "base/winutl3.h"
 #include "core/appctx.h"
 #include "core/rptses.h"
+#include "data/rptprm.h"
 #include "data/windb.h"
 #include "designer/elmclp.h"
 #include "designer/qukdat.h"
@@ -322,6 +323,10 @@ void optcmd(const cmdarg& c) {
   wrtinistr(app, key, on ? "On" : "Off");
 }
 
+void prmcmd(const cmdarg& c) {
+  if (c.app->wnd.actses) rptprmcmd(c.app);
+}
+
 // A query opened for editing: the one the command names, else the one picked.
 void edtqrycmd(const cmdarg& c) { pckqry(c.app, reinterpret_cast<inp*>(c.lp)); }
 
@@ -365,6 +370,7 @@ constexpr cmdent cmdtbl[] = {
     {CMD_CLSALL, CMD_CLSALL, frmcmd},
     {201, 204, clpcmd},
     {213, 216, notyet},
+    {219, 219, prmcmd},
     {CMD_NRMVW, CMD_PAGVW, vwmcmd},
     {CMD_BCKLAY, CMD_BCKLAY, tglcmd},
     {303, 304, concmd},

@@ -583,11 +583,6 @@ win::LRESULT frmwndprc(win::HWND wnd, win::UINT msg, win::WPARAM wp, win::LPARAM
 
 // ---- sessions and children ----
 
-rptses* wndses(win::HWND wnd) {
-  auto* ses = reinterpret_cast<rptses*>(win::GetWindowLongPtr(wnd, 0));
-  return ses && ses->sig == RPTSES_SIG ? ses : nullptr;
-}
-
 win::HWND mdiact(appctx* app) {
   return reinterpret_cast<win::HWND>(win::SendMessage(app->wnd.mdiclt, win::WM_MDIGETACTIVE, 0, 0));
 }

@@ -71,8 +71,6 @@ void setrptsesact(appctx* app);
 void setactfoc(appctx* app);
 // A macro editor for the macro record (an MDI child), or 0.
 win::HWND cremcrwnd(appctx* app, mcrdef* mcr);
-// The session in a window's long 0 when it is a valid record, else null.
-rptses* wndses(win::HWND wnd);
 // The active MDI child, or 0.
 win::HWND mdiact(appctx* app);
 // Cancels a session's run: the engine stops at its next step, a waiting preview goes on.

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/winutl3.h"
 #include "core/rptses.h"
 #include "shell/winddexe.h"
 #include "shell/winmcr.h"
