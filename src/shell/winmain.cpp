@@ -21,6 +21,7 @@
 #include "base/winstr.h"
 #include "base/winutl3.h"
 #include "core/appctx.h"
+#include "data/qrydlg.h"
 #include "data/qryord.h"
 #include "data/windb.h"
 #include "designer/mapfld.h"
@@ -146,7 +147,7 @@ void reghooks() {
   mapfldhook = mapflddlg;
   qryrowhook = [](appctx* a, inp* q) {
     rptses* ses = a->wnd.actses;
-    rptses* own = ses && win::IsWindow(ses->rptwnd) ? wndses(ses->rptwnd) : ses;
+    rptses* own = rptown(ses);
     if (!own || !win::IsWindow(own->qrywnd)) return;
     lodqryrow(a, q);
     win::InvalidateRect(own->qrywnd, nullptr, win::TRUE);

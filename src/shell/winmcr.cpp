@@ -83,7 +83,7 @@ int qrycls(appctx* app, win::HWND wnd) {
   if (!(ses->rptflg & RSF_CHANGED)) return 1;
   updsrc(app, wnd);
   if (!(e->mcr && (e->mcr->flg & MCF_FIL))) {
-    if (rptses* own = win::IsWindow(ses->rptwnd) ? wndses(ses->rptwnd) : nullptr) own->rptflg |= RSF_CHANGED;
+    if (rptses* own = getwndses(ses)) own->rptflg |= RSF_CHANGED;
     return 1;
   }
   char nam[33] = "";
@@ -230,7 +230,7 @@ void delmcr(appctx* app, rptses* ses, win::HWND dlg) {
   if (m->nxt) m->nxt->prv = m->prv;
   m->nxt = m->prv = nullptr;
   if (ses->curmcr == m) ses->curmcr = nullptr;
-  if (rptses* own = win::IsWindow(ses->rptwnd) ? wndses(ses->rptwnd) : nullptr) {
+  if (rptses* own = getwndses(ses)) {
     own->mcrhed = ses->mcrhed;
     if (own->curmcr == m) own->curmcr = nullptr;
     own->rptflg |= RSF_CHANGED;

@@ -66,7 +66,7 @@ int opnqrywnd(appctx* app, inp* q) {
   bool hand = q->flg & QRF_HAND;
   uint16_t show = q->flg & QRF_SHOW;
   if (hand) q->flg &= ~QRF_SHOW;
-  rptses* own = win::IsWindow(ses->rptwnd) ? wndses(ses->rptwnd) : ses;
+  rptses* own = rptown(ses);
   win::HWND wnd = own && win::IsWindow(own->qrywnd) ? own->qrywnd : nullptr;
   if (wnd) {
     rptses* cpy = wndses(wnd);
