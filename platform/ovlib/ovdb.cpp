@@ -327,14 +327,15 @@ const char* dbgettxt(HCUR cur, int16_t col, const char* pic, int16_t opt) {
     c->txtcol = col;
     c->txtoff = 0;
   }
-  size_t left = v->txt.size() - c->txtoff;
+  const std::string& txt = v->gettxt();
+  size_t left = txt.size() - c->txtoff;
   if (left > size_t(OVPIECE)) {
-    c->piece.assign(v->txt, c->txtoff, OVPIECE);
+    c->piece.assign(txt, c->txtoff, OVPIECE);
     c->txtoff += OVPIECE;
     c->piecelen = -1;
     ok(OVS_MORE);
   } else {
-    c->piece.assign(v->txt, c->txtoff, left);
+    c->piece.assign(txt, c->txtoff, left);
     c->piecelen = win::LONG(left);
     c->txtcol = -1;  // read whole: the next call starts again
     ok();

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,8 +39,27 @@ void dbfail(int16_t sts, win::LONG host, std::string_view text);
 struct dbcell {
   enum kind : uint8_t { null, text, number, date };
   kind k = null;
-  std::string txt;  // text, and the text form of numbers and dates
+  std::string txt;  // text, and the text form of numbers and dates (see gettxt())
   double num = 0;   // number and date
+  // A number read as a number needs no text: a back end may leave it to be made when a
+  // text is asked for, from the whole number `whole` (all its digits) or else from num.
+  bool later = false;
+  bool iswhole = false;
+  long long whole = 0;
+  void setlater(double v) { k = number, num = v, later = true, iswhole = false; }
+  void setlater(long long v) { k = number, num = double(v), whole = v, later = true, iswhole = true; }
+  const std::string& gettxt() {
+    if (later) {
+      char buf[40];
+      if (iswhole)
+        std::snprintf(buf, sizeof buf, "%lld", whole);
+      else
+        std::snprintf(buf, sizeof buf, "%.15g", num);
+      txt = buf;
+      later = false;
+    }
+    return txt;
+  }
 };
 
 struct dbcolinf {

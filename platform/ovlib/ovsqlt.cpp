@@ -74,24 +74,16 @@ class sqlitecur : public dbcur {
   bool cell(int col, dbcell* out) override {
     out->txt.clear();
     out->num = 0;
-    char buf[40];
+    out->later = false;
     switch (sqlite3_column_type(st_, col)) {
       case SQLITE_NULL:
         out->k = dbcell::null;
         break;
-      case SQLITE_INTEGER: {
-        sqlite3_int64 v = sqlite3_column_int64(st_, col);
-        out->k = dbcell::number;
-        out->num = double(v);
-        snprintf(buf, sizeof buf, "%lld", static_cast<long long>(v));
-        out->txt = buf;
+      case SQLITE_INTEGER:
+        out->setlater(static_cast<long long>(sqlite3_column_int64(st_, col)));
         break;
-      }
       case SQLITE_FLOAT:
-        out->k = dbcell::number;
-        out->num = sqlite3_column_double(st_, col);
-        snprintf(buf, sizeof buf, "%.15g", out->num);
-        out->txt = buf;
+        out->setlater(sqlite3_column_double(st_, col));
         break;
       case SQLITE_BLOB: {
         const void* p = sqlite3_column_blob(st_, col);

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
-#include <unordered_set>
+#include "win16/liveset.h"
 
 #include "win16/gdiobj.h"
 #include "win16/metafile.h"
@@ -18,7 +18,7 @@ namespace win {
 
 namespace {
 
-std::unordered_set<DeviceContext*>& livedcs = *new std::unordered_set<DeviceContext*>;  // for the whole run
+liveset<DeviceContext>& livedcs = *new liveset<DeviceContext>;  // for the whole run
 QImage* screenimg() {
   static QImage img(1, 1, QImage::Format_RGB32);
   return &img;
@@ -207,11 +207,7 @@ void fillinside(DeviceContext* dc, const QRect& r) {
 
 // ---- contexts ----
 
-DeviceContext* dcp(HDC h) {
-  if (!h) return nullptr;
-  auto it = livedcs.find(h);
-  return it == livedcs.end() ? nullptr : *it;
-}
+DeviceContext* dcp(HDC h) { return livedcs.find(h); }
 
 HDC newdc(DcKind kind, QImage* img, QPaintDevice* dev, int dpix, int dpiy) {
   auto* dc = new DeviceContext;

@@ -3,7 +3,7 @@
 #include "win16/gdi.h"
 
 #include <cstring>
-#include <unordered_set>
+#include "win16/liveset.h"
 
 #include "win16/dib.h"
 #include "win16/gdiobj.h"
@@ -14,7 +14,7 @@ namespace win {
 
 namespace {
 
-std::unordered_set<GdiObject*>& liveobjs = *new std::unordered_set<GdiObject*>;  // for the whole run
+liveset<GdiObject>& liveobjs = *new liveset<GdiObject>;  // for the whole run
 
 Pen* mkpen(UINT style, int width, COLORREF c) {
   auto* p = new Pen;
@@ -96,11 +96,7 @@ GdiObject* stockobj(int index) {
 
 void regobj(GdiObject* o) { liveobjs.insert(o); }
 
-GdiObject* gdip(HGDIOBJ h) {
-  if (!h) return nullptr;
-  auto it = liveobjs.find(h);
-  return it == liveobjs.end() ? nullptr : *it;
-}
+GdiObject* gdip(HGDIOBJ h) { return liveobjs.find(h); }
 
 BOOL IsGDIObject(HGDIOBJ h) { return gdip(h) != nullptr; }
 

@@ -21,7 +21,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
-#include <unordered_set>
+
+#include "win16/liveset.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -73,18 +74,14 @@ struct GlobalObject {
 
 namespace {
 
-std::unordered_set<GlobalObject*>& liveobjs() {
-  static std::unordered_set<GlobalObject*> s;
+liveset<GlobalObject>& liveobjs() {
+  static liveset<GlobalObject> s;
   return s;
 }
 std::unordered_map<const void*, GlobalObject*>& bydata() {
   static std::unordered_map<const void*, GlobalObject*> m;
   return m;
 }
-
-// Handles last found live; an object leaves it when it is freed.
-GlobalObject* recent[4] = {};
-unsigned recentnext = 0;
 
 long globalfail = -1;
 long localfail = -1;
@@ -96,19 +93,7 @@ bool takefail(long& sw) {
   return false;
 }
 
-bool live(HGLOBAL mem) {
-  if (!mem) return false;
-  for (GlobalObject* r : recent)
-    if (r == mem) return true;
-  if (!liveobjs().count(mem)) return false;
-  recent[recentnext++ % std::size(recent)] = mem;
-  return true;
-}
-
-void forget(GlobalObject* mem) {
-  for (GlobalObject*& r : recent)
-    if (r == mem) r = nullptr;
-}
+bool live(HGLOBAL mem) { return liveobjs().find(mem) != nullptr; }
 
 }  // namespace
 
@@ -161,7 +146,6 @@ HGLOBAL GlobalFree(HGLOBAL mem) {
     KALDO_UNPOISON(mem->data, mem->capacity);
     delete mem->heap;
   }
-  forget(mem);
   bydata().erase(mem->data);
   liveobjs().erase(mem);
   std::free(mem->data);
@@ -264,7 +248,7 @@ unsigned firstbin(LocalHeap* heap, unsigned b) {
 // Marks `h` free with `size` payload bytes (the block before it is in use or there is
 // none), writes its size into its last four bytes, tells the block after it, and puts it at
 // the front of its list.
-void pushfree(LocalHeap* heap, BlockHeader* h, uint32_t size) {
+void setfree(LocalHeap* heap, BlockHeader* h, uint32_t size) {
   {
     Hdr hh(h);
     mark(h, size, false, false);
@@ -273,12 +257,28 @@ void pushfree(LocalHeap* heap, BlockHeader* h, uint32_t size) {
   setword<uint32_t>(h, size - sizeof(uint32_t), size);
   auto* next = reinterpret_cast<BlockHeader*>(payload(h) + size);
   if (reinterpret_cast<unsigned char*>(next) < heap->end) setprevfree(next, true);
+}
+void pushfree(LocalHeap* heap, BlockHeader* h, uint32_t size) {
+  setfree(heap, h, size);
   unsigned b = binof(size);
   setword<Link>(h, 0, heap->bins[b]);
   setword<Link>(h, sizeof(Link), Link(0));
   if (BlockHeader* first = blockof(heap, heap->bins[b])) setword<Link>(first, sizeof(Link), linkof(heap, h));
   heap->bins[b] = linkof(heap, h);
   setbit(heap, b, true);
+}
+
+// The free block `to` takes the place of `from` in its list (a free block moved or grown
+// within the sizes of its list).
+void relink(LocalHeap* heap, BlockHeader* from, BlockHeader* to, unsigned b) {
+  Link next = nextof(from), prev = prevof(from);
+  setword<Link>(to, 0, next);
+  setword<Link>(to, sizeof(Link), prev);
+  if (BlockHeader* n = blockof(heap, next)) setword<Link>(n, sizeof(Link), linkof(heap, to));
+  if (BlockHeader* p = blockof(heap, prev))
+    setword<Link>(p, 0, linkof(heap, to));
+  else
+    heap->bins[b] = linkof(heap, to);
 }
 
 // Takes the free block `h` out of its list (it stays marked free).
@@ -304,7 +304,25 @@ void wipe(BlockHeader* h) {
 // it and one after it.
 void release(LocalHeap* heap, BlockHeader* h, uint32_t size) {
   auto* next = reinterpret_cast<BlockHeader*>(payload(h) + size);
-  if (reinterpret_cast<unsigned char*>(next) < heap->end && freeblock(next)) {
+  BlockHeader* nextfree = reinterpret_cast<unsigned char*>(next) < heap->end && freeblock(next) ? next : nullptr;
+  if (nextfree && !prevfree(h)) {
+    // Merged with the block after it only: where its list stays the same, the merged block
+    // takes its place there.
+    uint32_t nsize = blksize(next);
+    size += khdr + nsize;
+    if (heap->tail == next) heap->tail = h;
+    if (binof(size) == binof(nsize)) {
+      relink(heap, next, h, binof(nsize));
+      wipe(next);
+      setfree(heap, h, size);
+      return;
+    }
+    unlinkfree(heap, next);
+    wipe(next);
+    pushfree(heap, h, size);
+    return;
+  }
+  if (nextfree) {
     unlinkfree(heap, next);
     size += khdr + blksize(next);
     wipe(next);
@@ -316,25 +334,41 @@ void release(LocalHeap* heap, BlockHeader* h, uint32_t size) {
     std::memcpy(&before, reinterpret_cast<unsigned char*>(h) - sizeof before, sizeof before);
     KALDO_POISON(reinterpret_cast<unsigned char*>(h) - sizeof(uint32_t), sizeof(uint32_t));
     auto* prev = reinterpret_cast<BlockHeader*>(reinterpret_cast<unsigned char*>(h) - khdr - before);
-    unlinkfree(heap, prev);
     size += khdr + before;
     wipe(h);
     if (heap->tail == h) heap->tail = prev;
+    if (binof(size) == binof(before)) {  // grown in place, within its list
+      setfree(heap, prev, size);
+      return;
+    }
+    unlinkfree(heap, prev);
     h = prev;
   }
   pushfree(heap, h, size);
 }
 
-// Hands out the free block `h` (out of its list) for `need` payload bytes: the rest stays
-// free when it can hold a block of its own.
+// Hands out the free block `h` (still in its list) for `need` payload bytes: the rest stays
+// free when it can hold a block of its own, in h's place in the list when its size belongs
+// there.
 void useblock(LocalHeap* heap, BlockHeader* h, UINT need, UINT flags) {
   uint32_t size = blksize(h);
   if (size >= need + khdr + kalign) {
     auto* rest = reinterpret_cast<BlockHeader*>(payload(h) + need);
+    uint32_t rsize = size - need - khdr;
     if (heap->tail == h) heap->tail = rest;
-    pushfree(heap, rest, size - need - khdr);  // the block after the rest was not free
+    // The block after the rest was not free.
+    if (binof(rsize) == binof(size)) {
+      relink(heap, h, rest, binof(size));
+      setfree(heap, rest, rsize);
+    } else {
+      unlinkfree(heap, h);
+      pushfree(heap, rest, rsize);
+    }
     size = need;
-  } else if (payload(h) + size < heap->end) {
+  } else {
+    unlinkfree(heap, h);
+  }
+  if (payload(h) + size < heap->end) {
     setprevfree(reinterpret_cast<BlockHeader*>(payload(h) + size), false);
   }
   {
@@ -345,24 +379,17 @@ void useblock(LocalHeap* heap, BlockHeader* h, UINT need, UINT flags) {
   if (flags & LMEM_ZEROINIT) std::memset(payload(h), 0, size);
 }
 
-// A free block of at least `need` payload bytes, out of its list: the first of the
+// A free block of at least `need` payload bytes, left in its list: the first of the
 // smallest list of blocks that all fit, else the first that fits in the list of its size.
 BlockHeader* takefit(LocalHeap* heap, UINT need) {
   unsigned own = binof(need);
   // Above 512 bytes a list holds sizes up to twice its lowest: only the next one up fits all.
   bool exact = own < ksmall;
   unsigned b = firstbin(heap, exact ? own : own + 1);
-  if (b < kbins) {
-    BlockHeader* h = blockof(heap, heap->bins[b]);
-    unlinkfree(heap, h);
-    return h;
-  }
+  if (b < kbins) return blockof(heap, heap->bins[b]);
   if (exact) return nullptr;
   for (BlockHeader* h = blockof(heap, heap->bins[own]); h; h = blockof(heap, nextof(h)))
-    if (blksize(h) >= need) {
-      unlinkfree(heap, h);
-      return h;
-    }
+    if (blksize(h) >= need) return h;
   return nullptr;
 }
 

@@ -87,10 +87,17 @@ void* alchepseg(hepseg* entry, uint32_t size) {
   return p;
 }
 
+// A segment's heap never leaves the 64 KB its segment reserves from its data on: only a
+// segment whose span holds the block is asked whether the block is in its heap.
+bool inspan(const hepseg* e, const void* block) {
+  auto* p = static_cast<const unsigned char*>(block);
+  return e->sel && p >= e->base && p < e->base + HEPSPAN && win::LocalOwns(e->sel, block);
+}
+
 hepseg* fndhepseg(const void* block) {
-  if (frecache && frecache->sel && win::LocalOwns(frecache->sel, block)) return frecache;
+  if (frecache && inspan(frecache, block)) return frecache;
   for (unsigned i = 0; i < segcnt; ++i)
-    if (segtbl[i].sel && win::LocalOwns(segtbl[i].sel, block)) return frecache = &segtbl[i];
+    if (inspan(&segtbl[i], block)) return frecache = &segtbl[i];
   return nullptr;
 }
 

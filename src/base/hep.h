@@ -12,6 +12,7 @@
 inline constexpr unsigned HEPMIN = 4096;      // smallest segment
 inline constexpr unsigned HEPSUBMAX = 32768;  // largest suballocated block
 inline constexpr unsigned HEPSEGCNT = 1024;   // entries of the segment table
+inline constexpr unsigned HEPSPAN = 65536;    // a segment's heap lies in this many bytes from its data on
 
 // One entry of the segment table.
 struct hepseg {

@@ -40,12 +40,6 @@ uint16_t chrpts(const win::TEXTMETRIC& tm) {
   return static_cast<uint16_t>((tm.tmHeight - tm.tmInternalLeading + 10) / 20);
 }
 
-const prtfntent* prtface(const appctx* app, const char* face) {
-  for (uint16_t i = 0; i < app->prtfnt.cnt; ++i)
-    if (cmpstri(app->prtfnt.ent[i].fac, face) == 0) return &app->prtfnt.ent[i];
-  return nullptr;
-}
-
 int addface(const win::LOGFONT* lf, const win::TEXTMETRIC*, int type, win::LPARAM data) {
   auto* l = reinterpret_cast<prtfntlst*>(data);
   for (uint16_t i = 0; i < l->cnt; ++i)
@@ -56,6 +50,12 @@ int addface(const win::LOGFONT* lf, const win::TEXTMETRIC*, int type, win::LPARA
   e.chrset = lf->lfCharSet;
   e.typ = static_cast<uint16_t>(type);
   return l->cnt < FNTMAX;
+}
+
+// The first font of the face asked for is its entry, as in the whole list.
+int addfirst(const win::LOGFONT* lf, const win::TEXTMETRIC* tm, int type, win::LPARAM data) {
+  addface(lf, tm, type, data);
+  return 0;
 }
 
 }  // namespace
@@ -84,7 +84,7 @@ uint16_t fndcrefnt(appctx* app, const char* face, uint16_t pts, uint16_t flg, ui
   lf.lfWeight = weight;
   lf.lfItalic = (flg & FNF_ITALIC) ? 1 : 0;
   lf.lfUnderline = (flg & FNF_UNDER) ? 1 : 0;
-  const prtfntent* pe = prtface(app, face);
+  const prtfntent* pe = fndprtfac(app, face);
   lf.lfPitchAndFamily = pe ? pe->pitfam : pitfam;
   lf.lfCharSet = pe ? pe->chrset : win::ANSI_CHARSET;
   cpystrz(lf.lfFaceName, face, sizeof lf.lfFaceName);
@@ -226,8 +226,33 @@ void dellogfnt(appctx* app, int all) {
 
 void enuprtfnt(appctx* app) {
   app->prtfnt.cnt = 0;
-  if (app->hic) win::EnumFonts(app->hic, nullptr, addface, reinterpret_cast<win::LPARAM>(&app->prtfnt));
+  app->prtfnt.all = 0;
   app->curfnt = 1;
+}
+
+const prtfntent* fndprtfac(appctx* app, const char* face) {
+  prtfntlst& l = app->prtfnt;
+  auto find = [&]() -> const prtfntent* {
+    for (uint16_t i = 0; i < l.cnt; ++i)
+      if (cmpstri(l.ent[i].fac, face) == 0) return &l.ent[i];
+    return nullptr;
+  };
+  const prtfntent* e = find();
+  if (!e && !l.all && face && app->hic && l.cnt < FNTMAX) {
+    win::EnumFonts(app->hic, face, addfirst, reinterpret_cast<win::LPARAM>(&l));
+    e = find();
+  }
+  return e;
+}
+
+const prtfntlst* getprtfnt(appctx* app) {
+  prtfntlst& l = app->prtfnt;
+  if (!l.all && app->hic) {
+    l.cnt = 0;  // in the printer's order, whatever was asked for before
+    win::EnumFonts(app->hic, nullptr, addface, reinterpret_cast<win::LPARAM>(&l));
+    l.all = 1;
+  }
+  return &l;
 }
 
 // Intentionally empty: the hook after the typing font or paragraph style changed.

@@ -37,8 +37,14 @@ uint16_t setcurfntr(appctx* app, const char* face, uint16_t pts, uint16_t flg, u
                     uint8_t pitfam);
 // Deletes the fonts of every entry (all) or of the entries from 5 on, emptying them.
 void dellogfnt(appctx* app, int all);
-// Refills the printer's face list from the information context.
+// Empties the printer's face list (the printer changed): enumerating the faces realises
+// every installed font, so a face is looked up only when it is asked for, and the whole
+// list only by getprtfnt.
 void enuprtfnt(appctx* app);
+// The printer's face by name (any case), or null when the printer has no such face.
+const prtfntent* fndprtfac(appctx* app, const char* face);
+// The printer's whole face list, enumerated on first use.
+const prtfntlst* getprtfnt(appctx* app);
 // Called when the typing font or paragraph style changes: it does nothing.
 void ntffntchg(appctx* app);
 // The Format Character dialog "FMTCHR" (the platform's font dialog with the printer's

@@ -484,10 +484,13 @@ void psttolcmd(appctx* app, uint16_t tolid, int32_t lp) {
     }
 }
 
-rptses* getwndses(rptses* ses) {
-  if (!ses || !ses->rptwnd || !win::IsWindow(ses->rptwnd)) return nullptr;
-  return reinterpret_cast<rptses*>(win::GetWindowLongPtr(ses->rptwnd, 0));
+rptses* wndses(win::HWND wnd) {
+  if (!wnd || !win::IsWindow(wnd)) return nullptr;
+  auto* ses = reinterpret_cast<rptses*>(win::GetWindowLongPtr(wnd, 0));
+  return ses && ses->sig == RPTSES_SIG ? ses : nullptr;
 }
+
+rptses* getwndses(rptses* ses) { return ses ? wndses(ses->rptwnd) : nullptr; }
 
 // ---- files ----
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "core/dattim.h"
+#include "win16/forward.h"
 
 struct appctx;
 struct docobj;
@@ -101,6 +102,8 @@ void ntfdatnew(const char* name);
 void setpagsiz(appctx* app, uint16_t wid, uint16_t hgt, rptses* ses);
 // Posts the tool command of the tool-table entry with the tool id to the tool bar.
 void psttolcmd(appctx* app, uint16_t tolid, int32_t lp);
+// The session in a window's long 0 when it is a valid record, else null.
+rptses* wndses(win::HWND wnd);
 // The session record its report window holds, or null when the window is gone.
 rptses* getwndses(rptses* ses);
 

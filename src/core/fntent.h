@@ -32,7 +32,8 @@ struct fntent {
   uint16_t weight = 0;        // 400 normal, 700 bold
 };
 
-// The printer's faces, as the information context enumerates them.
+// The printer's faces, as the information context enumerates them: every face once the
+// whole list was asked for (all), before that only the faces asked for by name.
 struct prtfntent {
   char fac[32] = {};
   uint8_t pitfam = 0;
@@ -41,5 +42,6 @@ struct prtfntent {
 };
 struct prtfntlst {
   uint16_t cnt = 0;
+  uint16_t all = 0;  // 1: every face of the printer is listed
   prtfntent ent[FNTMAX];
 };

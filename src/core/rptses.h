@@ -163,6 +163,7 @@ struct rptses {
   char* rptfil = nullptr;    // full path of the report file, null for a new report
   crsdef* crs = nullptr;     // the crosstab definition, or null
   mcrdef* mcrhed = nullptr;  // the report's macros (a doubly linked list)
+  mcrdef* curmcr = nullptr;  // the current macro: the one the macro dialogs last worked on
   appctx* app = nullptr;
   char* author = nullptr;       // summary texts: the report's author,
   char* lsteditor = nullptr;    // and the last editor

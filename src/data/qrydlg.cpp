@@ -98,9 +98,8 @@ void dbopnok(appctx* app, win::HWND dlg) {
 }  // namespace
 
 rptses* rptown(rptses* ses) {
-  if (!ses || ses->wndknd == SES_RPT || !win::IsWindow(ses->rptwnd)) return ses;
-  auto* own = reinterpret_cast<rptses*>(win::GetWindowLongPtr(ses->rptwnd, 0));
-  return own && own->sig == RPTSES_SIG ? own : ses;
+  rptses* own = getwndses(ses);
+  return own ? own : ses;
 }
 
 int creqry(appctx* app, int rpt) {

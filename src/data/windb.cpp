@@ -666,6 +666,7 @@ int prpqryidx(inp*) { return 0; }
 
 qrysrcdlg qrysrchook;
 int (*badmaphook)(appctx* app) = nullptr;
+int (*mapfldhook)(appctx* app) = nullptr;
 
 namespace {
 
@@ -730,6 +731,8 @@ void chkfldmap(appctx* app) {
     if (r == 100) {
       ses->curqry = ses->rptqry;
       win::PostMessage(app->wnd.frmwnd, win::WM_COMMAND, CMD_EDTQRY, 0);
+    } else if (r == 102 && mapfldhook) {
+      mapfldhook(app);
     }
     return;
   }

@@ -220,6 +220,9 @@ int pckqrysrc(inp* q, int row);
 // The question about a report field that no result column feeds (BADMAP), which the
 // designer registers: 100 edit the query, 101 go on, 102 map the fields, 2 cancelled.
 extern int (*badmaphook)(appctx* app);
+// The field-mapping dialog the question's answer 102 opens, which the designer registers
+// (null: not there).
+extern int (*mapfldhook)(appctx* app);
 // Looks for the first database field of the active report that no column feeds and that
 // is not mapped to nothing, and asks about it.
 void chkfldmap(appctx* app);

@@ -19,6 +19,9 @@
 #include "document/docobj.h"
 #include "document/qlwsct.h"
 #include "document/winopn.h"
+#include "shell/windlgut.h"
+#include "win16/controls.h"
+#include "win16/dialog.h"
 #include "win16/msgbox.h"
 #include "win16/window.h"
 
@@ -224,4 +227,18 @@ void cpygrpby(appctx* app, docobj* sct) {
   if (!o) return;
   sctrec(o)->grpby = sctrec(sct)->grpby;
   sctrec(o)->grpbyarg = sctrec(sct)->grpbyarg;
+}
+
+void filbrkcmb(win::HWND dlg, int lst, int cmb, uint16_t knd) {
+  win::SendDlgItemMessage(dlg, cmb, win::CB_RESETCONTENT, 0, 0);
+  if (win::SendDlgItemMessage(dlg, lst, win::LB_GETSELCOUNT, 0, 0) != 1) return;
+  int at = -1;
+  win::SendDlgItemMessage(dlg, lst, win::LB_GETSELITEMS, 1, reinterpret_cast<win::LPARAM>(&at));
+  char nam[64] = "";
+  if (at < 0 || win::SendDlgItemMessage(dlg, lst, win::LB_GETTEXTLEN, win::WPARAM(at), 0) >= win::LRESULT(sizeof nam))
+    return;
+  win::SendDlgItemMessage(dlg, lst, win::LB_GETTEXT, win::WPARAM(at), reinterpret_cast<win::LPARAM>(nam));
+  docobj* v = fnddatobj(getappctx(), nam);
+  if (!v || !v->dat) return;
+  filbrklst(dlg, cmb, datrec(v)->typ, knd);
 }

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "win16/forward.h"
+
 struct appctx;
 struct crsdef;
 struct docobj;
@@ -33,5 +35,9 @@ int addgrpsrt(inp* q, const char* varnam);
 qrycol* getselcol(inp* q, uint16_t n);
 // The highest group level among the report's sections of the kind; 0 when none.
 uint16_t getmaxlvl(appctx* app, uint8_t knd);
+// With exactly one item of the multiple-selection list box selected, the combo box is
+// refilled with the break kinds of the datatype of the variable that item names, the kind
+// given selected; otherwise it is only emptied.
+void filbrkcmb(win::HWND dlg, int lst, int cmb, uint16_t knd);
 // Copies a group section's group-by values to the section of the other kind at its level.
 void cpygrpby(appctx* app, docobj* sct);

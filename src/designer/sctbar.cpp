@@ -2,6 +2,7 @@
 #include "designer/sctbar.h"
 
 #include "base/winmsr.h"
+#include "base/winutl3.h"
 #include "core/appctx.h"
 #include "core/rptses.h"
 #include "document/docobj.h"

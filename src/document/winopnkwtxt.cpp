@@ -47,9 +47,8 @@ void mkcurfmt(kwctx& k) {
 
 // 1 when the printer lists the face.
 bool hasprtfnt(appctx* app, const char* face) {
-  for (uint16_t i = 0; i < app->prtfnt.cnt && i < FNTMAX; ++i)
-    if (cmpstr(app->prtfnt.ent[i].fac, face) == 0) return true;
-  return false;
+  const prtfntent* e = fndprtfac(app, face);
+  return e && cmpstr(e->fac, face) == 0;
 }
 
 // The paragraph settings a new paragraph of the reader starts with.

@@ -33,6 +33,10 @@ void bckprvpag(bckrpt* rpt, int last) {
   win::wsprintfn(txt, sizeof txt, lodresstr(app, last ? S_LSTPAG : S_PRVPAG), int(run->pagcnt));
   setststxt(app, txt, 1);
   setrunbsy(app, 1, 1);
+  // The page waits in the preview window: its session is the active one meanwhile, a
+  // subreport's output being composed or not.
+  rptses* was = app->wnd.actses;
+  if (run->prvses) app->wnd.actses = run->prvses;
   while (run->sts & RST_OUT) {
     int got = pmpprvstp(app, run->prvwnd);
     if (!got) {
@@ -44,6 +48,7 @@ void bckprvpag(bckrpt* rpt, int last) {
       break;
     }
   }
+  app->wnd.actses = was;
   setrunbsy(app, 0, 1);
   if (!last) {
     setpagcmd(app, 2, 0);

@@ -46,16 +46,9 @@ constexpr uint16_t BTN_VWTGL = 6, BTN_CTRPAG = 22, BTN_NXTPAG = 23, BTN_FSTPAG =
 constexpr uint16_t CMD_LSTPAG = 125;
 
 // The session of the report's own window (the active pointer may name a copy).
-rptses* sesofwnd(win::HWND wnd);
 rptses* rptsesof(rptses* ses) {
-  rptses* own = ses ? sesofwnd(ses->rptwnd) : nullptr;
+  rptses* own = getwndses(ses);
   return own ? own : ses;
-}
-
-rptses* sesofwnd(win::HWND wnd) {
-  if (!wnd || !win::IsWindow(wnd)) return nullptr;
-  auto* ses = reinterpret_cast<rptses*>(win::GetWindowLongPtr(wnd, 0));
-  return ses && ses->sig == RPTSES_SIG ? ses : nullptr;
 }
 
 // Undoes a start that failed after the busy state was entered.
@@ -215,7 +208,7 @@ void frerunrec(appctx* app, rptses* ses) {
   if (!run) return;
   frepaglst(app, run);
   if (run->prvses && run->prvses->run == run) run->prvses->run = nullptr;
-  if (rptses* prv = sesofwnd(ses->prvwnd); prv && prv->run == run) prv->run = nullptr;
+  if (rptses* prv = wndses(ses->prvwnd); prv && prv->run == run) prv->run = nullptr;
   ses->run = nullptr;
   fresiz(app, run);
 }
@@ -337,7 +330,7 @@ int strrun(appctx* app, uint16_t runflg, uint16_t expfmt, const char* filnam, ui
   setpagcmd(app, 2, 0);
   if (preview) {
     ses->rptflg2 |= RSF2_PRVCPY;
-    rptses* prv = sesofwnd(ses->prvwnd);
+    rptses* prv = wndses(ses->prvwnd);
     if (prv) {
       // The preview's copy of the session is made afresh; it keeps its own view size,
       // horizontal scroll position and zoom mode.
@@ -364,7 +357,7 @@ int strrun(appctx* app, uint16_t runflg, uint16_t expfmt, const char* filnam, ui
       getrpttit(nam, 13, ses);
       win::wsprintfn(tit, sizeof tit, "%s%s", lodresstr(app, S_PRVFOR), static_cast<const char*>(nam));
       creprvwnd(tit, ses);
-      prv = sesofwnd(ses->prvwnd);
+      prv = wndses(ses->prvwnd);
       if (prv) {
         app->wnd.actses = prv;
         scrtomrg(app);

@@ -311,10 +311,10 @@ int cmdlinbat() {
     const char* a = win::GetProgramArg(i);
     if (!isswitch(a)) continue;
     char sw = win::AnsiUpperChar(a[1]);
-    if (sw == 'M') return 0;  // the macro file is all that is done
     const swtdef* d = fndswt(sw);
     bool takes = d && d->val;
     if (takes && i + 1 >= argc) continue;
+    if (sw == 'M') return 1;  // the macro file is all that is done, and then the program ends
     if (sw == 'P' || sw == 'R' || sw == 'T') bat = true;
     if (sw == 'F' && optfilbat(win::GetProgramArg(i + 1))) bat = true;
     if (takes) ++i;

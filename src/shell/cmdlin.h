@@ -17,6 +17,7 @@ void aplcmdprt(appctx* app);
 // Frees the parameter values and their list.
 void frexarg(appctx* app);
 // 1 when the command line asks for a batch run (/P, /R or /T, on the command line or in
-// its /F options file, and no /M), read without acting on anything, before set-up: with no
-// display such a run is a copy of its own, and a second copy that hands over drops it.
+// its /F options file, or /M with its macro file), read without acting on anything, before
+// set-up: with no display such a run is a copy of its own, and a second copy that hands
+// over drops it.
 int cmdlinbat();

@@ -17,6 +17,7 @@
 #include "base/winutl3.h"
 #include "core/appctx.h"
 #include "core/rptses.h"
+#include "data/rptprm.h"
 #include "data/windb.h"
 #include "designer/elmclp.h"
 #include "designer/qukdat.h"
@@ -40,7 +41,9 @@
 #include "shell/winddeact.h"
 #include "shell/windde.h"
 #include "shell/winfil.h"
+#include "shell/winmcr.h"
 #include "shell/winmdi.h"
+#include "shell/winqrycmd.h"
 #include "win16/clipboard.h"
 #include "win16/controls.h"
 #include "win16/gmem.h"
@@ -320,6 +323,16 @@ void optcmd(const cmdarg& c) {
   wrtinistr(app, key, on ? "On" : "Off");
 }
 
+void prmcmd(const cmdarg& c) {
+  if (c.app->wnd.actses) rptprmcmd(c.app);
+}
+
+// A query opened for editing: the one the command names, else the one picked.
+void edtqrycmd(const cmdarg& c) { pckqry(c.app, reinterpret_cast<inp*>(c.lp)); }
+
+// Open macro file: the file chosen runs at once in its editor.
+void mcrfil(const cmdarg& c) { opnmcrdlg(c.app, 1); }
+
 void qukcmd(const cmdarg& c) {
   if (c.app->wnd.actses) rundlg(c.app, "DBSIDXOPT", qukdatdlgprc, 0, CMD_QUKDAT);
 }
@@ -357,6 +370,7 @@ constexpr cmdent cmdtbl[] = {
     {CMD_CLSALL, CMD_CLSALL, frmcmd},
     {201, 204, clpcmd},
     {213, 216, notyet},
+    {219, 219, prmcmd},
     {CMD_NRMVW, CMD_PAGVW, vwmcmd},
     {CMD_BCKLAY, CMD_BCKLAY, tglcmd},
     {303, 304, concmd},
@@ -366,6 +380,8 @@ constexpr cmdent cmdtbl[] = {
     {504, 504, bdycmd},
     {CMD_BACKUP, CMD_SHWQRY, optcmd},
     {CMD_QUKDAT, CMD_QUKDAT, qukcmd},
+    {681, 681, mcrfil},
+    {301, 301, edtqrycmd},
     {CMD_HLPIDX, CMD_HLPIDX, hlpcmd},
     {801, 801, abtcmd},
     {802, 803, hlpcmd},

@@ -21,6 +21,7 @@
 #include "base/winstr.h"
 #include "base/winutl3.h"
 #include "core/appctx.h"
+#include "data/qrydlg.h"
 #include "data/qryord.h"
 #include "data/windb.h"
 #include "designer/mapfld.h"
@@ -33,10 +34,14 @@
 #include "output/winrun.h"
 #include "ovlib/ovdb.h"
 #include "shell/cmdlin.h"
+#include "shell/mcrdef.h"
+#include "shell/mcreng.h"
+#include "shell/mcrfnc.h"
 #include "shell/wincdl.h"
 #include "shell/windde.h"
 #include "shell/rptsesfn.h"
 #include "shell/winfil.h"
+#include "shell/winmcr.h"
 #include "shell/winmdi.h"
 #include "shell/winqry.h"
 #include "win16/accel.h"
@@ -139,9 +144,10 @@ void reghooks() {
   qrysrchook.dbsfil = getdbsfil;
   qrysrchook.bkttbl = [](inp* q) { return getbktsrc(q, 1); };
   badmaphook = badmapdlg;
+  mapfldhook = mapflddlg;
   qryrowhook = [](appctx* a, inp* q) {
     rptses* ses = a->wnd.actses;
-    rptses* own = ses && win::IsWindow(ses->rptwnd) ? wndses(ses->rptwnd) : ses;
+    rptses* own = rptown(ses);
     if (!own || !win::IsWindow(own->qrywnd)) return;
     lodqryrow(a, q);
     win::InvalidateRect(own->qrywnd, nullptr, win::TRUE);
@@ -321,8 +327,13 @@ void cmdlinwrk(appctx* app) {
       return;
     }
   }
+  if (f & CMF_MACRO) {
+    f &= ~CMF_MACRO;
+    endbat(app, runcmdmcr(app) ? EXIT_OK : EXIT_FAIL);
+    return;
+  }
   if (app->nodsp && !(f & batch)) {
-    if (app->cmdrpt || (f & CMF_MACRO)) {
+    if (app->cmdrpt) {
       // Without a display no one could use a window: only a batch run has a meaning.
       std::fprintf(stderr,
                    "kaldorun: no display (DISPLAY or WAYLAND_DISPLAY is not set): only /P, /R and /T run, or the "
@@ -348,6 +359,31 @@ void cmdlinwrk(appctx* app) {
     std::fprintf(stderr, "kaldorun: the report's run did not start\n");
     endbat(app, EXIT_FAIL);
   }
+}
+
+int runcmdmcr(appctx* app) {
+  const char* name = app->cmdfil;
+  std::string shown = win::toutf8(name ? name : "");
+  mcrdef* mcr = name && *name ? redmcrfil(app, name) : nullptr;
+  if (!mcr) {
+    std::fprintf(stderr, "kaldorun: the macro file %s was not run\n", shown.c_str());
+    return 0;
+  }
+  rptses* ses = app->wnd.actses;
+  trl::trlerr err{};
+  int r = runmcrprm(app, mcr, &err);
+  bool ok = r == trl::TRX_OK || r == trl::TRX_EOF;
+  // The run's own message is on stderr already when boxes are skipped; shown, it is repeated.
+  bool said = noboxes(app) || (app->cmdflg & CMF_QUIET);
+  if (!ok && r == trl::TRX_USRER && err.txt && !said)
+    std::fprintf(stderr, "kaldorun: the macro file %s failed: %s on line %d\n", shown.c_str(),
+                 win::toutf8(err.txt).c_str(), int(err.lin));
+  else if (!ok)
+    std::fprintf(stderr, "kaldorun: the macro file %s failed (%s %d)\n", shown.c_str(),
+                 r < 0 ? "it did not compile or could not start, result" : "result", r);
+  if (ses) clsmcreng(ses);
+  frerec(app, mcr);
+  return ok ? 1 : 0;
 }
 
 int strcmdrun(appctx* app) {

@@ -20,6 +20,9 @@ int iniins(appctx* app, int show);
 // or export started. A batch run (/P, /R, /T) whose report does not open or whose start is
 // refused ends the program with a failure; so does a preview with no display.
 void cmdlinwrk(appctx* app);
+// The macro file of /M, run whole as its editor's Run would run it; the program ends after
+// it. 1 when the macro's result was 0 or 1; else 0, the reason on stderr.
+int runcmdmcr(appctx* app);
 // The one run the command line asks for (/R wins over /T, /T over /V, /V over /P): 1 when
 // run start took it.
 int strcmdrun(appctx* app);

@@ -34,6 +34,7 @@
 #include "shell/windde.h"
 #include "shell/windrp.h"
 #include "shell/winmdirun.h"
+#include "shell/winmcr.h"
 #include "shell/winntf.h"
 #include "shell/winqry.h"
 #include "win16/clipboard.h"
@@ -74,7 +75,7 @@ const clsdef classes[] = {
     {"QLWReportDef", win::CS_HREDRAW | win::CS_VREDRAW | win::CS_DBLCLKS, 1, nullptr, win::COLOR_WINDOW, rptdefprc},
     {"QLWViewer", win::CS_HREDRAW | win::CS_VREDRAW, 1, "vw_wnd", win::COLOR_WINDOW, prvwndprc},
     {"QLWQuery", win::CS_HREDRAW | win::CS_VREDRAW, 1, "qryico", win::COLOR_WINDOW, qrywndprc},
-    {"QLWMacroEditor", win::CS_HREDRAW | win::CS_VREDRAW, 2, "vw_wnd", win::COLOR_WINDOW, nullptr},
+    {"QLWMacroEditor", win::CS_HREDRAW | win::CS_VREDRAW, 2, "vw_wnd", win::COLOR_WINDOW, mcrwndprc},
     {"QLWTools", win::CS_HREDRAW | win::CS_VREDRAW | win::CS_BYTEALIGNWINDOW, 1, nullptr, STOCKBK, tolwndprc},
     {"QLWStructure", win::CS_HREDRAW | win::CS_VREDRAW | win::CS_DBLCLKS, 1, nullptr, win::COLOR_WINDOW, sctbarprc},
     {"QLWStatus", win::CS_HREDRAW | win::CS_VREDRAW, 2, nullptr, win::COLOR_BTNFACE, stsbarprc},
@@ -582,11 +583,6 @@ win::LRESULT frmwndprc(win::HWND wnd, win::UINT msg, win::WPARAM wp, win::LPARAM
 
 // ---- sessions and children ----
 
-rptses* wndses(win::HWND wnd) {
-  auto* ses = reinterpret_cast<rptses*>(win::GetWindowLongPtr(wnd, 0));
-  return ses && ses->sig == RPTSES_SIG ? ses : nullptr;
-}
-
 win::HWND mdiact(appctx* app) {
   return reinterpret_cast<win::HWND>(win::SendMessage(app->wnd.mdiclt, win::WM_MDIGETACTIVE, 0, 0));
 }
@@ -603,7 +599,4 @@ void setactfoc(appctx* app) {
   if (win::HWND child = mdiact(app)) win::SetFocus(child);
 }
 
-win::HWND cremcrwnd(appctx* app, mcrdef* mcr) {
-  return win::CreateWindow("QLWMacroEditor", nullptr, win::WS_CHILD, 0, 0, 0, 0, app->wnd.mdiclt,
-                           reinterpret_cast<win::HMENU>(intptr_t(1)), app->hinst, mcr);
-}
+win::HWND cremcrwnd(appctx* app, mcrdef* mcr) { return cremcredt(app, mcr); }

@@ -69,10 +69,8 @@ void unrwndcls(appctx* app);
 void setrptsesact(appctx* app);
 // Gives the focus to the active MDI child, when there is one.
 void setactfoc(appctx* app);
-// The hidden holder window of a macro editor, or 0.
+// A macro editor for the macro record (an MDI child), or 0.
 win::HWND cremcrwnd(appctx* app, mcrdef* mcr);
-// The session in a window's long 0 when it is a valid record, else null.
-rptses* wndses(win::HWND wnd);
 // The active MDI child, or 0.
 win::HWND mdiact(appctx* app);
 // Cancels a session's run: the engine stops at its next step, a waiting preview goes on.
@@ -94,9 +92,10 @@ win::HWND crerptwnd(appctx* app, const char* name);
 // its edited section's text is the edited text again with the saved insertion point, the
 // text cursor made anew and the paragraph there current.
 void rstrptpos(rptses* ses);
-// An MDI child of the class with the source session as its creation parameter; with keep
-// the child active before stays active. The new window, or 0.
-win::HWND mdicre(appctx* app, const char* cls, const char* title, rptses* src, win::DWORD style, int keep);
+// An MDI child of the class with its creation parameter (the source session of a preview or
+// query window, the macro record of a macro editor); with keep the child active before
+// stays active. The new window, or 0.
+win::HWND mdicre(appctx* app, const char* cls, const char* title, void* prm, win::DWORD style, int keep);
 // The preview window of a report, showing the source session's run.
 win::HWND creprvwnd(const char* title, rptses* src);
 win::LRESULT rptwndprc(win::HWND wnd, win::UINT msg, win::WPARAM wp, win::LPARAM lp);

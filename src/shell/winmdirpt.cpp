@@ -13,6 +13,8 @@
 #include "base/winmsg.h"
 #include "base/winutl3.h"
 #include "data/frt.h"
+#include "data/windb.h"
+#include "data/windlgva.h"
 #include "designer/rptdef.h"
 #include "designer/tolbar.h"
 #include "designer/winrul.h"
@@ -30,6 +32,7 @@
 #include "shell/wincmd.h"
 #include "shell/winfil.h"
 #include "shell/winntf.h"
+#include "shell/winqrycmd.h"
 #include "win16/accel.h"
 #include "win16/controls.h"
 #include "win16/dc.h"
@@ -136,14 +139,26 @@ void rptdst(appctx* app, win::HWND wnd) {
   win::PostMessage(app->wnd.frmwnd, WM_RPTEND, 0, 0);
 }
 
-// The report's own record behind a copy, while its report window lives.
-rptses* ownses(const rptses* cpy) { return cpy && win::IsWindow(cpy->rptwnd) ? wndses(cpy->rptwnd) : nullptr; }
+// The report query of a new report still waits for its first layout (the query window
+// left it): the query-column table is built from it and the report-style dialog chooses
+// the layout; without one (cancelled, or no dialog) the new report is closed unchanged.
+void newrptlay(appctx* app, win::HWND wnd) {
+  rptses* ses = wndses(wnd);
+  trcses(app, "dQEM: rs=%x:%x\n", ses);
+  inp* q = ses ? ses->rptqry : nullptr;
+  if (!q || !(q->flg & QRF_NEWRPT)) return;
+  q->flg &= static_cast<uint16_t>(~QRF_NEWRPT);
+  app->wnd.actses = ses;
+  if (qcqt(app) && newrpthook.rptsty && newrpthook.rptsty(app)) return;
+  ses->rptflg &= ~RSF_CHANGED;
+  win::DestroyWindow(wnd);
+}
 
 void prvdst(appctx* app, win::HWND wnd) {
   rptses* ses = wndses(wnd);
   if (trcflg & TRC_Y) wrtlog(app, "vDST\n");
   if (!ses) return;
-  rptses* own = ownses(ses);
+  rptses* own = getwndses(ses);
   if ((app->wnd.appflg & APF_RUN) && own && (own->rptflg & RSF_RUN)) {
     dspasrt(app, "vw_act", 1476, "winmdi");
     return;
@@ -231,7 +246,7 @@ win::HWND crerptwnd(appctx* app, const char* name) {
                            reinterpret_cast<win::HMENU>(intptr_t(1)), app->hinst, app);
 }
 
-win::HWND mdicre(appctx* app, const char* cls, const char* title, rptses* src, win::DWORD style, int keep) {
+win::HWND mdicre(appctx* app, const char* cls, const char* title, void* prm, win::DWORD style, int keep) {
   wndsys& w = app->wnd;
   win::HWND before = keep ? mdiact(app) : nullptr;
   if (keep) win::SendMessage(w.mdiclt, win::WM_SETREDRAW, win::FALSE, 0);
@@ -241,7 +256,7 @@ win::HWND mdicre(appctx* app, const char* cls, const char* title, rptses* src, w
   cs.hOwner = app->hinst;
   cs.x = cs.y = cs.cx = cs.cy = win::CW_USEDEFAULT;
   cs.style = style;
-  cs.lParam = reinterpret_cast<win::LPARAM>(src);
+  cs.lParam = reinterpret_cast<win::LPARAM>(prm);
   auto child =
       reinterpret_cast<win::HWND>(win::SendMessage(w.mdiclt, win::WM_MDICREATE, 0, reinterpret_cast<win::LPARAM>(&cs)));
   if (keep) {
@@ -304,6 +319,9 @@ win::LRESULT rptwndprc(win::HWND wnd, win::UINT msg, win::WPARAM wp, win::LPARAM
       if (rptses* act = app->wnd.actses) act->savpos = app->edt.inspos;
       return 0;
     }
+    case WM_QRYDLG:
+      newrptlay(app, wnd);
+      return 0;
     case win::WM_DESTROY:
       rptdst(app, wnd);
       return 0;

@@ -4,9 +4,11 @@
 //
 // The stack's last record is the report being run. The engine leaves the context it paused
 // with in the record's slot (null once the report is done); a paused report goes on once
-// every report pushed behind it is done. A failed run unwinds the whole stack, running each
-// paused report once more so that it closes. A report that is done runs its automatic macro
-// "ReportEnd".
+// every report pushed behind it is done, first placing the rest of the section its
+// subreports interrupted (the record's held section), which may push further subreports.
+// The lowest line the subreports reached carries into the main report, which goes on
+// below it. A failed run unwinds the whole stack, running each paused report once more so
+// that it closes. A report that is done runs its automatic macro "ReportEnd".
 #include "shell/winmdirun.h"
 
 #include "base/winlog.h"

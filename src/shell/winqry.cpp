@@ -159,9 +159,6 @@ rptses* qryses(appctx* app) {
   return win::IsWindow(ses->qrywnd) ? wndses(ses->qrywnd) : nullptr;
 }
 
-// The report's own record behind a copy, while its report window lives.
-rptses* ownof(const rptses* cpy) { return cpy && win::IsWindow(cpy->rptwnd) ? wndses(cpy->rptwnd) : nullptr; }
-
 // The row height: the status font's height and one pixel, in logical twips of the zoomed
 // context.
 int32_t rowhgtof(appctx* app, win::HDC dc) {
@@ -212,7 +209,7 @@ void qrycre(appctx* app, win::HWND wnd, const win::CREATESTRUCT* cs) {
 void qrydst(appctx* app, win::HWND wnd) {
   rptses* ses = wndses(wnd);
   if (!ses) return;
-  rptses* own = ownof(ses);
+  rptses* own = getwndses(ses);
   if (own && own->qrywnd == wnd) own->qrywnd = nullptr;
   if (inp* q = ses->curqry) {
     frelst(app, &q->rowcac);
@@ -256,7 +253,7 @@ void qryact(appctx* app, win::HWND wnd, rptses* ses, bool on) {
     return;
   }
   w.actknd = ACT_NONE;
-  rptses* own = ownof(ses);
+  rptses* own = getwndses(ses);
   if (!own) return;
   if (ses->curqry != own->rptqry && (own->rptflg & RSF_QRYEDT)) {
     own->rptflg |= RSF_CHANGED;
@@ -284,7 +281,7 @@ void setqryscr(appctx* app, uint16_t cols) {
 
 void setrptchg(appctx* app) {
   rptses* ses = app->wnd.actses;
-  if (rptses* own = ownof(ses)) own->rptflg |= RSF_CHANGED;
+  if (rptses* own = getwndses(ses)) own->rptflg |= RSF_CHANGED;
 }
 
 void drwqryrow(appctx* app, win::HDC dc, int32_t y, qryrow* row, int32_t gap, int32_t hgt, int lin) {

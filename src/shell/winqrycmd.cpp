@@ -19,8 +19,11 @@
 #include "document/qlwsct.h"
 #include "document/winopn.h"
 #include "engine/engutl.h"
+#include "shell/windlgut.h"
 #include "shell/winmdi.h"
 #include "shell/winqry.h"
+#include "win16/controls.h"
+#include "win16/dialog.h"
 #include "win16/mdi.h"
 #include "win16/menu.h"
 #include "win16/message.h"
@@ -63,7 +66,7 @@ int opnqrywnd(appctx* app, inp* q) {
   bool hand = q->flg & QRF_HAND;
   uint16_t show = q->flg & QRF_SHOW;
   if (hand) q->flg &= ~QRF_SHOW;
-  rptses* own = win::IsWindow(ses->rptwnd) ? wndses(ses->rptwnd) : ses;
+  rptses* own = rptown(ses);
   win::HWND wnd = own && win::IsWindow(own->qrywnd) ? own->qrywnd : nullptr;
   if (wnd) {
     rptses* cpy = wndses(wnd);
@@ -93,6 +96,68 @@ int opnqrywnd(appctx* app, inp* q) {
     }
   }
   return 1;
+}
+
+namespace {
+
+// One query taken for editing: a bucket-table query picks its table, any other opens.
+void edtqry(appctx* app, inp* q) {
+  if (q->dbstyp != DBS_BKT) {
+    opnqrywnd(app, q);
+    return;
+  }
+  if (!qrysrchook.bkttbl || !qrysrchook.bkttbl(q)) return;
+  if (!q->sql) q->sql = dupstr(app, "SELECT");
+  q->flg |= QRF_HAND;
+}
+
+}  // namespace
+
+void pckqry(appctx* app, inp* q) {
+  // The report's own record: a window's copy may hold an older head of the query list.
+  rptses* ses = rptown(app->wnd.actses);
+  if (q) {
+    edtqry(app, q);
+    return;
+  }
+  if (!ses) return;
+  inp* one = nullptr;
+  int n = 0;
+  for (inp* p = ses->qryhed; p; p = p->nxt)
+    if (p->dbstyp != DBS_NONE) ++n, one = p;
+  if (n == 1) edtqry(app, one);
+  if (n > 1) rundlg(app, "PCKQRY", pckqrydlgprc, 0, 954);
+}
+
+win::LRESULT pckqrydlgprc(win::HWND dlg, win::UINT msg, win::WPARAM wp, win::LPARAM lp) {
+  appctx* app = getappctx();
+  switch (msg) {
+    case win::WM_INITDIALOG:
+      ctrdlgwnd(dlg);
+      if (rptses* ses = rptown(app->wnd.actses)) filqrylst(ses, dlg, 503);
+      return win::TRUE;
+    case win::WM_COMMAND: {
+      unsigned id = win::LOWORD(static_cast<win::DWORD>(wp));
+      unsigned code = win::HIWORD(static_cast<win::DWORD>(wp));
+      if (id == 152 || (id == 503 && code == win::LBN_DBLCLK)) {
+        auto i = win::SendDlgItemMessage(dlg, 503, win::LB_GETCURSEL, 0, 0);
+        auto* q =
+            i < 0 ? nullptr
+                  : reinterpret_cast<inp*>(win::SendDlgItemMessage(dlg, 503, win::LB_GETITEMDATA, win::WPARAM(i), 0));
+        win::EndDialog(dlg, 1);
+        if (q) edtqry(app, q);
+        return win::TRUE;
+      }
+      if (id == win::IDCANCEL) {
+        win::EndDialog(dlg, 2);
+        return win::TRUE;
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  return prcdlgmsg(app, dlg, msg, wp, lp);
 }
 
 int crerpt(appctx* app, win::HWND) {

@@ -12,6 +12,12 @@ struct inp;
 // caption names the query, the report and the database type. A query of no database gives
 // 1 at once; 0 when the query cannot be opened.
 int opnqrywnd(appctx* app, inp* q);
+// Command 301, a query opened for editing: the query given, else the report's only query
+// (those of no database left out), else the one picked in dialog PCKQRY (list 503, Edit
+// 152 or a double click). A bucket-table query picks its bucket table; any other opens in
+// the query window.
+void pckqry(appctx* app, inp* q);
+win::LRESULT pckqrydlgprc(win::HWND dlg, win::UINT msg, win::WPARAM wp, win::LPARAM lp);
 // The new-report command: a report window whose report query is a copy of the active
 // report's (after the question "Use current database query?") or a new query (the DB_OPN
 // dialog). A query of no database makes a blank report; any other goes through the column

@@ -276,8 +276,15 @@ TEST_F(Printer, PrintersAreSelectedFromWinIniDevices) {
   ASSERT_EQ(selprtnam(app, "KALDO PDF", nullptr), 1);
   ASSERT_NE(ses->hdevmod, nullptr);
   ASSERT_NE(app->hic, nullptr);
-  EXPECT_GT(app->prtfnt.cnt, 3);
-  EXPECT_STREQ(app->prtfnt.ent[0].fac, "Arial");
+  // The new printer's faces: none listed until asked for, then all of them in its order.
+  EXPECT_EQ(app->prtfnt.cnt, 0);
+  ASSERT_TRUE(fndprtfac(app, "courier new"));
+  EXPECT_STREQ(fndprtfac(app, "courier new")->fac, "Courier New");
+  EXPECT_EQ(app->prtfnt.cnt, 1);
+  EXPECT_EQ(fndprtfac(app, "No Such Face"), nullptr);
+  const prtfntlst* all = getprtfnt(app);
+  EXPECT_GT(all->cnt, 3);
+  EXPECT_STREQ(all->ent[0].fac, "Arial");
   app->wnd.appflg |= APF_RUN;
   EXPECT_EQ(selprtnam(app, "HP LaserJet III", nullptr), 0);  // not while a report runs
   app->wnd.appflg &= ~APF_RUN;

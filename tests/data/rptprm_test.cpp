@@ -18,6 +18,7 @@
 #include "engine/engutl.h"
 #include "output/bckrun.h"
 #include "output/rptrun.h"
+#include "shell/wincmd.h"
 #include "support/files.h"
 #include "win16/controls.h"
 #include "win16/dialog.h"
@@ -206,7 +207,7 @@ TEST_F(Params, NewParametersAreNumberedAndOnlyOneNothingUsesCanBeDeleted) {
     SendDlgItemMessage(dlg, IDCANCEL, BM_CLICK, 0, 0);
   });
   ses()->rptflg &= ~RSF_CHANGED;
-  EXPECT_EQ(rptprmcmd(app()), 0);
+  do_mnucmd(app(), nullptr, WM_COMMAND, 219, 0);  // Report > Parameters
   EXPECT_EQ(seen, (std::vector<std::string>{
                       "_parameter1#1 _parameter2#2 _parameter3#3 | When: Date edit delete",
                       "_parameter1#1 _parameter2#2 _parameter3#3 | Enter value: Text edit",

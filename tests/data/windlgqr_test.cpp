@@ -4,10 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "data/datfix.h"
 #include "data/winsql.h"
 #include "engine/rptdoc.h"
+#include "support/testapp.h"
+#include "win16/controls.h"
+#include "win16/dialog.h"
 #include "win16/msgbox.h"
+#include "win16/window.h"
 
 namespace {
 
@@ -178,3 +185,51 @@ TEST_F(Grp, ABreakFieldBoundToNoColumnIsSkippedWithAMessage) {
 }
 
 }  // namespace
+
+// The break kinds a group section's combo box offers for the field selected in its list of
+// break fields: one field selected gives the kinds of its datatype, none or two give none.
+TEST_F(Grp, TheBreakKindsFollowTheOneSelectedFieldsDatatype) {
+  credatobj(app, "Amount", 0, nullptr, nullptr, DKF_COL, 1, DT_NUM, nullptr);
+  credatobj(app, "Name", 0, nullptr, nullptr, DKF_COL, 2, DT_TXT, nullptr);
+  credatobj(app, "Sold", 0, nullptr, nullptr, DKF_COL, 3, DT_DAT, nullptr);
+  win::HWND dlg = kaldotest::plainwindow();
+  win::HWND lst = win::CreateWindow("ListBox", nullptr, win::WS_CHILD | win::LBS_MULTIPLESEL, 0, 0, 100, 100, dlg,
+                                    reinterpret_cast<win::HMENU>(intptr_t(1)), nullptr, nullptr);
+  win::CreateWindow("ComboBox", nullptr, win::WS_CHILD | win::CBS_DROPDOWNLIST, 0, 0, 100, 100, dlg,
+                    reinterpret_cast<win::HMENU>(intptr_t(2)), nullptr, nullptr);
+  for (const char* n : {"Amount", "Name", "Sold"})
+    win::SendMessage(lst, win::LB_ADDSTRING, 0, reinterpret_cast<win::LPARAM>(n));
+  auto kinds = [&] {
+    std::vector<std::string> v;
+    auto n = win::SendDlgItemMessage(dlg, 2, win::CB_GETCOUNT, 0, 0);
+    for (int i = 0; i < n; ++i) {
+      char t[64] = "";
+      win::SendDlgItemMessage(dlg, 2, win::CB_GETLBTEXT, win::WPARAM(i), reinterpret_cast<win::LPARAM>(t));
+      v.push_back(t);
+    }
+    char cur[64] = "";
+    auto c = win::SendDlgItemMessage(dlg, 2, win::CB_GETCURSEL, 0, 0);
+    if (c >= 0) win::SendDlgItemMessage(dlg, 2, win::CB_GETLBTEXT, win::WPARAM(c), reinterpret_cast<win::LPARAM>(cur));
+    v.push_back(std::string("=") + cur);
+    return v;
+  };
+  struct cas {
+    std::vector<int> sel;
+    uint16_t knd;
+    std::vector<std::string> want;
+  };
+  const cas cases[] = {
+      {{0}, 1, {"(None)", "Groups of N", "=Groups of N"}},
+      {{1}, 0, {"(None)", "First N characters", "=(None)"}},
+      {{2}, 5, {"(None)", "Year", "Quarter", "Month", "Week", "=Month"}},
+      {{}, 0, {"="}},
+      {{0, 2}, 0, {"="}},
+  };
+  for (const cas& c : cases) {
+    win::SendMessage(lst, win::LB_SETSEL, win::FALSE, -1);
+    for (int i : c.sel) win::SendMessage(lst, win::LB_SETSEL, win::TRUE, i);
+    filbrkcmb(dlg, 1, 2, c.knd);
+    EXPECT_EQ(kinds(), c.want) << c.sel.size();
+  }
+  win::DestroyWindow(dlg);
+}

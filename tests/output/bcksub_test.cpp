@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cmath>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "core/appctx.h"
 #include "support/files.h"
 #include "support/pdf.h"
+#include "support/prvwalk.h"
 #include "support/runprog.h"
 
 namespace kaldotest {
@@ -200,6 +203,36 @@ TEST(Subreports, TwoInOneTableRowStartAtItsTopInTheirCells) {
   EXPECT_TRUE(at("pcs", 3) && !at("pcs", 4)) << "order 1's two items and order 3's two, no more";
 }
 
+// Two subreports of a table row that run over the page's foot go on together on the next
+// page: each item stays on the line of its quantity, the master's footer below both.
+TEST(Subreports, TwoInOneTableRowGoOnTogetherOverAPageBreak) {
+  wrtdata(120);
+  wrtmaster("detail.kdf", "qty.kdf");
+  wrtdetail("detail.kdf");
+  wrtqty("qty.kdf");
+  prtmaster();
+  ASSERT_EQ(pdfinfo("master.pdf", "Pages"), "3");
+  std::vector<pdfword> words = pdfwords("master.pdf");
+  std::map<int, double> foot;  // the top of each page's footer
+  for (const pdfword& w : words)
+    if (w.text == "Page") foot[w.page] = w.ymin;
+  std::map<int, int> perpage;
+  for (int i = 0; i < 120; ++i) {
+    const pdfword* item = nullptr;
+    for (const pdfword& w : words)
+      if (w.text == "Plum" + std::to_string(i)) item = &w;
+    ASSERT_TRUE(item) << i;
+    ++perpage[item->page];
+    bool paired = false;
+    for (size_t k = 1; k < words.size(); ++k)
+      paired |= words[k].text == "pcs" && words[k - 1].text == std::to_string(i) && words[k].page == item->page &&
+                std::abs(words[k].ymin - item->ymin) < 0.5;
+    EXPECT_TRUE(paired) << "Plum" << i << " and its quantity on one line";
+    EXPECT_LT(item->ymax, foot[item->page]) << i;
+  }
+  EXPECT_EQ(perpage.size(), 3u) << "order 3's items run over all three pages";
+}
+
 // Subreports that begin on a new page take their own page header there; the master goes on
 // below them on their last page, and begins a page they left without a line of their own
 // with its header.
@@ -225,6 +258,22 @@ TEST(Subreports, OnANewPageTheyTakeTheirOwnHeader) {
                        "Orders|End of order 2|Order 3 for Cyd|Page 3",
                        "Items|Pear x 5|Plum0 x 0|End of order 3|Page 4",
                    }));
+}
+
+// In a preview each page but the last waits in turn, those a subreport breaks too; ended at
+// a page inside a subreport, the run ends at once and frees what it made (the sanitizer
+// build checks).
+TEST(Subreports, APreviewWaitsAtEachPageAndEndsInsideOne) {
+  wrtdata(120);
+  wrtdetail("detail.kdf");
+  wrtmaster("detail.kdf");
+  std::filesystem::create_directory("in");
+  std::filesystem::rename("master.kdf", "in/master.kdf");
+  std::string rpt = (std::filesystem::current_path() / "in" / "master.kdf").string();
+  for (int stop : {0, 1}) {
+    int pages = walkprv(rpt.c_str(), [&](appctx*, win::HWND, int page) { return page != stop; });
+    EXPECT_EQ(pages, stop ? stop : 2) << stop;
+  }
 }
 
 // A subreport that holds a subreport, or one subreport in two cells of a row, stops the run

@@ -252,6 +252,25 @@ TEST_P(Contract, ReadsValuesNullsDatesAndLongTextsInPieces) {
   EXPECT_EQ(dbcls(c), 0);
 }
 
+// SQLite's numbers are read as numbers; their text is made only when a text is asked for,
+// and it is the same whichever is read first: a whole number with all its digits (beyond a
+// double's), a real with 15 significant digits.
+TEST_P(Contract, ANumberReadAsTextGivesItsDigitsWhicheverIsReadFirst) {
+  if (!is("sqlite")) GTEST_SKIP() << "the driver's own text of a number";
+  HCUR c = dbexe(dbc_, "select 9007199254740993, 0.125, -5, 1e10, 2.0/3");
+  ASSERT_NE(c, 0) << geterr();
+  ASSERT_EQ(dbfet(c), OVS_OK);
+  EXPECT_EQ(text(c, 1), "9007199254740993");
+  EXPECT_EQ(num(c, 1), 9007199254740992.0);
+  EXPECT_EQ(num(c, 2), 0.125);
+  EXPECT_EQ(text(c, 2), "0.125");
+  EXPECT_EQ(text(c, 3), "-5");
+  EXPECT_EQ(text(c, 4), "10000000000");
+  EXPECT_EQ(num(c, 5), 2.0 / 3);
+  EXPECT_EQ(text(c, 5), "0.666666666666667");
+  EXPECT_EQ(dbcls(c), 0);
+}
+
 TEST_P(Contract, BoundValuesChangeNothingButTheValueCompared) {
   struct {
     const char* value;

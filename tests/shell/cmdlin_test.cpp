@@ -199,8 +199,8 @@ TEST(Cmdlin, AsManyParameterValuesAsTheCountHolds) {
 }
 
 // The check a copy makes before set-up says "batch run" exactly when the parser leaves a
-// batch flag: /P, /R or /T with its file, on the command line or in the options file, and
-// no /M after them.
+// batch flag: /P, /R or /T with its file, on the command line or in the options file, or /M
+// with its macro file.
 TEST(Cmdlin, TheBatchCheckBeforeSetUpAgreesWithTheParser) {
   std::ofstream("text.opt", std::ios::binary) << "/X\r\nv1\r\n/T out.txt\r\n";
   std::ofstream("print.opt", std::ios::binary) << "/Q\n/p\n";
@@ -216,8 +216,9 @@ TEST(Cmdlin, TheBatchCheckBeforeSetUpAgreesWithTheParser) {
       {{"/F", "none.opt", "r.kdf"}, 0},  // /T without its file, and /V
       {{"/F", "missing.opt", "r.kdf"}, 0},
       {{"/T"}, 0},                 // no file: ignored
-      {{"/P", "/M", "m.mcr"}, 0},  // /M drops the batch switches before it
-      {{"/F", "text.opt", "/M", "m.mcr"}, 0},
+      {{"/P", "/M", "m.mcr"}, 1},  // /M drops the batch switches before it, and is one itself
+      {{"/F", "text.opt", "/M", "m.mcr"}, 1},
+      {{"/M"}, 0},  // no file: ignored
       {{"r.kdf"}, 0},
   };
   for (const auto& c : cases) {
@@ -226,6 +227,6 @@ TEST(Cmdlin, TheBatchCheckBeforeSetUpAgreesWithTheParser) {
     parsed p = parse(t, c.args);
     if (c.args[0] == "/F") fresiz(t.app(), t.app()->cmdfil);  // a copy of the file's text
     EXPECT_EQ(cmdlinbat(), c.bat);
-    EXPECT_EQ((p.flg & (CMF_PRINT | CMF_RTF | CMF_TEXT)) != 0, c.bat != 0);
+    EXPECT_EQ((p.flg & (CMF_PRINT | CMF_RTF | CMF_TEXT | CMF_MACRO)) != 0, c.bat != 0);
   }
 }

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "base/winini.h"
+#include "base/winutl3.h"
 #include "core/appctx.h"
 #include "core/rptses.h"
 #include "shell/wincmd.h"

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/winlog.h"
+#include "base/winutl3.h"
 #include "core/appctx.h"
 #include "core/rptses.h"
 #include "output/bckrun.h"

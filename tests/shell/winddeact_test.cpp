@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/winutl3.h"
 #include "core/rptses.h"
 #include "data/qrydef.h"
 #include "data/windb.h"

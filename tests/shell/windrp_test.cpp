@@ -16,6 +16,7 @@
 
 #include "base/winini.h"
 #include "base/windlg.h"
+#include "base/winutl3.h"
 #include "core/rptses.h"
 #include "output/bckrun.h"
 #include "shell/winmdi.h"

@@ -23,6 +23,7 @@
 #include "support/files.h"
 #include "support/pdf.h"
 #include "support/runprog.h"
+#include "support/smpdat.h"
 #include "support/testapp.h"
 #include "output/bckrun.h"
 #include "shell/winmdi.h"
@@ -121,15 +122,53 @@ TEST(Startup, WithNoArgumentsTheFrameRunsTheRunMessageAndCloses) {
 }
 
 TEST(Startup, ABatchRunEndsTheProgramWhenTheRunMessageIsDone) {
-  // The run message of a batch print ends the program (the frame goes).
-  auto r = runprog({"/M", "m.mcr"}, [](appctx* app, HWND frame) {
-    EXPECT_TRUE(IsIconic(frame));  // batch and macro runs show the frame minimised
-    app->cmdflg |= CMF_PRINT;
+  // The run message of a batch print ends the program (the frame goes); a print that asks
+  // to stay open (/P 2) keeps it until then.
+  kaldotest::mksmpdat();
+  auto r = runprog({"/P", "2", KALDO_SOURCE_DIR "/tests/fixtures/kdf/agents.kdf"}, [](appctx* app, HWND frame) {
+    for (int i = 0; i < 3000 && (app->wnd.appflg & APF_RUN); ++i) pump();
+    EXPECT_TRUE(IsIconic(frame));  // batch runs show the frame minimised
+    EXPECT_EQ(kaldotest::pdfinfo("agents.pdf", "Pages"), "4");
+    app->stycnt = 0;
     SendMessage(frame, WM_RUNRPT, 0, 0);
     EXPECT_FALSE(IsWindow(frame));
   });
   EXPECT_TRUE(r.ran);
   EXPECT_EQ(r.code, 0);
+}
+
+// /M runs its macro file and ends the program: 0 when the macro's result was 0 or 1, else
+// 1 with the reason on stderr. Here a macro drives an export, as a script would.
+TEST(Startup, AMacroFileRunsAsABatchAndEnds) {
+  kaldotest::mksmpdat();
+  const std::string agents = KALDO_SOURCE_DIR "/tests/fixtures/kdf/agents.kdf";
+  struct cas {
+    const char* what;
+    std::string src;  // the macro file's text; empty: no file
+    int code;
+    std::string err;  // a piece of what stderr says
+  };
+  const std::vector<cas> cases = {
+      {"an export", "FileOpenReport('" + agents + "', 1)\r\nExport('out.txt', 'txt')\r\n", EXIT_OK, ""},
+      {"a run-time error", "x = 1\r\nerror('no rows today')\r\n", EXIT_FAIL, "no rows today on line 2\n"},
+      {"a run-time error, said once", "error('once')\r\n", EXIT_FAIL,
+       "once on line 1\nkaldorun: the macro file m.mcr failed (result 2)\n"},
+      {"no macro", "function (\r\n", EXIT_FAIL, "did not compile"},
+      {"too large", "-- " + std::string(70000, 'x'), EXIT_FAIL, "Macro file is too large."},
+      {"no file", "", EXIT_FAIL, "Can't open the file 'm.mcr'"},
+  };
+  for (const cas& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove("m.mcr");
+    if (!c.src.empty()) std::ofstream("m.mcr", std::ios::binary) << c.src;
+    auto r = spawnprog({"/M", "m.mcr"}, nodisplay);
+    EXPECT_EQ(r.code, c.code) << r.err;
+    if (c.err.empty())
+      EXPECT_EQ(r.err, "");
+    else
+      EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+  }
+  EXPECT_NE(kaldotest::slurp("out.txt").find("Downtown"), std::string::npos);
 }
 
 TEST(Startup, ABatchCommandLineEndsWithAFailureWhenItsReportDoesNotOpen) {
@@ -189,7 +228,7 @@ TEST(Startup, WithoutADisplayABatchRunEndsByItselfAndNothingElseStays) {
   // do is the automation server: tests/shell/windde_test.cpp).
   EXPECT_EQ(spawnprog({"/T", "out.txt", "missing.kdf"}, nodisplay).code, EXIT_FAIL);
   EXPECT_EQ(spawnprog({"/V", KALDO_SOURCE_DIR "/tests/fixtures/kdf/sections.kdf"}, nodisplay).code, EXIT_NODSP);
-  EXPECT_EQ(spawnprog({"/M", "macro.mcr"}, nodisplay).code, EXIT_NODSP);
+  EXPECT_EQ(spawnprog({"/M", "macro.mcr"}, nodisplay).code, EXIT_FAIL);  // a batch run: no such macro file
 }
 
 TEST(Startup, TheFrameSavesAsAPicture) {

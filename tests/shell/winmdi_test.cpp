@@ -14,6 +14,7 @@
 
 #include "core/appctx.h"
 #include "core/rptses.h"
+#include "data/windb.h"
 #include "designer/stsbar.h"
 #include "document/docobj.h"
 #include "output/bckrun.h"
@@ -23,6 +24,7 @@
 #include "support/smpdat.h"
 #include "shell/wincmd.h"
 #include "shell/winfil.h"
+#include "shell/winqrycmd.h"
 #include "base/winutl3.h"
 #include "win16/accel.h"
 #include "win16/controls.h"
@@ -157,7 +159,7 @@ TEST(Frame, CloseAllDuringARunCancelsItAndComesBackWhenItEnds) {
 }
 
 TEST(Frame, APrintWithAStayOpenCountKeepsTheProgram) {
-  auto r = runprog({"/M", "m.mcr"}, [](appctx* app, HWND frame) {
+  auto r = runprog({}, [](appctx* app, HWND frame) {
     app->cmdflg |= CMF_PRINT;
     app->stycnt = 1;  // as /P 2 leaves it
     SendMessage(frame, WM_RUNRPT, 0, 0);
@@ -490,6 +492,44 @@ TEST(PreviewWindow, ItsViewToggleSwitchesItsView) {
   });
   EXPECT_TRUE(r.ran);
   EXPECT_TRUE(r.boxes.empty()) << (r.boxes.empty() ? "" : r.boxes[0]);
+}
+
+namespace {
+int gstyasked = 0, gstyanswer = 0;
+int recrptsty(appctx*) {
+  ++gstyasked;
+  return gstyanswer;
+}
+}  // namespace
+
+// A new report whose query window let go of its report query before its layout was chosen:
+// the report-style dialog comes; cancelled, the new report closes.
+TEST(ReportWindow, ANewReportsQueryLeftWithoutLayoutAsksForItsStyle) {
+  kaldotest::mksmpdat();
+  for (int answer : {1, 0}) {
+    SCOPED_TRACE(answer);
+    gstyasked = 0;
+    gstyanswer = answer;
+    auto r = runprog({}, [&](appctx* app, HWND) {
+      ASSERT_EQ(opnrptfil(app, fixture("agents.kdf").c_str(), 1, 0), 1);
+      rptses* own = app->wnd.actses;
+      HWND rw = own->rptwnd;
+      ASSERT_TRUE(own->rptqry);
+      own->rptqry->flg |= QRF_NEWRPT;
+      newrptdlg was = newrpthook;
+      newrpthook.rptsty = recrptsty;
+      SendMessage(rw, WM_QRYDLG, 0, 0);
+      newrpthook = was;
+      EXPECT_EQ(gstyasked, 1);
+      EXPECT_EQ(IsWindow(rw) != FALSE, answer == 1);
+      if (answer) {
+        EXPECT_FALSE(own->rptqry->flg & QRF_NEWRPT);
+        SendMessage(rw, WM_QRYDLG, 0, 0);
+        EXPECT_EQ(gstyasked, 1) << "asked once";
+      }
+    });
+    EXPECT_TRUE(r.ran);
+  }
 }
 
 namespace {

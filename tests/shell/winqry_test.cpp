@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "base/winutl3.h"
 #include "core/rptses.h"
 #include "data/qrydef.h"
 #include "data/windb.h"

@@ -13,6 +13,10 @@
 #include "core/rptses.h"
 #include "data/qrydlg.h"
 #include "data/windb.h"
+#include "base/windlg.h"
+#include "base/winstr.h"
+#include "base/winutl3.h"
+#include "shell/wincmd.h"
 #include "shell/winddexe.h"
 #include "shell/winfil.h"
 #include "shell/winmdi.h"
@@ -113,4 +117,82 @@ TEST(NewReports, ANewReportOnNoDatabaseIsBlankSavesAndRuns) {
   ASSERT_TRUE(r.ran);
   EXPECT_EQ(boxes, 1);  // "Another query is already named <nothing>."
   runtxt("blank.kdf");
+}
+
+TEST(NewReports, EditQueryOpensTheOnlyQueryOrTheOnePicked) {
+  kaldotest::mksmpdat();
+  auto r = runprog({}, [&](appctx* app, HWND frame) {
+    ASSERT_EQ(exeddestr(app, "System", (std::string("[FILE.NEW(2,2,0,pick.kdf,") + agtsql + ")]").c_str()), 0);
+    rptses* ses = app->wnd.actses;
+    inp* one = ses->rptqry;
+    do_mnucmd(app, frame, WM_COMMAND, 301, 0);
+    ASSERT_TRUE(IsWindow(ses->qrywnd));
+    EXPECT_EQ(wndses(ses->qrywnd)->curqry, one);
+    // A second query: the one picked in the list opens.
+    inp* two = qrydup(one);
+    ASSERT_TRUE(two);
+    fresiz(app, two->nam);
+    two->nam = dupstr(app, "SECOND");
+    two->nxt = ses->qryhed;
+    ses->qryhed = two;
+    app->wnd.actses = ses;
+    setdialoghook([](HWND dlg, int pass) {
+      if (pass || !GetDlgItem(dlg, 503)) return;
+      SendDlgItemMessage(dlg, 503, LB_SELECTSTRING, WPARAM(-1), reinterpret_cast<LPARAM>("SECOND"));
+      SendDlgItemMessage(dlg, 152, BM_CLICK, 0, 0);
+    });
+    do_mnucmd(app, frame, WM_COMMAND, 301, 0);
+    setdialoghook(nullptr);
+    EXPECT_EQ(wndses(ses->qrywnd)->curqry, two);
+  });
+  ASSERT_TRUE(r.ran);
+}
+
+TEST(NewReports, DeleteQueryListsOnlyUnusedOnesAndReportQueryMakesTheChosenOneFeedTheReport) {
+  kaldotest::mksmpdat();
+  static std::vector<std::string> listed;
+  auto r = runprog({}, [&](appctx* app, HWND) {
+    ASSERT_EQ(exeddestr(app, "System", (std::string("[FILE.NEW(2,2,0,del.kdf,") + agtsql + ")]").c_str()), 0);
+    rptses* ses = app->wnd.actses;
+    inp* rpt = ses->rptqry;
+    for (const char* n : {"SPARE", "USED"}) {
+      inp* q = qrydup(rpt);
+      ASSERT_TRUE(q);
+      fresiz(app, q->nam);
+      q->nam = dupstr(app, n);
+      q->nxt = ses->qryhed;
+      ses->qryhed = q;
+    }
+    inp* used = ses->qryhed;
+    used->usecnt = 1;
+    // Delete: neither the report query nor one in use is offered.
+    setdialoghook([](HWND dlg, int pass) {
+      if (pass || !GetDlgItem(dlg, 401)) return;
+      listed.clear();
+      auto n = SendDlgItemMessage(dlg, 401, LB_GETCOUNT, 0, 0);
+      for (int i = 0; i < n; ++i) {
+        char t[64] = "";
+        SendDlgItemMessage(dlg, 401, LB_GETTEXT, WPARAM(i), reinterpret_cast<LPARAM>(t));
+        listed.push_back(t);
+      }
+      SendDlgItemMessage(dlg, 121, BM_CLICK, 0, 0);
+    });
+    ses->rptflg &= ~RSF_CHANGED;
+    rundlg(app, "DELQRY", delqrydlgprc, 0, 114);
+    EXPECT_EQ(listed, std::vector<std::string>{"SPARE"});
+    EXPECT_EQ(ses->qryhed, used);
+    EXPECT_EQ(used->nxt, rpt);
+    EXPECT_TRUE(ses->rptflg & RSF_CHANGED);
+    // Report query: the one chosen is opened and bound and feeds the report.
+    setdialoghook([](HWND dlg, int pass) {
+      if (pass || !GetDlgItem(dlg, 603)) return;
+      SendDlgItemMessage(dlg, 603, LB_SELECTSTRING, WPARAM(-1), reinterpret_cast<LPARAM>("USED"));
+      SendDlgItemMessage(dlg, 604, BM_CLICK, 0, 0);
+    });
+    rundlg(app, "SETQRY", setqrydlgprc, 0, 115);
+    setdialoghook(nullptr);
+    EXPECT_EQ(ses->rptqry, used);
+    EXPECT_EQ(ses->qrycolcnt, 2);
+  });
+  ASSERT_TRUE(r.ran);
 }
