@@ -329,9 +329,9 @@ class pdfengine : public QPaintEngine {
     if (pen.style() == Qt::NoPen || pen.brush().style() == Qt::NoBrush) return false;
     double scale = pen.isCosmetic() ? 1 : std::sqrt(std::abs(tf.determinant()));
     double w = pen.widthF() > 0 ? pen.widthF() * scale : 1;
-    std::string dash = "[] 0 d";
-    if (pen.style() != Qt::SolidLine) {
-      dash = "[";
+    bool solidline = pen.style() == Qt::SolidLine;
+    std::string dash(solidline ? "[] 0 d" : "[");
+    if (!solidline) {
       for (qreal d : pen.dashPattern()) {
         pdfnum(dash, d * w);
         dash += ' ';
@@ -381,29 +381,40 @@ void pdfengine::glyphs(const QGlyphRun& run, QPointF at, const QColor& c, const 
   pt(o, QPointF(x, at.y() + pos[0].y()));
   o += "Tm ";
   // Each glyph where the program put it: the font's widths are the program's, so a
-  // correction is needed where the program spaced the text out. Readers place glyphs at fractions of a pixel, rounded down, and the
-  // program's places are whole units, often on such a fraction's edge: a glyph is put a
-  // hair right of its place (AIM), never left, so it falls into the fraction it belongs to.
-  static const char hex[] = "0123456789ABCDEF";
-  std::string s = "<";
+  // correction is needed where the program spaced the text out. Readers place glyphs at
+  // fractions of a pixel, rounded down, and the program's places are whole units, often on
+  // such a fraction's edge: a glyph is put a hair right of its place (AIM), never left, so
+  // it falls into the fraction it belongs to. The glyph ids go as bytes: two per glyph.
+  std::string s = "(";
   bool adjusted = false;
+  auto byte = [&s](unsigned b) {
+    if (b == '(' || b == ')' || b == '\\') {
+      s += '\\';
+      s += char(b);
+    } else if (b == '\r' || b == '\n') {
+      s += b == '\r' ? "\\r" : "\\n";  // a bare line end would be read as another
+    } else {
+      s += char(b);
+    }
+  };
   for (qsizetype i = 0; i < ids.size(); ++i) {
     double want = at.x() + pos[i].x();
     if (i && (x < want || x > want + MAXDRIFT)) {
       double n = std::round((x - want - AIM) * 1000 / size * 100) / 100;
       if (x - n * size / 1000 < want) n -= 0.01;  // rounded too far left
-      s += "> ";
+      s += ") ";
       pdfnum(s, n);
-      s += " <";
+      s += " (";
       x -= n * size / 1000;
       adjusted = true;
     }
     quint32 g = ids[i];
-    for (int sh = 12; sh >= 0; sh -= 4) s += hex[(g >> sh) & 15];
+    byte((g >> 8) & 0xFF);
+    byte(g & 0xFF);
     doc.useglyph(f, g, i < chars.size() ? chars[i].unicode() : 0, i < widths.size() ? widths[i] : 0, size);
     x += doc.width(f, g) * size / 1000;
   }
-  s += '>';
+  s += ')';
   if (adjusted)
     o += "[" + s + "] TJ ET\n";
   else
