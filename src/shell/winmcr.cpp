@@ -30,6 +30,7 @@
 #include "shell/winmdi.h"
 #include "win16/controls.h"
 #include "win16/dialog.h"
+#include "win16/dosname.h"
 #include "win16/mdi.h"
 #include "win16/message.h"
 #include "win16/msgbox.h"
@@ -347,7 +348,7 @@ win::HWND fndmcredt(appctx* app, const mcrdef* mcr) {
 mcrdef* redmcrfil(appctx* app, const char* name) {
   mcrdef* m = newmcr(app, MCF_FIL);
   if (!m || !name) return m;
-  int fd = ::open(name, O_RDONLY | O_CLOEXEC);
+  int fd = ::open(win::dosname(name).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     dspmsg(app, MSG_EXCL, nullptr, S_MCROPN, name);
     frerec(app, m);
@@ -357,8 +358,9 @@ mcrdef* redmcrfil(appctx* app, const char* name) {
   if (::fstat(fd, &st) != 0 || st.st_size >= MCRMAX) {
     dspmsg(app, MSG_EXCL, nullptr, S_MCRBIG);
   } else {
+    // The text and its terminator: a file of 65535 bytes takes 65536, beyond malsiz's reach.
     auto len = uint32_t(st.st_size);
-    auto* buf = static_cast<char*>(malsiz(app, len + 1));
+    auto* buf = static_cast<char*>(malary(app, len + 1, 1));
     if (buf) {
       uint32_t got = 0;
       while (got < len) {
