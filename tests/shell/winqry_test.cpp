@@ -51,6 +51,19 @@ inp* newrpt(appctx* app, const std::string& sql) {
   return app->wnd.actses ? app->wnd.actses->rptqry : nullptr;
 }
 
+// The query opened in the query window with its results shown, the window 400 by 300 pixels
+// and painted; 0 when it did not open.
+HWND shwqry(appctx* app, inp* q) {
+  app->wnd.appflg |= APF_SHOWQRY;
+  if (opnqrywnd(app, q) != 1) return nullptr;
+  HWND wnd = wndses(app->wnd.actses->rptwnd)->qrywnd;
+  MoveWindow(wnd, 0, 0, 400, 300, TRUE);
+  InvalidateRect(wnd, nullptr, TRUE);
+  UpdateWindow(wnd);
+  pump();
+  return wnd;
+}
+
 }  // namespace
 
 TEST(QueryWindow, ReadsTwentyFiveRowsAtOpenAndTheRestAsScrollingReachesThem) {
@@ -111,13 +124,8 @@ TEST(QueryWindow, AQueryWithoutRowsShowsItsHeaderAndOneWithoutResultsTheHint) {
   auto r = runprog({}, [&](appctx* app, HWND) {
     inp* q = newrpt(app, "select OFFICE, LAST_NAME from data\\AGENTS.DBF where OFFICE = 'Nowhere'");
     ASSERT_TRUE(q) << app->lstres;
-    app->wnd.appflg |= APF_SHOWQRY;
-    ASSERT_EQ(opnqrywnd(app, q), 1);
-    HWND wnd = wndses(app->wnd.actses->rptwnd)->qrywnd;
-    MoveWindow(wnd, 0, 0, 400, 300, TRUE);
-    InvalidateRect(wnd, nullptr, TRUE);
-    UpdateWindow(wnd);
-    pump();
+    HWND wnd = shwqry(app, q);
+    ASSERT_TRUE(wnd);
     rptses* cpy = wndses(wnd);
     EXPECT_EQ(cached(q), 0);
     EXPECT_STREQ(cell(static_cast<qryrow*>(q->rowcac.hed), 1), "LAST_NAME");
@@ -149,11 +157,8 @@ TEST(QueryWindow, DisplayResultsHidesAndShowsTheRowsAndExecuteReadsThemAgain) {
   auto r = runprog({}, [&](appctx* app, HWND) {
     inp* q = newrpt(app, "select SALE_ID, SALE_PRICE from data\\SALES.DBF order by SALE_ID");
     ASSERT_TRUE(q) << app->lstres;
-    app->wnd.appflg |= APF_SHOWQRY;
-    ASSERT_EQ(opnqrywnd(app, q), 1);
-    HWND wnd = wndses(app->wnd.actses->rptwnd)->qrywnd;
-    MoveWindow(wnd, 0, 0, 400, 300, TRUE);
-    pump();
+    HWND wnd = shwqry(app, q);
+    ASSERT_TRUE(wnd);
     struct cas {
       const char* what;
       unsigned cmd;
