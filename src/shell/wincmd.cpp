@@ -425,16 +425,6 @@ void rerun(const cmdarg& c) {
   if (ses && ses->curqry) rldqrywnd(c.app, ses->curqry);
 }
 
-// The selection, line or rectangle or picture, one place toward the head of its section.
-void movprv(const cmdarg& c) {
-  rptses* ses = c.app->wnd.actses;
-  docobj* obj = ses && ses->sellst ? ses->sellst->chd : nullptr;
-  if (!obj) return;
-  movobjprv(c.app, obj);
-  ses->rptflg |= RSF_CHANGED;
-  if (win::IsWindow(ses->vwwnd)) win::InvalidateRect(ses->vwwnd, nullptr, win::TRUE);
-}
-
 // The designer's selection, text and table tools.
 void tolcmd(const cmdarg& c) { psttolcmd(c.app, c.id == 509 ? 10 : c.id == 511 ? 2 : 5, 0); }
 
@@ -491,7 +481,6 @@ constexpr cmdent cmdtbl[] = {
     {115, 115, setqry},
     {212, 212, mapfld},
     {420, 420, ctrcmd},
-    {430, 430, movprv},
     {509, 509, tolcmd},
     {511, 511, tolcmd},
     {518, 518, tolcmd},

@@ -170,6 +170,8 @@ TEST(MenuCommands, EachCommandReachesItsActionAfterTheGuards) {
            EXPECT_EQ(setting(app, "ShowQueryResults"), shw ? "Off" : "On");
          }},
         {"Selection tool", 509, {}, 0, nullptr, [&] { EXPECT_EQ(tolposted(app), 10u); }},
+        {"Text tool", 511, {}, 0, nullptr, [&] { EXPECT_EQ(tolposted(app), 2u); }},
+        {"Table tool", 518, {}, 0, nullptr, [&] { EXPECT_EQ(tolposted(app), 5u); }},
         {"New macro: an empty editor",
          680,
          {},
