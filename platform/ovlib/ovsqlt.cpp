@@ -25,8 +25,25 @@ class sqlitecur : public dbcur {
   sqlitecur(sqlitedb* db, sqlite3_stmt* st) : db_(db), st_(st) {}
   ~sqlitecur() override { sqlite3_finalize(st_); }
 
-  // Steps the first row and describes the columns.
+  // Describes the columns. A column's type comes from its declaration; only an expression
+  // or a column declared without a type takes the type of its first value, and only then is
+  // the first row stepped here. Otherwise a query that only reads starts with its first
+  // fetch: a cursor opened to learn the columns and closed again never runs the query.
   bool start() {
+    int n = sqlite3_column_count(st_);
+    cols.resize(n);
+    bool untyped = false;
+    for (int i = 0; i < n; i++) {
+      dbcolinf& c = cols[i];
+      c.nam = win::fromutf8(sqlite3_column_name(st_, i) ? sqlite3_column_name(st_, i) : "");
+      const char* decl = sqlite3_column_decltype(st_, i);
+      if (decl && *decl)
+        decltype2col(decl, &c);
+      else
+        untyped = true;
+    }
+    // A statement that writes, or gives no columns, runs now whether or not it is fetched.
+    if (!untyped && n > 0 && sqlite3_stmt_readonly(st_)) return true;
     int rc = sqlite3_step(st_);
     if (rc == SQLITE_ROW)
       pending_ = true;
@@ -34,23 +51,16 @@ class sqlitecur : public dbcur {
       done_ = true;
     else
       return db_->fail(rc), false;
-    int n = sqlite3_column_count(st_);
-    cols.resize(n);
     for (int i = 0; i < n; i++) {
-      dbcolinf& c = cols[i];
-      c.nam = win::fromutf8(sqlite3_column_name(st_, i) ? sqlite3_column_name(st_, i) : "");
       const char* decl = sqlite3_column_decltype(st_, i);
-      if (decl && *decl) {
-        decltype2col(decl, &c);
-      } else {
-        // An expression or a column declared without a type: the type of its first value;
-        // none when that is null or there is no row.
-        int t = pending_ ? sqlite3_column_type(st_, i) : SQLITE_NULL;
-        if (t == SQLITE_NULL)
-          c.typ = c.nat = OVT_NONE, c.wid = 0, c.prc = c.scl = 0;
-        else
-          decltype2col(t == SQLITE_INTEGER ? "INTEGER" : t == SQLITE_FLOAT ? "DOUBLE" : "TEXT", &c);
-      }
+      if (decl && *decl) continue;
+      // None when the first value is null or there is no row.
+      dbcolinf& c = cols[i];
+      int t = pending_ ? sqlite3_column_type(st_, i) : SQLITE_NULL;
+      if (t == SQLITE_NULL)
+        c.typ = c.nat = OVT_NONE, c.wid = 0, c.prc = c.scl = 0;
+      else
+        decltype2col(t == SQLITE_INTEGER ? "INTEGER" : t == SQLITE_FLOAT ? "DOUBLE" : "TEXT", &c);
     }
     return true;
   }

@@ -64,11 +64,18 @@ const FontReal& realize(Font* f, int key, int px) {
       BYTE((f->lf.lfPitchAndFamily & 0xF0) | (fixed ? 0 : TMPF_FIXED_PITCH) | TMPF_VECTOR | TMPF_TRUETYPE);
   tm.tmCharSet = f->lf.lfCharSet;
   tm.tmDigitizedAspectX = tm.tmDigitizedAspectY = 96;
-  const QChar* qc = qchars();
-  for (int c = 32; c < 256; ++c) r.widths[c] = int(std::lround(fm.horizontalAdvance(qc[c])));
+  std::fill(r.widths + 32, r.widths + 256, -1);
   f->reals.push_back(r);
   return f->reals.back();
 }
+
+}  // namespace
+
+int FontReal::measure(unsigned char c) const {
+  return widths[c] = int(std::lround(QFontMetricsF(qf).horizontalAdvance(qchars()[c])));
+}
+
+namespace {
 
 struct TextRun {
   std::string text;
@@ -105,7 +112,7 @@ int runwidth(DeviceContext* dc, const std::string& s) {
   int extra = lptodevx(dc, dc->s.charextra);
   int brk = brkdev(dc);
   int w = 0;
-  for (unsigned char c : s) w += fr.widths[c] + extra + (c == fr.tm.tmBreakChar ? brk : 0);
+  for (unsigned char c : s) w += fr.width(c) + extra + (c == fr.tm.tmBreakChar ? brk : 0);
   return w;
 }
 
@@ -197,7 +204,7 @@ BOOL GetCharWidth(HDC h, UINT first, UINT last, int* widths) {
   DeviceContext* dc = dcp(h);
   if (!dc || !widths || first > last || last > 255) return FALSE;
   const FontReal& fr = curfont(dc);
-  for (UINT c = first; c <= last; ++c) widths[c - first] = devtolpx(dc, fr.widths[c]);
+  for (UINT c = first; c <= last; ++c) widths[c - first] = devtolpx(dc, fr.width(static_cast<unsigned char>(c)));
   return TRUE;
 }
 
@@ -378,7 +385,7 @@ BOOL ExtTextOut(HDC h, int x, int y, UINT options, const RECT* rc, const char* t
   int total = 0;
   for (UINT i = 0; i < count; ++i) {
     auto c = static_cast<unsigned char>(text[i]);
-    adv[i] = dx ? lptodevx(dc, dx[i]) : fr.widths[c] + extra + (c == fr.tm.tmBreakChar ? brk : 0);
+    adv[i] = dx ? lptodevx(dc, dx[i]) : fr.width(c) + extra + (c == fr.tm.tmBreakChar ? brk : 0);
     total += adv[i];
   }
   UINT ha = dc->s.textalign & TA_CENTER, va = dc->s.textalign & TA_BASELINE;

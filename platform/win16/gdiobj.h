@@ -53,8 +53,12 @@ struct Brush : GdiObject {
 struct FontReal {
   int px = 0;  // the character height the realisation was asked for, device units
   QFont qf;
-  TEXTMETRIC tm{};       // device units
-  int widths[256] = {};  // advance of each character code, device units
+  TEXTMETRIC tm{};  // device units
+  // The advance of a character code, device units, measured on its first use: a font
+  // answers for its rarer characters only after a search of the fallback fonts.
+  int width(unsigned char c) const { return widths[c] >= 0 ? widths[c] : measure(c); }
+  int measure(unsigned char c) const;
+  mutable int widths[256] = {};  // -1: not measured yet
   // The glyphs text is drawn with, made on the first drawing: the raw font and the glyph of
   // each character code (0: none).
   mutable QRawFont raw;

@@ -32,7 +32,7 @@ void fmtcolref(const char* tbl, const char* col, int num, char* out, int size) {
 
 namespace {
 
-constexpr int LSTFLD = 174, CMBCOL = 173, BTNDEL = 172, LSTUSE = 175;
+constexpr int LSTFLD = 174, CMBCOL = 173, BTNDEL = 172, LSTUSE = 175, LBLUSE = 176;
 
 win::LRESULT lb(win::HWND dlg, int id, win::UINT msg, win::WPARAM wp = 0, win::LPARAM lp = 0) {
   return win::SendDlgItemMessage(dlg, id, msg, wp, lp);
@@ -80,7 +80,8 @@ void fldsel(appctx* app, rptses* ses, win::HWND dlg) {
     lb(dlg, CMBCOL, win::CB_ADDSTRING, 0, reinterpret_cast<win::LPARAM>(t));
   }
   lb(dlg, CMBCOL, win::CB_ADDSTRING, 0, reinterpret_cast<win::LPARAM>(lodresstr(app, S_MAPNON)));
-  win::EnableWindow(win::GetDlgItem(dlg, BTNDEL), d->usecnt == 0);
+  // A field still in use, by a formula or in the layout, cannot be deleted.
+  win::EnableWindow(win::GetDlgItem(dlg, BTNDEL), !filvbluse(app, dlg, d, LSTUSE, LBLUSE));
 }
 
 void mapok(appctx* app, rptses* ses, win::HWND dlg) {
@@ -162,7 +163,7 @@ win::LRESULT mapflddlgprc(win::HWND dlg, win::UINT msg, win::WPARAM wp, win::LPA
       }
       if (id == BTNDEL) {
         int idx;
-        if (docobj* o = selfld(dlg, &idx); o && datrec(o)->usecnt == 0) {
+        if (docobj* o = selfld(dlg, &idx); o && !chkvbluse(app, datrec(o))) {
           unlobj(app, o);
           freobj(app, o);
           lb(dlg, LSTFLD, win::LB_DELETESTRING, win::WPARAM(idx));

@@ -17,9 +17,12 @@
 #include "base/winutl3.h"
 #include "core/appctx.h"
 #include "core/rptses.h"
+#include "data/qrydlg.h"
+#include "data/qryord.h"
 #include "data/rptprm.h"
 #include "data/windb.h"
 #include "designer/elmclp.h"
+#include "designer/mapfld.h"
 #include "designer/qukdat.h"
 #include "document/coldef.h"
 #include "document/qlwsct.h"
@@ -43,6 +46,7 @@
 #include "shell/winfil.h"
 #include "shell/winmcr.h"
 #include "shell/winmdi.h"
+#include "shell/winqry.h"
 #include "shell/winqrycmd.h"
 #include "win16/clipboard.h"
 #include "win16/controls.h"
@@ -272,7 +276,11 @@ void clpcmd(const cmdarg& c) {
       pstclp(app);
       return;
     default:
-      delwrk(app, 0);
+      // Delete: the selected elements, else the character at the insertion point.
+      if (app->wnd.actses && app->wnd.actses->sellst)
+        delwrk(app, 0);
+      else if (app->wnd.actses && app->wnd.actses->edtobj)
+        delkey(app);
   }
 }
 
@@ -306,21 +314,50 @@ void bdycmd(const cmdarg& c) {
 
 // The option switches of the Options menu: the flag toggled, its menu item marked and the
 // setting written.
+// An option switch's menu item marked and its setting written.
+void shwopt(appctx* app, unsigned id, const char* key, bool on) {
+  if (win::HMENU m = win::GetMenu(app->wnd.frmwnd))
+    win::CheckMenuItem(m, id, win::MF_BYCOMMAND | (on ? win::MF_CHECKED : win::MF_UNCHECKED));
+  wrtinistr(app, key, on ? "On" : "Off");
+}
+
 void optcmd(const cmdarg& c) {
   appctx* app = c.app;
-  const char* key;
-  bool on;
   if (c.id == CMD_BACKUP) {
     app->appopt ^= APO_BACKUP;
-    on = app->appopt & APO_BACKUP, key = "BackupFiles";
-  } else {
-    uint16_t bit = c.id == CMD_SELTXT ? APF_SELTXT : APF_SHOWQRY;
-    app->wnd.appflg ^= bit;
-    on = app->wnd.appflg & bit, key = c.id == CMD_SELTXT ? "SelectTextFirst" : "ShowQueryResults";
+    shwopt(app, c.id, "BackupFiles", app->appopt & APO_BACKUP);
+    return;
   }
-  if (win::HMENU m = win::GetMenu(app->wnd.frmwnd))
-    win::CheckMenuItem(m, c.id, win::MF_BYCOMMAND | (on ? win::MF_CHECKED : win::MF_UNCHECKED));
-  wrtinistr(app, key, on ? "On" : "Off");
+  uint16_t bit = c.id == CMD_SELTXT ? APF_SELTXT : APF_SHOWQRY;
+  app->wnd.appflg ^= bit;
+  shwopt(app, c.id, c.id == CMD_SELTXT ? "SelectTextFirst" : "ShowQueryResults", app->wnd.appflg & bit);
+}
+
+// "CenterColumns": the report's table styles centred on the page, or left where they are.
+void ctrcmd(const cmdarg& c) {
+  appctx* app = c.app;
+  rptses* ses = app->wnd.actses;
+  if (!ses) return;
+  ses->rptflg ^= RSF_CTRCOL;
+  ses->rptflg |= RSF_CHANGED;
+  if (ses->rptflg & RSF_CTRCOL) ctrcoldef(app, ses);
+  shwopt(app, c.id, "CenterColumns", ses->rptflg & RSF_CTRCOL);
+}
+
+// The query window's results shown or hidden; the program's setting follows what the
+// window now shows, so the two never disagree.
+void shwres(const cmdarg& c) {
+  appctx* app = c.app;
+  int on = tglqryshw(app);
+  if (on < 0) {
+    optcmd({app, c.wnd, c.msg, CMD_SHWQRY, c.lp});
+    return;
+  }
+  if (on)
+    app->wnd.appflg |= APF_SHOWQRY;
+  else
+    app->wnd.appflg &= ~APF_SHOWQRY;
+  shwopt(app, CMD_SHWQRY, "ShowQueryResults", on);
 }
 
 void prmcmd(const cmdarg& c) {
@@ -332,6 +369,64 @@ void edtqrycmd(const cmdarg& c) { pckqry(c.app, reinterpret_cast<inp*>(c.lp)); }
 
 // Open macro file: the file chosen runs at once in its editor.
 void mcrfil(const cmdarg& c) { opnmcrdlg(c.app, 1); }
+
+void newmcr(const cmdarg& c) { opnmcrfil(c.app, nullptr); }
+
+void mcrlst(const cmdarg& c) {
+  if (c.app->wnd.actses) rundlg(c.app, "edtmcr", edtmcrdlgprc, 0, uint16_t(c.id));
+}
+
+void newrpt(const cmdarg& c) { crerpt(c.app, c.wnd); }
+
+// A new query of the report (not its report query), opened in the query window unless it
+// has no rows to show there.
+void newqry(const cmdarg& c) {
+  appctx* app = c.app;
+  rptses* own = rptown(app->wnd.actses);
+  if (!own) return;
+  own->rptflg &= ~RSF_GOQRY;
+  app->wnd.actses = own;  // the query joins the report's own list
+  if (creqry(app, 0))
+    if (inp* q = own->curqry; q && q->dbstyp != DBS_BKT && q->dbstyp != DBS_NONE) opnqrywnd(app, q);
+  win::SendMessage(app->wnd.frmwnd, win::WM_INITMENU, 0, 0);  // the designer's menu, not loaded
+}
+
+// The report query run first when the report has not queried the database yet; 0 when
+// that failed (the failing step has said why).
+bool qryrun(appctx* app) {
+  rptses* ses = app->wnd.actses;
+  return !(ses->rptflg2 & RSF2_QRYPND) || runrptqry(app, 1);
+}
+
+void delqry(const cmdarg& c) {
+  if (c.app->wnd.actses) rundlg(c.app, "DELQRY", delqrydlgprc, 0, uint16_t(c.id));
+}
+
+// Another report query may be chosen even when the present one does not run.
+void setqry(const cmdarg& c) {
+  if (!c.app->wnd.actses) return;
+  qryrun(c.app);
+  rundlg(c.app, "SETQRY", setqrydlgprc, 0, uint16_t(c.id));
+}
+
+// Without the query's columns every field would be left unmapped: no dialog then.
+void mapfld(const cmdarg& c) {
+  if (c.app->wnd.actses && qryrun(c.app)) mapflddlg(c.app);
+}
+
+void qryord(const cmdarg& c) {
+  rptses* ses = c.app->wnd.actses;
+  if (ses && ses->curqry) runqryord(c.app);
+}
+
+// The current query executed again and its rows shown afresh.
+void rerun(const cmdarg& c) {
+  rptses* ses = c.app->wnd.actses;
+  if (ses && ses->curqry) rldqrywnd(c.app, ses->curqry);
+}
+
+// The designer's selection, text and table tools.
+void tolcmd(const cmdarg& c) { psttolcmd(c.app, c.id == 509 ? 10 : c.id == 511 ? 2 : 5, 0); }
 
 void qukcmd(const cmdarg& c) {
   if (c.app->wnd.actses) rundlg(c.app, "DBSIDXOPT", qukdatdlgprc, 0, CMD_QUKDAT);
@@ -380,7 +475,21 @@ constexpr cmdent cmdtbl[] = {
     {504, 504, bdycmd},
     {CMD_BACKUP, CMD_SHWQRY, optcmd},
     {CMD_QUKDAT, CMD_QUKDAT, qukcmd},
+    {100, 100, newrpt},
+    {113, 113, newqry},
+    {114, 114, delqry},
+    {115, 115, setqry},
+    {212, 212, mapfld},
+    {420, 420, ctrcmd},
+    {509, 509, tolcmd},
+    {511, 511, tolcmd},
+    {518, 518, tolcmd},
+    {653, 653, qryord},
+    {656, 656, shwres},
+    {657, 657, rerun},
+    {680, 680, newmcr},
     {681, 681, mcrfil},
+    {696, 696, mcrlst},
     {301, 301, edtqrycmd},
     {CMD_HLPIDX, CMD_HLPIDX, hlpcmd},
     {801, 801, abtcmd},

@@ -29,6 +29,7 @@
 #include "engine/engllr.h"
 #include "engine/engutl.h"
 #include "shell/mcrdef.h"
+#include "shell/winmcr.h"
 #include "shell/wincdl.h"
 #include "shell/windde.h"
 #include "shell/winmdi.h"
@@ -339,30 +340,60 @@ void addrcnfil(appctx* app, const char* file) {
   savinifil(app);
 }
 
-const char* savasdlg(rptses* ses, unsigned cmd) {
-  appctx* app = ses->app ? ses->app : getappctx();
-  if (ses->wndknd == SES_MCR) {
-    // Macro files are saved by the macro editor's own writer.
-    dspnotimp(app);
+namespace {
+
+// The Save As dialog over the "ReportDirectory" folder with one filter (the command is its
+// help id): the chosen path copied to `path`; 0 when cancelled.
+int asksavnam(appctx* app, uint16_t flt, const char* ext, unsigned cmd, char (&path)[sizeof appctx::cdlfil]) {
+  char dir[257] = "";
+  getinistr(app, "ReportDirectory", dir, sizeof dir, "");
+  uint16_t len = 0;
+  char* txt = makfilflt(app, nullptr, flt, &len);
+  uint16_t idx = 1;
+  char ttl[16];
+  const char* got = getsavfil(app, nullptr, ext, txt, dir, ttl, sizeof ttl, nullptr, &idx, uint16_t(cmd));
+  fresiz(app, txt);
+  if (!got) return 0;
+  cpystrz(path, got, sizeof path);
+  return 1;
+}
+
+// Save and Save As of a macro editor's file, written by the editor's own writer: a name
+// chosen becomes the editor's file only once the macro is in it.
+const char* savmcrdlg(appctx* app, rptses* ses, unsigned cmd) {
+  win::HWND wnd = ses->vwwnd;
+  mcredt* e = mcredtof(wnd);
+  if (!e) return nullptr;
+  if ((cmd == 102 || cmd == 683) && e->fil) {
+    savmcrfil(app, wnd, e->fil);
     return nullptr;
   }
+  char path[sizeof app->cdlfil];
+  if (!asksavnam(app, S_MCRFLT, "mcr", cmd, path)) return nullptr;
+  char* nam = dupstr(app, path);
+  if (!nam || !savmcrfil(app, wnd, path)) {
+    fresiz(app, nam);
+    return nullptr;
+  }
+  fresiz(app, e->fil);
+  e->fil = nam;
+  wrtinidir(app, "ReportDirectory", path);
+  return app->cdlfil;
+}
+
+}  // namespace
+
+const char* savasdlg(rptses* ses, unsigned cmd) {
+  appctx* app = ses->app ? ses->app : getappctx();
+  if (ses->wndknd == SES_MCR) return savmcrdlg(app, ses, cmd);
   rptses* rpt = ses->rptwnd ? wndses(ses->rptwnd) : nullptr;
   if (!rpt) rpt = ses;
   if (cmd == 102 && rpt->rptfil) {
     savrpt(rpt->rptfil, rpt);
     return nullptr;
   }
-  char dir[257] = "";
-  getinistr(app, "ReportDirectory", dir, sizeof dir, "");
-  uint16_t len = 0;
-  char* flt = makfilflt(app, nullptr, S_RPTFLT, &len);
-  uint16_t idx = 1;
-  char ttl[16];
-  const char* got = getsavfil(app, nullptr, "kdf", flt, dir, ttl, sizeof ttl, nullptr, &idx, uint16_t(cmd));
-  fresiz(app, flt);
-  if (!got) return nullptr;
   char path[sizeof app->cdlfil];
-  cpystrz(path, got, sizeof path);
+  if (!asksavnam(app, S_RPTFLT, "kdf", cmd, path)) return nullptr;
   if (app->wnd.appflg & APF_LOCKED) {
     // The locked copy goes to the chosen file; the report keeps its own name and a later
     // Save writes the normal form there again.

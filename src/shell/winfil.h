@@ -49,7 +49,8 @@ int wrtrpt(appctx* app, int fd, rptses* ses);
 // Makes the file the most recent one of the recent-file list (names compared exactly: on
 // this system two names that differ in case are two files) and writes the list.
 void addrcnfil(appctx* app, const char* file);
-// Save (102) and Save As (103) of the session's report: Save with a file name writes it
+// Save (102) and Save As (103) of the session's report, or of a macro editor's file (683
+// and 684 too; the macro's file and the "mcr" filter in place of the report's): Save with a file name writes it
 // there at once (null); otherwise the Save As dialog asks for the file, which becomes the
 // report's file and the "ReportDirectory" setting's folder, unless the dialog's "Lock
 // Report" box was ticked: then the locked form goes to that file and the report keeps its

@@ -21,7 +21,6 @@
 #include "base/winstr.h"
 #include "base/winutl3.h"
 #include "core/appctx.h"
-#include "data/qrydlg.h"
 #include "data/qryord.h"
 #include "data/windb.h"
 #include "designer/mapfld.h"
@@ -145,13 +144,7 @@ void reghooks() {
   qrysrchook.bkttbl = [](inp* q) { return getbktsrc(q, 1); };
   badmaphook = badmapdlg;
   mapfldhook = mapflddlg;
-  qryrowhook = [](appctx* a, inp* q) {
-    rptses* ses = a->wnd.actses;
-    rptses* own = rptown(ses);
-    if (!own || !win::IsWindow(own->qrywnd)) return;
-    lodqryrow(a, q);
-    win::InvalidateRect(own->qrywnd, nullptr, win::TRUE);
-  };
+  qryrowhook = rldqrywnd;
 }
 
 // A signal that asks the program to end: its run is cancelled as the run's Cancel button

@@ -30,6 +30,7 @@
 #include "shell/winmdi.h"
 #include "win16/controls.h"
 #include "win16/dialog.h"
+#include "win16/dosname.h"
 #include "win16/mdi.h"
 #include "win16/message.h"
 #include "win16/msgbox.h"
@@ -93,8 +94,36 @@ int qrycls(appctx* app, win::HWND wnd) {
     win::GetWindowText(wnd, nam, sizeof nam);
   int r = dspmsg(app, MSG_YNC, nullptr, S_MCRSAV, nam);
   if (r == win::IDCANCEL) return 0;
-  if (r == win::IDYES && e->fil && !savmcrfil(app, wnd, e->fil)) return 0;
+  if (r == win::IDYES) {
+    // A new file is named first; a save cancelled or failed keeps the editor and its text.
+    savasdlg(ses, 683);
+    if (ses->rptflg & RSF_CHANGED) return 0;
+  }
   return 1;
+}
+
+// Save (683) and Save As (684): a file macro to its file, an embedded macro with the report
+// it belongs to, whose window then bears the file's name.
+void savedt(appctx* app, win::HWND wnd, unsigned id) {
+  rptses* ses = edtses(wnd);
+  mcredt* e = mcredtof(wnd);
+  updsrc(app, wnd);
+  if (e->mcr && (e->mcr->flg & MCF_FIL)) {
+    savasdlg(ses, id);
+    if (e->fil && !(ses->rptflg & RSF_CHANGED)) setcap(wnd, e->fil);
+    return;
+  }
+  rptses* own = getwndses(ses);
+  if (!own) return;
+  // The macro's change is the report's; it is cleared only by a save that succeeded.
+  if (ses->rptflg & RSF_CHANGED) own->rptflg |= RSF_CHANGED;
+  const char* got = savasdlg(own, id == 684 ? 103 : 102);
+  if (!(own->rptflg & RSF_CHANGED)) ses->rptflg &= ~RSF_CHANGED;
+  if (got) {
+    app->wnd.actses = own;
+    setrptttl(app, got);
+    app->wnd.actses = ses;
+  }
 }
 
 int mcrcre(appctx* app, win::HWND wnd, const win::CREATESTRUCT* cs) {
@@ -347,7 +376,7 @@ win::HWND fndmcredt(appctx* app, const mcrdef* mcr) {
 mcrdef* redmcrfil(appctx* app, const char* name) {
   mcrdef* m = newmcr(app, MCF_FIL);
   if (!m || !name) return m;
-  int fd = ::open(name, O_RDONLY | O_CLOEXEC);
+  int fd = ::open(win::dosname(name).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     dspmsg(app, MSG_EXCL, nullptr, S_MCROPN, name);
     frerec(app, m);
@@ -357,8 +386,9 @@ mcrdef* redmcrfil(appctx* app, const char* name) {
   if (::fstat(fd, &st) != 0 || st.st_size >= MCRMAX) {
     dspmsg(app, MSG_EXCL, nullptr, S_MCRBIG);
   } else {
+    // The text and its terminator: a file of 65535 bytes takes 65536, beyond malsiz's reach.
     auto len = uint32_t(st.st_size);
-    auto* buf = static_cast<char*>(malsiz(app, len + 1));
+    auto* buf = static_cast<char*>(malary(app, len + 1, 1));
     if (buf) {
       uint32_t got = 0;
       while (got < len) {
@@ -472,8 +502,10 @@ win::LRESULT mcrcmd(win::HWND wnd, unsigned id, unsigned code) {
       return 0;
     case 102:
     case 683:
-      updsrc(app, wnd);
-      if (e->mcr && (e->mcr->flg & MCF_FIL) && e->fil && savmcrfil(app, wnd, e->fil)) setcap(wnd, e->fil);
+      savedt(app, wnd, 683);
+      return 0;
+    case 684:
+      savedt(app, wnd, 684);
       return 0;
     case 201:
     case 687:

@@ -31,6 +31,7 @@
 #include "shell/rptsesfn.h"
 #include "shell/wincmd.h"
 #include "shell/winfil.h"
+#include "shell/winmcr.h"
 #include "shell/winntf.h"
 #include "shell/winqrycmd.h"
 #include "win16/accel.h"
@@ -133,6 +134,10 @@ void rptdst(appctx* app, win::HWND wnd) {
     trcses(app, "DSTvw2,rs=%x:%x\n", ses);
   }
   ses->prvwnd = nullptr;
+  // An editor of one of the report's macros goes first: the macros go with the report.
+  for (auto* m = ses->mcrhed; m; m = static_cast<mcrdef*>(m->nxt))
+    if (win::HWND edt = fndmcredt(app, m))
+      win::SendMessage(app->wnd.mdiclt, win::WM_MDIDESTROY, reinterpret_cast<win::WPARAM>(edt), 0);
   win::SetWindowLongPtr(wnd, 0, 0);
   frerptses(app, ses);
   app->wnd.actses = nullptr;

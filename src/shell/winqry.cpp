@@ -14,6 +14,7 @@
 #include "core/rptses.h"
 #include "data/frt.h"
 #include "data/qrydef.h"
+#include "data/qrydlg.h"
 #include "data/windb.h"
 #include "document/docobj.h"
 #include "engine/engcvt.h"
@@ -212,10 +213,7 @@ void qrydst(appctx* app, win::HWND wnd) {
   rptses* own = getwndses(ses);
   if (own && own->qrywnd == wnd) own->qrywnd = nullptr;
   if (inp* q = ses->curqry) {
-    frelst(app, &q->rowcac);
-    fresiz(app, q->rowtyp);
-    q->rowtyp = nullptr;
-    q->rowcol = 0;
+    freqryrow(app, q);
     if (q->cur) frtcls(q);
   }
   win::SetWindowLongPtr(wnd, 0, 0);
@@ -277,6 +275,39 @@ void setqryscr(appctx* app, uint16_t cols) {
   ses->hrzrng = uint16_t(cols > ses->hrzvis ? cols - ses->hrzvis : 0);
   if (ses->hrzpos > ses->hrzrng) ses->hrzpos = ses->hrzrng;
   if (win::IsWindow(ses->vwwnd)) setscr(ses->vwwnd, win::SB_HORZ, ses->hrzpos, ses->hrzrng);
+}
+
+void freqryrow(appctx* app, inp* q) {
+  frelst(app, &q->rowcac);
+  fresiz(app, q->rowtyp);
+  q->rowtyp = nullptr;
+  q->rowcol = 0;
+}
+
+void rldqrywnd(appctx* app, inp* q) {
+  rptses* own = rptown(app->wnd.actses);
+  if (!own || !win::IsWindow(own->qrywnd)) return;
+  lodqryrow(app, q);
+  win::InvalidateRect(own->qrywnd, nullptr, win::TRUE);
+}
+
+int tglqryshw(appctx* app) {
+  rptses* ses = qryses(app);
+  inp* q = ses ? ses->curqry : nullptr;
+  if (!q) return -1;
+  q->flg ^= QRF_SHOW;
+  if (q->flg & QRF_SHOW) {
+    lodqryrow(app, q);
+  } else {
+    freqryrow(app, q);
+    ses->hrzpos = ses->vrtpos = ses->hrzrng = ses->vrtrng = 0;
+    if (win::IsWindow(ses->vwwnd)) {
+      setscr(ses->vwwnd, win::SB_HORZ, 0, 0);
+      setscr(ses->vwwnd, win::SB_VERT, 0, 0);
+    }
+  }
+  if (win::IsWindow(ses->vwwnd)) win::InvalidateRect(ses->vwwnd, nullptr, win::TRUE);
+  return (q->flg & QRF_SHOW) ? 1 : 0;
 }
 
 void setrptchg(appctx* app) {

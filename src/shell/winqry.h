@@ -39,5 +39,14 @@ void scrqrywnd(appctx* app, int code, int thumb, uint16_t* pos, uint16_t page, u
 // The horizontal range of the active query window for a column count: the columns that do
 // not fit (0 when all fit), set on its scroll bar.
 void setqryscr(appctx* app, uint16_t cols);
+// Frees the rows fetched of a query and its column types.
+void freqryrow(appctx* app, inp* q);
+// Reloads the rows of the query in the active report's query window and repaints it;
+// nothing when the report has no query window.
+void rldqrywnd(appctx* app, inp* q);
+// Shows or hides the results in the active query window: shown, the rows are loaded again;
+// hidden, they are freed and the window shows the hint. The new state (1 shown, 0 hidden),
+// or -1 when no query window has a current query.
+int tglqryshw(appctx* app);
 // Marks the report that owns the active session changed (its own record).
 void setrptchg(appctx* app);

@@ -6,18 +6,21 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
 #include "core/rptses.h"
 #include "data/windb.h"
 #include "document/datobj.h"
+#include "shell/wincmd.h"
 #include "shell/winddexe.h"
 #include "support/runprog.h"
 #include "support/smpdat.h"
 #include "win16/controls.h"
 #include "win16/dialog.h"
 #include "win16/msgbox.h"
+#include "win16/window.h"
 
 using namespace win;
 using kaldotest::runprog;
@@ -81,4 +84,40 @@ TEST(MapFields, UnmappedFieldsAreGivenAColumnOrMarkedUnmapped) {
   EXPECT_EQ(std::vector<std::string>(shown.begin(), shown.begin() + 4),
             (std::vector<std::string>{"OFFICE\tOFFICE #1", "LAST\tLAST_NAME #2", "FIRST\t<0 or blank>",
                                       "QUOTA\t<0 or blank>"}));
+}
+
+// Map Fields from the menu: the selected field's "used by" list names the formulas that use
+// it, and a used field cannot be deleted.
+TEST(MapFields, TheUsedByListNamesTheFormulasThatUseTheField) {
+  kaldotest::mksmpdat();
+  static std::map<std::string, std::vector<std::string>> users;
+  static std::map<std::string, bool> deletable;
+  users.clear();
+  deletable.clear();
+  auto r = runprog({}, [&](appctx* app, HWND frame) {
+    ASSERT_EQ(exeddestr(app, "System", ("[FILE.OPEN(" + agents + ")]").c_str()), 0);
+    setdialoghook([](HWND dlg, int pass) {
+      if (pass || !GetDlgItem(dlg, 174)) return;
+      for (const char* f : {"QUOTA\t", "OFFICE\t"}) {
+        auto i = SendDlgItemMessage(dlg, 174, LB_FINDSTRING, WPARAM(-1), reinterpret_cast<LPARAM>(f));
+        SendDlgItemMessage(dlg, 174, LB_SETCURSEL, WPARAM(i), 0);
+        SendMessage(dlg, WM_COMMAND, MAKEWPARAM(174, LBN_SELCHANGE), 0);
+        auto n = SendDlgItemMessage(dlg, 175, LB_GETCOUNT, 0, 0);
+        for (int k = 0; k < n; ++k) {
+          char t[64] = "";
+          SendDlgItemMessage(dlg, 175, LB_GETTEXT, WPARAM(k), reinterpret_cast<LPARAM>(t));
+          users[f].push_back(t);
+        }
+        deletable[f] = IsWindowEnabled(GetDlgItem(dlg, 172));
+      }
+      SendDlgItemMessage(dlg, IDCANCEL, BM_CLICK, 0, 0);
+    });
+    do_mnucmd(app, frame, WM_COMMAND, 212, 0);
+    setdialoghook(nullptr);
+  });
+  ASSERT_TRUE(r.ran);
+  EXPECT_EQ(users["QUOTA\t"], (std::vector<std::string>{"OFFQUOTA", "ALLQUOTA"}));
+  EXPECT_TRUE(users["OFFICE\t"].empty());
+  EXPECT_FALSE(deletable["QUOTA\t"]);
+  EXPECT_FALSE(deletable["OFFICE\t"]) << "the layout shows it";
 }

@@ -371,6 +371,35 @@ TEST_P(Contract, ReportsHostErrorsWithTheirTexts) {
   EXPECT_EQ(geterr(), nullptr);
 }
 
+// The program opens its report's query once to learn the columns and closes it unread: over
+// SQLite that open computes no row. A query that fails only once a row is computed opens and
+// describes its columns, and its first fetch gives the failure; a column typed only by its
+// first value is still typed at the open, and a statement that writes runs unfetched.
+TEST_P(Contract, AQueryOpenedForItsColumnsComputesNoRowUntilFetched) {
+  if (!is("sqlite")) GTEST_SKIP() << "a server or driver runs the query when it is opened";
+  HCUR c = dbexe(dbc_, "select id, name from kt where abs(-9223372036854775807 - 1) > 0 order by name");
+  ASSERT_NE(c, 0) << geterr();
+  EXPECT_EQ(dbncol(c), 2);
+  EXPECT_EQ(dbcoltyp(c, 1), OVT_INTEGER);
+  EXPECT_EQ(dbcoltyp(c, 2), OVT_VARCHAR);
+  EXPECT_EQ(dbfet(c), OVS_HOST);
+  ASSERT_NE(geterr(), nullptr);
+  EXPECT_NE(std::string(geterr()).find("overflow"), std::string::npos) << geterr();
+  EXPECT_EQ(dbcls(c), 0);
+
+  c = dbexe(dbc_, "select id * 2, name from kt order by id");
+  ASSERT_NE(c, 0) << geterr();
+  EXPECT_EQ(dbcoltyp(c, 1), OVT_INTEGER);
+  ASSERT_EQ(dbfet(c), OVS_OK);
+  EXPECT_EQ(text(c, 1), "2");
+  EXPECT_EQ(dbcls(c), 0);
+
+  c = dbexe(dbc_, "delete from kt where id = 2");
+  ASSERT_NE(c, 0) << geterr();
+  EXPECT_EQ(dbcls(c), 0);
+  EXPECT_EQ(one("select count(*) from kt"), "2");
+}
+
 int brkcalls = 0;
 
 TEST_P(Contract, StopsWhenTheBreakTestSaysSo) {

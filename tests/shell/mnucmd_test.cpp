@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,10 @@
 #include "base/winutl3.h"
 #include "core/appctx.h"
 #include "core/rptses.h"
+#include "data/windb.h"
+#include "document/docobj.h"
 #include "shell/wincmd.h"
+#include "shell/winmcr.h"
 #include "shell/winfil.h"
 #include "shell/winmdi.h"
 #include "support/cupsd.h"
@@ -32,6 +36,7 @@
 #include "win16/printer.h"
 #include "win16/controls.h"
 #include "win16/help.h"
+#include "win16/mdi.h"
 #include "win16/message.h"
 
 namespace kaldotest {
@@ -51,6 +56,55 @@ unsigned posted(win::HWND wnd) {
   return win::LOWORD(m.wParam);
 }
 
+// The dialogs a command opens: message boxes recorded and answered with their first button;
+// any other dialog noted by its help id in the calls and answered by the case, else
+// cancelled.
+appctx* gapp = nullptr;
+std::vector<std::string> gboxes;
+std::function<void(win::HWND)> ganswer;
+void cmddlg(win::HWND dlg, int pass) {
+  if (pass) return;
+  shownbox seen;
+  if (answerbox(dlg, 0, &seen)) {
+    gboxes.push_back(seen.text);
+    return;
+  }
+  gcalls.push_back("dialog " + std::to_string(gapp->hlpid));
+  if (ganswer)
+    ganswer(dlg);
+  else
+    win::EndDialog(dlg, win::IDCANCEL);
+}
+
+// DB_OPN answered: a query of no database named Q2.
+void nonqry(win::HWND dlg) {
+  win::SetDlgItemText(dlg, 211, "Q2");
+  auto i = win::SendDlgItemMessage(dlg, 112, win::LB_FINDSTRINGEXACT, win::WPARAM(-1),
+                                   reinterpret_cast<win::LPARAM>("(None)"));
+  win::SendDlgItemMessage(dlg, 112, win::LB_SETCURSEL, win::WPARAM(i), 0);
+  win::SendDlgItemMessage(dlg, win::IDOK, win::BM_CLICK, 0, 0);
+}
+
+std::string setting(appctx* app, const char* key) {
+  char val[8];
+  getinistr(app, key, val, sizeof val, "");
+  return val;
+}
+
+// The macro editor among the frame's children, or 0.
+win::HWND mcrwnd(appctx* app) {
+  for (win::HWND c = win::GetWindow(app->wnd.mdiclt, win::GW_CHILD); c; c = win::GetWindow(c, win::GW_HWNDNEXT))
+    if (mcredtof(c)) return c;
+  return nullptr;
+}
+
+// The tool a command posted to the tool bar, or 0.
+unsigned tolposted(appctx* app) {
+  win::MSG m;
+  if (!win::PeekMessage(&m, app->wnd.tolbar, 0x7002, 0x7002, win::PM_REMOVE)) return 0;
+  return app->toltbl[m.wParam].id;
+}
+
 TEST(MenuCommands, EachCommandReachesItsActionAfterTheGuards) {
   const std::string rpt = KALDO_SOURCE_DIR "/tests/fixtures/kdf/sections.kdf";
   auto r = runprog({}, [&](appctx* app, win::HWND frame) {
@@ -58,12 +112,18 @@ TEST(MenuCommands, EachCommandReachesItsActionAfterTheGuards) {
     ASSERT_EQ(opnrptfil(app, rpt.c_str(), 1, 0), 1);
     rptses* ses = app->wnd.actses;
     win::HWND wnd = ses->rptwnd;
+    gapp = app;
+    gboxes.clear();
+    win::setdialoghook(cmddlg);
     struct cas {
       const char* what;
       unsigned id;
-      std::vector<std::string> calls;  // help and beeps
-      unsigned post;                   // the command posted back to the window, or 0
+      std::vector<std::string> calls;                   // help, beeps and the dialogs opened
+      unsigned post;                                    // the command posted back to the window, or 0
+      std::function<void(win::HWND)> answer = nullptr;  // the dialog's answer; null: Cancel
+      std::function<void()> done = nullptr;             // what else the action did
     };
+    const bool ctr = ses->rptflg & RSF_CTRCOL, shw = app->wnd.appflg & APF_SHOWQRY;
     const std::vector<cas> cases = {
         {"Help > Index", 800, {"index 0"}, 0},
         {"Help > Procedures", 802, {"context 10802"}, 0},
@@ -73,13 +133,82 @@ TEST(MenuCommands, EachCommandReachesItsActionAfterTheGuards) {
         {"Export Report, no run: the export later", CMD_EXPRPT, {}, CMD_EXPRUN},
         {"Last Page without a run: nothing", 125, {}, 0},
         {"a designer command not built: not implemented", 600, {}, 0},
+        {"New Query of no database: kept in the report, no query window",
+         113,
+         {"dialog 300"},
+         0,
+         nonqry,
+         [&] {
+           inp* q = ses->qryhed;
+           ASSERT_TRUE(q && q->nam);
+           EXPECT_STREQ(q->nam, "Q2");
+           EXPECT_EQ(q->dbstyp, DBS_NONE);
+           EXPECT_NE(ses->rptqry, q) << "not the report query";
+           EXPECT_FALSE(win::IsWindow(ses->qrywnd));
+         }},
+        {"Sort Order of the current query", 653, {"dialog 653"}, 0},
+        {"Delete Query", 114, {"dialog 114"}, 0},
+        {"Report Query", 115, {"dialog 115"}, 0},
+        {"Map Fields", 212, {"dialog 212"}, 0},
+        {"Macro list", 696, {"dialog 696"}, 0},
+        {"Center Columns",
+         420,
+         {},
+         0,
+         nullptr,
+         [&] {
+           EXPECT_NE(bool(ses->rptflg & RSF_CTRCOL), ctr);
+           EXPECT_EQ(setting(app, "CenterColumns"), ctr ? "Off" : "On");
+         }},
+        {"Display Query Results without a query window: the option",
+         656,
+         {},
+         0,
+         nullptr,
+         [&] {
+           EXPECT_NE(bool(app->wnd.appflg & APF_SHOWQRY), shw);
+           EXPECT_EQ(setting(app, "ShowQueryResults"), shw ? "Off" : "On");
+         }},
+        {"Selection tool", 509, {}, 0, nullptr, [&] { EXPECT_EQ(tolposted(app), 10u); }},
+        {"Text tool", 511, {}, 0, nullptr, [&] { EXPECT_EQ(tolposted(app), 2u); }},
+        {"Table tool", 518, {}, 0, nullptr, [&] { EXPECT_EQ(tolposted(app), 5u); }},
+        {"New macro: an empty editor",
+         680,
+         {},
+         0,
+         nullptr,
+         [&] {
+           win::HWND m = mcrwnd(app);
+           ASSERT_TRUE(m);
+           EXPECT_EQ(win::GetWindowTextLength(mcredtof(m)->edt), 0);
+           EXPECT_EQ(mcredtof(m)->fil, nullptr);
+           win::SendMessage(app->wnd.mdiclt, win::WM_MDIDESTROY, reinterpret_cast<win::WPARAM>(m), 0);
+         }},
+        {"New Report over a query of no database: a blank report window",
+         100,
+         {"dialog 300"},
+         0,
+         nonqry,
+         [&] {
+           rptses* n = app->wnd.actses;
+           ASSERT_TRUE(n && n != ses);
+           ASSERT_TRUE(n->rptqry);
+           EXPECT_EQ(n->rptqry->dbstyp, DBS_NONE);
+           EXPECT_TRUE(n->docroot && n->docroot->chd) << "the blank report's sections";
+           n->rptflg &= ~RSF_CHANGED;
+           win::DestroyWindow(n->rptwnd);
+           app->wnd.actses = ses;
+         }},
     };
     for (const cas& c : cases) {
       SCOPED_TRACE(c.what);
       gcalls.clear();
+      ganswer = c.answer;
       do_mnucmd(app, wnd, win::WM_COMMAND, c.id, 0);
+      ganswer = nullptr;
       EXPECT_EQ(gcalls, c.calls);
       EXPECT_EQ(posted(wnd), c.post);
+      if (c.done) c.done();
     }
 
     // Options: the flag, its setting.
@@ -127,11 +256,13 @@ TEST(MenuCommands, EachCommandReachesItsActionAfterTheGuards) {
     do_mnucmd(app, wnd, win::WM_COMMAND, CMD_CLOSE, 0);
     EXPECT_FALSE(win::IsWindow(wnd));
     win::sethelphook(nullptr);
+    win::setdialoghook(nullptr);
+    const std::string busy = "The report engine is currently running; only one report can be generated at a time.";
+    EXPECT_EQ(gboxes, (std::vector<std::string>{"The ??? feature has not been implemented yet.", busy, busy}));
     (void)frame;
   });
   EXPECT_TRUE(r.ran);
-  const std::string busy = "The report engine is currently running; only one report can be generated at a time.";
-  EXPECT_EQ(r.boxes, (std::vector<std::string>{"The ??? feature has not been implemented yet.", busy, busy}));
+  EXPECT_TRUE(r.boxes.empty()) << r.boxes[0];
 }
 
 const std::string agents = KALDO_SOURCE_DIR "/tests/fixtures/kdf/agents.kdf";

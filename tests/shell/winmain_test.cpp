@@ -154,7 +154,8 @@ TEST(Startup, AMacroFileRunsAsABatchAndEnds) {
       {"a run-time error, said once", "error('once')\r\n", EXIT_FAIL,
        "once on line 1\nkaldorun: the macro file m.mcr failed (result 2)\n"},
       {"no macro", "function (\r\n", EXIT_FAIL, "did not compile"},
-      {"too large", "-- " + std::string(70000, 'x'), EXIT_FAIL, "Macro file is too large."},
+      {"the largest there is", "-- " + std::string(65532, 'x'), EXIT_OK, ""},
+      {"too large", "-- " + std::string(65533, 'x'), EXIT_FAIL, "Macro file is too large."},
       {"no file", "", EXIT_FAIL, "Can't open the file 'm.mcr'"},
   };
   for (const cas& c : cases) {

@@ -23,6 +23,7 @@
 #include "shell/wincmd.h"
 #include "shell/winfil.h"
 #include "shell/winmdi.h"
+#include "support/filedlg.h"
 #include "support/files.h"
 #include "support/runprog.h"
 #include "support/smpdat.h"
@@ -223,4 +224,97 @@ TEST(MacroEditor, TheMacroListKeepsAShownMacroForgetsTheCurrentOneAndNewOnesStar
     setbeephook(nullptr);
   });
   ASSERT_TRUE(r.ran);
+}
+
+// Save and Save As through the Save dialog: a new macro file is named on its first save, a
+// named one saved at once, Save As writes a new file and leaves the old one as it was,
+// Cancel writes nothing and keeps the change; closing a changed new file and answering Yes
+// asks for its name and keeps the editor when that is cancelled.
+TEST(MacroEditor, SaveAndSaveAsNameTheFileThroughTheSaveDialog) {
+  const std::string dir = std::filesystem::absolute("saves").string();
+  std::filesystem::create_directories(dir);
+  auto r = runprog({}, [&](appctx* app, HWND) {
+    HWND wnd = opnmcrfil(app, nullptr);
+    ASSERT_TRUE(wnd);
+    rptses* ses = wndses(wnd);
+    struct cas {
+      const char* what;
+      const char* text;  // typed into the editor
+      unsigned cmd;
+      const char* name;   // typed into the Save dialog; null: Cancel
+      bool asked;         // the Save dialog came up
+      const char* first;  // new.mcr afterwards; null: not there
+      const char* copy;   // copy.mcr afterwards
+      const char* cap;
+    };
+    const std::vector<cas> cases = {
+        {"Save of a new file asks for its name", "A", 683, "new.mcr", true, "A", nullptr, "new.mcr"},
+        {"Save of a named file writes it at once", "B", 683, nullptr, false, "B", nullptr, "new.mcr"},
+        {"Save As writes the new file only", "C", 684, "copy.mcr", true, "B", "C", "copy.mcr"},
+        {"Save As cancelled writes nothing", "D", 684, nullptr, true, "B", "C", "copy.mcr"},
+    };
+    for (const cas& c : cases) {
+      SCOPED_TRACE(c.what);
+      bool asked = false;
+      kaldotest::FileDialogs files([&](HWND) -> std::string {
+        asked = true;
+        return c.name ? dir + "/" + c.name : "";
+      });
+      settext(wnd, c.text);
+      SendMessage(wnd, WM_COMMAND, c.cmd, 0);
+      EXPECT_EQ(asked, c.asked);
+      for (auto [f, want] : {std::pair{"/new.mcr", c.first}, std::pair{"/copy.mcr", c.copy}}) {
+        if (want)
+          EXPECT_EQ(kaldotest::slurp(dir + f), want) << f;
+        else
+          EXPECT_FALSE(std::filesystem::exists(dir + f)) << f;
+      }
+      EXPECT_EQ(bool(ses->rptflg & RSF_CHANGED), !c.name && c.asked) << "a cancelled save keeps the change";
+      char cap[64];
+      GetWindowText(wnd, cap, sizeof cap);
+      EXPECT_STREQ(cap, c.cap);
+    }
+    ses->rptflg &= ~RSF_CHANGED;
+    SendMessage(app->wnd.mdiclt, WM_MDIDESTROY, reinterpret_cast<WPARAM>(wnd), 0);
+
+    // Closing a changed new file, Yes: the name is asked; Cancel there keeps the editor.
+    wnd = opnmcrfil(app, nullptr);
+    settext(wnd, "E");
+    for (const char* name : {"", "closed.mcr"}) {
+      SCOPED_TRACE(name);
+      kaldotest::FileDialogs files([&](HWND) -> std::string { return *name ? dir + "/" + name : ""; },
+                                   [](HWND dlg, int pass) {
+                                     if (pass == 0) kaldotest::answerbox(dlg, IDYES, nullptr);
+                                   });
+      SendMessage(wnd, WM_CLOSE, 0, 0);
+      EXPECT_EQ(IsWindow(wnd), !*name);
+    }
+    EXPECT_EQ(kaldotest::slurp(dir + "/closed.mcr"), "E");
+  });
+  ASSERT_TRUE(r.ran);
+}
+
+// A report's own macro saved from its editor saves the report: Save As names the report's
+// new file, which holds the macro's new text, and the report window bears the name.
+TEST(MacroEditor, SaveAsOfAReportMacroSavesItsReport) {
+  kaldotest::mksmpdat();
+  const std::string path = std::filesystem::absolute("withmacro.kdf").string();
+  auto r = runprog({}, [&](appctx* app, HWND) {
+    ASSERT_EQ(opnrptfil(app, agents.c_str(), 0, 0), 1);
+    rptses* rpt = app->wnd.actses;
+    HWND wnd = cremcredt(app, addmcr(app, rpt, "SHOWN", "local a = 1\r\n"));
+    ASSERT_TRUE(wnd);
+    settext(wnd, "local saved = 2\r\n");
+    kaldotest::FileDialogs files([&](HWND) { return path; });
+    SendMessage(wnd, WM_COMMAND, 684, 0);
+    EXPECT_NE(kaldotest::slurp(path).find("local saved = 2"), std::string::npos);
+    EXPECT_STREQ(rpt->rptfil, path.c_str());
+    char ttl[300];
+    GetWindowText(rpt->rptwnd, ttl, sizeof ttl);
+    EXPECT_EQ(ttl, path);
+    EXPECT_FALSE(wndses(wnd)->rptflg & RSF_CHANGED);
+    EXPECT_FALSE(rpt->rptflg & RSF_CHANGED);
+  });
+  ASSERT_TRUE(r.ran);
+  EXPECT_TRUE(r.boxes.empty()) << r.boxes[0];
 }

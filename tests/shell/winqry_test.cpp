@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "base/winini.h"
 #include "base/winutl3.h"
 #include "core/rptses.h"
 #include "data/qrydef.h"
@@ -47,6 +49,19 @@ inp* newrpt(appctx* app, const std::string& sql) {
   std::string cmd = "[FILE.NEW(2,2,0,q.kdf," + sql + ")]";
   if (exeddestr(app, "System", cmd.c_str()) != 0) return nullptr;
   return app->wnd.actses ? app->wnd.actses->rptqry : nullptr;
+}
+
+// The query opened in the query window with its results shown, the window 400 by 300 pixels
+// and painted; 0 when it did not open.
+HWND shwqry(appctx* app, inp* q) {
+  app->wnd.appflg |= APF_SHOWQRY;
+  if (opnqrywnd(app, q) != 1) return nullptr;
+  HWND wnd = wndses(app->wnd.actses->rptwnd)->qrywnd;
+  MoveWindow(wnd, 0, 0, 400, 300, TRUE);
+  InvalidateRect(wnd, nullptr, TRUE);
+  UpdateWindow(wnd);
+  pump();
+  return wnd;
 }
 
 }  // namespace
@@ -109,13 +124,8 @@ TEST(QueryWindow, AQueryWithoutRowsShowsItsHeaderAndOneWithoutResultsTheHint) {
   auto r = runprog({}, [&](appctx* app, HWND) {
     inp* q = newrpt(app, "select OFFICE, LAST_NAME from data\\AGENTS.DBF where OFFICE = 'Nowhere'");
     ASSERT_TRUE(q) << app->lstres;
-    app->wnd.appflg |= APF_SHOWQRY;
-    ASSERT_EQ(opnqrywnd(app, q), 1);
-    HWND wnd = wndses(app->wnd.actses->rptwnd)->qrywnd;
-    MoveWindow(wnd, 0, 0, 400, 300, TRUE);
-    InvalidateRect(wnd, nullptr, TRUE);
-    UpdateWindow(wnd);
-    pump();
+    HWND wnd = shwqry(app, q);
+    ASSERT_TRUE(wnd);
     rptses* cpy = wndses(wnd);
     EXPECT_EQ(cached(q), 0);
     EXPECT_STREQ(cell(static_cast<qryrow*>(q->rowcac.hed), 1), "LAST_NAME");
@@ -135,6 +145,50 @@ TEST(QueryWindow, AQueryWithoutRowsShowsItsHeaderAndOneWithoutResultsTheHint) {
     HDC dc = GetDC(wnd);
     EXPECT_EQ(GetPixel(dc, 5, 3), GetSysColor(COLOR_WINDOW));
     ReleaseDC(wnd, dc);
+  });
+  EXPECT_TRUE(r.ran);
+}
+
+// The query window's commands: Display Query Results hides the rows (freed, the hint drawn)
+// and shows them again (the first 25 read anew), the program's setting following; Execute
+// reads the query afresh.
+TEST(QueryWindow, DisplayResultsHidesAndShowsTheRowsAndExecuteReadsThemAgain) {
+  kaldotest::mksmpdat();
+  auto r = runprog({}, [&](appctx* app, HWND) {
+    inp* q = newrpt(app, "select SALE_ID, SALE_PRICE from data\\SALES.DBF order by SALE_ID");
+    ASSERT_TRUE(q) << app->lstres;
+    HWND wnd = shwqry(app, q);
+    ASSERT_TRUE(wnd);
+    struct cas {
+      const char* what;
+      unsigned cmd;
+      int rows;  // cached afterwards
+      bool shown;
+    };
+    const std::vector<cas> cases = {
+        {"hidden", 656, 0, false},
+        {"shown again", 656, 25, true},
+        {"executed again after scrolling", 657, 25, true},
+    };
+    for (const cas& c : cases) {
+      SCOPED_TRACE(c.what);
+      if (c.cmd == 657) {
+        getqryrow(app, q, 60);
+        ASSERT_GT(cached(q), 60);
+      }
+      SendMessage(wnd, WM_COMMAND, c.cmd, 0);
+      UpdateWindow(wnd);
+      pump();
+      EXPECT_EQ(cached(q), c.rows);
+      EXPECT_EQ(bool(q->flg & QRF_SHOW), c.shown);
+      EXPECT_EQ(bool(app->wnd.appflg & APF_SHOWQRY), c.shown);
+      char val[8];
+      getinistr(app, "ShowQueryResults", val, sizeof val, "");
+      EXPECT_STREQ(val, c.shown ? "On" : "Off");
+      HDC dc = GetDC(wnd);
+      EXPECT_EQ(GetPixel(dc, 5, 3) == GetSysColor(COLOR_WINDOW), !c.shown) << "the hint, or the header band";
+      ReleaseDC(wnd, dc);
+    }
   });
   EXPECT_TRUE(r.ran);
 }
