@@ -1,9 +1,10 @@
 // Paradox tables read through pxlib for the data-file loader (see ovpdx.h).
 //
-// pxlib reads the header, the field list and the records and decodes most fields. Two
+// pxlib reads the header, the field list and the records and decodes most fields. Three
 // things it does not do safely are done here: the 4-byte fields (long, autoincrement, date,
-// time), whose blank form this pxlib reads as a value on 64-bit machines, and the memo
-// file, whose opening in this pxlib breaks its own stack on a well-formed file.
+// time), whose blank form this pxlib reads as a value on 64-bit machines, the memo file,
+// whose opening in this pxlib breaks its own stack on a well-formed file, and the BCD
+// numbers, whose decoder in this pxlib keeps a block of every value it reads.
 #include "ovlib/ovpdx.h"
 
 #include <iconv.h>
@@ -12,6 +13,7 @@ extern "C" {
 }
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <set>
@@ -67,6 +69,25 @@ int fixedlen(int type) {
     default:
       return -1;
   }
+}
+
+// A BCD number of 17 bytes: byte 0 holds the sign (bit 7 set: not negative) and the field's
+// decimals (its low 6 bits); 32 digits follow, two a byte, each complemented in a negative
+// number; a byte 0 of zero is a blank value. A value whose decimals are not the field's or
+// with a digit past 9 is damaged and left blank too.
+void bcdtxt(const unsigned char* p, int dec, std::string* out) {
+  if (!p[0] || (p[0] & 0x3F) != dec || dec > 32) return;
+  bool neg = !(p[0] & 0x80);
+  std::string dig;
+  for (int i = 0; i < 32; ++i) {
+    int n = (p[1 + i / 2] >> (i % 2 ? 0 : 4)) & 0xF;
+    if (neg) n = 0xF - n;
+    if (n > 9) return;
+    dig += char('0' + n);
+  }
+  std::string ip = dig.substr(0, size_t(32 - dec));
+  ip.erase(0, std::min(ip.find_first_not_of('0'), ip.size()));
+  *out = (neg ? "-" : "") + (ip.empty() ? std::string("0") : ip) + "." + dig.substr(size_t(32 - dec));
 }
 
 bool isbinary(int type) { return type == pxfBytes || type == pxfBLOb || type == pxfOLE || type == pxfGraphic; }
@@ -399,16 +420,9 @@ bool pdxtbl::next(std::vector<std::string>* vals, bool* more) {
         if (PX_get_data_byte(s.px, p, 1, &c) > 0) v = c ? "1" : "0";
         break;
       }
-      case pxfBCD: {
-        char* b = nullptr;
-        if (PX_get_data_bcd(s.px, reinterpret_cast<unsigned char*>(p), f.dec, &b) > 0 && b) {
-          v = b;
-          for (char& c : v)
-            if (c == ',') c = '.';  // the decimal point of the C library's locale
-        }
-        if (b) s.px->free(s.px, b);
+      case pxfBCD:
+        bcdtxt(reinterpret_cast<const unsigned char*>(p), f.dec, &v);
         break;
-      }
       default:
         if (!s.memo(f, u, &v)) return false;
         break;
