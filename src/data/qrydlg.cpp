@@ -32,7 +32,6 @@ T* seldat(win::HWND dlg, int ctl, win::UINT cur, win::UINT dat) {
   if (i < 0) return nullptr;
   return reinterpret_cast<T*>(win::SendDlgItemMessage(dlg, ctl, dat, static_cast<win::WPARAM>(i), 0));
 }
-inp* selqry(win::HWND dlg, int ctl) { return seldat<inp>(dlg, ctl, win::LB_GETCURSEL, win::LB_GETITEMDATA); }
 
 void addqry(win::HWND dlg, int ctl, win::UINT add, win::UINT dat, inp* q) {
   auto i = win::SendDlgItemMessage(dlg, ctl, add, 0, reinterpret_cast<win::LPARAM>(q->nam ? q->nam : ""));
@@ -96,6 +95,8 @@ void dbopnok(appctx* app, win::HWND dlg) {
 }
 
 }  // namespace
+
+inp* selqry(win::HWND dlg, int ctl) { return seldat<inp>(dlg, ctl, win::LB_GETCURSEL, win::LB_GETITEMDATA); }
 
 rptses* rptown(rptses* ses) {
   rptses* own = getwndses(ses);

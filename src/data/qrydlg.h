@@ -12,6 +12,8 @@ struct rptses;
 // The report's own record behind a session (a child window's copy keeps flags of its own):
 // the report window's record, or the session itself.
 rptses* rptown(rptses* ses);
+// The query a list box of queries has selected (its item data), or null.
+inp* selqry(win::HWND dlg, int ctl);
 
 // A new query, made the current one and put first in the session's list (with rpt also the
 // report query, marked as made with a new report); DB_OPN (help id 300) names it and gives

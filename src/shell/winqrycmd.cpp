@@ -140,10 +140,7 @@ win::LRESULT pckqrydlgprc(win::HWND dlg, win::UINT msg, win::WPARAM wp, win::LPA
       unsigned id = win::LOWORD(static_cast<win::DWORD>(wp));
       unsigned code = win::HIWORD(static_cast<win::DWORD>(wp));
       if (id == 152 || (id == 503 && code == win::LBN_DBLCLK)) {
-        auto i = win::SendDlgItemMessage(dlg, 503, win::LB_GETCURSEL, 0, 0);
-        auto* q =
-            i < 0 ? nullptr
-                  : reinterpret_cast<inp*>(win::SendDlgItemMessage(dlg, 503, win::LB_GETITEMDATA, win::WPARAM(i), 0));
+        inp* q = selqry(dlg, 503);
         win::EndDialog(dlg, 1);
         if (q) edtqry(app, q);
         return win::TRUE;
