@@ -140,15 +140,16 @@ constexpr int kcache = 8;
 cacheent cache[kcache];
 int cachenext = 0;
 
-// The text of the last call, and the one the next call makes (both keep their room).
-std::string outbuf, nextbuf;
+// The text of the last call and the one the next call makes, in turn (each keeps its room).
+std::string outbuf[2];
+int outlast = 0;
 
 // Formats with a compiled picture into the library's own text.
 const char* fmtany(double value, const char* pic) {
   try {
     const picture* p;
     int16_t sts = cplpic(pic, &p);
-    std::string& out = nextbuf;
+    std::string& out = outbuf[1 - outlast];
     out.clear();
     if (sts == OVS_OK) sts = p->dat ? fmtdat(p->date, value, &out) : fmtnum(p->num, value, &out);
     if (sts != OVS_OK) {
@@ -157,9 +158,9 @@ const char* fmtany(double value, const char* pic) {
       setcvterr(sts, num, pic ? pic : "", false);
       return nullptr;
     }
-    outbuf.swap(out);
+    outlast = 1 - outlast;
     setsts(OVS_OK);
-    return outbuf.c_str();
+    return out.c_str();
   } catch (const std::bad_alloc&) {
     setcvterr(OVS_NOMEM, {}, {}, false);
     return nullptr;
