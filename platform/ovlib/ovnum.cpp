@@ -165,14 +165,21 @@ struct intdig {
   char operator[](size_t i) const { return i < pad ? '0' : dec.at(int(i - pad)); }
 };
 
-// Appends digits [from, to) of the integer digits, with the thousands separator in front
-// of every group of three counted from the right.
-void putint(std::string* out, const intdig& digs, size_t from, size_t to, bool grp, const std::string& tho) {
+// Writes a text at w; returns the end.
+char* put(char* w, const std::string& s) {
+  std::memcpy(w, s.data(), s.size());
+  return w + s.size();
+}
+
+// Writes digits [from, to) of the integer digits at w, with the thousands separator in front
+// of every group of three counted from the right; returns the end.
+char* putint(char* w, const intdig& digs, size_t from, size_t to, bool grp, const std::string& tho) {
   for (size_t i = from; i < to; ++i) {
     size_t k = digs.size - 1 - i;  // position from the right
-    out->push_back(digs[i]);
-    if (grp && k > 0 && k % 3 == 0) out->append(tho);
+    *w++ = digs[i];
+    if (grp && k > 0 && k % 3 == 0) w = put(w, tho);
   }
+  return w;
 }
 
 // One section of a number picture for a non-negative value, after a minus sign when sign is
@@ -189,29 +196,35 @@ int16_t fmtsec(const numsec& sec, double a, bool sign, const numpic& pic, std::s
   while (lastnz > 0 && dec.at(dec.p + lastnz - 1) == '0') --lastnz;
   int shown = std::max(sec.minfrac, lastnz);
   bool allzero = dec.nint() == 0 && lastnz == 0;
-  if (sign && !allzero) out->push_back('-');
   size_t nip = size_t(dec.nint());
   size_t pad = size_t(sec.mindig) > nip ? size_t(sec.mindig) - nip : 0;
   intdig digs{dec, nip + pad, pad};
+  const size_t n = digs.size;
   bool anyplc = nint > 0 || nfrac > 0;
 
+  // Every integer digit is written once with at most one separator after it, every fraction
+  // digit once, the point once.
+  size_t start = out->size();
+  out->resize(start + 1 + sec.nlit + size_t(sec.npct) + pic.dec.size() + n * (1 + pic.tho.size()) + size_t(nfrac));
+  char* w = out->data() + start;
+  if (sign && !allzero) *w++ = '-';
   int j = 0, f = 0;  // integer placeholder, fraction placeholder
   for (const numtok& t : sec.toks) {
     switch (t.kind) {
       case ntk::lit:
-        out->append(t.text);
+        w = put(w, t.text);
         break;
       case ntk::pct:
-        out->push_back('%');
+        *w++ = '%';
         break;
       case ntk::point:
-        if (nint == 0 && anyplc) putint(out, digs, 0, digs.size, sec.grp, pic.tho);
-        out->append(pic.dec);
+        if (nint == 0 && anyplc) w = putint(w, digs, 0, n, sec.grp, pic.tho);
+        w = put(w, pic.dec);
         break;
       case ntk::dig0:
       case ntk::digh:
         if (f < nfrac && j >= nint) {
-          if (f < shown) out->push_back(dec.at(dec.p + f));
+          if (f < shown) *w++ = dec.at(dec.p + f);
           ++f;
           break;
         }
@@ -219,16 +232,16 @@ int16_t fmtsec(const numsec& sec, double a, bool sign, const numpic& pic, std::s
           // Placeholder j of nint stands for the digit nint-1-j from the right; the first
           // one also takes every digit beyond the placeholders.
           int k = nint - 1 - j;
-          size_t n = digs.size;
           if (j == 0 && int(n) > nint)
-            putint(out, digs, 0, n - size_t(nint) + 1, sec.grp, pic.tho);
+            w = putint(w, digs, 0, n - size_t(nint) + 1, sec.grp, pic.tho);
           else if (k < int(n))
-            putint(out, digs, n - 1 - size_t(k), n - size_t(k), sec.grp, pic.tho);
+            w = putint(w, digs, n - 1 - size_t(k), n - size_t(k), sec.grp, pic.tho);
           ++j;
         }
         break;
     }
   }
+  out->resize(size_t(w - out->data()));
   return OVS_OK;
 }
 

@@ -205,8 +205,10 @@ void setdatflg(datpic* pic) {
 void setnumflg(numpic* pic) {
   for (numsec& sec : pic->sec) {
     sec.npct = sec.nint = sec.nfrac = sec.mindig = sec.minfrac = 0;
+    sec.nlit = 0;
     bool point = false, zero = false;
     for (const numtok& t : sec.toks) {
+      sec.nlit += t.text.size();
       if (t.kind == ntk::pct) ++sec.npct;
       if (t.kind == ntk::point) point = true;
       if (t.kind != ntk::dig0 && t.kind != ntk::digh) continue;

@@ -41,9 +41,11 @@ struct numsec {
   std::vector<numtok> toks;
   bool grp = false;  // thousands grouping
   // Set from toks by setnumflg: the percent signs, the digit placeholders before and after
-  // the point, the integer digits always shown (from the first 0 placeholder on) and the
-  // fraction digits always shown (up to the last 0 placeholder).
+  // the point, the integer digits always shown (from the first 0 placeholder on), the
+  // fraction digits always shown (up to the last 0 placeholder) and the characters of
+  // literal text.
   int npct = 0, nint = 0, nfrac = 0, mindig = 0, minfrac = 0;
+  size_t nlit = 0;
 };
 
 struct numpic {
