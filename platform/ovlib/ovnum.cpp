@@ -119,11 +119,13 @@ void todec(double a, int frac, decnum* out) {
 // The machine's own form: up to 15 significant digits, no grouping, a "." point, and an
 // exponent only for very large or very small numbers.
 void fmtgen(double v, std::string* out) {
-  if (v == 0) {
-    out->assign(1, '0');
+  char d[16], buf[48];
+  // A whole number below 10^15 shows as its digits.
+  if (std::fabs(v) < 1e15 && double(int64_t(v)) == v) {
+    auto res = std::to_chars(buf, buf + sizeof buf, int64_t(v));
+    out->assign(buf, size_t(res.ptr - buf));
     return;
   }
-  char d[16], buf[48];
   int n, exp, k = 0;
   sigdig(std::fabs(v), d, &n, &exp);
   if (v < 0) buf[k++] = '-';
