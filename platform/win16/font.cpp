@@ -334,6 +334,8 @@ void drawrun(DeviceContext* dc, const FontReal& fr, const char* text, const std:
   const QChar* qc = qchars();
   glyphs.reserve(qsizetype(adv.size()));
   pos.reserve(qsizetype(adv.size()));
+  chars.reserve(qsizetype(adv.size()));
+  natural.reserve(qsizetype(adv.size()));
   int x = 0;
   for (size_t i = 0; i < adv.size(); ++i) {
     auto c = static_cast<unsigned char>(text[i]);
