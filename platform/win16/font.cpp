@@ -109,13 +109,12 @@ int brkdev(const DeviceContext* dc) {
 
 // The width of n characters in the realised font, with the spacing in force; device units.
 int runwidth(const DeviceContext* dc, const FontReal& fr, const char* s, int n) {
-  int extra = lptodevx(dc, dc->s.charextra);
-  int brk = brkdev(dc);
   int w = 0;
-  for (int i = 0; i < n; ++i) {
-    auto c = static_cast<unsigned char>(s[i]);
-    w += fr.width(c) + extra + (c == fr.tm.tmBreakChar ? brk : 0);
-  }
+  for (int i = 0; i < n; ++i) w += fr.width(static_cast<unsigned char>(s[i]));
+  int extra = dc->s.charextra ? lptodevx(dc, dc->s.charextra) : 0;
+  int brk = brkdev(dc);
+  if (extra || brk)
+    for (int i = 0; i < n; ++i) w += extra + (static_cast<unsigned char>(s[i]) == fr.tm.tmBreakChar ? brk : 0);
   return w;
 }
 
@@ -138,6 +137,7 @@ const FontReal& curfont(DeviceContext* dc) {
   while (i < f->reals.size() && f->reals[i].px != key) ++i;
   if (i == f->reals.size()) i = realize(f, key, h > 0 ? charheightforcell(f->lf, dev) : dev);
   m.font = f, m.sel = dc->s.font, m.vpy = dc->s.vpext.cy, m.winy = dc->s.winext.cy, m.real = i;
+  m.height = devtolpy(dc, f->reals[i].tm.tmHeight);
   return f->reals[i];
 }
 
@@ -186,7 +186,7 @@ BOOL GetTextExtentPoint(HDC h, const char* text, int count, SIZE* size) {
   if (!dc || !size) return FALSE;
   const FontReal& fr = curfont(dc);
   size->cx = devtolpx(dc, runwidth(dc, fr, text, text ? std::max(count, 0) : 0));
-  size->cy = devtolpy(dc, fr.tm.tmHeight);
+  size->cy = dc->fntmemo.height;
   return TRUE;
 }
 

@@ -147,6 +147,7 @@ struct DeviceContext {
     HFONT sel = nullptr;   // s.font when it was found
     int vpy = 0, winy = 0;
     size_t real = 0;
+    int height = 0;  // its cell height in logical units
   } fntmemo;
 };
 

@@ -239,7 +239,10 @@ bool skpwrd(appctx* app, win::HDC hdc, txtpos* pos, int16_t lin) {
       continue;
     }
     if (b->lin == -1) b->lin = lin;
-    if (chkpghend(pos) || astxt(b)->buf[pos->off] == ' ') return true;
+    // Within the block a step is one character on: no font to select, nothing to stamp.
+    const txtblk* t = astxt(b);
+    while (pos->off + 1 < t->len && t->buf[pos->off] != ' ') ++pos->off;
+    if (chkpghend(pos) || t->buf[pos->off] == ' ') return true;
     movtxtpos(app, hdc, pos, 1);
     if (pos->blk != b && !isvarblk(pos->blk)) pos->blk->lin = lin;
   }
