@@ -484,13 +484,16 @@ UINT LocalSize(HGLOBAL seg, const void* block) {
   return h ? blksize(h) : 0;
 }
 
-void* LocalFree(HGLOBAL seg, void* block) {
+UINT LocalFreeSize(HGLOBAL seg, void* block) {
   LocalHeap* heap = heapof(seg);
   BlockHeader* h = usedblock(heap, block);
-  if (!h) return block;
-  release(heap, h, blksize(h));
-  return nullptr;
+  if (!h) return 0;
+  UINT size = blksize(h);
+  release(heap, h, size);
+  return size;
 }
+
+void* LocalFree(HGLOBAL seg, void* block) { return LocalFreeSize(seg, block) ? nullptr : block; }
 
 void* LocalReAlloc(HGLOBAL seg, void* block, UINT bytes, UINT flags) {
   LocalHeap* heap = heapof(seg);

@@ -87,11 +87,12 @@ void* alchepseg(hepseg* entry, uint32_t size) {
   return p;
 }
 
-// A segment's heap never leaves the 64 KB its segment reserves from its data on: only a
-// segment whose span holds the block is asked whether the block is in its heap.
+// A segment's heap never leaves the 64 KB its segment reserves from its data on, and those
+// bytes are the segment's own: a block in a segment's span is that segment's or nobody's,
+// which the local heap tells when it is handed the block.
 bool inspan(const hepseg* e, const void* block) {
   auto* p = static_cast<const unsigned char*>(block);
-  return e->sel && p >= e->base && p < e->base + HEPSPAN && win::LocalOwns(e->sel, block);
+  return e->sel && p >= e->base && p < e->base + HEPSPAN;
 }
 
 hepseg* fndhepseg(const void* block) {
@@ -102,8 +103,8 @@ hepseg* fndhepseg(const void* block) {
 }
 
 void frehepseg(hepseg* entry, void* block) {
-  uint32_t size = win::LocalSize(entry->sel, block);
-  if (win::LocalFree(entry->sel, block)) return;  // not a live block of this segment
+  uint32_t size = win::LocalFreeSize(entry->sel, block);
+  if (!size) return;  // not a live block of this segment
   entry->hint = static_cast<uint16_t>(std::min<uint32_t>(0xFFFF, entry->hint + size));
   if (--entry->livcnt == 0) {
     win::GlobalUnlock(entry->sel);  // the creation lock
@@ -186,11 +187,13 @@ void* reamem(void* block, uint32_t size) {
     void* p = win::GlobalLock(r ? r : h);
     return r ? p : nullptr;  // a failed resize leaves the old block locked and whole
   }
+  uint32_t old = win::LocalSize(entry->sel, block);
+  if (!old) return nullptr;  // in a segment's span, but no live block of it
   if (size <= HEPSUBMAX && win::LocalReAlloc(entry->sel, block, size, win::LMEM_FIXED | win::LMEM_ZEROINIT))
     return block;
   void* p = alcmem(size);
   if (!p) return nullptr;
-  std::memcpy(p, block, std::min(size, sizmem(block)));
+  std::memcpy(p, block, std::min(size, old));
   fremem(block);
   return p;
 }
