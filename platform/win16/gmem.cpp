@@ -86,6 +86,10 @@ std::unordered_map<const void*, GlobalObject*>& bydata() {
 long globalfail = -1;
 long localfail = -1;
 
+// The segment whose local heap was asked for last: the calls of a heap come in runs on the
+// same segment, which then needs no look-up. Forgotten when the segment is freed.
+GlobalObject* lastheap = nullptr;
+
 bool takefail(long& sw) {
   if (sw < 0) return false;
   if (sw == 0) return true;
@@ -142,6 +146,7 @@ DWORD GlobalSize(HGLOBAL mem) { return live(mem) ? mem->size : 0; }
 
 HGLOBAL GlobalFree(HGLOBAL mem) {
   if (!live(mem)) return mem;
+  if (mem == lastheap) lastheap = nullptr;
   if (mem->heap) {
     KALDO_UNPOISON(mem->data, mem->capacity);
     delete mem->heap;
@@ -347,6 +352,17 @@ void release(LocalHeap* heap, BlockHeader* h, uint32_t size) {
   pushfree(heap, h, size);
 }
 
+// Marks `h` used with `size` payload bytes (the block before it is in use or there is none),
+// its payload open and, when asked, zero-filled.
+void handout(BlockHeader* h, uint32_t size, UINT flags) {
+  {
+    Hdr hh(h);
+    mark(h, size, true, false);
+  }
+  KALDO_UNPOISON(payload(h), size);
+  if (flags & LMEM_ZEROINIT) std::memset(payload(h), 0, size);
+}
+
 // Hands out the free block `h` (still in its list) for `need` payload bytes: the rest stays
 // free when it can hold a block of its own, in h's place in the list when its size belongs
 // there.
@@ -371,12 +387,22 @@ void useblock(LocalHeap* heap, BlockHeader* h, UINT need, UINT flags) {
   if (payload(h) + size < heap->end) {
     setprevfree(reinterpret_cast<BlockHeader*>(payload(h) + size), false);
   }
-  {
-    Hdr hh(h);
-    mark(h, size, true, false);
-  }
-  KALDO_UNPOISON(payload(h), size);
-  if (flags & LMEM_ZEROINIT) std::memset(payload(h), 0, size);
+  handout(h, size, flags);
+}
+
+// Grows the heap by a block of `need` payload bytes in use at its end (the free block at the
+// end grows into it when there is one), or null when the segment has no room left for it.
+BlockHeader* growblock(LocalHeap* heap, UINT need, UINT flags) {
+  BlockHeader* last = heap->tail;
+  bool extend = last && freeblock(last);
+  auto* h = extend ? last : reinterpret_cast<BlockHeader*>(heap->end);
+  if (payload(h) + need > heap->limit) return nullptr;
+  if (extend) unlinkfree(heap, last);
+  heap->end = payload(h) + need;
+  heap->tail = h;
+  heap->seg->size = DWORD(heap->end - heap->seg->data);
+  handout(h, need, flags);
+  return h;
 }
 
 // A free block of at least `need` payload bytes, left in its list: the first of the
@@ -417,7 +443,12 @@ bool growheap(LocalHeap* heap, UINT need) {
   return true;
 }
 
-LocalHeap* heapof(HGLOBAL seg) { return live(seg) ? seg->heap : nullptr; }
+LocalHeap* heapof(HGLOBAL seg) {
+  if (seg == lastheap && seg) return seg->heap;
+  if (!live(seg) || !seg->heap) return nullptr;
+  lastheap = seg;
+  return seg->heap;
+}
 
 // The header of the live block whose payload starts at `block`, or null for a pointer that
 // is not one (foreign, stale, or inside a block).
@@ -473,9 +504,10 @@ void* LocalAlloc(HGLOBAL seg, UINT flags, UINT bytes) {
   if (takefail(localfail)) return nullptr;
   UINT need = roundup(bytes ? bytes : 1);
   BlockHeader* h = takefit(heap, need);
-  if (!h && growheap(heap, need)) h = takefit(heap, need);
-  if (!h) return nullptr;
-  useblock(heap, h, need, flags);
+  if (h)
+    useblock(heap, h, need, flags);
+  else if (!(h = growblock(heap, need, flags)))
+    return nullptr;
   return payload(h);
 }
 

@@ -99,6 +99,20 @@ TEST(LocalHeap, FreeTellsTheSizeOnlyOfALiveBlock) {
   EXPECT_EQ(LocalFreeSize(s.seg, a), 0u);  // already free
 }
 
+// Once its segment is freed, a heap is gone for every call, even right after it was used.
+TEST(LocalHeap, AFreedSegmentsHeapIsRefused) {
+  HGLOBAL seg = GlobalAlloc(GHND, 4096);
+  ASSERT_TRUE(LocalInit(seg, 0, 4095));
+  void* a = LocalAlloc(seg, LPTR, 16);
+  ASSERT_TRUE(a);
+  GlobalUnlock(seg);
+  ASSERT_EQ(GlobalFree(seg), nullptr);
+  EXPECT_EQ(LocalAlloc(seg, LPTR, 16), nullptr);
+  EXPECT_EQ(LocalSize(seg, a), 0u);
+  EXPECT_EQ(LocalFreeSize(seg, a), 0u);
+  EXPECT_EQ(LocalReAlloc(seg, a, 8, LMEM_FIXED), nullptr);
+}
+
 TEST(LocalHeap, ResizeInPlaceOrNotAtAll) {
   Segment s(4096);
   auto* a = static_cast<char*>(LocalAlloc(s.seg, LPTR, 16));
