@@ -120,9 +120,9 @@ void frehepseg(hepseg* entry, void* block) {
 // The global object whose data the block is, for a block no segment holds.
 win::HGLOBAL glbof(const void* block) { return block ? win::GlobalHandle(block) : nullptr; }
 
-}  // namespace
-
-void* alcmem(uint32_t size) {
+// The whole search: the last-used segment, every other, a new segment, the out-of-memory
+// handler and again. Kept out of alcmem, so alcmem's first try stays short.
+[[gnu::noinline]] void* alcany(uint32_t size) {
   for (;;) {
     if (!segtbl && !inihep()) goto outofmemory;
     if (size > HEPSUBMAX) {
@@ -154,6 +154,15 @@ void* alcmem(uint32_t size) {
   }
 }
 
+}  // namespace
+
+void* alcmem(uint32_t size) {
+  // Most requests fit the last-used segment: tried here first, without the search's setup.
+  if (lastseg && size <= HEPSUBMAX)
+    if (void* p = alchepseg(lastseg, size)) return p;
+  return alcany(size);
+}
+
 void* alcmemn(uint16_t count, uint16_t size) {
   uint32_t total = uint32_t(count) * size;
   if (total > 0xFFFF) return nullptr;
@@ -161,6 +170,11 @@ void* alcmemn(uint16_t count, uint16_t size) {
 }
 
 void fremem(void* block) {
+  // Most blocks come back to the segment the last one came back to.
+  if (frecache && inspan(frecache, block)) {
+    frehepseg(frecache, block);
+    return;
+  }
   if (!block) return;
   if (hepseg* entry = segtbl ? fndhepseg(block) : nullptr) {
     frehepseg(entry, block);
