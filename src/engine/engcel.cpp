@@ -557,6 +557,16 @@ namespace {
 
 bool iscrsvbl(const VBL* v) { return v && (v->flg & (VBF_CRS | VBF_CRSCOLAGG)); }
 
+// Whether the new text of a field that holds one text of the same length may take the old
+// one's place in its block instead of a block of its own: most values of a column are as
+// long as the row's before. A BucketTable field's text holds a reference on its table, and
+// is always given back.
+bool reusetxt(const varblk* ref, uint16_t pos, const char* txt) {
+  const valtxt* old = ref->val;
+  return pos == 0 && old && !old->nxt && !(ref->var && ref->var->typ == DT_BKT) && txt && *txt &&
+         std::strlen(txt) == std::strlen(old->txt);
+}
+
 // A copy of a placeholder's text. The text of a BucketTable field names its table and holds
 // a reference on it, so the copy takes one of its own.
 char* cpytxt(appctx* app, const varblk* ref, const char* txt) {
@@ -582,7 +592,7 @@ int stovrv(engctx* ctx, varblk* ref, uint16_t pos, char* txt, int keep) {
       wrtlog(app, "svr/fvrv: ");
       dmpvarref(ctx, ref);
     }
-    frevartxt(app, ref);
+    if (!reusetxt(ref, pos, txt)) frevartxt(app, ref);
     if (vbl) vbl->flg &= ~VBF_CLRTXT;
   }
   valtxt** at = &ref->val;
