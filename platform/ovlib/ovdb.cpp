@@ -334,13 +334,15 @@ const char* dbgettxt(HCUR cur, int16_t col, const char* pic, int16_t opt) {
     c->txtoff += OVPIECE;
     c->piecelen = -1;
     ok(OVS_MORE);
-  } else {
-    c->piece.assign(txt, c->txtoff, left);
-    c->piecelen = win::LONG(left);
-    c->txtcol = -1;  // read whole: the next call starts again
-    ok();
+    return c->piece.c_str();
   }
-  return c->piece.c_str();
+  // The last piece is the end of the cell's text, which ends as a piece must: it is given
+  // as it is (it lasts until the column is read again after the next fetch).
+  const char* last = txt.c_str() + c->txtoff;
+  c->piecelen = win::LONG(left);
+  c->txtcol = -1;  // read whole: the next call starts again
+  ok();
+  return last;
 }
 
 win::LONG dbtxtlen(HCUR cur) {
