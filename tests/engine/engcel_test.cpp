@@ -117,9 +117,9 @@ TEST_F(Cel, CategoriesSortWithNullFirstAndKeepTheirCreationNumbers) {
 TEST_F(Cel, AFieldHoldsEachNewTextWhateverItsLength) {
   auto* ref = crestrsiz<varblk>(app(), STR_VARBLK);
   ASSERT_NE(ref, nullptr);
-  // A text of the length before takes its place; a shorter, longer or empty one does not
-  // keep a byte of it.
-  for (const char* t : {"12", "34", "5", "", "6789", "abcd"}) {
+  // A text takes the place of the one before; a shorter or empty one keeps no byte of it,
+  // a longer one is all there.
+  for (const char* t : {"12", "34", "5", "", "6789", "ab", "abcdefgh", "xyz"}) {
     ASSERT_EQ(stovrv(ctx, ref, 0, dupstr(app(), t), 0), 1) << t;
     ASSERT_NE(ref->val, nullptr);
     EXPECT_STREQ(ref->val->txt, t);
