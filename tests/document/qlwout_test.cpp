@@ -216,10 +216,16 @@ TEST_F(OutPgh, KeptParagraphsComeBackAsFreshOnesWithoutAllocating) {
   kepoutpgh(app(), &kep, out);
   EXPECT_EQ(kep.npgh, 2);
   EXPECT_EQ(kep.nblk, 5);
+#if defined(__SANITIZE_ADDRESS__)
+  EXPECT_TRUE(__asan_address_is_poisoned(out)) << "a held paragraph is no live record";
+#endif
   uint32_t was = app()->alccnt;
   pgh* again = creoutpgh(ses(), p1, 0, 0, nullptr, 0, 0, &kep);
   EXPECT_EQ(app()->alccnt, was) << "a copy of the same shape allocates nothing";
   EXPECT_EQ(kep.npgh + kep.nblk, 0);
+#if defined(__SANITIZE_ADDRESS__)
+  EXPECT_FALSE(__asan_address_is_poisoned(out)) << "taken back";
+#endif
   pgh* fresh = creoutpgh(ses(), p1, 0, 0, nullptr, 0, 0);
   EXPECT_EQ(recs(again), recs(fresh));
   EXPECT_EQ(list(again), "0/0:In |Leeds| at |12.50\n0/0:\n");
