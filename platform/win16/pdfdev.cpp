@@ -15,6 +15,7 @@
 #include <QTextItem>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <string_view>
@@ -28,6 +29,18 @@ namespace {
 // How far (device units) right of where the program put it a glyph may lie, and where a
 // correction puts it.
 constexpr double MAXDRIFT = 0.05, AIM = 0.002;
+
+// What follows the backslash of a byte a string must escape, by byte (0: none): its
+// brackets, the backslash, and line ends, as a bare one would be read as another.
+constexpr auto ESCAPED = [] {
+  std::array<char, 256> e{};
+  e['('] = '(';
+  e[')'] = ')';
+  e['\\'] = '\\';
+  e['\r'] = 'r';
+  e['\n'] = 'n';
+  return e;
+}();
 }  // namespace
 
 class pdfengine : public QPaintEngine {
@@ -413,16 +426,14 @@ void pdfengine::glyphs(const QGlyphRun& run, QPointF at, const QColor& c, const 
   bool adjusted = false;
   *p++ = '(';
   auto byte = [&p](unsigned v) {
-    if (v == '(' || v == ')' || v == '\\') {
+    if (char e = ESCAPED[v]) {
       *p++ = '\\';
-      *p++ = char(v);
-    } else if (v == '\r' || v == '\n') {
-      *p++ = '\\';  // a bare line end would be read as another
-      *p++ = v == '\r' ? 'r' : 'n';
+      *p++ = e;
     } else {
       *p++ = char(v);
     }
   };
+
   constexpr size_t GLYPHMAX = 8 + PDFNUM_MAX;  // a glyph's bytes after a correction, at most
   for (qsizetype i = 0; i < ids.size(); ++i) {
     if (p > b + sizeof b - GLYPHMAX) flush();

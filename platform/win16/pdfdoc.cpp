@@ -207,6 +207,8 @@ char* pdfnum(char* at, double v) {
   // Thousandths as a whole number when they are held exactly (far beyond a page's numbers),
   // else through the rounded double.
   if (std::abs(v) < 1e9) {
+    auto whole = static_cast<long long>(v);
+    if (double(whole) == v) return std::to_chars(at, at + 24, whole).ptr;  // most of a page's numbers
     long long m = std::llround(v * 1000);
     if (m < 0) {
       *at++ = '-';
