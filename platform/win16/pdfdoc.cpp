@@ -334,15 +334,21 @@ void pdfdoc::endpage() {
 }
 
 int pdfdoc::font(const QRawFont& raw) {
-  // Each size of a face is a raw font of its own: the ones seen are known without a name.
-  for (const auto& [seen, i] : rawfonts_)
-    if (seen == raw) return i;
+  // Each size of a face is a raw font of its own: the ones seen are known without a name,
+  // the one drawn last looked at first.
+  if (lastraw_ < rawfonts_.size() && rawfonts_[lastraw_].first == raw) return rawfonts_[lastraw_].second;
+  for (size_t k = 0; k < rawfonts_.size(); ++k)
+    if (rawfonts_[k].first == raw) {
+      lastraw_ = k;
+      return rawfonts_[k].second;
+    }
   sized f;
   f.face = facefor(raw);
   f.widths.assign(faces_[size_t(f.face)].widths.size(), -1);
   fonts_.push_back(std::move(f));
   int i = int(fonts_.size()) - 1;
   rawfonts_.emplace_back(raw, i);
+  lastraw_ = rawfonts_.size() - 1;
   return i;
 }
 

@@ -90,6 +90,7 @@ class pdfdoc {
   std::unordered_map<std::string, int> facebykey_;
   std::vector<sized> fonts_;
   std::vector<std::pair<QRawFont, int>> rawfonts_;      // the font of each raw font seen
+  size_t lastraw_ = 0;                                  // the raw font asked for last
   std::vector<int> images_, hatches_, tiles_, alphas_;  // object numbers
   std::unordered_map<uint64_t, int> imagebyhash_;
   std::vector<double> alphavals_;
