@@ -210,20 +210,33 @@ BlockHeader* blockof(LocalHeap* heap, Link l) {
   return reinterpret_cast<BlockHeader*>(heap->begin + size_t(l - 1) * kalign);
 }
 
-// The words kept in a free payload: at `at` bytes in, poisoned again after use.
+// The words kept in free space: at `at` bytes from `p`, poisoned again after use. The
+// sanitizer marks memory in 8-byte units and cannot mark a unit's first bytes poisoned and
+// its later ones not, so the whole unit of the word is opened and closed (free space starts
+// and ends on a unit's edge, and no word crosses one).
 template <class T>
-T getword(BlockHeader* f, size_t at) {
+T getword(const unsigned char* p, size_t at) {
   T v;
-  KALDO_UNPOISON(payload(f) + at, sizeof v);
-  std::memcpy(&v, payload(f) + at, sizeof v);
-  KALDO_POISON(payload(f) + at, sizeof v);
+  const unsigned char* unit = p + at / kalign * kalign;
+  KALDO_UNPOISON(unit, kalign);
+  std::memcpy(&v, p + at, sizeof v);
+  KALDO_POISON(unit, kalign);
   return v;
 }
 template <class T>
+void setword(unsigned char* p, size_t at, T v) {
+  unsigned char* unit = p + at / kalign * kalign;
+  KALDO_UNPOISON(unit, kalign);
+  std::memcpy(p + at, &v, sizeof v);
+  KALDO_POISON(unit, kalign);
+}
+template <class T>
+T getword(BlockHeader* f, size_t at) {
+  return getword<T>(payload(f), at);
+}
+template <class T>
 void setword(BlockHeader* f, size_t at, T v) {
-  KALDO_UNPOISON(payload(f) + at, sizeof v);
-  std::memcpy(payload(f) + at, &v, sizeof v);
-  KALDO_POISON(payload(f) + at, sizeof v);
+  setword<T>(payload(f), at, v);
 }
 Link nextof(BlockHeader* f) { return getword<Link>(f, 0); }
 Link prevof(BlockHeader* f) { return getword<Link>(f, sizeof(Link)); }
@@ -336,10 +349,7 @@ void release(LocalHeap* heap, BlockHeader* h, uint32_t size) {
     wipe(next);
   }
   if (before) {
-    KALDO_UNPOISON(reinterpret_cast<unsigned char*>(h) - sizeof(uint32_t), sizeof(uint32_t));
-    uint32_t psize;
-    std::memcpy(&psize, reinterpret_cast<unsigned char*>(h) - sizeof psize, sizeof psize);
-    KALDO_POISON(reinterpret_cast<unsigned char*>(h) - sizeof(uint32_t), sizeof(uint32_t));
+    uint32_t psize = getword<uint32_t>(reinterpret_cast<unsigned char*>(h) - kalign, kalign - sizeof(uint32_t));
     auto* prev = reinterpret_cast<BlockHeader*>(reinterpret_cast<unsigned char*>(h) - khdr - psize);
     unsigned pb = binof(psize);
     size += khdr + psize;
