@@ -486,7 +486,8 @@ BOOL LocalInit(HGLOBAL seg, UINT start, UINT end) {
     // Reserve room for growth now, while no block points into the segment.
     auto* data = static_cast<unsigned char*>(std::realloc(seg->data, kmaxseg));
     if (!data) return FALSE;
-    std::memset(data + seg->capacity, 0, kmaxseg - seg->capacity);
+    // The reserve is not zero-filled: its bytes are handed out only as blocks, which are
+    // zero-filled when asked for (LMEM_ZEROINIT) like blocks made of freed space.
     bydata().erase(seg->data);
     seg->data = data;
     seg->capacity = kmaxseg;

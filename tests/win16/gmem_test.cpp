@@ -194,8 +194,12 @@ TEST(LocalHeap, GrowsItsSegmentUpTo64K) {
   void* big = LocalAlloc(s.seg, LPTR, 4096);
   ASSERT_TRUE(big);
   EXPECT_GT(GlobalSize(s.seg), 4096u);
+  EXPECT_TRUE(allzero(big, 4096));
   std::vector<void*> blocks;
-  while (void* p = LocalAlloc(s.seg, LPTR, 1000)) blocks.push_back(p);
+  while (void* p = LocalAlloc(s.seg, LPTR, 1000)) {
+    EXPECT_TRUE(allzero(p, 1000));
+    blocks.push_back(p);
+  }
   EXPECT_GE(blocks.size(), 55u);
   EXPECT_LE(GlobalSize(s.seg), 65536u);
   for (void* p : blocks) EXPECT_EQ(LocalFree(s.seg, p), nullptr);
