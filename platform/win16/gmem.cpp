@@ -456,12 +456,14 @@ bool growheap(LocalHeap* heap, UINT need) {
   return true;
 }
 
-LocalHeap* heapof(HGLOBAL seg) {
-  if (seg == lastheap && seg) return seg->heap;
+// The heap of a segment other than the last one: kept out of heapof, so the calls on the
+// last segment pay for no more than a comparison.
+[[gnu::noinline]] LocalHeap* findheap(HGLOBAL seg) {
   if (!live(seg) || !seg->heap) return nullptr;
   lastheap = seg;
   return seg->heap;
 }
+LocalHeap* heapof(HGLOBAL seg) { return seg == lastheap && seg ? seg->heap : findheap(seg); }
 
 // The header of the live block whose payload starts at `block`, or null for a pointer that
 // is not one (foreign, stale, or inside a block).
