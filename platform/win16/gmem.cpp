@@ -258,12 +258,10 @@ void setbit(LocalHeap* heap, unsigned b, bool on) {
 }
 // The first list from b on that holds a block, or kbins.
 unsigned firstbin(LocalHeap* heap, unsigned b) {
-  for (unsigned w = b / 64; w < 2; ++w) {
-    uint64_t m = heap->binmap[w];
-    if (w == b / 64) m &= ~uint64_t(0) << (b % 64);
-    if (m) return w * 64 + unsigned(std::countr_zero(m));
-  }
-  return kbins;
+  if (b < 64)
+    if (uint64_t m = heap->binmap[0] & (~uint64_t(0) << b)) return unsigned(std::countr_zero(m));
+  uint64_t m = heap->binmap[1] & (b < 64 ? ~uint64_t(0) : ~uint64_t(0) << (b - 64));
+  return m ? 64 + unsigned(std::countr_zero(m)) : kbins;
 }
 
 // Marks `h` free with `size` payload bytes (the block before it is in use or there is
