@@ -36,9 +36,9 @@ const QChar* qchars() {
   return table;
 }
 
-const FontReal& realize(Font* f, int key, int px) {
-  for (const FontReal& r : f->reals)
-    if (r.px == key) return r;
+// A new realisation of the font for the height `key` (curfont's), made at character height
+// `px`; gives its place in the font's list.
+size_t realize(Font* f, int key, int px) {
   FontReal r;
   r.px = key;
   r.qf = qfontfor(f->lf, px);
@@ -66,7 +66,7 @@ const FontReal& realize(Font* f, int key, int px) {
   tm.tmDigitizedAspectX = tm.tmDigitizedAspectY = 96;
   std::fill(r.widths + 32, r.widths + 256, -1);
   f->reals.push_back(r);
-  return f->reals.back();
+  return f->reals.size() - 1;
 }
 
 }  // namespace
@@ -107,12 +107,14 @@ int brkdev(const DeviceContext* dc) {
   return per < 0 ? -lptodevx(dc, -per) : lptodevx(dc, per);
 }
 
-int runwidth(DeviceContext* dc, const std::string& s) {
-  const FontReal& fr = curfont(dc);
-  int extra = lptodevx(dc, dc->s.charextra);
-  int brk = brkdev(dc);
+// The width of n characters in the realised font, with the spacing in force; device units.
+int runwidth(const DeviceContext* dc, const FontReal& fr, const char* s, int n) {
   int w = 0;
-  for (unsigned char c : s) w += fr.width(c) + extra + (c == fr.tm.tmBreakChar ? brk : 0);
+  for (int i = 0; i < n; ++i) w += fr.width(static_cast<unsigned char>(s[i]));
+  int extra = dc->s.charextra ? lptodevx(dc, dc->s.charextra) : 0;
+  int brk = brkdev(dc);
+  if (extra || brk)
+    for (int i = 0; i < n; ++i) w += extra + (static_cast<unsigned char>(s[i]) == fr.tm.tmBreakChar ? brk : 0);
   return w;
 }
 
@@ -122,16 +124,21 @@ int devtolpx(const DeviceContext* dc, int len) { return std::abs(MulDiv(len, dc-
 int devtolpy(const DeviceContext* dc, int len) { return std::abs(MulDiv(len, dc->s.winext.cy, dc->s.vpext.cy)); }
 
 const FontReal& curfont(DeviceContext* dc) {
+  auto& m = dc->fntmemo;
+  if (m.font && m.sel == dc->s.font && m.vpy == dc->s.vpext.cy && m.winy == dc->s.winext.cy)
+    return m.font->reals[m.real];
   Font* f = gdip(dc->s.font, GdiKind::Font);
   if (!f) f = gdip(GetStockFont(SYSTEM_FONT), GdiKind::Font);
   int h = f->lf.lfHeight;
   // The stock fonts are the device's own: their size does not follow the mapping.
   int dev = h ? std::max(1, std::abs(f->stock ? h : lptodevy(dc, h))) : std::max(1, MulDiv(12, dc->dpiy, 72));
   int key = h > 0 ? dev : -dev;
-  for (const FontReal& r : f->reals)
-    if (r.px == key) return r;
-  int px = h > 0 ? charheightforcell(f->lf, dev) : dev;
-  return realize(f, key, px);
+  size_t i = 0;
+  while (i < f->reals.size() && f->reals[i].px != key) ++i;
+  if (i == f->reals.size()) i = realize(f, key, h > 0 ? charheightforcell(f->lf, dev) : dev);
+  m.font = f, m.sel = dc->s.font, m.vpy = dc->s.vpext.cy, m.winy = dc->s.winext.cy, m.real = i;
+  m.height = devtolpy(dc, f->reals[i].tm.tmHeight);
+  return f->reals[i];
 }
 
 HFONT CreateFontIndirect(const LOGFONT* lf) {
@@ -177,9 +184,9 @@ BOOL GetTextMetrics(HDC h, TEXTMETRIC* tm) {
 BOOL GetTextExtentPoint(HDC h, const char* text, int count, SIZE* size) {
   DeviceContext* dc = dcp(h);
   if (!dc || !size) return FALSE;
-  std::string s(text ? text : "", text ? std::max(count, 0) : 0);
-  size->cx = devtolpx(dc, runwidth(dc, s));
-  size->cy = devtolpy(dc, curfont(dc).tm.tmHeight);
+  const FontReal& fr = curfont(dc);
+  size->cx = devtolpx(dc, runwidth(dc, fr, text, text ? std::max(count, 0) : 0));
+  size->cy = dc->fntmemo.height;
   return TRUE;
 }
 
@@ -334,6 +341,8 @@ void drawrun(DeviceContext* dc, const FontReal& fr, const char* text, const std:
   const QChar* qc = qchars();
   glyphs.reserve(qsizetype(adv.size()));
   pos.reserve(qsizetype(adv.size()));
+  chars.reserve(qsizetype(adv.size()));
+  natural.reserve(qsizetype(adv.size()));
   int x = 0;
   for (size_t i = 0; i < adv.size(); ++i) {
     auto c = static_cast<unsigned char>(text[i]);

@@ -324,8 +324,10 @@ HBRUSH SelectObject(HDC h, HBRUSH brush) {
 
 HFONT SelectObject(HDC h, HFONT font) {
   DeviceContext* dc = dcp(h);
+  if (dc && font && dc->s.font == font) return font;  // selected, hence live
   Font* f = gdip(font, GdiKind::Font);
   if (!dc || !f) return nullptr;
+  forgetfont(dc);
   return swapsel(dc->s.font, font);
 }
 

@@ -138,7 +138,21 @@ struct DeviceContext {
   HBITMAP defbmp = nullptr;  // a memory context's 1 × 1 start bitmap
   PrinterDc* prt = nullptr;  // printing and information contexts of a printer
   MetaRec* meta = nullptr;   // a metafile's recording context: the records so far
+  // The realisation curfont found last, for the font selected then and the y extents then,
+  // used while both are the same. A selected font cannot be deleted; once it is no longer
+  // selected it may be, and a new font may take its address, so selecting a font forgets
+  // the memo. The realisation is named by its place: the list moves when it grows.
+  struct {
+    Font* font = nullptr;  // null: nothing remembered
+    HFONT sel = nullptr;   // s.font when it was found
+    int vpy = 0, winy = 0;
+    size_t real = 0;
+    int height = 0;  // its cell height in logical units
+  } fntmemo;
 };
+
+// A font is being selected into the context: its remembered realisation no longer holds.
+inline void forgetfont(DeviceContext* dc) { dc->fntmemo.font = nullptr; }
 
 // The recording of a metafile context (metafile.cpp): a record of simple parameters; the
 // selection of an object (its creation first when the metafile does not hold it; false for

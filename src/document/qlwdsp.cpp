@@ -224,8 +224,7 @@ int snpxypos(appctx* app, win::HDC hdc, lngpnt* pnt, txtpos* pos) {
   return li;
 }
 
-uint16_t getwrdwid(appctx* app, win::HDC hdc, txtpos* pos, int16_t lin) {
-  txtpos st = *pos;
+bool skpwrd(appctx* app, win::HDC hdc, txtpos* pos, int16_t lin) {
   for (;;) {
     blk* b = pos->blk;
     if (!istxtblk(b)) {
@@ -235,15 +234,23 @@ uint16_t getwrdwid(appctx* app, win::HDC hdc, txtpos* pos, int16_t lin) {
         char t[256];
         cpystrz(t, lodresstr(app, S_VARREF), sizeof t);
         dspasrt(app, t, 1285, "qlwtxt");
-        return 0;
+        return false;
       }
       continue;
     }
     if (b->lin == -1) b->lin = lin;
-    if (chkpghend(pos) || astxt(b)->buf[pos->off] == ' ') break;
+    // Within the block a step is one character on: no font to select, nothing to stamp.
+    const txtblk* t = astxt(b);
+    while (pos->off + 1 < t->len && t->buf[pos->off] != ' ') ++pos->off;
+    if (chkpghend(pos) || t->buf[pos->off] == ' ') return true;
     movtxtpos(app, hdc, pos, 1);
     if (pos->blk != b && !isvarblk(pos->blk)) pos->blk->lin = lin;
   }
+}
+
+uint16_t getwrdwid(appctx* app, win::HDC hdc, txtpos* pos, int16_t lin) {
+  txtpos st = *pos;
+  if (!skpwrd(app, hdc, pos, lin)) return 0;
   uint16_t cnt = 0;
   return gettxtwid(app, app->hic, &st, pos, 1, &cnt);
 }

@@ -82,6 +82,9 @@ uint16_t getposxy(appctx* app, win::HDC hdc, const dspinf* dsp, const txtpos* po
 int getxypos(appctx* app, win::HDC hdc, const dspinf* dsp, txtpos* pos, lngpnt pnt);
 int snpxypos(appctx* app, win::HDC hdc, lngpnt* pnt, txtpos* pos);
 uint16_t getwrdwid(appctx* app, win::HDC hdc, txtpos* pos, int16_t lin);
+// getwrdwid's step over the word without its measure (for the line breaker, which measures
+// the line from its start): false, reported, when a field block cannot be stepped over.
+bool skpwrd(appctx* app, win::HDC hdc, txtpos* pos, int16_t lin);
 int32_t getdsphgt(appctx* app, const dspinf* dsp);
 int32_t getlinbot(const dspinf* dsp, uint16_t fst, uint16_t lst);
 int fndpghlin(const pgh* p, const dspinf* dsp);

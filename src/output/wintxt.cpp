@@ -138,7 +138,8 @@ int brklin(lay& l, int32_t x0, int32_t x1, int32_t* y, txtpos* pos, uint16_t* a,
         if (!moved) break;
       }
       blk* wb = pos->blk;
-      getwrdwid(app, l.hdc, pos, static_cast<int16_t>(*a));
+      // The word alone needs no measure: the line is measured from its start below.
+      skpwrd(app, l.hdc, pos, static_cast<int16_t>(*a));
       for (blk* b = wb; b; b = nxtblk(b)) {
         selelmfnt(app, l.hdc, b, 1);
         maxfntmet(app, &hgt, &led, &asc, &sasc);
@@ -172,7 +173,9 @@ int brklin(lay& l, int32_t x0, int32_t x1, int32_t* y, txtpos* pos, uint16_t* a,
     } else {
       if (al == ALN_JST) al = ALN_LFT;
       dw = gettxtwid(app, l.hdc, &st, pos, 0, &cnt);
-      pw = gettxtwid(app, l.ic, &st, pos, 1, &cnt);
+      // The word loop measured this span on the information context last; with no such
+      // context the target is measured again, so that it is left with the printer fonts.
+      if (!app->hic) pw = gettxtwid(app, l.ic, &st, pos, 1, &cnt);
     }
     int32_t po = 0, to = 0;
     int16_t pjst = 0, djst = 0;

@@ -1,4 +1,6 @@
 // Display lines: the line of a text position, heights of texts and rows.
+#include <cstring>
+
 #include "docfix.h"
 #include "document/qlwtxtut.h"
 
@@ -245,6 +247,35 @@ TEST_F(PosLookup, AClickOnAFieldPlacesThePositionBeforeIt) {
   EXPECT_EQ(end.blk, f) << "the field's right part";
   txtpos w{txt(sct_)->fstpgh->fstblk, 0};
   EXPECT_EQ(getwrdwid(app(), app()->hic, &w, 0), 240 + 720) << "a field is part of the word";
+}
+
+// A word runs to the next blank or the paragraph's end, across blocks; the blocks it enters
+// take the line number.
+TEST_F(PosLookup, AWordRunsToTheNextBlankAcrossBlocks) {
+  type("aaa bb");
+  pgh* p = txt(sct_)->fstpgh;
+  blk* first = p->fstblk;
+  txtblk* second = cretxtblk(app(), p, first, 4);
+  ASSERT_TRUE(second);
+  std::memcpy(second->buf, "cc", 2);
+  second->len = 2;
+  struct Case {
+    uint16_t from;
+    uint16_t wid;
+    const blk* endblk;
+    uint16_t endoff;
+  } cases[] = {{0, 360, first, 3},    // "aaa"
+               {1, 240, first, 3},    // from inside a word
+               {3, 0, first, 3},      // on a blank: nothing
+               {4, 480, second, 2}};  // "bbcc", to the paragraph's end
+  for (const Case& c : cases) {
+    second->lin = -1;
+    txtpos w{first, c.from};
+    EXPECT_EQ(getwrdwid(app(), app()->hic, &w, 7), c.wid) << c.from;
+    EXPECT_EQ(w.blk, c.endblk) << c.from;
+    EXPECT_EQ(w.off, c.endoff) << c.from;
+    EXPECT_EQ(second->lin, c.endblk == second ? 7 : -1) << c.from;
+  }
 }
 
 // The same look-ups over the printer's own metrics (the font table's Arial 10 pt on the

@@ -244,6 +244,69 @@ TEST(DeviceContext, TextIsMeasuredWithoutKerningAndDrawnInItsCell) {
   EXPECT_EQ(LOWORD(GetDialogBaseUnits()), tm.tmAveCharWidth);
 }
 
+namespace {
+
+LOGFONT face(const char* name, int height) {
+  LOGFONT lf{};
+  lf.lfHeight = height;
+  std::strcpy(lf.lfFaceName, name);
+  return lf;
+}
+
+// The width of a text in a font on a new context whose logical unit is `scale` device units.
+int freshwidth(const LOGFONT& lf, int scale, const char* text) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  SetMapMode(dc, MM_ANISOTROPIC);
+  SetViewportExt(dc, scale, scale);
+  HFONT f = CreateFontIndirect(&lf);
+  SelectObject(dc, f);
+  int w = LOWORD(GetTextExtent(dc, text, int(std::strlen(text))));
+  DeleteDC(dc);
+  DeleteObject(f);
+  return w;
+}
+
+}  // namespace
+
+// A context remembers the realisation of its font between measures; each change of font,
+// of mapping or of saved state must be measured as a new context would measure it.
+TEST(DeviceContext, TextExtentFollowsEveryChangeOfFontAndMapping) {
+  const char* text = "Hello, wide world";
+  LOGFONT a = face("Arial", -13), b = face("Times New Roman", -20), c = face("Courier New", -11);
+  HDC dc = CreateCompatibleDC(nullptr);
+  SetMapMode(dc, MM_ANISOTROPIC);
+  auto width = [&] { return int(LOWORD(GetTextExtent(dc, text, int(std::strlen(text))))); };
+  HFONT fa = CreateFontIndirect(&a), fb = CreateFontIndirect(&b);
+  SelectObject(dc, fa);
+  EXPECT_EQ(width(), freshwidth(a, 1, text));
+  SetViewportExt(dc, 3, 3);
+  EXPECT_EQ(width(), freshwidth(a, 3, text)) << "the mapping changed";
+  EXPECT_EQ(SelectObject(dc, fa), fa) << "selecting the selected font again";
+  EXPECT_EQ(width(), freshwidth(a, 3, text));
+  SelectObject(dc, fb);
+  EXPECT_EQ(width(), freshwidth(b, 3, text)) << "another font";
+  int saved = SaveDC(dc);
+  SelectObject(dc, fa);
+  EXPECT_EQ(width(), freshwidth(a, 3, text));
+  RestoreDC(dc, saved);
+  EXPECT_EQ(width(), freshwidth(b, 3, text)) << "the saved state's font";
+  // A deleted font's handle is refused; a font made after it (often at its address) is
+  // measured as itself.
+  SelectObject(dc, fa);
+  EXPECT_EQ(width(), freshwidth(a, 3, text));
+  SelectObject(dc, GetStockFont(SYSTEM_FONT));
+  EXPECT_TRUE(DeleteObject(fa));
+  EXPECT_EQ(SelectObject(dc, fa), nullptr);
+  HFONT fc = CreateFontIndirect(&c);
+  SelectObject(dc, fc);
+  EXPECT_EQ(width(), freshwidth(c, 3, text)) << "a font made after a deletion";
+  SetMapMode(dc, MM_TEXT);
+  EXPECT_EQ(width(), freshwidth(c, 1, text));
+  DeleteDC(dc);
+  DeleteObject(fb);
+  DeleteObject(fc);
+}
+
 TEST(DeviceContext, DrawTextBreaksAtBlanksAndAligns) {
   Canvas c;
   TEXTMETRIC tm;
