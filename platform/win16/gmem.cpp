@@ -364,20 +364,20 @@ void release(LocalHeap* heap, BlockHeader* h, uint32_t size) {
 }
 
 // Marks `h` used with `size` payload bytes (the block before it is in use or there is none),
-// its payload open and, when asked, zero-filled.
-void handout(BlockHeader* h, uint32_t size, UINT flags) {
+// its payload open and, when asked, zero-filled. Returns the payload.
+void* handout(BlockHeader* h, uint32_t size, UINT flags) {
   {
     Hdr hh(h);
     mark(h, size, true, false);
   }
   KALDO_UNPOISON(payload(h), size);
-  if (flags & LMEM_ZEROINIT) std::memset(payload(h), 0, size);
+  return flags & LMEM_ZEROINIT ? std::memset(payload(h), 0, size) : payload(h);
 }
 
 // Hands out the free block `h` (still in its list `b`) for `need` payload bytes: the rest
 // stays free when it can hold a block of its own, in h's place in the list when its size
 // belongs there.
-void useblock(LocalHeap* heap, BlockHeader* h, unsigned b, UINT need, UINT flags) {
+void* useblock(LocalHeap* heap, BlockHeader* h, unsigned b, UINT need, UINT flags) {
   uint32_t size = blksize(h);
   if (size >= need + khdr + kalign) {
     auto* rest = reinterpret_cast<BlockHeader*>(payload(h) + need);
@@ -396,12 +396,13 @@ void useblock(LocalHeap* heap, BlockHeader* h, unsigned b, UINT need, UINT flags
     unlinkfree(heap, h, b);
     if (payload(h) + size < heap->end) setprevfree(reinterpret_cast<BlockHeader*>(payload(h) + size), false);
   }
-  handout(h, size, flags);
+  return handout(h, size, flags);
 }
 
 // Grows the heap by a block of `need` payload bytes in use at its end (the free block at the
-// end grows into it when there is one), or null when the segment has no room left for it.
-BlockHeader* growblock(LocalHeap* heap, UINT need, UINT flags) {
+// end grows into it when there is one): its payload, or null when the segment has no room
+// left for it.
+void* growblock(LocalHeap* heap, UINT need, UINT flags) {
   BlockHeader* last = heap->tail;
   bool extend = last && freeblock(last);
   auto* h = extend ? last : reinterpret_cast<BlockHeader*>(heap->end);
@@ -410,8 +411,7 @@ BlockHeader* growblock(LocalHeap* heap, UINT need, UINT flags) {
   heap->end = payload(h) + need;
   heap->tail = h;
   heap->seg->size = DWORD(heap->end - heap->seg->data);
-  handout(h, need, flags);
-  return h;
+  return handout(h, need, flags);
 }
 
 // A free block of at least `need` payload bytes, left in its list (whose number goes to
@@ -519,11 +519,7 @@ void* LocalAlloc(HGLOBAL seg, UINT flags, UINT bytes) {
   UINT need = roundup(bytes ? bytes : 1);
   unsigned b;
   BlockHeader* h = takefit(heap, need, &b);
-  if (h)
-    useblock(heap, h, b, need, flags);
-  else if (!(h = growblock(heap, need, flags)))
-    return nullptr;
-  return payload(h);
+  return h ? useblock(heap, h, b, need, flags) : growblock(heap, need, flags);
 }
 
 UINT LocalSize(HGLOBAL seg, const void* block) {
