@@ -123,11 +123,12 @@ int runwidth(const DeviceContext* dc, const FontReal& fr, const char* s, int n) 
 int devtolpx(const DeviceContext* dc, int len) { return std::abs(MulDiv(len, dc->s.winext.cx, dc->s.vpext.cx)); }
 int devtolpy(const DeviceContext* dc, int len) { return std::abs(MulDiv(len, dc->s.winext.cy, dc->s.vpext.cy)); }
 
-const FontReal& curfont(DeviceContext* dc) {
-  auto& m = dc->fntmemo;
-  if (m.font && m.sel == dc->s.font && m.vpy == dc->s.vpext.cy && m.winy == dc->s.winext.cy)
-    return m.font->reals[m.real];
-  Font* f = gdip(dc->s.font, GdiKind::Font);
+const FontMemo& fontmemo(DeviceContext* dc) {
+  const DcState& s = dc->s;
+  unsigned deleted = fontsdeleted();
+  for (const FontMemo& m : dc->fntmemo)
+    if (m.font && m.sel == s.font && m.vpy == s.vpext.cy && m.winy == s.winext.cy && m.deleted == deleted) return m;
+  Font* f = gdip(s.font, GdiKind::Font);
   if (!f) f = gdip(GetStockFont(SYSTEM_FONT), GdiKind::Font);
   int h = f->lf.lfHeight;
   // The stock fonts are the device's own: their size does not follow the mapping.
@@ -136,9 +137,15 @@ const FontReal& curfont(DeviceContext* dc) {
   size_t i = 0;
   while (i < f->reals.size() && f->reals[i].px != key) ++i;
   if (i == f->reals.size()) i = realize(f, key, h > 0 ? charheightforcell(f->lf, dev) : dev);
-  m.font = f, m.sel = dc->s.font, m.vpy = dc->s.vpext.cy, m.winy = dc->s.winext.cy, m.real = i;
-  m.height = devtolpy(dc, f->reals[i].tm.tmHeight);
-  return f->reals[i];
+  FontMemo& m = dc->fntmemo[dc->fntnext];
+  dc->fntnext = uint8_t((dc->fntnext + 1) % std::size(dc->fntmemo));
+  m = FontMemo{f, s.font, s.vpext.cy, s.winext.cy, deleted, i, devtolpy(dc, f->reals[i].tm.tmHeight)};
+  return m;
+}
+
+const FontReal& curfont(DeviceContext* dc) {
+  const FontMemo& m = fontmemo(dc);
+  return m.font->reals[m.real];
 }
 
 HFONT CreateFontIndirect(const LOGFONT* lf) {
@@ -184,9 +191,9 @@ BOOL GetTextMetrics(HDC h, TEXTMETRIC* tm) {
 BOOL GetTextExtentPoint(HDC h, const char* text, int count, SIZE* size) {
   DeviceContext* dc = dcp(h);
   if (!dc || !size) return FALSE;
-  const FontReal& fr = curfont(dc);
-  size->cx = devtolpx(dc, runwidth(dc, fr, text, text ? std::max(count, 0) : 0));
-  size->cy = dc->fntmemo.height;
+  const FontMemo& m = fontmemo(dc);
+  size->cx = devtolpx(dc, runwidth(dc, m.font->reals[m.real], text, text ? std::max(count, 0) : 0));
+  size->cy = m.height;
   return TRUE;
 }
 
