@@ -341,25 +341,35 @@ bool covers(const QRegion& r, const QRect& b) {
 void drawrun(DeviceContext* dc, const FontReal& fr, const char* text, const std::vector<int>& adv, QPoint at,
              const QRect* box) {
   if (!fr.hasglyphs) makeglyphs(fr);
-  QList<quint32> glyphs;
-  QList<QPointF> pos;
-  QString chars;       // the character of each glyph
-  QList<int> natural;  // and its width in the font, without the spacing added
+  // Made at the full length and cut to the glyphs shown: one allocation each.
+  auto n = qsizetype(adv.size());
+  QList<quint32> glyphs(n);
+  QList<QPointF> pos(n);
+  QString chars(n, Qt::Uninitialized);  // the character of each glyph
+  QList<int> natural(n);                // and its width in the font, without the spacing added
+  quint32* gp = glyphs.data();
+  QPointF* pp = pos.data();
+  QChar* cp = chars.data();
+  int* np = natural.data();
   const QChar* qc = qchars();
-  glyphs.reserve(qsizetype(adv.size()));
-  pos.reserve(qsizetype(adv.size()));
+  qsizetype k = 0;
   int x = 0;
-  for (size_t i = 0; i < adv.size(); ++i) {
+  for (qsizetype i = 0; i < n; ++i) {
     auto c = static_cast<unsigned char>(text[i]);
     if (c >= 32 && c != 0x7F) {
-      glyphs.push_back(fr.glyph[c]);
-      pos.push_back(QPointF(x, 0));
-      chars += qc[c];
-      natural.push_back(fr.widths[c]);
+      gp[k] = fr.glyph[c];
+      pp[k] = QPointF(x, 0);
+      cp[k] = qc[c];
+      np[k] = fr.widths[c];
+      ++k;
     }
-    x += adv[i];
+    x += adv[size_t(i)];
   }
-  if (glyphs.isEmpty()) return;
+  if (!k) return;
+  glyphs.resize(k);
+  pos.resize(k);
+  chars.resize(k);
+  natural.resize(k);
   QGlyphRun run;
   run.setRawFont(fr.raw);
   run.setGlyphIndexes(glyphs);
