@@ -120,8 +120,8 @@ int runwidth(const DeviceContext* dc, const FontReal& fr, const char* s, int n) 
 
 }  // namespace
 
-int devtolpx(const DeviceContext* dc, int len) { return std::abs(MulDiv(len, dc->s.winext.cx, dc->s.vpext.cx)); }
-int devtolpy(const DeviceContext* dc, int len) { return std::abs(MulDiv(len, dc->s.winext.cy, dc->s.vpext.cy)); }
+int devtolpx(const DeviceContext* dc, int len) { return std::abs(mapext(len, dc->s.winext.cx, dc->s.vpext.cx)); }
+int devtolpy(const DeviceContext* dc, int len) { return std::abs(mapext(len, dc->s.winext.cy, dc->s.vpext.cy)); }
 
 const FontMemo& fontmemo(DeviceContext* dc) {
   const DcState& s = dc->s;

@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QRawFont>
 #include <QRegion>
+#include <climits>
 #include <initializer_list>
 #include <vector>
 
@@ -189,6 +190,12 @@ void prtglyphs(DeviceContext* dc, const QGlyphRun& run, QPointF at, const QRegio
 DeviceContext* dcp(HDC h);
 // A new context drawing into `img` (and `dev` for Qt painting, the image when null).
 HDC newdc(DcKind kind, QImage* img, QPaintDevice* dev, int dpix, int dpiy);
+
+// len × num / den rounded as MulDiv rounds it, for the extents of a mapping: a ratio of
+// one (the printer's twips) gives len itself, as MulDiv does, without the division.
+inline int mapext(int len, int num, int den) {
+  return num == den && den && len != INT_MIN ? len : MulDiv(len, num, den);
+}
 
 // Logical to device coordinates (device = the target's pixels less org).
 QPoint lptodev(const DeviceContext* dc, int x, int y);
