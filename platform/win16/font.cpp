@@ -335,18 +335,39 @@ bool covers(const QRegion& r, const QRect& b) {
   return r.rectCount() == 1 ? r.boundingRect().contains(b) : QRegion(b).subtracted(r).isEmpty();
 }
 
+// The lists one ExtTextOut draws from, kept from run to run so that drawing text allocates
+// nothing once they have grown to the longest run; a list a painter still shares is copied
+// before it is written.
+struct RunLists {
+  std::vector<int> adv;  // the advance of each character, device units
+  QList<quint32> glyphs;
+  QList<QPointF> pos;
+  QString chars;       // the character of each glyph
+  QList<int> natural;  // and its width in the font, without the spacing added
+};
+
+RunLists& runlists() {
+  static RunLists& lists = *new RunLists;  // for the whole run
+  return lists;
+}
+
 // The characters of one ExtTextOut as one glyph run: each at its own advance from the
 // cell's top-left corner `at` (device units), never shaped. It is clipped only when its cell
 // leaves the area the context may paint or the box of ETO_CLIPPED.
 void drawrun(DeviceContext* dc, const FontReal& fr, const char* text, const std::vector<int>& adv, QPoint at,
              const QRect* box) {
   if (!fr.hasglyphs) makeglyphs(fr);
-  // Made at the full length and cut to the glyphs shown: one allocation each.
+  // Made at the full length and cut to the glyphs shown.
   auto n = qsizetype(adv.size());
-  QList<quint32> glyphs(n);
-  QList<QPointF> pos(n);
-  QString chars(n, Qt::Uninitialized);  // the character of each glyph
-  QList<int> natural(n);                // and its width in the font, without the spacing added
+  RunLists& l = runlists();
+  QList<quint32>& glyphs = l.glyphs;
+  QList<QPointF>& pos = l.pos;
+  QString& chars = l.chars;
+  QList<int>& natural = l.natural;
+  glyphs.resize(n);
+  pos.resize(n);
+  chars.resize(n);
+  natural.resize(n);
   quint32* gp = glyphs.data();
   QPointF* pp = pos.data();
   QChar* cp = chars.data();
@@ -405,7 +426,8 @@ BOOL ExtTextOut(HDC h, int x, int y, UINT options, const RECT* rc, const char* t
   QPoint p = lptodev(dc, start.x, start.y);
   int extra = lptodevx(dc, dc->s.charextra);
   int brk = brkdev(dc);
-  std::vector<int> adv(count);
+  std::vector<int>& adv = runlists().adv;
+  adv.resize(count);
   int total = 0;
   for (UINT i = 0; i < count; ++i) {
     auto c = static_cast<unsigned char>(text[i]);
