@@ -24,10 +24,13 @@ QImage* screenimg() {
   return &img;
 }
 
+// A new context's pen, brush and font: the stock objects, which are never deleted.
 void selectdefaults(DeviceContext* dc) {
-  SelectObject(dc, GetStockPen(BLACK_PEN));
-  SelectObject(dc, GetStockBrush(WHITE_BRUSH));
-  SelectObject(dc, GetStockFont(SYSTEM_FONT));
+  static HPEN pen = GetStockPen(BLACK_PEN);
+  static HBRUSH brush = GetStockBrush(WHITE_BRUSH);
+  static HFONT font = GetStockFont(SYSTEM_FONT);
+  dc->s.pen = pen, dc->s.brush = brush, dc->s.font = font;
+  ++pen->selected, ++brush->selected, ++font->selected;
 }
 
 // A polyline or polygon record: the count, then the points.

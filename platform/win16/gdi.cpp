@@ -299,11 +299,12 @@ BOOL DeleteObject(HGDIOBJ h) {
 // ---- selection ----
 
 namespace {
+// A selected object is live: DeleteObject refuses it while a context holds it.
 template <class T>
 T* swapsel(T*& slot, T* obj) {
   T* old = slot;
   if (old == obj) return old;
-  if (GdiObject* o = gdip(static_cast<HGDIOBJ>(old))) --o->selected;
+  if (old) --old->selected;
   ++obj->selected;
   slot = obj;
   return old;
