@@ -3,7 +3,10 @@
 // detail columns, the group footer with the agent's count and sums, page header and footer,
 // a grand total) run by the program from its command line, to a text file (/T) and printed
 // to the built-in PDF printer (/P), beside the floor: sqlite3 -tabs dumping the same query
-// from the sample database. Each run is a child process. For each it prints, side by side,
+// from the sample database, and a second floor: sqlite3 dumping it from the tables the program
+// itself reads (the data files as its cache of data files holds them, without the sample
+// database's indexes, so SQLite sorts the join as it does for the program). Each run is a
+// child process. For each it prints, side by side,
 // the wall time and its ratio to the floor, pages/s, the time to the first page (the first
 // form feed or PDF page in the file the run writes beside its target, watched as it grows;
 // for the floor its first row) and the child's peak resident size.
@@ -50,6 +53,12 @@ const std::string large = bin + "/bench/large.db";  // shared with bench_ovdb
 const char* const floorsql =
     "select a.agent_id, a.first_name, a.last_name, s.sale_id, s.sale_date, s.property_id, s.sale_price, "
     "s.commission from agents a, sales s where s.agent_id = a.agent_id order by a.agent_id, s.sale_id";
+
+// The same query on the tables the program reads: the data files as its cache of data files
+// holds them (tables named c<id> in the cache's catalog, with the dBASE files' columns).
+const char* const loadedsql =
+    "select a.agent_id, a.first_name, a.last_name, s.sale_id, s.sale_date, s.prop_id, s.sale_price, "
+    "s.commission from %s a, %s s where s.agent_id = a.agent_id order by a.agent_id, s.sale_id";
 
 // A run still going after this many seconds is ended (a program waiting for someone).
 const unsigned limit = 900;
@@ -204,6 +213,17 @@ std::uintmax_t filesize(const fs::path& f) {
   return ec ? 0 : n;
 }
 
+// The cache's table of a data file of the folder, by its catalog; empty when it has none.
+std::string cachedtable(const fs::path& dir, const std::string& file) {
+  fs::path out = dir / "table.txt";
+  std::string db = (dir / "cache" / "kaldo" / "tables.db").string();
+  std::string q = "select 'c' || id from files where gone = 0 and path = '" + (dir / "data" / file).string() + "'";
+  if (!sh("sqlite3 -readonly '" + db + "' \"" + q + "\" >'" + out.string() + "' 2>/dev/null")) return "";
+  std::string t = slurp(out);
+  while (!t.empty() && (t.back() == '\n' || t.back() == '\r')) t.pop_back();
+  return t;
+}
+
 // The floor and the program's runs of the report in the folder: to text and to PDF.
 std::vector<result> runs(const fs::path& dir) {
   std::vector<result> out;
@@ -240,6 +260,22 @@ std::vector<result> runs(const fs::path& dir) {
   }
   out.push_back(t);
 
+  // The second floor: sqlite3 dumping the query from the tables the first run loaded.
+  result l{"sqlite3, loaded tables", f.rows, {}};
+  std::string ta = cachedtable(dir, "AGENTS.DBF"), ts = cachedtable(dir, "SALES.DBF");
+  if (!ta.empty() && !ts.empty()) {
+    char sql[512];
+    std::snprintf(sql, sizeof sql, loadedsql, ta.c_str(), ts.c_str());
+    l.p = run({"sqlite3", "-tabs", "-readonly", (dir / "cache" / "kaldo" / "tables.db").string(), sql}, dir,
+              (dir / "loaded.tsv").string(), "/dev/null", grower{dir, "loaded.tsv", "\n"});
+    std::string got = slurp(dir / "loaded.tsv");
+    long n = 0;
+    for (char c : got) n += c == '\n';
+    l.bytes = got.size();
+    l.ok = l.p.status == 0 && n == f.rows;
+  }
+  out.insert(out.begin() + 1, l);
+
   fs::remove(dir / "sales.txt");
   result c{"kaldorun /T (cached)", f.rows,
            run({prog, "/T", "sales.txt", "sales.kdf"}, dir, "/dev/null", (dir / "cached.log").string(),
@@ -252,7 +288,7 @@ std::vector<result> runs(const fs::path& dir) {
   fs::remove(dir / "sales.pdf");
   result p{"kaldorun /P (cached)", f.rows,
            run({prog, "/P", "sales.kdf"}, dir, "/dev/null", (dir / "pdf.log").string(),
-               grower{dir, ".sales.pdf.", "/Type /Page\n"})};
+               grower{dir, ".sales.pdf.", "/Type /Page /Parent"})};
   if (fs::exists(dir / "sales.pdf")) {
     p.pages = pdfpages(dir / "sales.pdf");
     p.bytes = filesize(dir / "sales.pdf");
@@ -282,15 +318,22 @@ int main(int argc, char** argv) {
     }
     all.push_back(runs(dir));
     const std::vector<result>& rs = all.back();
-    std::printf("\n%ld rows, %ld pages%s\n", rs[0].rows, rs[1].pages, rs[1].pages != rs[3].pages ? " (text)" : "");
+    const result &fl = rs[0], &lo = rs[1], &tx = rs[2], &cc = rs[3], &pd = rs[4];
+    std::printf("\n%ld rows, %ld pages%s\n", fl.rows, tx.pages, tx.pages != pd.pages ? " (text)" : "");
     std::printf("%-22s %10s %8s %9s %10s %10s %11s\n", "", "wall", "x floor", "pages/s", "1st page", "peak", "output");
     for (const auto& r : rs) {
       print(r, rs[0]);
       ok = ok && r.ok;
     }
-    const result &fl = rs[0], &tx = rs[2];
-    if (fl.p.first && tx.p.first)
-      std::printf("first text page (cached) %.0f ms after the floor's first row\n", (tx.p.first - fl.p.first) * 1000);
+    if (fl.p.first && cc.p.first)
+      std::printf("first text page (cached) %.0f ms after the floor's first row\n", (cc.p.first - fl.p.first) * 1000);
+    if (lo.ok && lo.p.secs > 0) {
+      std::printf("against the loaded tables: /T (cached) %.1fx, /P %.1fx", cc.p.secs / lo.p.secs,
+                  pd.p.secs / lo.p.secs);
+      if (lo.p.first && cc.p.first)
+        std::printf(", first text page %.0f ms after their first row", (cc.p.first - lo.p.first) * 1000);
+      std::printf("\n");
+    }
     std::fflush(stdout);
   }
   // The program's memory at the smallest and the largest size, run by run.

@@ -86,6 +86,10 @@ std::unordered_map<const void*, GlobalObject*>& bydata() {
 long globalfail = -1;
 long localfail = -1;
 
+// The segment whose local heap was asked for last: the calls of a heap come in runs on the
+// same segment, which then needs no look-up. Forgotten when the segment is freed.
+GlobalObject* lastheap = nullptr;
+
 bool takefail(long& sw) {
   if (sw < 0) return false;
   if (sw == 0) return true;
@@ -142,6 +146,7 @@ DWORD GlobalSize(HGLOBAL mem) { return live(mem) ? mem->size : 0; }
 
 HGLOBAL GlobalFree(HGLOBAL mem) {
   if (!live(mem)) return mem;
+  if (mem == lastheap) lastheap = nullptr;
   if (mem->heap) {
     KALDO_UNPOISON(mem->data, mem->capacity);
     delete mem->heap;
@@ -197,11 +202,12 @@ void setprevfree(BlockHeader* h, bool on) {
   h->size = hdrsize(h) | (on ? kprevfree : 0);
 }
 
+// A block's place in a free list, and back (a link is never 0 here).
 Link linkof(LocalHeap* heap, BlockHeader* h) {
-  return h ? Link((reinterpret_cast<unsigned char*>(h) - heap->begin) / kalign + 1) : 0;
+  return Link(size_t(reinterpret_cast<unsigned char*>(h) - heap->begin) / kalign + 1);
 }
 BlockHeader* blockof(LocalHeap* heap, Link l) {
-  return l ? reinterpret_cast<BlockHeader*>(heap->begin + size_t(l - 1) * kalign) : nullptr;
+  return reinterpret_cast<BlockHeader*>(heap->begin + size_t(l - 1) * kalign);
 }
 
 // The words kept in a free payload: at `at` bytes in, poisoned again after use.
@@ -221,6 +227,8 @@ void setword(BlockHeader* f, size_t at, T v) {
 }
 Link nextof(BlockHeader* f) { return getword<Link>(f, 0); }
 Link prevof(BlockHeader* f) { return getword<Link>(f, sizeof(Link)); }
+void setnext(LocalHeap* heap, Link f, Link next) { setword<Link>(blockof(heap, f), 0, next); }
+void setprev(LocalHeap* heap, Link f, Link prev) { setword<Link>(blockof(heap, f), sizeof(Link), prev); }
 
 // The list of free blocks of `size` payload bytes.
 unsigned binof(uint32_t size) {
@@ -246,52 +254,58 @@ unsigned firstbin(LocalHeap* heap, unsigned b) {
 }
 
 // Marks `h` free with `size` payload bytes (the block before it is in use or there is
-// none), writes its size into its last four bytes, tells the block after it, and puts it at
-// the front of its list.
-void setfree(LocalHeap* heap, BlockHeader* h, uint32_t size) {
+// none) and writes its size into its last four bytes.
+void markfree(BlockHeader* h, uint32_t size) {
   {
     Hdr hh(h);
     mark(h, size, false, false);
   }
   KALDO_POISON(payload(h), size);
   setword<uint32_t>(h, size - sizeof(uint32_t), size);
+}
+// markfree, and tells the block after it.
+void setfree(LocalHeap* heap, BlockHeader* h, uint32_t size) {
+  markfree(h, size);
   auto* next = reinterpret_cast<BlockHeader*>(payload(h) + size);
   if (reinterpret_cast<unsigned char*>(next) < heap->end) setprevfree(next, true);
 }
+// setfree, and puts the block at the front of its list.
 void pushfree(LocalHeap* heap, BlockHeader* h, uint32_t size) {
   setfree(heap, h, size);
   unsigned b = binof(size);
-  setword<Link>(h, 0, heap->bins[b]);
+  Link first = heap->bins[b], self = linkof(heap, h);
+  setword<Link>(h, 0, first);
   setword<Link>(h, sizeof(Link), Link(0));
-  if (BlockHeader* first = blockof(heap, heap->bins[b])) setword<Link>(first, sizeof(Link), linkof(heap, h));
-  heap->bins[b] = linkof(heap, h);
+  if (first) setprev(heap, first, self);
+  heap->bins[b] = self;
   setbit(heap, b, true);
 }
 
-// The free block `to` takes the place of `from` in its list (a free block moved or grown
+// The free block `to` takes the place of `from` in its list `b` (a free block moved or grown
 // within the sizes of its list).
 void relink(LocalHeap* heap, BlockHeader* from, BlockHeader* to, unsigned b) {
-  Link next = nextof(from), prev = prevof(from);
+  Link next = nextof(from), prev = prevof(from), self = linkof(heap, to);
   setword<Link>(to, 0, next);
   setword<Link>(to, sizeof(Link), prev);
-  if (BlockHeader* n = blockof(heap, next)) setword<Link>(n, sizeof(Link), linkof(heap, to));
-  if (BlockHeader* p = blockof(heap, prev))
-    setword<Link>(p, 0, linkof(heap, to));
+  if (next) setprev(heap, next, self);
+  if (prev)
+    setnext(heap, prev, self);
   else
-    heap->bins[b] = linkof(heap, to);
+    heap->bins[b] = self;
 }
 
-// Takes the free block `h` out of its list (it stays marked free).
-void unlinkfree(LocalHeap* heap, BlockHeader* h) {
-  unsigned b = binof(blksize(h));
+// Takes the free block `h` out of its list `b` (it stays marked free).
+void unlinkfree(LocalHeap* heap, BlockHeader* h, unsigned b) {
   Link next = nextof(h), prev = prevof(h);
-  if (BlockHeader* n = blockof(heap, next)) setword<Link>(n, sizeof(Link), prev);
-  if (BlockHeader* p = blockof(heap, prev))
-    setword<Link>(p, 0, next);
-  else
+  if (next) setprev(heap, next, prev);
+  if (prev) {
+    setnext(heap, prev, next);
+  } else {
     heap->bins[b] = next;
-  if (!heap->bins[b]) setbit(heap, b, false);
+    if (!next) setbit(heap, b, false);
+  }
 }
+void unlinkfree(LocalHeap* heap, BlockHeader* h) { unlinkfree(heap, h, binof(blksize(h))); }
 
 // A header that a merge puts inside another block: it no longer looks like any block's.
 void wipe(BlockHeader* h) {
@@ -301,76 +315,49 @@ void wipe(BlockHeader* h) {
 }
 
 // Makes `h` (in no list) free with `size` payload bytes, merged with a free block before
-// it and one after it.
+// it and one after it. Where a merged block's list stays that of the free block it grew
+// from, it takes that block's place in the list.
 void release(LocalHeap* heap, BlockHeader* h, uint32_t size) {
   auto* next = reinterpret_cast<BlockHeader*>(payload(h) + size);
-  BlockHeader* nextfree = reinterpret_cast<unsigned char*>(next) < heap->end && freeblock(next) ? next : nullptr;
-  if (nextfree && !prevfree(h)) {
-    // Merged with the block after it only: where its list stays the same, the merged block
-    // takes its place there.
+  bool after = reinterpret_cast<unsigned char*>(next) < heap->end && freeblock(next);
+  bool before = prevfree(h);
+  if (after) {
     uint32_t nsize = blksize(next);
+    unsigned nb = binof(nsize);
     size += khdr + nsize;
     if (heap->tail == next) heap->tail = h;
-    if (binof(size) == binof(nsize)) {
-      relink(heap, next, h, binof(nsize));
+    if (!before && binof(size) == nb) {
+      relink(heap, next, h, nb);
       wipe(next);
-      setfree(heap, h, size);
+      markfree(h, size);  // the block after it knows a free block is before it
       return;
     }
-    unlinkfree(heap, next);
+    unlinkfree(heap, next, nb);
     wipe(next);
-    pushfree(heap, h, size);
-    return;
   }
-  if (nextfree) {
-    unlinkfree(heap, next);
-    size += khdr + blksize(next);
-    wipe(next);
-    if (heap->tail == next) heap->tail = h;
-  }
-  if (prevfree(h)) {
+  if (before) {
     KALDO_UNPOISON(reinterpret_cast<unsigned char*>(h) - sizeof(uint32_t), sizeof(uint32_t));
-    uint32_t before;
-    std::memcpy(&before, reinterpret_cast<unsigned char*>(h) - sizeof before, sizeof before);
+    uint32_t psize;
+    std::memcpy(&psize, reinterpret_cast<unsigned char*>(h) - sizeof psize, sizeof psize);
     KALDO_POISON(reinterpret_cast<unsigned char*>(h) - sizeof(uint32_t), sizeof(uint32_t));
-    auto* prev = reinterpret_cast<BlockHeader*>(reinterpret_cast<unsigned char*>(h) - khdr - before);
-    size += khdr + before;
+    auto* prev = reinterpret_cast<BlockHeader*>(reinterpret_cast<unsigned char*>(h) - khdr - psize);
+    unsigned pb = binof(psize);
+    size += khdr + psize;
     wipe(h);
     if (heap->tail == h) heap->tail = prev;
-    if (binof(size) == binof(before)) {  // grown in place, within its list
+    if (binof(size) == pb) {  // grown in place, within its list
       setfree(heap, prev, size);
       return;
     }
-    unlinkfree(heap, prev);
+    unlinkfree(heap, prev, pb);
     h = prev;
   }
   pushfree(heap, h, size);
 }
 
-// Hands out the free block `h` (still in its list) for `need` payload bytes: the rest stays
-// free when it can hold a block of its own, in h's place in the list when its size belongs
-// there.
-void useblock(LocalHeap* heap, BlockHeader* h, UINT need, UINT flags) {
-  uint32_t size = blksize(h);
-  if (size >= need + khdr + kalign) {
-    auto* rest = reinterpret_cast<BlockHeader*>(payload(h) + need);
-    uint32_t rsize = size - need - khdr;
-    if (heap->tail == h) heap->tail = rest;
-    // The block after the rest was not free.
-    if (binof(rsize) == binof(size)) {
-      relink(heap, h, rest, binof(size));
-      setfree(heap, rest, rsize);
-    } else {
-      unlinkfree(heap, h);
-      pushfree(heap, rest, rsize);
-    }
-    size = need;
-  } else {
-    unlinkfree(heap, h);
-  }
-  if (payload(h) + size < heap->end) {
-    setprevfree(reinterpret_cast<BlockHeader*>(payload(h) + size), false);
-  }
+// Marks `h` used with `size` payload bytes (the block before it is in use or there is none),
+// its payload open and, when asked, zero-filled.
+void handout(BlockHeader* h, uint32_t size, UINT flags) {
   {
     Hdr hh(h);
     mark(h, size, true, false);
@@ -379,17 +366,59 @@ void useblock(LocalHeap* heap, BlockHeader* h, UINT need, UINT flags) {
   if (flags & LMEM_ZEROINIT) std::memset(payload(h), 0, size);
 }
 
-// A free block of at least `need` payload bytes, left in its list: the first of the
-// smallest list of blocks that all fit, else the first that fits in the list of its size.
-BlockHeader* takefit(LocalHeap* heap, UINT need) {
+// Hands out the free block `h` (still in its list `b`) for `need` payload bytes: the rest
+// stays free when it can hold a block of its own, in h's place in the list when its size
+// belongs there.
+void useblock(LocalHeap* heap, BlockHeader* h, unsigned b, UINT need, UINT flags) {
+  uint32_t size = blksize(h);
+  if (size >= need + khdr + kalign) {
+    auto* rest = reinterpret_cast<BlockHeader*>(payload(h) + need);
+    uint32_t rsize = size - need - khdr;
+    if (heap->tail == h) heap->tail = rest;
+    // The block after the rest already knows a free block is before it.
+    if (binof(rsize) == b) {
+      relink(heap, h, rest, b);
+      markfree(rest, rsize);
+    } else {
+      unlinkfree(heap, h, b);
+      pushfree(heap, rest, rsize);
+    }
+    size = need;
+  } else {
+    unlinkfree(heap, h, b);
+    if (payload(h) + size < heap->end) setprevfree(reinterpret_cast<BlockHeader*>(payload(h) + size), false);
+  }
+  handout(h, size, flags);
+}
+
+// Grows the heap by a block of `need` payload bytes in use at its end (the free block at the
+// end grows into it when there is one), or null when the segment has no room left for it.
+BlockHeader* growblock(LocalHeap* heap, UINT need, UINT flags) {
+  BlockHeader* last = heap->tail;
+  bool extend = last && freeblock(last);
+  auto* h = extend ? last : reinterpret_cast<BlockHeader*>(heap->end);
+  if (payload(h) + need > heap->limit) return nullptr;
+  if (extend) unlinkfree(heap, last);
+  heap->end = payload(h) + need;
+  heap->tail = h;
+  heap->seg->size = DWORD(heap->end - heap->seg->data);
+  handout(h, need, flags);
+  return h;
+}
+
+// A free block of at least `need` payload bytes, left in its list (whose number goes to
+// `b`): the first of the smallest list of blocks that all fit, else the first that fits in
+// the list of its size.
+BlockHeader* takefit(LocalHeap* heap, UINT need, unsigned* b) {
   unsigned own = binof(need);
   // Above 512 bytes a list holds sizes up to twice its lowest: only the next one up fits all.
   bool exact = own < ksmall;
-  unsigned b = firstbin(heap, exact ? own : own + 1);
-  if (b < kbins) return blockof(heap, heap->bins[b]);
+  *b = firstbin(heap, exact ? own : own + 1);
+  if (*b < kbins) return blockof(heap, heap->bins[*b]);
   if (exact) return nullptr;
-  for (BlockHeader* h = blockof(heap, heap->bins[own]); h; h = blockof(heap, nextof(h)))
-    if (blksize(h) >= need) return h;
+  *b = own;
+  for (Link l = heap->bins[own]; l; l = nextof(blockof(heap, l)))
+    if (blksize(blockof(heap, l)) >= need) return blockof(heap, l);
   return nullptr;
 }
 
@@ -417,7 +446,12 @@ bool growheap(LocalHeap* heap, UINT need) {
   return true;
 }
 
-LocalHeap* heapof(HGLOBAL seg) { return live(seg) ? seg->heap : nullptr; }
+LocalHeap* heapof(HGLOBAL seg) {
+  if (seg == lastheap && seg) return seg->heap;
+  if (!live(seg) || !seg->heap) return nullptr;
+  lastheap = seg;
+  return seg->heap;
+}
 
 // The header of the live block whose payload starts at `block`, or null for a pointer that
 // is not one (foreign, stale, or inside a block).
@@ -472,10 +506,12 @@ void* LocalAlloc(HGLOBAL seg, UINT flags, UINT bytes) {
   if (!heap) return nullptr;
   if (takefail(localfail)) return nullptr;
   UINT need = roundup(bytes ? bytes : 1);
-  BlockHeader* h = takefit(heap, need);
-  if (!h && growheap(heap, need)) h = takefit(heap, need);
-  if (!h) return nullptr;
-  useblock(heap, h, need, flags);
+  unsigned b;
+  BlockHeader* h = takefit(heap, need, &b);
+  if (h)
+    useblock(heap, h, b, need, flags);
+  else if (!(h = growblock(heap, need, flags)))
+    return nullptr;
   return payload(h);
 }
 
@@ -484,13 +520,16 @@ UINT LocalSize(HGLOBAL seg, const void* block) {
   return h ? blksize(h) : 0;
 }
 
-void* LocalFree(HGLOBAL seg, void* block) {
+UINT LocalFreeSize(HGLOBAL seg, void* block) {
   LocalHeap* heap = heapof(seg);
   BlockHeader* h = usedblock(heap, block);
-  if (!h) return block;
-  release(heap, h, blksize(h));
-  return nullptr;
+  if (!h) return 0;
+  UINT size = blksize(h);
+  release(heap, h, size);
+  return size;
 }
+
+void* LocalFree(HGLOBAL seg, void* block) { return LocalFreeSize(seg, block) ? nullptr : block; }
 
 void* LocalReAlloc(HGLOBAL seg, void* block, UINT bytes, UINT flags) {
   LocalHeap* heap = heapof(seg);

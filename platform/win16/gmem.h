@@ -45,6 +45,9 @@ void* LocalReAlloc(HGLOBAL segment, void* block, UINT bytes, UINT flags);
 UINT LocalSize(HGLOBAL segment, const void* block);
 // Returns null on success, the block when it is not a live block of this heap.
 void* LocalFree(HGLOBAL segment, void* block);
+// LocalFree that tells the size the block had (what LocalSize said), or 0 when it is not a
+// live block of this heap and nothing was freed: one check of the block for both.
+UINT LocalFreeSize(HGLOBAL segment, void* block);
 // True when `p` lies inside the data of `segment`.
 bool LocalOwns(HGLOBAL segment, const void* p);
 

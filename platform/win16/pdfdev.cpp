@@ -359,8 +359,8 @@ class pdfengine : public QPaintEngine {
 void pdfengine::glyphs(const QGlyphRun& run, QPointF at, const QColor& c, const QString& chars,
                        const QList<int>& widths) {
   if (state && state->state()) updateState(*state);  // the clip the painter was just given
-  QList<quint32> ids = run.glyphIndexes();
-  QList<QPointF> pos = run.positions();
+  const QList<quint32> ids = run.glyphIndexes();     // const: indexing must not copy them
+  const QList<QPointF> pos = run.positions();
   if (ids.isEmpty()) return;
   QRawFont raw = run.rawFont();
   int f = doc.font(raw);

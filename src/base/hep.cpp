@@ -87,11 +87,12 @@ void* alchepseg(hepseg* entry, uint32_t size) {
   return p;
 }
 
-// A segment's heap never leaves the 64 KB its segment reserves from its data on: only a
-// segment whose span holds the block is asked whether the block is in its heap.
+// A segment's heap never leaves the 64 KB its segment reserves from its data on, and those
+// bytes are the segment's own: a block in a segment's span is that segment's or nobody's,
+// which the local heap tells when it is handed the block.
 bool inspan(const hepseg* e, const void* block) {
   auto* p = static_cast<const unsigned char*>(block);
-  return e->sel && p >= e->base && p < e->base + HEPSPAN && win::LocalOwns(e->sel, block);
+  return e->sel && p >= e->base && p < e->base + HEPSPAN;
 }
 
 hepseg* fndhepseg(const void* block) {
@@ -102,8 +103,8 @@ hepseg* fndhepseg(const void* block) {
 }
 
 void frehepseg(hepseg* entry, void* block) {
-  uint32_t size = win::LocalSize(entry->sel, block);
-  if (win::LocalFree(entry->sel, block)) return;  // not a live block of this segment
+  uint32_t size = win::LocalFreeSize(entry->sel, block);
+  if (!size) return;  // not a live block of this segment
   entry->hint = static_cast<uint16_t>(std::min<uint32_t>(0xFFFF, entry->hint + size));
   if (--entry->livcnt == 0) {
     win::GlobalUnlock(entry->sel);  // the creation lock
@@ -119,9 +120,9 @@ void frehepseg(hepseg* entry, void* block) {
 // The global object whose data the block is, for a block no segment holds.
 win::HGLOBAL glbof(const void* block) { return block ? win::GlobalHandle(block) : nullptr; }
 
-}  // namespace
-
-void* alcmem(uint32_t size) {
+// The whole search: the last-used segment, every other, a new segment, the out-of-memory
+// handler and again. Kept out of alcmem, so alcmem's first try stays short.
+[[gnu::noinline]] void* alcany(uint32_t size) {
   for (;;) {
     if (!segtbl && !inihep()) goto outofmemory;
     if (size > HEPSUBMAX) {
@@ -153,6 +154,15 @@ void* alcmem(uint32_t size) {
   }
 }
 
+}  // namespace
+
+void* alcmem(uint32_t size) {
+  // Most requests fit the last-used segment: tried here first, without the search's setup.
+  if (lastseg && size <= HEPSUBMAX)
+    if (void* p = alchepseg(lastseg, size)) return p;
+  return alcany(size);
+}
+
 void* alcmemn(uint16_t count, uint16_t size) {
   uint32_t total = uint32_t(count) * size;
   if (total > 0xFFFF) return nullptr;
@@ -160,6 +170,11 @@ void* alcmemn(uint16_t count, uint16_t size) {
 }
 
 void fremem(void* block) {
+  // Most blocks come back to the segment the last one came back to.
+  if (frecache && inspan(frecache, block)) {
+    frehepseg(frecache, block);
+    return;
+  }
   if (!block) return;
   if (hepseg* entry = segtbl ? fndhepseg(block) : nullptr) {
     frehepseg(entry, block);
@@ -186,11 +201,13 @@ void* reamem(void* block, uint32_t size) {
     void* p = win::GlobalLock(r ? r : h);
     return r ? p : nullptr;  // a failed resize leaves the old block locked and whole
   }
+  uint32_t old = win::LocalSize(entry->sel, block);
+  if (!old) return nullptr;  // in a segment's span, but no live block of it
   if (size <= HEPSUBMAX && win::LocalReAlloc(entry->sel, block, size, win::LMEM_FIXED | win::LMEM_ZEROINIT))
     return block;
   void* p = alcmem(size);
   if (!p) return nullptr;
-  std::memcpy(p, block, std::min(size, sizmem(block)));
+  std::memcpy(p, block, std::min(size, old));
   fremem(block);
   return p;
 }

@@ -172,6 +172,21 @@ TEST(Suballocator, FailedResizeLeavesBlockAndFreeOfForeignPointerIsIgnored) {
   fremem(p);
 }
 
+// A pointer into a segment that is no block of it (here: inside a block) is refused by
+// every call and changes nothing.
+TEST(Suballocator, PointerInsideABlockIsNoBlock) {
+  auto* p = static_cast<char*>(alcmem(64));
+  ASSERT_TRUE(p && segof(p));
+  unsigned live = gethepsts().livblk;
+  EXPECT_EQ(sizmem(p + 8), 0u);
+  EXPECT_EQ(reamem(p + 8, 100), nullptr);
+  fremem(p + 8);
+  EXPECT_EQ(gethepsts().livblk, live);
+  EXPECT_GE(sizmem(p), 64u);
+  fremem(p);
+  EXPECT_EQ(gethepsts().livblk, live - 1);
+}
+
 TEST(Suballocator, HandlerDecidesRetryOrGiveUp) {
   static int calls = 0;
   setmemhdl([](uint32_t) -> uint16_t {

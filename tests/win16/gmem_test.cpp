@@ -85,6 +85,34 @@ TEST(LocalHeap, BlocksAreZeroFilledAlignedAndReused) {
   LocalFree(s.seg, c);
 }
 
+// Freeing tells the size the block had; a pointer that is no live block frees nothing.
+TEST(LocalHeap, FreeTellsTheSizeOnlyOfALiveBlock) {
+  Segment s(4096);
+  auto* a = static_cast<char*>(LocalAlloc(s.seg, LPTR, 20));
+  ASSERT_TRUE(a);
+  UINT size = LocalSize(s.seg, a);
+  int foreign = 0;
+  for (void* p : {static_cast<void*>(a + 8), static_cast<void*>(&foreign), static_cast<void*>(nullptr)})
+    EXPECT_EQ(LocalFreeSize(s.seg, p), 0u);
+  EXPECT_EQ(LocalFreeSize(nullptr, a), 0u);
+  EXPECT_EQ(LocalFreeSize(s.seg, a), size);
+  EXPECT_EQ(LocalFreeSize(s.seg, a), 0u);  // already free
+}
+
+// Once its segment is freed, a heap is gone for every call, even right after it was used.
+TEST(LocalHeap, AFreedSegmentsHeapIsRefused) {
+  HGLOBAL seg = GlobalAlloc(GHND, 4096);
+  ASSERT_TRUE(LocalInit(seg, 0, 4095));
+  void* a = LocalAlloc(seg, LPTR, 16);
+  ASSERT_TRUE(a);
+  GlobalUnlock(seg);
+  ASSERT_EQ(GlobalFree(seg), nullptr);
+  EXPECT_EQ(LocalAlloc(seg, LPTR, 16), nullptr);
+  EXPECT_EQ(LocalSize(seg, a), 0u);
+  EXPECT_EQ(LocalFreeSize(seg, a), 0u);
+  EXPECT_EQ(LocalReAlloc(seg, a, 8, LMEM_FIXED), nullptr);
+}
+
 TEST(LocalHeap, ResizeInPlaceOrNotAtAll) {
   Segment s(4096);
   auto* a = static_cast<char*>(LocalAlloc(s.seg, LPTR, 16));
