@@ -344,6 +344,7 @@ struct RunLists {
   QList<QPointF> pos;
   QString chars;       // the character of each glyph
   QList<int> natural;  // and its width in the font, without the spacing added
+  QGlyphRun run;       // over glyphs and pos while a run is drawn
 };
 
 RunLists& runlists() {
@@ -391,7 +392,7 @@ void drawrun(DeviceContext* dc, const FontReal& fr, const char* text, const std:
   pos.resize(k);
   chars.resize(k);
   natural.resize(k);
-  QGlyphRun run;
+  QGlyphRun& run = l.run;
   run.setRawFont(fr.raw);
   run.setGlyphIndexes(glyphs);
   run.setPositions(pos);
@@ -406,13 +407,16 @@ void drawrun(DeviceContext* dc, const FontReal& fr, const char* text, const std:
   QColor colour = qcolor(dc->s.textcolor);
   if (dc->prt) {
     prtglyphs(dc, run, base, clip ? &area : nullptr, colour, chars, natural);
-    return;
+  } else {
+    QPainter pt(dc->dev);
+    if (clip) pt.setClipRegion(area);
+    pt.translate(dc->org);
+    pt.setPen(colour);
+    pt.drawGlyphRun(base, run);
   }
-  QPainter pt(dc->dev);
-  if (clip) pt.setClipRegion(area);
-  pt.translate(dc->org);
-  pt.setPen(colour);
-  pt.drawGlyphRun(base, run);
+  // The run lets the lists go, so that the next one writes them in place.
+  run.setGlyphIndexes({});
+  run.setPositions({});
 }
 
 }  // namespace
