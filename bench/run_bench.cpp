@@ -228,6 +228,7 @@ std::string cachedtable(const fs::path& dir, const std::string& file) {
 std::vector<result> runs(const fs::path& dir) {
   std::vector<result> out;
   // The floor: the same rows dumped by sqlite3; its lines are the report's rows.
+  fs::remove(dir / "floor.tsv");  // the watcher must not see an earlier run's rows
   result f{"sqlite3 -tabs (floor)", 0,
            run({"sqlite3", "-tabs", "sample.db", floorsql}, dir, (dir / "floor.tsv").string(), "/dev/null",
                grower{dir, "floor.tsv", "\n"})};
@@ -266,6 +267,7 @@ std::vector<result> runs(const fs::path& dir) {
   if (!ta.empty() && !ts.empty()) {
     char sql[512];
     std::snprintf(sql, sizeof sql, loadedsql, ta.c_str(), ts.c_str());
+    fs::remove(dir / "loaded.tsv");
     l.p = run({"sqlite3", "-tabs", "-readonly", (dir / "cache" / "kaldo" / "tables.db").string(), sql}, dir,
               (dir / "loaded.tsv").string(), "/dev/null", grower{dir, "loaded.tsv", "\n"});
     std::string got = slurp(dir / "loaded.tsv");

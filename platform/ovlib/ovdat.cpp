@@ -13,7 +13,9 @@
 // picture has two digits (two digits are taken within the 80 years before and 20 years
 // after the current year), month and weekday names in any case and either length, and a
 // text that ends before its time part (the time is then midnight).
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 
 #include "ovlib/ovlib.h"
@@ -36,21 +38,22 @@ int daysin(int64_t y, int m) {
 }
 
 void putnum(std::string* out, int64_t v, int width) {
-  std::string s = std::to_string(v < 0 ? -v : v);
-  if (int(s.size()) < width) s.insert(0, size_t(width) - s.size(), '0');
+  char buf[24];
+  auto res = std::to_chars(buf, buf + sizeof buf, v < 0 ? -v : v);
+  int len = int(res.ptr - buf);
   if (v < 0) out->push_back('-');
-  out->append(s);
+  if (len < width) out->append(size_t(width - len), '0');
+  out->append(buf, size_t(len));
 }
 
 void putname(std::string* out, const char* name, int n, nmcase cas) {
-  std::string s = n == 3 ? std::string(name, 3) : std::string(name);
-  for (size_t i = 0; i < s.size(); ++i) {
+  size_t len = n == 3 ? 3 : std::strlen(name);
+  for (size_t i = 0; i < len; ++i) {
     if (cas == nmcase::upper || (cas == nmcase::cap && i == 0))
-      s[i] = win::AnsiUpperChar(s[i]);
+      out->push_back(win::AnsiUpperChar(name[i]));
     else
-      s[i] = win::AnsiLowerChar(s[i]);
+      out->push_back(win::AnsiLowerChar(name[i]));
   }
-  out->append(s);
 }
 
 bool isdig(char c) { return c >= '0' && c <= '9'; }

@@ -70,7 +70,17 @@ typename M::mapped_type* fndopn(M& live, uint16_t h, const char* call, const cha
 }
 
 conrec* fndcon(HDBC h, const char* call) { return fndopn(cons, h, call, "connection"); }
-currec* fndcur(HCUR h, const char* call) { return fndopn(curs, h, call, "cursor"); }
+// The cursor found last, since the calls of a row all name the same one; forgotten when
+// any cursor is closed.
+HCUR lastcur = 0;
+currec* lastrec = nullptr;
+
+currec* fndcur(HCUR h, const char* call) {
+  if (h && h == lastcur) return lastrec;
+  currec* c = fndopn(curs, h, call, "cursor");
+  if (c) lastcur = h, lastrec = c;
+  return c;
+}
 
 const dbcolinf* fndcol(currec* c, int16_t col, const char* call) {
   if (col < 1 || size_t(col) > c->be->cols.size()) {
@@ -230,6 +240,7 @@ HDBC dbcon(const char* constr) {
 int16_t dbdis(HDBC dbc) {
   if (dbtrcon()) dbtrc("dbdis(" + std::to_string(dbc) + ")");
   if (!fndcon(dbc, "dbdis")) return 1;
+  lastcur = 0;
   for (auto it = curs.begin(); it != curs.end();) it = it->second.dbc == dbc ? curs.erase(it) : std::next(it);
   cons.erase(dbc);
   ok();
@@ -252,6 +263,7 @@ int16_t dbcls(HCUR cur) {
   currec* c = fndcur(cur, "dbcls");
   if (!c) return 1;
   if (dbtrcon()) dbtrc("dbcls(" + std::to_string(cur) + "): " + std::to_string(c->rows) + " rows fetched");
+  lastcur = 0;
   curs.erase(cur);
   ok();
   return 0;
@@ -334,13 +346,15 @@ const char* dbgettxt(HCUR cur, int16_t col, const char* pic, int16_t opt) {
     c->txtoff += OVPIECE;
     c->piecelen = -1;
     ok(OVS_MORE);
-  } else {
-    c->piece.assign(txt, c->txtoff, left);
-    c->piecelen = win::LONG(left);
-    c->txtcol = -1;  // read whole: the next call starts again
-    ok();
+    return c->piece.c_str();
   }
-  return c->piece.c_str();
+  // The last piece is the end of the cell's text, which ends as a piece must: it is given
+  // as it is (it lasts until the column is read again after the next fetch).
+  const char* last = txt.c_str() + c->txtoff;
+  c->piecelen = win::LONG(left);
+  c->txtcol = -1;  // read whole: the next call starts again
+  ok();
+  return last;
 }
 
 win::LONG dbtxtlen(HCUR cur) {

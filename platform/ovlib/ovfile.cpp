@@ -1196,7 +1196,7 @@ std::unique_ptr<dbconn> filecon(const conkeys& keys) {
   }
   sqlite3* db = nullptr;
   // An empty name: a private database in a temporary file, so large files stay out of memory.
-  if (sqlite3_open_v2("", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+  if (sqlite3_open_v2("", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLT_ONETHREAD, nullptr) != SQLITE_OK) {
     sqlite3_close_v2(db);
     dbfail(OVS_NOMEM, 0, "The database for the data files cannot be made.");
     return nullptr;

@@ -133,12 +133,14 @@ int cplnamed(std::string_view code, picture* out) {
       out->num.nsec = 1;
       putdigits(&out->num.sec[0], intl.iDigits);
       setseps(&out->num);
+      setnumflg(&out->num);
       return 1;
     case 1:
       out->num.nsec = 2;
       putcurform(&out->num.sec[0], kposcur[intl.iCurrency]);
       putcurform(&out->num.sec[1], knegcur[intl.iNegCurr]);
       setseps(&out->num);
+      setnumflg(&out->num);
       return 1;
     case 2:
     case 3:

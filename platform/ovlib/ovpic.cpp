@@ -4,6 +4,7 @@
 #include "ovlib/ovpic.h"
 
 #include <cmath>
+#include <cstring>
 #include <new>
 
 #include "ovlib/ovlib.h"
@@ -139,14 +140,17 @@ constexpr int kcache = 8;
 cacheent cache[kcache];
 int cachenext = 0;
 
-std::string outbuf;
+// The text of the last call and the one the next call makes, in turn (each keeps its room).
+std::string outbuf[2];
+int outlast = 0;
 
 // Formats with a compiled picture into the library's own text.
 const char* fmtany(double value, const char* pic) {
   try {
     const picture* p;
     int16_t sts = cplpic(pic, &p);
-    std::string out;
+    std::string& out = outbuf[1 - outlast];
+    out.clear();
     if (sts == OVS_OK) sts = p->dat ? fmtdat(p->date, value, &out) : fmtnum(p->num, value, &out);
     if (sts != OVS_OK) {
       char num[40];
@@ -154,9 +158,9 @@ const char* fmtany(double value, const char* pic) {
       setcvterr(sts, num, pic ? pic : "", false);
       return nullptr;
     }
-    outbuf.swap(out);
+    outlast = 1 - outlast;
     setsts(OVS_OK);
-    return outbuf.c_str();
+    return out.c_str();
   } catch (const std::bad_alloc&) {
     setcvterr(OVS_NOMEM, {}, {}, false);
     return nullptr;
@@ -194,6 +198,28 @@ void setdatflg(datpic* pic) {
         break;
       default:
         break;
+    }
+  }
+}
+
+void setnumflg(numpic* pic) {
+  for (numsec& sec : pic->sec) {
+    sec.npct = sec.nint = sec.nfrac = sec.mindig = sec.minfrac = 0;
+    sec.nlit = 0;
+    bool point = false, zero = false;
+    for (const numtok& t : sec.toks) {
+      sec.nlit += t.text.size();
+      if (t.kind == ntk::pct) ++sec.npct;
+      if (t.kind == ntk::point) point = true;
+      if (t.kind != ntk::dig0 && t.kind != ntk::digh) continue;
+      if (point) {
+        ++sec.nfrac;
+        if (t.kind == ntk::dig0) sec.minfrac = sec.nfrac;
+      } else {
+        ++sec.nint;
+        if (t.kind == ntk::dig0) zero = true;
+        if (zero) ++sec.mindig;
+      }
     }
   }
 }
@@ -295,13 +321,15 @@ int16_t cplnum(std::string_view s, numpic* out) {
   out->dec = intl.sDecimal[0] ? intl.sDecimal : ".";
   out->tho = intl.sThousand;
   if (out->tho == out->dec) out->tho.clear();
+  setnumflg(out);
   return OVS_OK;
 }
 
 int16_t cplpic(const char* pic, const picture** out) {
   unsigned gen = intlgen();
   for (cacheent& e : cache) {
-    if (e.gen == gen && e.null == (pic == nullptr) && (pic == nullptr || e.src == pic)) {
+    if (e.gen == gen && e.null == (pic == nullptr) &&
+        (pic == nullptr || (e.src[0] == pic[0] && std::strcmp(e.src.c_str(), pic) == 0))) {
       *out = &e.pic;
       return OVS_OK;
     }

@@ -40,6 +40,12 @@ struct numtok {
 struct numsec {
   std::vector<numtok> toks;
   bool grp = false;  // thousands grouping
+  // Set from toks by setnumflg: the percent signs, the digit placeholders before and after
+  // the point, the integer digits always shown (from the first 0 placeholder on), the
+  // fraction digits always shown (up to the last 0 placeholder) and the characters of
+  // literal text.
+  int npct = 0, nint = 0, nfrac = 0, mindig = 0, minfrac = 0;
+  size_t nlit = 0;
 };
 
 struct numpic {
@@ -90,6 +96,9 @@ int16_t cplnum(std::string_view src, numpic* out);
 
 // Sets the flags of a date picture from its elements.
 void setdatflg(datpic* pic);
+
+// Sets the counts of each section of a number picture from its elements.
+void setnumflg(numpic* pic);
 
 // The current [intl] values, and a number that changes whenever they change.
 const ovintl& curintl();

@@ -263,11 +263,11 @@ std::unique_ptr<dbconn> sqlitecon(const conkeys& keys) {
   sqlite3* db = nullptr;
   int rc = SQLITE_CANTOPEN;
   if (stat(path.c_str(), &sb) == 0 && S_ISREG(sb.st_mode)) {
-    rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLT_ONETHREAD, nullptr);
     if (rc != SQLITE_OK) {
       sqlite3_close_v2(db);
       db = nullptr;
-      rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+      rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLT_ONETHREAD, nullptr);
     }
     // Opening reads nothing yet: make sure the file is a database.
     if (rc == SQLITE_OK) rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);

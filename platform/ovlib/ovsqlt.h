@@ -17,6 +17,11 @@
 
 namespace ov {
 
+// Added to the open flags of every connection. The database calls are made by one thread
+// only (their handle tables have no lock either), so SQLite's lock of the connection, taken
+// and given back by every column read, guards nothing.
+inline constexpr int SQLT_ONETHREAD = SQLITE_OPEN_NOMUTEX;
+
 class sqlitedb : public dbconn {
  public:
   explicit sqlitedb(sqlite3* db) : db_(db) {

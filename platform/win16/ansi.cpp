@@ -151,10 +151,14 @@ std::string toutf8(std::string_view in) {
 }
 
 std::string fromutf8(std::string_view in) {
-  std::string out;
+  // ASCII reads the same in both: a text's ASCII start is copied as it is.
+  size_t i = 0;
+  while (i < in.size() && ub(in[i]) < 0x80) ++i;
+  std::string out(in.substr(0, i));
+  if (i == in.size()) return out;
   out.reserve(in.size());
   int replaced = 0;
-  for (size_t i = 0; i < in.size();) {
+  while (i < in.size()) {
     unsigned c = ub(in[i]);
     unsigned cp;
     size_t n;

@@ -361,9 +361,20 @@ void addfmtpic(appctx* app, const char* picture) {
 const char* getfmtcod(appctx* app, const char* picture) {
   lodfmtpic(app);
   if (!picture) return "";
+  // A run asks for the same few pictures value after value: the last answer is kept for the
+  // same bytes, so the names are compared only when the picture changes.
+  if (app->fmtlastnam != -2 && std::strcmp(app->fmtlast, picture) == 0)
+    return app->fmtlastnam >= 0 ? app->fmtnam[app->fmtlastnam].cod : picture;
+  int16_t found = -1;
   for (uint16_t i = 0; i < app->fmtnamcnt; ++i)
-    if (cmpstri(app->fmtnam[i].nod->txt, picture) == 0) return app->fmtnam[i].cod;
-  return picture;
+    if (cmpstri(app->fmtnam[i].nod->txt, picture) == 0) {
+      found = int16_t(i);
+      break;
+    }
+  size_t n = std::strlen(picture);
+  app->fmtlastnam = n < sizeof app->fmtlast ? found : int16_t(-2);
+  if (n < sizeof app->fmtlast) std::memcpy(app->fmtlast, picture, n + 1);
+  return found >= 0 ? app->fmtnam[found].cod : picture;
 }
 
 void frefmtlst(appctx* app) {
@@ -371,6 +382,7 @@ void frefmtlst(appctx* app) {
   frelist(app, &app->fmtusr);
   for (fmtnament& n : app->fmtnam) n = {};
   app->fmtnamcnt = 0;
+  app->fmtlastnam = -2;
 }
 
 // ---- report-variable look-ups, captions, use counts ----

@@ -325,6 +325,8 @@ struct appctx {
   fmtpic* fmtusr = nullptr;  // pictures added while the program runs
   fmtnament fmtnam[7];       // the named pictures
   uint16_t fmtnamcnt = 0;
+  char fmtlast[64] = {};    // the picture text getfmtcod was last asked for (when it fits)
+  int16_t fmtlastnam = -2;  // its named picture's index, -1 none, -2 nothing remembered
 
   // Screen metrics.
   uint16_t scrlpx = 0, scrlpy = 0;  // LOGPIXELSX and LOGPIXELSY of the screen

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "base/lst.h"
 #include "base/winfnt.h"
 #include "base/winstr.h"
 #include "base/winutl3.h"
@@ -21,6 +22,94 @@
 #include "engine/engcvt.h"
 
 namespace {
+
+// ---- the keeper of freed output records ----
+
+void kepblk(appctx* app, pghkep* kep, txtblk* t) {
+  if (kep->nblk >= KEPBLK) {
+    frerec(app, t);
+    return;
+  }
+  // What the buffer is known to hold: the text's length (a grown buffer holds more), and at
+  // least the one byte every text block's buffer has.
+  if (t->buf && !t->len) t->len = 1;
+  t->nxt = nullptr;
+  if (kep->blktal) {
+    unpkep(kep->blktal, sizeof *kep->blktal);
+    kep->blktal->nxt = t;
+    psnkep(kep->blktal, sizeof *kep->blktal);
+  } else {
+    kep->blks = t;
+  }
+  kep->blktal = t;
+  ++kep->nblk;
+  if (t->buf) psnkep(t->buf, t->len);
+  psnkep(t, sizeof *t);
+}
+
+void keppgh(appctx* app, pghkep* kep, pgh* p) {
+  frerec(app, p->elmvar);
+  if (kep->npgh >= KEPPGH) {
+    frerec(app, p);
+    return;
+  }
+  p->nxt = kep->pghs;
+  kep->pghs = p;
+  ++kep->npgh;
+  psnkep(p, sizeof *p);
+}
+
+// A held text block back off the keeper's list, unpoisoned, its fields as they were held.
+txtblk* popblk(pghkep* kep) {
+  txtblk* t = kep->blks;
+  unpkep(t, sizeof *t);
+  kep->blks = static_cast<txtblk*>(t->nxt);
+  if (!kep->blks) kep->blktal = nullptr;
+  --kep->nblk;
+  if (t->buf) unpkep(t->buf, t->len);
+  return t;
+}
+
+pgh* poppgh(pghkep* kep) {
+  pgh* p = kep->pghs;
+  unpkep(p, sizeof *p);
+  kep->pghs = nxtpgh(p);
+  --kep->npgh;
+  return p;
+}
+
+// A paragraph as crestrsiz makes it.
+pgh* takpgh(appctx* app, pghkep* kep) {
+  if (!kep || !kep->pghs) return crestrsiz<pgh>(app, STR_PGH);
+  pgh* p = poppgh(kep);
+  std::memset(static_cast<void*>(p), 0, sizeof *p);
+  p->typ = STR_PGH;
+  return p;
+}
+
+// A text block as crestrsiz makes it, with a buffer of n bytes (at least 1); the buffer is
+// null when its allocation failed.
+txtblk* takblk(appctx* app, pghkep* kep, uint16_t n) {
+  uint16_t need = n ? n : 1;
+  if (!kep || !kep->blks) {
+    auto* t = crestrsiz<txtblk>(app, STR_TXTBLK);
+    if (t) t->buf = static_cast<char*>(malsiz(app, need));
+    return t;
+  }
+  txtblk* t = popblk(kep);
+  char* buf = t->buf;
+  uint16_t cap = t->len;
+  std::memset(static_cast<void*>(t), 0, sizeof *t);
+  t->typ = STR_TXTBLK;
+  if (buf && cap >= need) {
+    std::memset(buf, 0, cap);
+    t->buf = buf;
+  } else {
+    fresiz(app, buf);
+    t->buf = static_cast<char*>(malsiz(app, need));
+  }
+  return t;
+}
 
 // Appends a block to a paragraph's block list.
 void addblk(pgh* p, blk** lst, blk* b) {
@@ -128,10 +217,32 @@ subblk* cpysub(appctx* app, const subblk* src) {
 
 }  // namespace
 
-pgh* cpyoutpgh(rptses* ses, pgh* src, const txtsel* rng, uint16_t validx, int undl, int fst, int kepfld, int* stop) {
+void kepoutpgh(appctx* app, pghkep* kep, pgh* fst) {
+  for (pgh* p = fst; p;) {
+    pgh* nxt = nxtpgh(p);
+    for (blk* b = p->fstblk; b;) {
+      blk* n = nxtblk(b);
+      if (istxtblk(b))
+        kepblk(app, kep, astxt(b));
+      else
+        frerec(app, b);
+      b = n;
+    }
+    keppgh(app, kep, p);
+    p = nxt;
+  }
+}
+
+void frepghkep(appctx* app, pghkep* kep) {
+  while (kep->blks) frerec(app, popblk(kep));
+  while (kep->pghs) frerec(app, poppgh(kep));
+}
+
+pgh* cpyoutpgh(rptses* ses, pgh* src, const txtsel* rng, uint16_t validx, int undl, int fst, int kepfld, int* stop,
+               pghkep* kep) {
   appctx* app = ses->app;
   *stop = 0;
-  auto* p = crestrsiz<pgh>(app, STR_PGH);
+  pgh* p = takpgh(app, kep);
   if (!p) return nullptr;
   p->coldefidx = src->coldefidx;
   p->colidx = src->colidx;
@@ -184,8 +295,7 @@ pgh* cpyoutpgh(rptses* ses, pgh* src, const txtsel* rng, uint16_t validx, int un
     // An empty text adds nothing, except behind a copied subreport or field: a paragraph
     // ends with a text block, or the line breaker finds no end to it.
     if (txt && (n > 0 || !any || !istxtblk(lst))) {
-      txtblk* t = crestrsiz<txtblk>(app, STR_TXTBLK);
-      if (t) t->buf = static_cast<char*>(malsiz(app, n ? n : 1));
+      txtblk* t = takblk(app, kep, n);
       if (!t || !t->buf) {
         frerec(app, t);
         frepghlst(app, p);
@@ -209,7 +319,7 @@ pgh* cpyoutpgh(rptses* ses, pgh* src, const txtsel* rng, uint16_t validx, int un
   return p;
 }
 
-pgh* creoutpgh(rptses* ses, pgh* fst, int undl, int kepfld, const txtsel* rng, int fstcol, int crs) {
+pgh* creoutpgh(rptses* ses, pgh* fst, int undl, int kepfld, const txtsel* rng, int fstcol, int crs, pghkep* kep) {
   appctx* app = ses->app;
   pgh* src = rng ? rng->bgn.blk->par : fst;
   bool crstab = crs && ses->crs;
@@ -228,7 +338,7 @@ pgh* creoutpgh(rptses* ses, pgh* fst, int undl, int kepfld, const txtsel* rng, i
       first = false;
     } else {
       int stop = 0;
-      pgh* cpy = cpyoutpgh(ses, src, rng, 0, undl, first, kepfld, &stop);
+      pgh* cpy = cpyoutpgh(ses, src, rng, 0, undl, first, kepfld, &stop, kep);
       if (!cpy) {
         frepghlst(app, hed);
         return nullptr;

@@ -557,6 +557,16 @@ namespace {
 
 bool iscrsvbl(const VBL* v) { return v && (v->flg & (VBF_CRS | VBF_CRSCOLAGG)); }
 
+// Whether the new text of a field that holds one text no shorter may take the old one's
+// place in its block (below) instead of a block of its own: most values of a column are
+// about as long as the row's before. A BucketTable field's text holds a reference on its
+// table, and is always given back.
+bool reusetxt(const varblk* ref, uint16_t pos, const char* txt) {
+  const valtxt* old = ref->val;
+  return pos == 0 && old && !old->nxt && !(ref->var && ref->var->typ == DT_BKT) && txt &&
+         std::strlen(txt) <= std::strlen(old->txt);
+}
+
 // A copy of a placeholder's text. The text of a BucketTable field names its table and holds
 // a reference on it, so the copy takes one of its own.
 char* cpytxt(appctx* app, const varblk* ref, const char* txt) {
@@ -582,7 +592,7 @@ int stovrv(engctx* ctx, varblk* ref, uint16_t pos, char* txt, int keep) {
       wrtlog(app, "svr/fvrv: ");
       dmpvarref(ctx, ref);
     }
-    frevartxt(app, ref);
+    if (!reusetxt(ref, pos, txt)) frevartxt(app, ref);
     if (vbl) vbl->flg &= ~VBF_CLRTXT;
   }
   valtxt** at = &ref->val;
@@ -599,9 +609,10 @@ int stovrv(engctx* ctx, varblk* ref, uint16_t pos, char* txt, int keep) {
       double id = 0;
       if (wctd(app, old->txt, getfmtcod(app, ref->pic), &id)) frebkttbl(app, id);
     }
-    size_t n = std::strlen(t);
-    if (n && n == std::strlen(old->txt)) {
+    size_t n = std::strlen(t), had = std::strlen(old->txt);
+    if (n <= had) {  // the old text's block holds it, zero after its end as when new
       std::memcpy(old->txt, t, n);
+      std::memset(old->txt + n, 0, had - n);
     } else {
       valtxt* nod = cretxtnod(app, t);
       if (!nod) {

@@ -422,7 +422,8 @@ int cvtdatstr(appctx* app, double dat, const char* pic, char** out) {
 int cvtnumstr(engctx* ctx, double num, const char* pic, char** out) {
   appctx* app = ctx->app;
   *out = nullptr;
-  const char* cod = getfmtcod(app, pic);
+  // No format name is empty: the empty picture (every plain conversion) is its own code.
+  const char* cod = pic && *pic ? getfmtcod(app, pic) : "";
   if (std::isnan(num)) {
     *out = dupstr(app, nantxt(app, cod));
     return *out != nullptr;

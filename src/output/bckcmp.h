@@ -69,8 +69,15 @@ int strsubrpt(bckrpt* rpt, docobj* cnt, int newpag, int32_t gap, int* pagful);
 // label section it handles the label row; *lblcol gets the label style's column count.
 docobj* cresctcpy(bckrpt* rpt, docobj* sct, sctist* ist, uint16_t* lblcol, int* sts);
 // A copy of the source section for the instance: from the paragraph fst (null: the first);
-// with objs 0 the text only. Null on failure.
+// with objs 0 the text only. Null on failure. A source whose only object is its text takes
+// a copy the run kept (kepsctcpy), refilled as a fresh one.
 docobj* cresctout(bckrun* run, rptses* ses, docobj* src, int lbl, sctist* ist, pgh* fst, int objs);
+// Frees a page copy that has left the page: its paragraphs go to the run's keeper and, when
+// the copy is a section with nothing but a text nobody else names, the rest of it to the
+// run's kept copies (1; 0 when it must still be freed with freobjtre).
+int kepsctcpy(appctx* app, bckrun* run, docobj* cpy);
+// Frees everything the run keeps for the next copies.
+void frekepcpy(appctx* app, bckrun* run);
 // Lays out the copy's text for its width and gives the copy's bottom. 1/0.
 int laysctcpy(appctx* app, docobj* cpy, int32_t* btm);
 // Removes the output paragraphs to be suppressed; the first paragraph that remains.

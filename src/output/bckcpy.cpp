@@ -2,7 +2,9 @@
 //
 // The report document is never changed by a run: every instance that reaches the page is a
 // new section object with output copies of the section's paragraphs (the field values of
-// the moment written in as text), laid out for the copy's width.
+// the moment written in as text), laid out for the copy's width. The copies of a page that
+// is done are kept by the run (a bounded number) and refilled for the next instances: a
+// kept record is reset to what a fresh allocation gives, so no copy can tell the two apart.
 #include <cstring>
 
 #include "base/hep.h"
@@ -82,9 +84,10 @@ pgh* rowend(rptses* ses, pgh* p) {
   return l;
 }
 
-// Copies the source's text from fst as output paragraphs, cleaned and suppressed.
-pgh* outpghs(rptses* ses, pgh* fst, int fstcol) {
-  pgh* out = creoutpgh(ses, fst, 0, 0, nullptr, fstcol, 1);
+// Copies the source's text from fst as output paragraphs, cleaned and suppressed; the
+// records come from the run's keeper while it holds some.
+pgh* outpghs(rptses* ses, bckrun* run, pgh* fst, int fstcol) {
+  pgh* out = creoutpgh(ses, fst, 0, 0, nullptr, fstcol, 1, run ? &run->kep : nullptr);
   if (!out) return nullptr;
   if (!splpghnl(ses, out)) {
     frepghlst(appof(ses), out);
@@ -299,13 +302,133 @@ pgh* elmoutpgh(rptses* ses, pgh* fst) {
   return fst;
 }
 
+namespace {
+
+// A copy's first display-line structure holds this many lines.
+constexpr uint16_t DSPCAP = 5;
+
+// The text object of a copy with its text data and display lines; null on failure (the
+// display lines may be missing: the caller finds that).
+docobj* cretxtcpy(appctx* app, docobj* cpy, const lngrct& rct) {
+  auto* td = static_cast<txtdat*>(alcobjdat(app, OBJ_TXT, sizeof(txtdat)));
+  docobj* t = td ? creobjchd(app, OBJ_TXT, 0, rct, td, cpy) : nullptr;
+  if (!t) {
+    fresiz(app, td);
+    return nullptr;
+  }
+  td->dsp = credspinf(app, nullptr, DSPCAP);
+  return t;
+}
+
+// The records of a kept copy: the section, its record, its text object, text data and
+// display lines.
+struct cpyshl {
+  docobj* sct;
+  sctatr* sa;
+  docobj* txt;
+  txtdat* td;
+  dspinf* dsp;
+};
+
+cpyshl shlof(docobj* sct) {
+  docobj* t = sct->chd;
+  auto* td = static_cast<txtdat*>(t->dat);
+  return {sct, sctrec(sct), t, td, td->dsp};
+}
+
+void psnshl(const cpyshl& s) {
+  psnkep(s.dsp, dspinfsiz(DSPCAP));
+  psnkep(s.td, sizeof *s.td);
+  psnkep(s.txt, sizeof *s.txt);
+  psnkep(s.sa, sizeof *s.sa);
+  psnkep(s.sct, sizeof *s.sct);
+}
+
+// The first kept copy off the run's list, unpoisoned.
+cpyshl popshl(bckrun* run) {
+  docobj* sct = run->sctkep;
+  unpkep(sct, sizeof *sct);
+  unpkep(sct->dat, sizeof(sctatr));
+  unpkep(sct->chd, sizeof(docobj));
+  unpkep(sct->chd->dat, sizeof(txtdat));
+  cpyshl s = shlof(sct);
+  unpkep(s.dsp, dspinfsiz(DSPCAP));
+  run->sctkep = sct->nxt;
+  sct->nxt = sct->prv = nullptr;
+  --run->nsct;
+  return s;
+}
+
+// A kept copy for a source whose only object is its text, its records as alcobj, malobj,
+// cretxtcpy and credspinf make them; null when there is none or the source has more.
+docobj* takshl(bckrun* run, const docobj* src) {
+  const docobj* c = src->chd;
+  if (!run || !run->sctkep || !c || c->nxt || objknd(c) != OBJ_TXT) return nullptr;
+  cpyshl s = popshl(run);
+  std::memset(static_cast<void*>(s.sct), 0, sizeof *s.sct);
+  std::memset(static_cast<void*>(s.sa), 0, sizeof *s.sa);
+  std::memset(static_cast<void*>(s.txt), 0, sizeof *s.txt);
+  std::memset(static_cast<void*>(s.td), 0, sizeof *s.td);
+  std::memset(static_cast<void*>(s.dsp), 0, dspinfsiz(DSPCAP));
+  s.sct->knd = uint16_t(OBJ_SCT << 8);
+  s.sct->dat = s.sa;
+  s.sct->chd = s.txt;
+  s.txt->knd = uint16_t(OBJ_TXT << 8);
+  s.txt->par = s.sct;
+  s.txt->dat = s.td;
+  s.td->dsp = s.dsp;
+  s.dsp->maxlincnt = DSPCAP;
+  return s.sct;
+}
+
+// A copy is kept when it is a section holding one text and owning nothing else, and no
+// editing or session state names it (their release would have to forget it).
+bool cankep(appctx* app, const bckrun* run, docobj* o) {
+  if (run->nsct >= KEPSCT || objknd(o) != OBJ_SCT || !o->dat || o->nam || o->alt) return false;
+  docobj* t = o->chd;
+  if (!t || t->nxt || objknd(t) != OBJ_TXT || t->chd || t->nam || !t->dat) return false;
+  const sctatr* sa = sctrec(o);
+  if (sa->grpvbllst || sa->prtmsg || sa->ownrec || sa->ownblk) return false;
+  const auto* td = static_cast<const txtdat*>(t->dat);
+  if (td->fstpgh || td->sel || !td->dsp || td->dsp->maxlincnt != DSPCAP) return false;
+  const txtedt& e = app->edt;
+  rptses* ses = app->wnd.actses;
+  return e.savobj != o && e.dsp != td->dsp && !(ses && (ses->edtobj == o || ses->newdsp == td->dsp));
+}
+
+}  // namespace
+
+int kepsctcpy(appctx* app, bckrun* run, docobj* cpy) {
+  for (docobj* c = cpy->chd; c; c = c->nxt) {
+    if (objknd(c) != OBJ_TXT || !c->dat) continue;
+    auto* td = static_cast<txtdat*>(c->dat);
+    // A text the editor names is left to the text's own release, which makes it forget it.
+    if (!td->fstpgh || td->fstpgh == app->edt.fstpgh) continue;
+    kepoutpgh(app, &run->kep, td->fstpgh);
+    td->fstpgh = nullptr;
+  }
+  if (!cankep(app, run, cpy)) return 0;
+  cpy->nxt = run->sctkep;
+  run->sctkep = cpy;
+  ++run->nsct;
+  psnshl(shlof(cpy));
+  return 1;
+}
+
+void frekepcpy(appctx* app, bckrun* run) {
+  while (run->sctkep) freobjtre(app, popshl(run).sct, 0);
+  frepghkep(app, &run->kep);
+}
+
 docobj* cresctout(bckrun* run, rptses* ses, docobj* src, int lbl, sctist* ist, pgh* fst, int objs) {
   appctx* app = appof(ses);
-  docobj* cpy = alcobj(app, OBJ_SCT);
+  docobj* cpy = takshl(run, src);
+  bool shl = cpy != nullptr;
+  if (!shl) cpy = alcobj(app, OBJ_SCT);
   if (!cpy) return nullptr;
   cpy->knd = static_cast<uint16_t>(cpy->knd | objsub(src));
   cpy->rct = src->rct;
-  auto* sa = malobj<sctatr>(app);
+  auto* sa = shl ? sctrec(cpy) : malobj<sctatr>(app);
   if (!sa) {
     fresiz(app, cpy);
     return nullptr;
@@ -326,16 +449,15 @@ docobj* cresctout(bckrun* run, rptses* ses, docobj* src, int lbl, sctist* ist, p
   bool hastxt = false, ok = true;
   for (docobj* c = src->chd; c && ok; c = c->nxt) {
     if (objknd(c) == OBJ_TXT) {
-      auto* td = static_cast<txtdat*>(alcobjdat(app, OBJ_TXT, sizeof(txtdat)));
-      docobj* t = td ? creobjchd(app, OBJ_TXT, 0, c->rct, td, cpy) : nullptr;
+      docobj* t = shl ? cpy->chd : cretxtcpy(app, cpy, c->rct);
       if (!t) {
-        fresiz(app, td);
         ok = false;
         break;
       }
-      td->dsp = credspinf(app, nullptr, 5);
+      t->rct = c->rct;
+      auto* td = static_cast<txtdat*>(t->dat);
       pgh* from = fst ? fst : static_cast<txtdat*>(c->dat)->fstpgh;
-      td->fstpgh = from ? outpghs(ses, from, lbl) : nullptr;
+      td->fstpgh = from ? outpghs(ses, run, from, lbl) : nullptr;
       if (!td->dsp || !td->fstpgh) ok = false;
       hastxt = true;
     } else if (objs) {
@@ -391,7 +513,7 @@ int putlblcol(rptses* ses, docobj* row, docobj* sct, uint16_t col) {
   int32_t dx = lblcolx(ses, sct, col);
   for (docobj* c = sct->chd; c; c = c->nxt) {
     if (objknd(c) == OBJ_TXT) {
-      pgh* out = outpghs(ses, static_cast<txtdat*>(c->dat)->fstpgh, 1);
+      pgh* out = outpghs(ses, ses->run, static_cast<txtdat*>(c->dat)->fstpgh, 1);
       if (!out) return 0;
       for (pgh* p = out; p; p = nxtpgh(p)) p->colidx = col;
       auto* td = static_cast<txtdat*>(rt->dat);

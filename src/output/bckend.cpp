@@ -195,7 +195,7 @@ int endpag(bckrpt* rpt, int last, int ftr) {
   // A label row never goes on over a page break.
   run->lblcol = 0;
   if (!last && !(run->sts & RST_CAN)) {
-    frepaglst(app, run);
+    rclpaglst(app, run);
     // The next page is drawn on an empty page, never over this one.
     if ((run->flg & RUN_PRV) && !(run->sts & RST_LAST)) scrprvtop(run, 1);
     pmprunmsg(rpt);
@@ -204,16 +204,27 @@ int endpag(bckrpt* rpt, int last, int ftr) {
   return 1;
 }
 
-void frepaglst(appctx* app, bckrun* run) {
-  if (!run) return;
+namespace {
+
+void frepagobj(appctx* app, bckrun* run, bool keep) {
   for (docobj* o = run->paghed; o;) {
     docobj* n = o->nxt;
     o->nxt = o->prv = nullptr;
     rptses* ses = objknd(o) == OBJ_SCT && o->dat ? sctrec(o)->plcses : nullptr;
     if (ses && !(ses->rptflg & RSF_RUN)) frecrstab(ses, 0);
-    freobjtre(app, o, 0);
+    if (!keep || !kepsctcpy(app, run, o)) freobjtre(app, o, 0);
     o = n;
   }
   run->paghed = nullptr;
   run->pagtal = &run->paghed;
 }
+
+}  // namespace
+
+void frepaglst(appctx* app, bckrun* run) {
+  if (!run) return;
+  frepagobj(app, run, false);
+  frekepcpy(app, run);
+}
+
+void rclpaglst(appctx* app, bckrun* run) { frepagobj(app, run, true); }

@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "base/lst.h"
+#include "document/qlwout.h"
 #include "win16/forward.h"
 
 struct appctx;
@@ -88,7 +89,11 @@ struct bckrun {
   uint16_t colgtr = 0;
   uint16_t collft = 0;
   const bckops* ops = nullptr;  // the page composer; null: the program's (bckprgops)
+  pghkep kep;                   // the paragraphs of the pages' freed copies, for the next copies
+  docobj* sctkep = nullptr;     // the pages' freed section copies, emptied, linked through nxt
+  uint16_t nsct = 0;            // how many (KEPSCT at most)
 };
+inline constexpr uint16_t KEPSCT = 128;
 
 // Output-record flags.
 enum : uint16_t {
@@ -148,9 +153,12 @@ void rmvsubpgh(appctx* app, docobj* held, rptses* ses);
 int plchldsct(bckrpt* rpt, docobj* held, int* pagful);
 // Enters (leave 0) or leaves (leave 1) the busy state of a run.
 void setrunbsy(appctx* app, int leave, int preview);
-// Frees the composed page of a run (run start, the report and preview windows, the run's
-// end).
+// Frees the composed page of a run and the paragraphs its keeper holds (run start, the
+// report and preview windows, the run's end).
 void frepaglst(appctx* app, bckrun* run);
+// Frees the composed page of a run between two of its pages: its copies' paragraphs go to
+// the run's keeper for the next page's copies.
+void rclpaglst(appctx* app, bckrun* run);
 // Opens the export output of a run (a file for RUN_FIL, the memory output for RUN_MEM) and
 // writes its header; 0 when it cannot (the run then composes without writing).
 int opnexp(appctx* app, bckrun* run, uint16_t runflg, uint16_t expfmt, const char* filnam);

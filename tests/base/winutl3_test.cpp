@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <filesystem>
 #include <fstream>
 
@@ -360,6 +361,16 @@ TEST(Pictures, BuiltInListAndNamedCodes) {
   };
   for (auto& c : cases) EXPECT_STREQ(getfmtcod(app, c.pic), c.want) << c.pic;
   EXPECT_STREQ(getfmtcod(app, nullptr), "");
+  // Asked again and again, in one buffer whose text changes: a picture with no name is the
+  // caller's own text, however long.
+  char buf[16] = "0.00";
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(getfmtcod(app, buf), buf);
+  std::strcpy(buf, "time");
+  EXPECT_STREQ(getfmtcod(app, buf), "GT");
+  std::strcpy(buf, "0.00");
+  EXPECT_EQ(getfmtcod(app, buf), buf);
+  std::string longpic(100, '#');
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(getfmtcod(app, longpic.c_str()), longpic.c_str());
   lodfmtpic(app);  // a second load keeps the one list
   n = 0;
   for (const fmtpic* p = app->fmtblt; p; p = p->nxt) ++n;

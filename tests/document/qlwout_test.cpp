@@ -3,7 +3,9 @@
 // value.
 #include "document/qlwout.h"
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "document/crsdef.h"
 #include "document/docfix.h"
@@ -53,6 +55,28 @@ class OutPgh : public DocTest {
     return idx;
   }
   void freeout(pgh* p) { frepghlst(app(), p); }
+  // The list's records without their links, each as its bytes, and each text block's text:
+  // two lists that match are the same copy.
+  static std::vector<std::string> recs(pgh* p) {
+    std::vector<std::string> r;
+    for (; p; p = nxtpgh(p)) {
+      pgh c = *p;
+      c.prv = c.nxt = nullptr;
+      c.fstblk = nullptr;
+      r.emplace_back(reinterpret_cast<const char*>(&c), sizeof c);
+      for (blk* b = p->fstblk; b; b = nxtblk(b)) {
+        EXPECT_EQ(b->par, p);
+        EXPECT_TRUE(istxtblk(b));
+        txtblk t = *astxt(b);
+        t.prv = t.nxt = nullptr;
+        t.par = nullptr;
+        t.buf = nullptr;
+        r.emplace_back(reinterpret_cast<const char*>(&t), sizeof t);
+        r.emplace_back(astxt(b)->buf, astxt(b)->len);
+      }
+    }
+    return r;
+  }
 };
 
 TEST_F(OutPgh, FieldsBecomeTheirValueTextsAndEmptyOnesAddNothing) {
@@ -170,6 +194,65 @@ TEST_F(OutPgh, CrosstabRowExpandsIntoTheDerivedColumns) {
   EXPECT_EQ(list(out), ds + "/0:a\n" + ds + "/1:10\n" + ds + "/2:20\n" + ds + "/3:30\n" + ds + "/4:b\n0/0:after\n");
   freeout(out);
   frecrstab(ses(), 0);
+}
+
+// The copies of a run repeat their shape: paragraphs and text blocks freed into the keeper
+// come back as the records a fresh copy has, whatever the layout stamped on them, and a
+// copy of the same shape takes them with their buffers and allocates nothing.
+TEST_F(OutPgh, KeptParagraphsComeBackAsFreshOnesWithoutAllocating) {
+  docobj* v = mkvar("CITY");
+  docobj* n = mkvar("PRICE", 8);
+  docobj* s = mksct(SCT_BDY);
+  pgh* p1 = addpgh(s, {"In ", v, " at ", n});
+  addpgh(s, {mkvar("NOTE"), ""})->flg = PGF_NOBLK;  // a field without values: one empty text
+  settxt(asvar(nth(p1, 1)), {"Leeds"});
+  settxt(asvar(nth(p1, 3)), {"12.50"});
+  pghkep kep;
+  pgh* out = creoutpgh(ses(), p1, 0, 0, nullptr, 0, 0, &kep);
+  for (pgh* p = out; p; p = nxtpgh(p)) {
+    p->lincnt = 3;  // what a layout leaves
+    for (blk* b = p->fstblk; b; b = nxtblk(b)) b->lin = 2;
+  }
+  kepoutpgh(app(), &kep, out);
+  EXPECT_EQ(kep.npgh, 2);
+  EXPECT_EQ(kep.nblk, 5);
+#if defined(__SANITIZE_ADDRESS__)
+  EXPECT_TRUE(__asan_address_is_poisoned(out)) << "a held paragraph is no live record";
+#endif
+  uint32_t was = app()->alccnt;
+  pgh* again = creoutpgh(ses(), p1, 0, 0, nullptr, 0, 0, &kep);
+  EXPECT_EQ(app()->alccnt, was) << "a copy of the same shape allocates nothing";
+  EXPECT_EQ(kep.npgh + kep.nblk, 0);
+#if defined(__SANITIZE_ADDRESS__)
+  EXPECT_FALSE(__asan_address_is_poisoned(out)) << "taken back";
+#endif
+  pgh* fresh = creoutpgh(ses(), p1, 0, 0, nullptr, 0, 0);
+  EXPECT_EQ(recs(again), recs(fresh));
+  EXPECT_EQ(list(again), "0/0:In |Leeds| at |12.50\n0/0:\n");
+
+  // A longer text than its kept buffer holds gets a buffer of its own.
+  kepoutpgh(app(), &kep, again);
+  valtxt* city = asvar(nth(p1, 1))->val;
+  asvar(nth(p1, 1))->val = cretxtnod(app(), "Huddersfield");
+  again = creoutpgh(ses(), p1, 0, 0, nullptr, 0, 0, &kep);
+  EXPECT_EQ(list(again), "0/0:In |Huddersfield| at |12.50\n0/0:\n");
+  freeout(again);
+  fresiz(app(), asvar(nth(p1, 1))->val);
+  asvar(nth(p1, 1))->val = city;
+  freeout(fresh);
+  frepghkep(app(), &kep);
+  EXPECT_EQ(kep.npgh + kep.nblk, 0);
+}
+
+TEST_F(OutPgh, TheKeeperHoldsABoundedNumberOfRecords) {
+  docobj* s = mksct(SCT_BDY);
+  pgh* fst = addpgh(s, {"a", "b"});
+  for (int i = 1; i < KEPPGH + 10; ++i) addpgh(s, {"a", "b"});
+  pghkep kep;
+  kepoutpgh(app(), &kep, creoutpgh(ses(), fst, 0, 0, nullptr, 0, 0));
+  EXPECT_EQ(kep.npgh, KEPPGH);
+  EXPECT_EQ(kep.nblk, KEPBLK);
+  frepghkep(app(), &kep);  // the fixture finds every block freed
 }
 
 }  // namespace

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "base/winutl3.h"
+#include "document/datobj.h"
+#include "document/qlwtxt.h"
+#include "document/txtobj.h"
 #include "engfix.h"
 #include "engine/engcvt.h"
 #include "engine/engexe.h"
@@ -108,4 +112,24 @@ TEST_F(Cel, CategoriesSortWithNullFirstAndKeepTheirCreationNumbers) {
   boxes().clear();
   EXPECT_EQ(fndcrsidx(ctx, mktxt("Z"), &pos), 0);  // no such category: an internal error
   EXPECT_EQ(boxes().size(), 1u);
+}
+
+TEST_F(Cel, AFieldHoldsEachNewTextWhateverItsLength) {
+  auto* ref = crestrsiz<varblk>(app(), STR_VARBLK);
+  ASSERT_NE(ref, nullptr);
+  // A text takes the place of the one before; a shorter or empty one keeps no byte of it,
+  // a longer one is all there.
+  for (const char* t : {"12", "34", "5", "", "6789", "ab", "abcdefgh", "xyz"}) {
+    ASSERT_EQ(stovrv(ctx, ref, 0, dupstr(app(), t), 0), 1) << t;
+    ASSERT_NE(ref->val, nullptr);
+    EXPECT_STREQ(ref->val->txt, t);
+    EXPECT_EQ(ref->val->nxt, nullptr) << t;
+  }
+  // A field of several texts (a crosstab's, say) holds the one new text alone afterwards.
+  ref->val->nxt = cretxtnod(app(), "wxyz");
+  ASSERT_EQ(stovrv(ctx, ref, 0, dupstr(app(), "ABCD"), 0), 1);
+  EXPECT_STREQ(ref->val->txt, "ABCD");
+  EXPECT_EQ(ref->val->nxt, nullptr);
+  frevartxt(app(), ref);
+  fresiz(app(), ref);
 }

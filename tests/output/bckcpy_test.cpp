@@ -11,7 +11,25 @@ class Cpy : public BckTest {
   // The copy's paragraphs: their text, "[c]" after a cell's text when its borders were
   // cleared.
   static std::string pghs(docobj* cpy);
+  // The records of a copy's section and text, without their links, as bytes: two copies
+  // that give the same are made alike.
+  static std::string recs(docobj* cpy);
 };
+
+std::string Cpy::recs(docobj* cpy) {
+  auto bytes = [](const auto& r) { return std::string(reinterpret_cast<const char*>(&r), sizeof r); };
+  docobj* t = cpytxt(cpy);
+  docobj so = *cpy, to = *t;
+  so.nxt = so.prv = so.chd = so.par = nullptr;
+  to.nxt = to.prv = to.chd = to.par = nullptr;
+  so.dat = to.dat = nullptr;
+  txtdat td = *static_cast<txtdat*>(t->dat);
+  const dspinf* d = td.dsp;
+  td.fstpgh = nullptr;
+  td.dsp = nullptr;
+  return bytes(so) + bytes(*sctrec(cpy)) + bytes(to) + bytes(td) +
+         std::string(reinterpret_cast<const char*>(d), dspinfsiz(d->maxlincnt));
+}
 
 std::string Cpy::pghs(docobj* cpy) {
   std::string s;
@@ -106,6 +124,44 @@ TEST_F(Cpy, ALabelRowThatGrowsPastThePageMovesWholeToTheNext) {
   EXPECT_EQ(out(lbl), 1);  // its second label has three lines: the row no longer fits
   finish();
   EXPECT_EQ(pages(), "1: B@1000-7000\n2: GF1@1000-4000\n");
+}
+
+// A copy that leaves the page is kept by the run and taken back by the next instance of a
+// section of its shape, as the copy a fresh allocation gives; one that holds more than its
+// text, or that the editor names, is freed.
+TEST_F(Cpy, ACopyLeavingThePageIsTakenBackByTheNextInstanceAsAFreshOne) {
+  docobj* s = sct(SCT_BDY, 1000, SCF_KEPNXT, {"first line", "second"});
+  docobj* cpy = cresctout(&run_, ses(), s, 0, ist(), nullptr, 1);
+  ASSERT_TRUE(cpy);
+  int32_t btm;
+  ASSERT_EQ(laysctcpy(app(), cpy, &btm), 1);  // the layout fills its lines and stamps its blocks
+  sctrec(cpy)->shdcnt = 3;
+  ASSERT_EQ(kepsctcpy(app(), &run_, cpy), 1);
+  EXPECT_EQ(run_.nsct, 1);
+  docobj* again = cresctout(&run_, ses(), s, 0, ist(), nullptr, 1);
+  EXPECT_EQ(again, cpy) << "the kept copy is taken";
+  EXPECT_EQ(run_.nsct + run_.kep.npgh + run_.kep.nblk, 0);
+  docobj* fresh = cresctout(nullptr, ses(), s, 0, ist(), nullptr, 1);
+  EXPECT_EQ(recs(again), recs(fresh));
+  EXPECT_EQ(pghs(again), pghs(fresh));
+  freobjtre(app(), fresh, 0);
+
+  docobj* lined = sct(SCT_BDY, 1000);
+  lindat* ld = static_cast<lindat*>(alcobjdat(app(), OBJ_LIN, sizeof(lindat)));
+  creobjchd(app(), OBJ_LIN, 0, {0, 0, 100, 0}, ld, lined);
+  ASSERT_EQ(kepsctcpy(app(), &run_, again), 1);
+  docobj* cl = cresctout(&run_, ses(), lined, 0, ist(), nullptr, 1);
+  EXPECT_EQ(run_.nsct, 1) << "a source with more than its text makes a new copy";
+  EXPECT_EQ(kepsctcpy(app(), &run_, cl), 0);
+  freobjtre(app(), cl, 0);
+  docobj* named = cresctout(&run_, ses(), s, 0, ist(), nullptr, 1);
+  app()->edt.savobj = named;
+  EXPECT_EQ(kepsctcpy(app(), &run_, named), 0);
+  app()->edt.savobj = nullptr;
+  freobjtre(app(), named, 0);
+  EXPECT_EQ(run_.kep.npgh, 2) << "a copy that is freed still gives its paragraphs to the keeper";
+  frepaglst(app(), &run_);
+  EXPECT_EQ(run_.nsct + run_.kep.npgh + run_.kep.nblk, 0);
 }
 
 }  // namespace

@@ -354,9 +354,16 @@ TEST_P(Contract, ServesManyOpenCursorsOnOneConnection) {
   EXPECT_EQ(dbcls(o), 0);
   EXPECT_EQ(dbcls(a), 0);
   EXPECT_EQ(dbcls(b), 0);
-  // Closed handles are no handles.
+  // Closed handles are no handles, and so are the cursors of a closed connection.
   EXPECT_EQ(dbfet(a), -10);
   EXPECT_EQ(dbcls(a), 1);
+  HCUR c = dbexe(dbc_, "select id from kt order by id");
+  ASSERT_NE(c, 0) << geterr();
+  ASSERT_EQ(dbfet(c), OVS_OK);
+  EXPECT_EQ(dbdis(dbc_), 0);
+  dbc_ = 0;
+  EXPECT_EQ(dbfet(c), -10);
+  EXPECT_EQ(dbcls(c), 1);
 }
 
 TEST_P(Contract, ReportsHostErrorsWithTheirTexts) {

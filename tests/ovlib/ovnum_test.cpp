@@ -1,6 +1,7 @@
 // Number pictures: sections, placeholders, grouping, percent, literal text, decimal
 // rounding, the machine form of the empty picture, and reading numbers back.
 #include <cmath>
+#include <string>
 
 #include "ovtest.h"
 
@@ -48,6 +49,11 @@ TEST_F(Ovnum, FormatsWithPictures) {
       {1e20, "#,##0", "100,000,000,000,000,000,000"},
       {7, "\"Total:\" 0;\"Owed:\" 0", "Total: 7"},
       {42, "abc", "abc"},  // a picture of literal text alone
+      // Cut to 15 significant digits before the rounding to the picture's digits.
+      {0.1 + 0.2, "0.00000000000000000", "0.30000000000000000"},
+      {1234567890123456.0, "0", "1234567890123460"},
+      {999999999999999.875, "0", "1000000000000000"},
+      {0.00001234, "#.########", ".00001234"},
   };
   for (const auto& c : cases) EXPECT_EQ(fmt(c.v, c.pic), c.want) << c.pic << " " << c.v;
 }
@@ -66,9 +72,26 @@ TEST_F(Ovnum, EmptyPictureIsTheMachineForm) {
       {1e-7, "1E-07"},
       {123456789012345.0, "123456789012345"},
       {-2.5e-300, "-2.5E-300"},
+      {1.7976931348623157e308, "1.79769313486232E+308"},
+      {4.9406564584124654e-324, "4.94065645841247E-324"},  // the least subnormal value
   };
   for (const auto& c : cases) EXPECT_EQ(fmt(c.v, ""), c.want) << c.v;
   EXPECT_EQ(fmt(12.5, nullptr), "12.5");
+}
+
+// A value the picture cannot show is refused, not shown as other characters: one that is no
+// number, or one beyond a double once multiplied by 100 for a percent sign.
+TEST_F(Ovnum, ValuesBeyondADoubleAreRefused) {
+  struct {
+    double v;
+    const char* pic;
+  } cases[] = {{INFINITY, "0"}, {-INFINITY, "#,##0"}, {1e307, "0%"}, {-1e307, "0.00%"}, {1e305, "0%%"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(ov::fmtdbl(c.v, c.pic), nullptr) << c.v << " " << c.pic;
+    EXPECT_EQ(ov::getsts(), ov::OVS_RANGE);
+  }
+  std::string big = fmt(1e306, "0%");
+  EXPECT_EQ(big, "1" + std::string(308, '0') + "%");
 }
 
 TEST_F(Ovnum, ReadsNumbersInThePicturesForm) {

@@ -50,6 +50,8 @@ TEST(Ansi, Utf8RoundTripAndReplacement) {
   std::string u = toutf8(cp);
   EXPECT_EQ(u, "Caf\xc3\xa9 \xe2\x82\xac \xe2\x80\x9cx\xe2\x80\x9d");
   EXPECT_EQ(fromutf8(u), cp);
+  // ASCII alone, the empty text and a NUL come back as they are.
+  for (std::string a : {std::string(), std::string("SALE_ID 42"), std::string("a\0b", 3)}) EXPECT_EQ(fromutf8(a), a);
   static int replaced = 0;
   setconvtracehook([](std::string_view, int n) { replaced = n; });
   EXPECT_EQ(fromutf8("\xe4\xb8\xad-\xf0\x9f\x98\x80"), "?-?");  // no 1252 form
