@@ -1,7 +1,8 @@
 // The built-in PDF printer's own writer: a file qpdf finds sound, whose cross-reference
 // table gives each object's place; a face drawn on several pages and sizes embedded once,
 // its text extractable with the characters drawn; a picture drawn on every page written
-// once; a file the disk refuses reported as failed; numbers in their short fixed form.
+// once; a file the disk refuses reported as failed; numbers in their short fixed form; a
+// line longer than the writer gathers at once, plain and spaced out, whole and in place.
 #include "win16/pdfdev.h"
 
 #include <fcntl.h>
@@ -40,11 +41,23 @@ size_t count(const std::string& s, const std::string& what) {
   return n;
 }
 
+// The printer begun on a document of `title` (its file named from it).
+HDC startdoc(const char* title) {
+  HDC dc = CreateDC("KALDOPDF", "KALDO PDF", "FILE:", nullptr);
+  EXPECT_NE(dc, nullptr);
+  EXPECT_GT(Escape(dc, STARTDOC, int(std::strlen(title)), title, nullptr), 0);
+  return dc;
+}
+
+void enddoc(HDC dc) {
+  EXPECT_EQ(Escape(dc, ENDDOC, 0, nullptr, nullptr), 1);
+  DeleteDC(dc);
+}
+
 // Three pages through the printer's escapes, each with text of one face at two sizes.
 void printfaces(const char* title) {
-  HDC dc = CreateDC("KALDOPDF", "KALDO PDF", "FILE:", nullptr);
+  HDC dc = startdoc(title);
   ASSERT_NE(dc, nullptr);
-  ASSERT_GT(Escape(dc, STARTDOC, int(std::strlen(title)), title, nullptr), 0);
   const char* lines[] = {"Caf\xE9 M\xFCller 1,234.56",
                          "Stra\xDF"
                          "e (net) 99%",
@@ -64,8 +77,7 @@ void printfaces(const char* title) {
     }
     ASSERT_EQ(Escape(dc, NEXTBAND, 0, nullptr, &band), 1);
   }
-  ASSERT_EQ(Escape(dc, ENDDOC, 0, nullptr, nullptr), 1);
-  DeleteDC(dc);
+  enddoc(dc);
 }
 
 }  // namespace
@@ -183,4 +195,45 @@ TEST(PdfWriter, NumbersAreWrittenToTheThousandthWithoutTrailingZeros) {
     pdfnum(s, c.v);
     EXPECT_EQ(s, std::string("x") + c.text) << c.v;
   }
+}
+
+TEST(PdfWriter, ALongLinePlainAndSpacedOutExtractsWholeWithItsWordsInPlace) {
+  // Thirty words with the bytes a string escapes, at a small size: one run of some 300
+  // glyphs, and the same run with 50 twips added at each of its 29 breaks.
+  std::string line;
+  std::vector<std::string> row;
+  for (int i = 0; i < 30; ++i) {
+    row.push_back("(k" + std::to_string(i) + ")x\\y");
+    line += (i ? " " : "") + row.back();
+  }
+  HDC dc = startdoc("KALDO: LONG.KDF");
+  ASSERT_NE(dc, nullptr);
+  RECT band;
+  ASSERT_EQ(Escape(dc, NEXTBAND, 0, nullptr, &band), 1);
+  LOGFONT lf{};
+  lf.lfHeight = -60;
+  std::strcpy(lf.lfFaceName, "Arial");
+  HFONT f = CreateFontIndirect(&lf);
+  HFONT old = SelectObject(dc, f);
+  TextOut(dc, 720, 1440, line.c_str(), int(line.size()));
+  SetTextJustification(dc, 29 * 50, 29);
+  TextOut(dc, 720, 2880, line.c_str(), int(line.size()));
+  SetTextJustification(dc, 0, 0);
+  SelectObject(dc, old);
+  DeleteObject(f);
+  ASSERT_EQ(Escape(dc, NEXTBAND, 0, nullptr, &band), 1);
+  enddoc(dc);
+
+  std::vector<kaldotest::pdfword> words = kaldotest::pdfwords("LONG.pdf");
+  std::vector<const kaldotest::pdfword*> plain, spaced;
+  for (const auto& w : words) (w.ymin < 108 ? plain : spaced).push_back(&w);
+  ASSERT_EQ(plain.size(), row.size());
+  ASSERT_EQ(spaced.size(), row.size());
+  for (size_t i = 0; i < row.size(); ++i) {
+    EXPECT_EQ(plain[i]->text, row[i]);
+    EXPECT_EQ(spaced[i]->text, row[i]);
+    // Each word as far right as the breaks before it were given.
+    EXPECT_NEAR(spaced[i]->xmin - plain[i]->xmin, double(i) * 50 / 20, 0.05) << row[i];
+  }
+  EXPECT_NEAR(plain[0]->xmin, 36, 0.5);
 }
