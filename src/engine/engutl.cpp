@@ -61,16 +61,36 @@ uint16_t opdsiz(uint8_t typ, uint8_t opdcnt) {
   return static_cast<uint16_t>(strsiz(typ) + extra);
 }
 
-uint16_t reksiz(uint8_t knd) {
+// The records the keeper holds: a value has the size of one with a single operand slot.
+constexpr uint16_t reksiz(uint8_t knd) {
   switch (knd) {
     case RK_VAL:
-      return opdsiz(STR_VAL, 1);
+      return sizeof(val) + sizeof(val*);
     case RK_VRT:
       return sizeof(varreftxt);
     case RK_IST:
       return sizeof(sctist);
     default:
       return sizeof(objnod);
+  }
+}
+
+// Every byte of a record of the kind set to b (each size known here: the fill is a few
+// stores).
+void fillrec(void* rec, uint8_t knd, unsigned char b) {
+  switch (knd) {
+    case RK_VAL:
+      std::memset(rec, b, reksiz(RK_VAL));
+      break;
+    case RK_VRT:
+      std::memset(rec, b, reksiz(RK_VRT));
+      break;
+    case RK_IST:
+      std::memset(rec, b, reksiz(RK_IST));
+      break;
+    default:
+      std::memset(rec, b, reksiz(RK_OBJ));
+      break;
   }
 }
 
@@ -227,7 +247,7 @@ void* takrec(engctx* ctx, uint8_t knd) {
   reckep* kep = &ctx->kep;
   if (!kep->hed[knd]) return malsiz(ctx->app, reksiz(knd));
   void* rec = poprec(kep, knd);
-  std::memset(rec, 0, reksiz(knd));
+  fillrec(rec, knd, 0);
   return rec;
 }
 
@@ -242,7 +262,7 @@ void keprec(appctx* app, reckep* kep, uint8_t knd, void* rec) {
     wipfreblk(app, rec, size);
     return;
   }
-  std::memset(rec, 0xFF, size);
+  fillrec(rec, knd, 0xFF);
   std::memcpy(rec, &kep->hed[knd], sizeof(void*));
   kep->hed[knd] = rec;
   ++kep->cnt[knd];
