@@ -24,10 +24,13 @@ QImage* screenimg() {
   return &img;
 }
 
+// A new context's pen, brush and font: the stock objects, which are never deleted.
 void selectdefaults(DeviceContext* dc) {
-  SelectObject(dc, GetStockPen(BLACK_PEN));
-  SelectObject(dc, GetStockBrush(WHITE_BRUSH));
-  SelectObject(dc, GetStockFont(SYSTEM_FONT));
+  static HPEN pen = GetStockPen(BLACK_PEN);
+  static HBRUSH brush = GetStockBrush(WHITE_BRUSH);
+  static HFONT font = GetStockFont(SYSTEM_FONT);
+  dc->s.pen = pen, dc->s.brush = brush, dc->s.font = font;
+  ++pen->selected, ++brush->selected, ++font->selected;
 }
 
 // A polyline or polygon record: the count, then the points.
@@ -583,11 +586,11 @@ DWORD GetViewportExt(HDC h) {
 
 QPoint lptodev(const DeviceContext* dc, int x, int y) {
   const DcState& s = dc->s;
-  return QPoint(MulDiv(x - s.winorg.x, s.vpext.cx, s.winext.cx) + s.vporg.x,
-                MulDiv(y - s.winorg.y, s.vpext.cy, s.winext.cy) + s.vporg.y);
+  return QPoint(mapext(x - s.winorg.x, s.vpext.cx, s.winext.cx) + s.vporg.x,
+                mapext(y - s.winorg.y, s.vpext.cy, s.winext.cy) + s.vporg.y);
 }
-int lptodevx(const DeviceContext* dc, int len) { return MulDiv(len, dc->s.vpext.cx, dc->s.winext.cx); }
-int lptodevy(const DeviceContext* dc, int len) { return MulDiv(len, dc->s.vpext.cy, dc->s.winext.cy); }
+int lptodevx(const DeviceContext* dc, int len) { return mapext(len, dc->s.vpext.cx, dc->s.winext.cx); }
+int lptodevy(const DeviceContext* dc, int len) { return mapext(len, dc->s.vpext.cy, dc->s.winext.cy); }
 
 QRect rcdev(const DeviceContext* dc, int l, int t, int r, int b) {
   QPoint a = lptodev(dc, l, t), c = lptodev(dc, r, b);
@@ -611,8 +614,8 @@ BOOL DPtoLP(HDC h, POINT* pts, int count) {
   if (!dc || !pts) return FALSE;
   const DcState& s = dc->s;
   for (int i = 0; i < count; ++i) {
-    pts[i].x = MulDiv(pts[i].x - s.vporg.x, s.winext.cx, s.vpext.cx) + s.winorg.x;
-    pts[i].y = MulDiv(pts[i].y - s.vporg.y, s.winext.cy, s.vpext.cy) + s.winorg.y;
+    pts[i].x = mapext(pts[i].x - s.vporg.x, s.winext.cx, s.vpext.cx) + s.winorg.x;
+    pts[i].y = mapext(pts[i].y - s.vporg.y, s.winext.cy, s.vpext.cy) + s.winorg.y;
   }
   return TRUE;
 }

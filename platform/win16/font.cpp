@@ -120,14 +120,15 @@ int runwidth(const DeviceContext* dc, const FontReal& fr, const char* s, int n) 
 
 }  // namespace
 
-int devtolpx(const DeviceContext* dc, int len) { return std::abs(MulDiv(len, dc->s.winext.cx, dc->s.vpext.cx)); }
-int devtolpy(const DeviceContext* dc, int len) { return std::abs(MulDiv(len, dc->s.winext.cy, dc->s.vpext.cy)); }
+int devtolpx(const DeviceContext* dc, int len) { return std::abs(mapext(len, dc->s.winext.cx, dc->s.vpext.cx)); }
+int devtolpy(const DeviceContext* dc, int len) { return std::abs(mapext(len, dc->s.winext.cy, dc->s.vpext.cy)); }
 
-const FontReal& curfont(DeviceContext* dc) {
-  auto& m = dc->fntmemo;
-  if (m.font && m.sel == dc->s.font && m.vpy == dc->s.vpext.cy && m.winy == dc->s.winext.cy)
-    return m.font->reals[m.real];
-  Font* f = gdip(dc->s.font, GdiKind::Font);
+const FontMemo& fontmemo(DeviceContext* dc) {
+  const DcState& s = dc->s;
+  unsigned deleted = fontsdeleted();
+  for (const FontMemo& m : dc->fntmemo)
+    if (m.font && m.sel == s.font && m.vpy == s.vpext.cy && m.winy == s.winext.cy && m.deleted == deleted) return m;
+  Font* f = gdip(s.font, GdiKind::Font);
   if (!f) f = gdip(GetStockFont(SYSTEM_FONT), GdiKind::Font);
   int h = f->lf.lfHeight;
   // The stock fonts are the device's own: their size does not follow the mapping.
@@ -136,9 +137,15 @@ const FontReal& curfont(DeviceContext* dc) {
   size_t i = 0;
   while (i < f->reals.size() && f->reals[i].px != key) ++i;
   if (i == f->reals.size()) i = realize(f, key, h > 0 ? charheightforcell(f->lf, dev) : dev);
-  m.font = f, m.sel = dc->s.font, m.vpy = dc->s.vpext.cy, m.winy = dc->s.winext.cy, m.real = i;
-  m.height = devtolpy(dc, f->reals[i].tm.tmHeight);
-  return f->reals[i];
+  FontMemo& m = dc->fntmemo[dc->fntnext];
+  dc->fntnext = uint8_t((dc->fntnext + 1) % std::size(dc->fntmemo));
+  m = FontMemo{f, s.font, s.vpext.cy, s.winext.cy, deleted, i, devtolpy(dc, f->reals[i].tm.tmHeight)};
+  return m;
+}
+
+const FontReal& curfont(DeviceContext* dc) {
+  const FontMemo& m = fontmemo(dc);
+  return m.font->reals[m.real];
 }
 
 HFONT CreateFontIndirect(const LOGFONT* lf) {
@@ -184,9 +191,9 @@ BOOL GetTextMetrics(HDC h, TEXTMETRIC* tm) {
 BOOL GetTextExtentPoint(HDC h, const char* text, int count, SIZE* size) {
   DeviceContext* dc = dcp(h);
   if (!dc || !size) return FALSE;
-  const FontReal& fr = curfont(dc);
-  size->cx = devtolpx(dc, runwidth(dc, fr, text, text ? std::max(count, 0) : 0));
-  size->cy = dc->fntmemo.height;
+  const FontMemo& m = fontmemo(dc);
+  size->cx = devtolpx(dc, runwidth(dc, m.font->reals[m.real], text, text ? std::max(count, 0) : 0));
+  size->cy = m.height;
   return TRUE;
 }
 
@@ -328,34 +335,64 @@ bool covers(const QRegion& r, const QRect& b) {
   return r.rectCount() == 1 ? r.boundingRect().contains(b) : QRegion(b).subtracted(r).isEmpty();
 }
 
+// The lists one ExtTextOut draws from, kept from run to run so that drawing text allocates
+// nothing once they have grown to the longest run; a list a painter still shares is copied
+// before it is written.
+struct RunLists {
+  std::vector<int> adv;  // the advance of each character, device units
+  QList<quint32> glyphs;
+  QList<QPointF> pos;
+  QString chars;       // the character of each glyph
+  QList<int> natural;  // and its width in the font, without the spacing added
+  QGlyphRun run;       // over glyphs and pos while a run is drawn
+};
+
+RunLists& runlists() {
+  static RunLists& lists = *new RunLists;  // for the whole run
+  return lists;
+}
+
 // The characters of one ExtTextOut as one glyph run: each at its own advance from the
 // cell's top-left corner `at` (device units), never shaped. It is clipped only when its cell
 // leaves the area the context may paint or the box of ETO_CLIPPED.
 void drawrun(DeviceContext* dc, const FontReal& fr, const char* text, const std::vector<int>& adv, QPoint at,
              const QRect* box) {
   if (!fr.hasglyphs) makeglyphs(fr);
-  QList<quint32> glyphs;
-  QList<QPointF> pos;
-  QString chars;       // the character of each glyph
-  QList<int> natural;  // and its width in the font, without the spacing added
+  // Made at the full length and cut to the glyphs shown.
+  auto n = qsizetype(adv.size());
+  RunLists& l = runlists();
+  QList<quint32>& glyphs = l.glyphs;
+  QList<QPointF>& pos = l.pos;
+  QString& chars = l.chars;
+  QList<int>& natural = l.natural;
+  glyphs.resize(n);
+  pos.resize(n);
+  chars.resize(n);
+  natural.resize(n);
+  quint32* gp = glyphs.data();
+  QPointF* pp = pos.data();
+  QChar* cp = chars.data();
+  int* np = natural.data();
   const QChar* qc = qchars();
-  glyphs.reserve(qsizetype(adv.size()));
-  pos.reserve(qsizetype(adv.size()));
-  chars.reserve(qsizetype(adv.size()));
-  natural.reserve(qsizetype(adv.size()));
+  qsizetype k = 0;
   int x = 0;
-  for (size_t i = 0; i < adv.size(); ++i) {
+  for (qsizetype i = 0; i < n; ++i) {
     auto c = static_cast<unsigned char>(text[i]);
     if (c >= 32 && c != 0x7F) {
-      glyphs.push_back(fr.glyph[c]);
-      pos.push_back(QPointF(x, 0));
-      chars += qc[c];
-      natural.push_back(fr.widths[c]);
+      gp[k] = fr.glyph[c];
+      pp[k] = QPointF(x, 0);
+      cp[k] = qc[c];
+      np[k] = fr.widths[c];
+      ++k;
     }
-    x += adv[i];
+    x += adv[size_t(i)];
   }
-  if (glyphs.isEmpty()) return;
-  QGlyphRun run;
+  if (!k) return;
+  glyphs.resize(k);
+  pos.resize(k);
+  chars.resize(k);
+  natural.resize(k);
+  QGlyphRun& run = l.run;
   run.setRawFont(fr.raw);
   run.setGlyphIndexes(glyphs);
   run.setPositions(pos);
@@ -370,13 +407,16 @@ void drawrun(DeviceContext* dc, const FontReal& fr, const char* text, const std:
   QColor colour = qcolor(dc->s.textcolor);
   if (dc->prt) {
     prtglyphs(dc, run, base, clip ? &area : nullptr, colour, chars, natural);
-    return;
+  } else {
+    QPainter pt(dc->dev);
+    if (clip) pt.setClipRegion(area);
+    pt.translate(dc->org);
+    pt.setPen(colour);
+    pt.drawGlyphRun(base, run);
   }
-  QPainter pt(dc->dev);
-  if (clip) pt.setClipRegion(area);
-  pt.translate(dc->org);
-  pt.setPen(colour);
-  pt.drawGlyphRun(base, run);
+  // The run lets the lists go, so that the next one writes them in place.
+  run.setGlyphIndexes({});
+  run.setPositions({});
 }
 
 }  // namespace
@@ -390,7 +430,8 @@ BOOL ExtTextOut(HDC h, int x, int y, UINT options, const RECT* rc, const char* t
   QPoint p = lptodev(dc, start.x, start.y);
   int extra = lptodevx(dc, dc->s.charextra);
   int brk = brkdev(dc);
-  std::vector<int> adv(count);
+  std::vector<int>& adv = runlists().adv;
+  adv.resize(count);
   int total = 0;
   for (UINT i = 0; i < count; ++i) {
     auto c = static_cast<unsigned char>(text[i]);

@@ -15,6 +15,7 @@ namespace win {
 namespace {
 
 liveset<GdiObject>& liveobjs = *new liveset<GdiObject>;  // for the whole run
+unsigned fontdeletions = 0;
 
 Pen* mkpen(UINT style, int width, COLORREF c) {
   auto* p = new Pen;
@@ -97,6 +98,8 @@ GdiObject* stockobj(int index) {
 void regobj(GdiObject* o) { liveobjs.insert(o); }
 
 GdiObject* gdip(HGDIOBJ h) { return liveobjs.find(h); }
+
+unsigned fontsdeleted() { return fontdeletions; }
 
 BOOL IsGDIObject(HGDIOBJ h) { return gdip(h) != nullptr; }
 
@@ -285,6 +288,7 @@ BOOL DeleteObject(HGDIOBJ h) {
   if (!o) return FALSE;
   if (o->stock) return TRUE;
   if (o->selected > 0) return FALSE;
+  if (o->kind == GdiKind::Font) ++fontdeletions;
   metadelete(o);
   liveobjs.erase(o);
   o->sig = 0;
@@ -295,11 +299,12 @@ BOOL DeleteObject(HGDIOBJ h) {
 // ---- selection ----
 
 namespace {
+// A selected object is live: DeleteObject refuses it while a context holds it.
 template <class T>
 T* swapsel(T*& slot, T* obj) {
   T* old = slot;
   if (old == obj) return old;
-  if (GdiObject* o = gdip(static_cast<HGDIOBJ>(old))) --o->selected;
+  if (old) --old->selected;
   ++obj->selected;
   slot = obj;
   return old;
@@ -327,7 +332,6 @@ HFONT SelectObject(HDC h, HFONT font) {
   if (dc && font && dc->s.font == font) return font;  // selected, hence live
   Font* f = gdip(font, GdiKind::Font);
   if (!dc || !f) return nullptr;
-  forgetfont(dc);
   return swapsel(dc->s.font, font);
 }
 

@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QRawFont>
 #include <QRegion>
+#include <climits>
 #include <initializer_list>
 #include <vector>
 
@@ -119,6 +120,17 @@ struct DcState {
   bool hasclip = false;
 };
 
+struct FontMemo {
+  Font* font = nullptr;  // null: nothing remembered
+  HFONT sel = nullptr;   // s.font when it was found (null: the system font)
+  int vpy = 0, winy = 0;
+  unsigned deleted = 0;  // fontsdeleted() then
+  size_t real = 0;
+  int height = 0;
+};
+// How many fonts have been deleted so far in the run.
+unsigned fontsdeleted();
+
 struct PrinterDc;  // prtdc.cpp
 struct MetaRec;    // metafile.cpp
 
@@ -138,21 +150,17 @@ struct DeviceContext {
   HBITMAP defbmp = nullptr;  // a memory context's 1 × 1 start bitmap
   PrinterDc* prt = nullptr;  // printing and information contexts of a printer
   MetaRec* meta = nullptr;   // a metafile's recording context: the records so far
-  // The realisation curfont found last, for the font selected then and the y extents then,
-  // used while both are the same. A selected font cannot be deleted; once it is no longer
-  // selected it may be, and a new font may take its address, so selecting a font forgets
-  // the memo. The realisation is named by its place: the list moves when it grows.
-  struct {
-    Font* font = nullptr;  // null: nothing remembered
-    HFONT sel = nullptr;   // s.font when it was found
-    int vpy = 0, winy = 0;
-    size_t real = 0;
-    int height = 0;  // its cell height in logical units
-  } fntmemo;
+  // The realisations curfont found last (the two fonts a layout measures in turn), each for
+  // the font selected then and the y extents then (fontmemo).
+  FontMemo fntmemo[2];
+  uint8_t fntnext = 0;  // the one to replace next
 };
 
-// A font is being selected into the context: its remembered realisation no longer holds.
-inline void forgetfont(DeviceContext* dc) { dc->fntmemo.font = nullptr; }
+// The realisation of the font a context uses, remembered while that font is selected with
+// the same y extents and no font has been deleted since: a deleted font's address may come
+// back as a new font's. The realisation is named by its place, since the font's list moves
+// when it grows; `height` is its cell height in the context's logical units.
+const FontMemo& fontmemo(DeviceContext* dc);
 
 // The recording of a metafile context (metafile.cpp): a record of simple parameters; the
 // selection of an object (its creation first when the metafile does not hold it; false for
@@ -182,6 +190,12 @@ void prtglyphs(DeviceContext* dc, const QGlyphRun& run, QPointF at, const QRegio
 DeviceContext* dcp(HDC h);
 // A new context drawing into `img` (and `dev` for Qt painting, the image when null).
 HDC newdc(DcKind kind, QImage* img, QPaintDevice* dev, int dpix, int dpiy);
+
+// len × num / den rounded as MulDiv rounds it, for the extents of a mapping: a ratio of
+// one (the printer's twips) gives len itself, as MulDiv does, without the division.
+inline int mapext(int len, int num, int den) {
+  return num == den && den && len != INT_MIN ? len : MulDiv(len, num, den);
+}
 
 // Logical to device coordinates (device = the target's pixels less org).
 QPoint lptodev(const DeviceContext* dc, int x, int y);

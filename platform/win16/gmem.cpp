@@ -210,20 +210,33 @@ BlockHeader* blockof(LocalHeap* heap, Link l) {
   return reinterpret_cast<BlockHeader*>(heap->begin + size_t(l - 1) * kalign);
 }
 
-// The words kept in a free payload: at `at` bytes in, poisoned again after use.
+// The words kept in free space: at `at` bytes from `p`, poisoned again after use. The
+// sanitizer marks memory in 8-byte units and cannot mark a unit's first bytes poisoned and
+// its later ones not, so the whole unit of the word is opened and closed (free space starts
+// and ends on a unit's edge, and no word crosses one).
 template <class T>
-T getword(BlockHeader* f, size_t at) {
+T getword(const unsigned char* p, size_t at) {
   T v;
-  KALDO_UNPOISON(payload(f) + at, sizeof v);
-  std::memcpy(&v, payload(f) + at, sizeof v);
-  KALDO_POISON(payload(f) + at, sizeof v);
+  const unsigned char* unit = p + at / kalign * kalign;
+  KALDO_UNPOISON(unit, kalign);
+  std::memcpy(&v, p + at, sizeof v);
+  KALDO_POISON(unit, kalign);
   return v;
 }
 template <class T>
+void setword(unsigned char* p, size_t at, T v) {
+  unsigned char* unit = p + at / kalign * kalign;
+  KALDO_UNPOISON(unit, kalign);
+  std::memcpy(p + at, &v, sizeof v);
+  KALDO_POISON(unit, kalign);
+}
+template <class T>
+T getword(BlockHeader* f, size_t at) {
+  return getword<T>(payload(f), at);
+}
+template <class T>
 void setword(BlockHeader* f, size_t at, T v) {
-  KALDO_UNPOISON(payload(f) + at, sizeof v);
-  std::memcpy(payload(f) + at, &v, sizeof v);
-  KALDO_POISON(payload(f) + at, sizeof v);
+  setword<T>(payload(f), at, v);
 }
 Link nextof(BlockHeader* f) { return getword<Link>(f, 0); }
 Link prevof(BlockHeader* f) { return getword<Link>(f, sizeof(Link)); }
@@ -245,12 +258,10 @@ void setbit(LocalHeap* heap, unsigned b, bool on) {
 }
 // The first list from b on that holds a block, or kbins.
 unsigned firstbin(LocalHeap* heap, unsigned b) {
-  for (unsigned w = b / 64; w < 2; ++w) {
-    uint64_t m = heap->binmap[w];
-    if (w == b / 64) m &= ~uint64_t(0) << (b % 64);
-    if (m) return w * 64 + unsigned(std::countr_zero(m));
-  }
-  return kbins;
+  if (b < 64)
+    if (uint64_t m = heap->binmap[0] & (~uint64_t(0) << b)) return unsigned(std::countr_zero(m));
+  uint64_t m = heap->binmap[1] & (b < 64 ? ~uint64_t(0) : ~uint64_t(0) << (b - 64));
+  return m ? 64 + unsigned(std::countr_zero(m)) : kbins;
 }
 
 // Marks `h` free with `size` payload bytes (the block before it is in use or there is
@@ -336,10 +347,7 @@ void release(LocalHeap* heap, BlockHeader* h, uint32_t size) {
     wipe(next);
   }
   if (before) {
-    KALDO_UNPOISON(reinterpret_cast<unsigned char*>(h) - sizeof(uint32_t), sizeof(uint32_t));
-    uint32_t psize;
-    std::memcpy(&psize, reinterpret_cast<unsigned char*>(h) - sizeof psize, sizeof psize);
-    KALDO_POISON(reinterpret_cast<unsigned char*>(h) - sizeof(uint32_t), sizeof(uint32_t));
+    uint32_t psize = getword<uint32_t>(reinterpret_cast<unsigned char*>(h) - kalign, kalign - sizeof(uint32_t));
     auto* prev = reinterpret_cast<BlockHeader*>(reinterpret_cast<unsigned char*>(h) - khdr - psize);
     unsigned pb = binof(psize);
     size += khdr + psize;
@@ -356,20 +364,20 @@ void release(LocalHeap* heap, BlockHeader* h, uint32_t size) {
 }
 
 // Marks `h` used with `size` payload bytes (the block before it is in use or there is none),
-// its payload open and, when asked, zero-filled.
-void handout(BlockHeader* h, uint32_t size, UINT flags) {
+// its payload open and, when asked, zero-filled. Returns the payload.
+void* handout(BlockHeader* h, uint32_t size, UINT flags) {
   {
     Hdr hh(h);
     mark(h, size, true, false);
   }
   KALDO_UNPOISON(payload(h), size);
-  if (flags & LMEM_ZEROINIT) std::memset(payload(h), 0, size);
+  return flags & LMEM_ZEROINIT ? std::memset(payload(h), 0, size) : payload(h);
 }
 
 // Hands out the free block `h` (still in its list `b`) for `need` payload bytes: the rest
 // stays free when it can hold a block of its own, in h's place in the list when its size
 // belongs there.
-void useblock(LocalHeap* heap, BlockHeader* h, unsigned b, UINT need, UINT flags) {
+void* useblock(LocalHeap* heap, BlockHeader* h, unsigned b, UINT need, UINT flags) {
   uint32_t size = blksize(h);
   if (size >= need + khdr + kalign) {
     auto* rest = reinterpret_cast<BlockHeader*>(payload(h) + need);
@@ -388,12 +396,13 @@ void useblock(LocalHeap* heap, BlockHeader* h, unsigned b, UINT need, UINT flags
     unlinkfree(heap, h, b);
     if (payload(h) + size < heap->end) setprevfree(reinterpret_cast<BlockHeader*>(payload(h) + size), false);
   }
-  handout(h, size, flags);
+  return handout(h, size, flags);
 }
 
 // Grows the heap by a block of `need` payload bytes in use at its end (the free block at the
-// end grows into it when there is one), or null when the segment has no room left for it.
-BlockHeader* growblock(LocalHeap* heap, UINT need, UINT flags) {
+// end grows into it when there is one): its payload, or null when the segment has no room
+// left for it.
+void* growblock(LocalHeap* heap, UINT need, UINT flags) {
   BlockHeader* last = heap->tail;
   bool extend = last && freeblock(last);
   auto* h = extend ? last : reinterpret_cast<BlockHeader*>(heap->end);
@@ -402,8 +411,7 @@ BlockHeader* growblock(LocalHeap* heap, UINT need, UINT flags) {
   heap->end = payload(h) + need;
   heap->tail = h;
   heap->seg->size = DWORD(heap->end - heap->seg->data);
-  handout(h, need, flags);
-  return h;
+  return handout(h, need, flags);
 }
 
 // A free block of at least `need` payload bytes, left in its list (whose number goes to
@@ -446,12 +454,14 @@ bool growheap(LocalHeap* heap, UINT need) {
   return true;
 }
 
-LocalHeap* heapof(HGLOBAL seg) {
-  if (seg == lastheap && seg) return seg->heap;
+// The heap of a segment other than the last one: kept out of heapof, so the calls on the
+// last segment pay for no more than a comparison.
+[[gnu::noinline]] LocalHeap* findheap(HGLOBAL seg) {
   if (!live(seg) || !seg->heap) return nullptr;
   lastheap = seg;
   return seg->heap;
 }
+LocalHeap* heapof(HGLOBAL seg) { return seg == lastheap && seg ? seg->heap : findheap(seg); }
 
 // The header of the live block whose payload starts at `block`, or null for a pointer that
 // is not one (foreign, stale, or inside a block).
@@ -476,7 +486,8 @@ BOOL LocalInit(HGLOBAL seg, UINT start, UINT end) {
     // Reserve room for growth now, while no block points into the segment.
     auto* data = static_cast<unsigned char*>(std::realloc(seg->data, kmaxseg));
     if (!data) return FALSE;
-    std::memset(data + seg->capacity, 0, kmaxseg - seg->capacity);
+    // The reserve is not zero-filled: its bytes are handed out only as blocks, which are
+    // zero-filled when asked for (LMEM_ZEROINIT) like blocks made of freed space.
     bydata().erase(seg->data);
     seg->data = data;
     seg->capacity = kmaxseg;
@@ -508,11 +519,7 @@ void* LocalAlloc(HGLOBAL seg, UINT flags, UINT bytes) {
   UINT need = roundup(bytes ? bytes : 1);
   unsigned b;
   BlockHeader* h = takefit(heap, need, &b);
-  if (h)
-    useblock(heap, h, b, need, flags);
-  else if (!(h = growblock(heap, need, flags)))
-    return nullptr;
-  return payload(h);
+  return h ? useblock(heap, h, b, need, flags) : growblock(heap, need, flags);
 }
 
 UINT LocalSize(HGLOBAL seg, const void* block) {

@@ -142,23 +142,34 @@ void* relsiz(appctx* app, void* block, uint16_t size) {
   return data;
 }
 
-void fresiz(appctx* app, void* block) {
-  if (!block) return;
-  auto* data = static_cast<unsigned char*>(block);
-  uint16_t s = getword(data - 2);
-  if (s == kary) {
+namespace {
+
+// fresiz of an array block, or of a block whose guard word does not match: kept out of
+// fresiz, so freeing a plain block stays short.
+[[gnu::noinline]] void freother(appctx* app, unsigned char* data) {
+  if (getword(data - 2) == kary) {
     uint32_t n = getlong(data - khead);
     // A damaged size word must not send the check outside the block.
     if (uint64_t(khead) + n + 4 <= sizmem(data - khead) && getlong(data + n) == n) {
       fremem(data - khead);
       return;
     }
-  } else if (getword(data + s) == s) {
-    fremem(data - khead);
-    return;
   }
   dspasrt(app, "fresiz", 998, "winutl3");
   dbghook();
+}
+
+}  // namespace
+
+void fresiz(appctx* app, void* block) {
+  if (!block) return;
+  auto* data = static_cast<unsigned char*>(block);
+  uint16_t s = getword(data - 2);
+  if (s != kary && getword(data + s) == s) {
+    fremem(data - khead);
+    return;
+  }
+  freother(app, data);
 }
 
 // Intentionally empty: a fixed place for a debugger's breakpoint.

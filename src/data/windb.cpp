@@ -3,6 +3,8 @@
 // the shared handle and its lent mark change while the program runs.
 #include "data/windb.h"
 
+#include <array>
+
 #include "base/windlg.h"
 #include "base/winini.h"
 #include "base/winmsg.h"
@@ -75,6 +77,16 @@ dbstyp dbstbl[] = {
 };
 
 int fnddbsidx(appctx*, uint16_t cod) {
+  // The first row of each small code, found once: the codes never change, and every cell a
+  // run reads asks for its type's row.
+  static const auto bycod = [] {
+    std::array<int8_t, 64> a;
+    a.fill(-1);
+    for (int i = 0; dbstbl[i].cod; ++i)
+      if (dbstbl[i].cod < a.size() && a[dbstbl[i].cod] < 0) a[dbstbl[i].cod] = static_cast<int8_t>(i);
+    return a;
+  }();
+  if (cod < bycod.size()) return bycod[cod];
   for (int i = 0; dbstbl[i].cod; ++i)
     if (dbstbl[i].cod == cod) return i;
   return -1;

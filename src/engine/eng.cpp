@@ -239,7 +239,7 @@ int prcist(engctx* ctx) {
     while (objnod* n = ist->objvec) {
       ist->objvec = n->nxt;
       engsct* sct = n->sct;
-      wipfreblk(app, n, sizeof(objnod));
+      keprec(app, &ctx->kep, RK_OBJ, n);
       if (trcex()) {
         wrtlog(app, "bckoutsct: id=");
         wrtlogengsct(ctx, sct);
@@ -253,7 +253,7 @@ int prcist(engctx* ctx) {
       if (trcex()) wrtlogf(app, "bckoutsct end: poz=%d\n", stop);
       setsctflg(sct, SCF_RUN1, false);
       if (!ok) {
-        if (!pag) frestr(app, ist);
+        if (!pag) frestrkep(app, &ctx->kep, ist);
         return 0;
       }
       if (fst && ctx->pagftr && !svrp(ctx, ctx->pagftr, ist)) return 0;
@@ -292,7 +292,7 @@ int prcist(engctx* ctx) {
       wrtlog(app, "prcist:");
       dmpist(ctx, ist);
     }
-    if (!pag) frestr(app, ist);
+    if (!pag) frestrkep(app, &ctx->kep, ist);
   }
   return 1;
 }
@@ -461,7 +461,7 @@ int frepagistlst(engctx* ctx, sctist* ist) {
   while (sctist* p = ctx->pagisthed) {
     if (p == ist) break;
     ctx->pagisthed = p->nxt;
-    frestr(app, p);
+    frestrkep(app, &ctx->kep, p);
   }
   if (!inlst) ctx->pagisttal = ctx->pagisthed = nullptr;
   if (trcflg & TRC_X) {
@@ -509,7 +509,7 @@ int runpagsct(engctx* ctx, sctist* ist, const pagsctdef& d) {
   // The release pass comes before the fresh instance goes, so that a value it keeps for a
   // later page holds the instance alive.
   if (ok) ok = fvdp(ctx, sct);
-  frestr(app, fresh);
+  frestrkep(app, &ctx->kep, fresh);
   ctx->pagist = nullptr;
   if (trcflg & TRC_E) wrtlogf(app, "%s end\n", d.nam);
   return ok;

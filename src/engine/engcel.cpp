@@ -124,7 +124,7 @@ int redcol(engctx* ctx, VBL* vbl, sctist* ist, VBL* shr) {
     if (typ == DT_TXT) fresiz(app, data);
     return 0;
   }
-  if (vbl->redahd) frestr(app, vbl->redahd);
+  if (vbl->redahd) frestrkep(app, &ctx->kep, vbl->redahd);
   vbl->redahd = v;
   val* prvval = vbl->vblvallst;
   v->flg |= VLF_DON;

@@ -1070,7 +1070,7 @@ int addobjvec(engctx* ctx, COD* rec) {
     dspasrt(ctx->app, "addobjvec", 2480, kmod);
     return 0;
   }
-  auto* n = static_cast<objnod*>(malsiz(ctx->app, sizeof(objnod)));
+  auto* n = static_cast<objnod*>(takrec(ctx, RK_OBJ));
   if (!n) return 0;
   n->sct = rec->outsct;
   applstend(&ist->objvec, n);
@@ -1085,7 +1085,7 @@ int crevarreftxt(engctx* ctx, varblk* ref, VBL* vbl, val* v, varreftxt** out) {
     dspasrt(app, nullptr, 621, kmod);
     return 0;
   }
-  auto* p = static_cast<varreftxt*>(malsiz(app, sizeof(varreftxt)));
+  auto* p = static_cast<varreftxt*>(takrec(ctx, RK_VRT));
   if (!p) return 0;
   p->typ = STR_VRT;
   p->ref = ref;

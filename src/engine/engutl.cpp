@@ -16,6 +16,7 @@
 #include "data/windb.h"
 #include "document/datobj.h"
 #include "document/docobj.h"
+#include "document/qlwout.h"
 #include "document/txtobj.h"
 #include "engine/engbkt.h"
 #include "engine/engcvt.h"
@@ -60,12 +61,54 @@ uint16_t opdsiz(uint8_t typ, uint8_t opdcnt) {
   return static_cast<uint16_t>(strsiz(typ) + extra);
 }
 
-void frevrt(appctx* app, varreftxt* p) {
-  wipfretxt(app, p->txt);
-  wipfreblk(app, p, sizeof(varreftxt));
+// The records the keeper holds: a value has the size of one with a single operand slot.
+constexpr uint16_t reksiz(uint8_t knd) {
+  switch (knd) {
+    case RK_VAL:
+      return sizeof(val) + sizeof(val*);
+    case RK_VRT:
+      return sizeof(varreftxt);
+    case RK_IST:
+      return sizeof(sctist);
+    default:
+      return sizeof(objnod);
+  }
 }
 
-void freist(appctx* app, sctist* ist) {
+// Every byte of a record of the kind set to b (each size known here: the fill is a few
+// stores).
+void fillrec(void* rec, uint8_t knd, unsigned char b) {
+  switch (knd) {
+    case RK_VAL:
+      std::memset(rec, b, reksiz(RK_VAL));
+      break;
+    case RK_VRT:
+      std::memset(rec, b, reksiz(RK_VRT));
+      break;
+    case RK_IST:
+      std::memset(rec, b, reksiz(RK_IST));
+      break;
+    default:
+      std::memset(rec, b, reksiz(RK_OBJ));
+      break;
+  }
+}
+
+void* poprec(reckep* kep, uint8_t knd) {
+  void* rec = kep->hed[knd];
+  uint16_t size = reksiz(knd);
+  unpkep(rec, size);
+  std::memcpy(&kep->hed[knd], rec, sizeof(void*));
+  --kep->cnt[knd];
+  return rec;
+}
+
+void frevrt(appctx* app, reckep* kep, varreftxt* p) {
+  wipfretxt(app, p->txt);
+  keprec(app, kep, RK_VRT, p);
+}
+
+void freist(appctx* app, reckep* kep, sctist* ist) {
   while (varreftxt* p = ist->istvarreftxtlst) {
     ist->istvarreftxtlst = p->nxt;
     // The text of a BucketTable field is its table's id: the instance held a reference.
@@ -73,11 +116,11 @@ void freist(appctx* app, sctist* ist) {
     if (p->txt && p->ref && p->ref->var && p->ref->var->typ == DT_BKT &&
         wctd(app, p->txt, getfmtcod(app, p->ref->pic), &id))
       frebkttbl(app, id);
-    frevrt(app, p);
+    frevrt(app, kep, p);
   }
   while (objnod* n = ist->objvec) {
     ist->objvec = n->nxt;
-    wipfreblk(app, n, sizeof(objnod));
+    keprec(app, kep, RK_OBJ, n);
   }
   if (ist->refcnt != 0) {
     ist->flg |= ISF_FREPND;
@@ -87,7 +130,7 @@ void freist(appctx* app, sctist* ist) {
     return;
   }
   if (trcflg & TRC_E) wrtlogf(app, "freist=%x:%x\n", ptrseg(ist), ptroff(ist));
-  wipfreblk(app, ist, sizeof(sctist));
+  keprec(app, kep, RK_IST, ist);
 }
 
 void frevblrec(appctx* app, VBL* vbl) {
@@ -200,18 +243,46 @@ void* crestr(appctx* app, uint8_t typ, uint16_t extra) {
 
 void* crestrtyp(appctx* app, uint8_t typ) { return crestr(app, typ, 0); }
 
+void* takrec(engctx* ctx, uint8_t knd) {
+  reckep* kep = &ctx->kep;
+  if (!kep->hed[knd]) return malsiz(ctx->app, reksiz(knd));
+  void* rec = poprec(kep, knd);
+  fillrec(rec, knd, 0);
+  return rec;
+}
+
+void frereckep(appctx* app, reckep* kep) {
+  for (uint8_t k = 0; k < RK_CNT; ++k)
+    while (kep->hed[k]) wipfreblk(app, poprec(kep, k), reksiz(k));
+}
+
+void keprec(appctx* app, reckep* kep, uint8_t knd, void* rec) {
+  uint16_t size = reksiz(knd);
+  if (!kep || kep->cnt[knd] >= KEPREC) {
+    wipfreblk(app, rec, size);
+    return;
+  }
+  fillrec(rec, knd, 0xFF);
+  std::memcpy(rec, &kep->hed[knd], sizeof(void*));
+  kep->hed[knd] = rec;
+  ++kep->cnt[knd];
+  psnkep(rec, size);
+}
+
 int creist(engctx* ctx, sctist** out) {
-  *out = crestrtyp<sctist>(ctx->app, STR_IST);
+  *out = static_cast<sctist*>(takrec(ctx, RK_IST));
   if (!*out) return 0;
+  (*out)->typ = STR_IST;
   if (trcflg & TRC_E) wrtlogf(ctx->app, "creist=%x:%x\n", ptrseg(*out), ptroff(*out));
   return 1;
 }
 
 int creval(engctx* ctx, VBL* vbl, val** out, uint8_t opdcnt) {
   uint16_t extra = static_cast<uint16_t>(opdsiz(STR_VAL, opdcnt) - strsiz(STR_VAL));
-  auto* v = static_cast<val*>(crestr(ctx->app, STR_VAL, extra));
+  auto* v = static_cast<val*>(extra ? crestr(ctx->app, STR_VAL, extra) : takrec(ctx, RK_VAL));
   *out = v;
   if (!v) return 0;
+  v->typ = STR_VAL;
   v->opdcnt = opdcnt;
   v->itm.knd = STR_ITM;
   v->itm.dattyp = vbl->dattyp;
@@ -285,14 +356,16 @@ int frevaldat(appctx* app, val* v) {
   return 1;
 }
 
-void frestr(appctx* app, void* rec) {
+void frestr(appctx* app, void* rec) { frestrkep(app, nullptr, rec); }
+
+void frestrkep(appctx* app, reckep* kep, void* rec) {
   auto typ = *static_cast<const uint8_t*>(rec);
   switch (typ) {
     case STR_CTX:
       wipfreblk(app, rec, sizeof(engctx));
       break;
     case STR_IST:
-      freist(app, static_cast<sctist*>(rec));
+      freist(app, kep, static_cast<sctist*>(rec));
       break;
     case STR_VAL: {
       auto* v = static_cast<val*>(rec);
@@ -302,10 +375,13 @@ void frestr(appctx* app, void* rec) {
         if (--ist->refcnt == 0 && (ist->flg & ISF_FREPND)) {
           if (trcflg & TRC_E)
             wrtlogf(app, "freistrefcnt:%x:%x, val=%x:%x\n", ptrseg(ist), ptroff(ist), ptrseg(v), ptroff(v));
-          frestr(app, ist);
+          frestrkep(app, kep, ist);
         }
       }
-      wipfreblk(app, v, opdsiz(STR_VAL, v->opdcnt));
+      if (v->opdcnt <= 1)
+        keprec(app, kep, RK_VAL, v);
+      else
+        wipfreblk(app, v, opdsiz(STR_VAL, v->opdcnt));
       break;
     }
     case STR_VBL:
@@ -334,7 +410,7 @@ void frestr(appctx* app, void* rec) {
       wipfreblk(app, rec, sizeof(pagref));
       break;
     case STR_VRT:
-      frevrt(app, static_cast<varreftxt*>(rec));
+      frevrt(app, kep, static_cast<varreftxt*>(rec));
       break;
     case STR_INP:
       freqry(app, static_cast<inp*>(rec));
@@ -345,7 +421,8 @@ void frestr(appctx* app, void* rec) {
   }
 }
 
-void freval(appctx* app, val* v) {
+void freval(engctx* ctx, val* v) {
+  appctx* app = ctx->app;
   if (trcflg & TRC_E) {
     wrtlogf(app, "freval: @%x:%x ", ptrseg(v), ptroff(v));
     if (v->vbl) wrtlogvbl(app, v->vbl);
@@ -358,7 +435,7 @@ void freval(appctx* app, val* v) {
   if (v->vblvalprvlst) v->vblvalprvlst->vblvallst = v->vblvallst;
   if (v->vbl && v->vbl->vblvallst == v) v->vbl->vblvallst = v->vblvallst;
   if (v->vblvallst) v->vblvallst->vblvalprvlst = v->vblvalprvlst;
-  frestr(app, v);
+  frestrkep(app, &ctx->kep, v);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -382,7 +459,7 @@ int fvd(engctx* ctx) {
           if (pagneeds(ctx, v)) {
             if (!keppagval(ctx, v, false)) return 0;
           } else {
-            freval(app, v);
+            freval(ctx, v);
           }
         }
       }
@@ -393,7 +470,6 @@ int fvd(engctx* ctx) {
 }
 
 int fvdp(engctx* ctx, engsct* sct) {
-  appctx* app = ctx->app;
   for (VBL* vbl = ctx->vblhed; vbl; vbl = vbl->ctxvbllst) {
     if (vbl->outsct != sct || !relvbl(vbl)) continue;
     for (val* v = vbl->vblvallst; v;) {
@@ -401,7 +477,7 @@ int fvdp(engctx* ctx, engsct* sct) {
       if (pagneeds(ctx, v)) {
         if (!keppagval(ctx, v, true)) return 0;
       } else if (v->refcnt == 0) {
-        freval(app, v);
+        freval(ctx, v);
       }
       v = nxt;
     }
@@ -465,6 +541,7 @@ int frectx(engctx* ctx) {
   ctx->pagisttal = nullptr;
   if (app->runctx == ctx) app->runctx = nullptr;
   if (app->wnd.runctx == ctx) app->wnd.runctx = nullptr;
+  frereckep(app, &ctx->kep);
   frestr(app, ctx);
   return 1;
 }

@@ -391,6 +391,19 @@ enum : uint16_t {
   CXF_CLS = 0x0008,   // closing: the run is ending
 };
 
+// Freed records of the fixed-size kinds that every row makes and frees again (values with
+// at most one operand slot, field placeholders, section instances, output nodes), held by
+// the run for its next rows instead of going back to the heap each time. A record taken back
+// is what the heap would give (zero-filled). A held record is no live record: it is wiped as
+// a freed one is, and the sanitizer build poisons it until it is taken. At most KEPREC
+// records of a kind are held; frectx frees them all.
+enum : uint8_t { RK_VAL, RK_VRT, RK_IST, RK_OBJ, RK_CNT };
+struct reckep {
+  void* hed[RK_CNT] = {};  // the first bytes of each held record link to the next
+  uint16_t cnt[RK_CNT] = {};
+};
+inline constexpr uint16_t KEPREC = 256;
+
 struct engctx {
   uint8_t typ = STR_CTX;
   uint8_t sts = 0;               // row state
@@ -447,6 +460,7 @@ struct engctx {
   sctist* pagist = nullptr;  // the instance a page section is computed for
   crsval* crsinscac = nullptr;
   crsval* crsfndcac = nullptr;
+  reckep kep;
 };
 
 // ---------------------------------------------------------------------------------------
@@ -470,8 +484,19 @@ void applstend(void* first, void* node);
 
 // Frees a record by its structure type with what it owns. The record must not be null.
 void frestr(appctx* app, void* rec);
+// The same, with the records of the keeper's kinds (the record's own and those it frees
+// along) held by the keeper while it has room.
+void frestrkep(appctx* app, reckep* kep, void* rec);
+// A zero-filled record of the keeper's kind, a held one when there is one; null when memory
+// runs out.
+void* takrec(engctx* ctx, uint8_t knd);
+// Holds a record of the keeper's kind (whatever it owns already released), or frees it
+// when the keeper is full or null.
+void keprec(appctx* app, reckep* kep, uint8_t knd, void* rec);
+// Frees every record the keeper holds.
+void frereckep(appctx* app, reckep* kep);
 // Unlinks a value from its variable's value list and frees it.
-void freval(appctx* app, val* v);
+void freval(engctx* ctx, val* v);
 // Releases what a value's payload holds (a Text's buffer, a BucketTable's reference).
 int frevaldat(appctx* app, val* v);
 // Overwrites the text, terminator included, with 0xFF and frees it; null is ignored.

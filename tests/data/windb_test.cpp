@@ -76,6 +76,15 @@ TEST_F(Windb, LookupsOfKnownAndUnknownCodes) {
     EXPECT_EQ(chkdbsfil(app, c.cod), c.fil);
     EXPECT_EQ(name(c.cod), c.nam);
   }
+  // Every row is found by its code (the first row of a code, were one given twice).
+  for (int i = 0; dbstbl[i].cod; ++i) {
+    int k = fnddbsidx(app, dbstbl[i].cod);
+    ASSERT_GE(k, 0) << dbstbl[i].cod;
+    EXPECT_LE(k, i);
+    EXPECT_EQ(dbstbl[k].cod, dbstbl[i].cod);
+  }
+  EXPECT_EQ(fnddbsidx(app, 0), -1);  // the end of the table is no row
+  EXPECT_EQ(fnddbsidx(app, 0xFFFF), -1);
   EXPECT_TRUE(t_.boxes().empty()) << "the silent lookups show nothing";
   EXPECT_EQ(gti(app, 99), -1);
   ASSERT_EQ(t_.boxes().size(), 1u);

@@ -65,6 +65,65 @@ TEST_F(EngTest, RecordsAreMadeByTypeZeroFilledAndFreedByType) {
   EXPECT_TRUE(boxes().empty());
 }
 
+// The values, placeholders, instances and output nodes a run frees are held for its next
+// rows: what is taken back is zero-filled like a new record and costs no allocation, at most
+// KEPREC of a kind are held, and the end of the run context frees them all.
+TEST_F(EngTest, FreedRowRecordsAreHeldForTheNextRowsBoundedAndFreedWithTheRun) {
+  unsigned before = livblk();
+  VBL* vbl = mkvbl(VK_USR, DT_TXT);
+  for (int k = 0; k < KEPREC + 10; ++k) {
+    val* v = mkval(vbl);
+    v->flg = VLF_DON | VLF_OUT;
+    v->refcnt = 0;
+    v->crsidx = 7;
+    v->itm.txt.ptr = dupstr(app(), "row");
+    v->itm.txt.len = 3;
+  }
+  ASSERT_EQ(fvd(ctx), 1);
+  EXPECT_EQ(vbl->vblvallst, nullptr);
+  EXPECT_EQ(ctx->kep.cnt[RK_VAL], KEPREC);
+  EXPECT_EQ(livblk(), before + 1 + KEPREC);  // the variable and the held values: the texts went
+
+  sctist* ist;
+  ASSERT_EQ(creist(ctx, &ist), 1);
+  ist->rownum = 41;
+  ist->flg = ISF_BRK;
+  auto* vrt = static_cast<varreftxt*>(takrec(ctx, RK_VRT));
+  ASSERT_NE(vrt, nullptr);
+  vrt->txt = dupstr(app(), "placeholder");
+  ist->istvarreftxtlst = vrt;
+  frestrkep(app(), &ctx->kep, ist);
+  EXPECT_EQ(ctx->kep.cnt[RK_IST], 1);
+  EXPECT_EQ(ctx->kep.cnt[RK_VRT], 1);
+
+  uint32_t alc = app()->alccnt;
+  val* v = mkval(vbl);
+  sctist* again;
+  ASSERT_EQ(creist(ctx, &again), 1);
+  auto* vrt2 = static_cast<varreftxt*>(takrec(ctx, RK_VRT));
+  EXPECT_EQ(app()->alccnt, alc);  // no allocation
+  EXPECT_EQ(again, ist);
+  EXPECT_EQ(vrt2, vrt);
+  EXPECT_EQ(v->typ, STR_VAL);
+  EXPECT_EQ(v->vbl, vbl);
+  EXPECT_EQ(v->itm.dattyp, DT_TXT);
+  EXPECT_EQ(v->itm.txt.ptr, nullptr);
+  EXPECT_EQ(v->flg, 0);
+  EXPECT_EQ(v->crsidx, 0);
+  EXPECT_EQ(v->ist, nullptr);
+  EXPECT_EQ(v->lnklst, nullptr);
+  EXPECT_EQ(again->typ, STR_IST);
+  EXPECT_TRUE(zeros(again, 1, sizeof(sctist)));
+  EXPECT_TRUE(zeros(vrt2, 0, sizeof(varreftxt)));
+  keprec(app(), &ctx->kep, RK_VRT, vrt2);
+  keprec(app(), &ctx->kep, RK_IST, again);
+
+  frectx(ctx);
+  ctx = nullptr;
+  EXPECT_EQ(livblk(), before - 1);  // the context itself went too
+  EXPECT_TRUE(boxes().empty());
+}
+
 TEST_F(EngTest, UnknownTypesAreInternalErrors) {
   for (int typ : {int(STR_ITM), int(STR_VRT), int(STR_CON), int(STR_CRS), 99}) {
     boxes().clear();
@@ -146,14 +205,17 @@ TEST_F(EngTest, AnInstanceHeldByTwoValuesGoesWithTheSecond) {
   EXPECT_EQ(ist->flg & ISF_FREPND, ISF_FREPND);
   EXPECT_EQ(ist->istvarreftxtlst, nullptr);
   EXPECT_EQ(ist->refcnt, 2);
-  freval(app(), v2);
+  freval(ctx, v2);
   EXPECT_EQ(ist->refcnt, 1);
   EXPECT_EQ(vbl->vblvallst, v1);
   EXPECT_EQ(v1->vblvalprvlst, nullptr);
-  freval(app(), v1);  // the last holder frees the instance
+  EXPECT_EQ(ctx->kep.cnt[RK_IST], 0);
+  freval(ctx, v1);  // the last holder frees the instance
+  EXPECT_EQ(ctx->kep.cnt[RK_IST], 1);
   EXPECT_EQ(vbl->vblvallst, nullptr);
   frestr(app(), vbl);
   ctx->vblhed = ctx->vbltal = nullptr;
+  frereckep(app(), &ctx->kep);
   EXPECT_EQ(livblk(), before);
   EXPECT_TRUE(boxes().empty());
 }
@@ -226,7 +288,7 @@ TEST_F(EngTest, ReleaseFaultsAreInternalErrors) {
   VBL* vbl = mkvbl(VK_USR, DT_NUM);
   val* v = mkval(vbl);
   v->flg = VLF_DON | VLF_OUTWHNDON;
-  freval(app(), v);  // a value still to be output when done is kept
+  freval(ctx, v);  // a value still to be output when done is kept
   ASSERT_EQ(boxes().size(), 1u);
   EXPECT_NE(boxes()[0].text.find("freval.owd"), std::string::npos);
   EXPECT_EQ(vbl->vblvallst, v);
@@ -357,9 +419,9 @@ TEST_F(EngTest, ABucketTableValueReleasesItsTable) {
   ASSERT_EQ(refbkttbl(app(), &id2, id), 1);
   VBL* vbl = mkvbl(VK_USR, DT_BKT);
   for (int k = 0; k < 2; ++k) mkval(vbl)->itm.dbl = id;
-  freval(app(), vbl->vblvallst);
+  freval(ctx, vbl->vblvallst);
   EXPECT_NE(fndbkttbl(app(), id), nullptr);
-  freval(app(), vbl->vblvallst);
+  freval(ctx, vbl->vblvallst);
   EXPECT_EQ(fndbkttbl(app(), id), nullptr);
   EXPECT_EQ(app()->bkthed, nullptr);
 }

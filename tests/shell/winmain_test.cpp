@@ -415,7 +415,7 @@ TEST(CommandLine, WithoutADisplayRunningOutOfMemoryEndsTheBatchRunWithAFailure) 
   wrtpeople("people.kdf", {.rows = 200});
   std::string dir = std::filesystem::current_path().string();
   const std::vector<std::vector<std::string>> limits = {
-      {"/A", "1", "/N"}, {"/A", "40"}, {"/A", "120", "/N"}, {"/A", "1500"}, {"/A", "2000", "/N"}};
+      {"/A", "1", "/N"}, {"/A", "40"}, {"/A", "120", "/N"}, {"/A", "1500"}, {"/A", "1600", "/N"}};
   for (const auto& limit : limits) {
     std::vector<std::string> args = limit;
     args.insert(args.end(), {"/T", dir + "/people.txt", dir + "/people.kdf"});

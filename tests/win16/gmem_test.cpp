@@ -7,6 +7,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 using namespace win;
 
 namespace {
@@ -113,6 +117,41 @@ TEST(LocalHeap, AFreedSegmentsHeapIsRefused) {
   EXPECT_EQ(LocalReAlloc(seg, a, 8, LMEM_FIXED), nullptr);
 }
 
+// Under the address sanitizer a header and free space are poisoned and a live payload is
+// not, through splits, merges and growth: a write past a block is caught as past malloc's.
+TEST(LocalHeap, HeadersAndFreeSpaceArePoisoned) {
+#if defined(__SANITIZE_ADDRESS__)
+  auto poisoned = [](const void* p, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+      if (!__asan_address_is_poisoned(static_cast<const char*>(p) + i)) return false;
+    return true;
+  };
+  Segment s(4096);
+  auto* a = static_cast<char*>(LocalAlloc(s.seg, LPTR, 24));
+  auto* b = static_cast<char*>(LocalAlloc(s.seg, LPTR, 40));
+  auto* c = static_cast<char*>(LocalAlloc(s.seg, LPTR, 24));
+  auto* big = static_cast<char*>(LocalAlloc(s.seg, LPTR, 6000));  // grows the segment
+  ASSERT_TRUE(a && b && c && big);
+  for (auto [p, n] : {std::pair{a, 24}, {b, 40}, {c, 24}, {big, 6000}}) {
+    EXPECT_EQ(__asan_region_is_poisoned(p, n), nullptr);
+    EXPECT_TRUE(poisoned(p - 8, 8));  // its header
+  }
+  EXPECT_TRUE(poisoned(big + 6000, GlobalSize(s.seg) - (big + 6000 - static_cast<char*>(GlobalLock(s.seg)))));
+  GlobalUnlock(s.seg);
+  LocalFree(s.seg, b);
+  EXPECT_TRUE(poisoned(b - 8, 48));
+  LocalFree(s.seg, a);  // merges with b
+  EXPECT_TRUE(poisoned(a - 8, 32 + 48));
+  auto* d = static_cast<char*>(LocalAlloc(s.seg, LPTR, 16));  // split from the merged block
+  ASSERT_EQ(d, a);
+  EXPECT_EQ(__asan_region_is_poisoned(d, 16), nullptr);
+  EXPECT_TRUE(poisoned(d + 16, 32 + 48 - 8 - 16));
+  for (char* p : {d, c, big}) LocalFree(s.seg, p);
+#else
+  GTEST_SKIP() << "needs the address sanitizer";
+#endif
+}
+
 TEST(LocalHeap, ResizeInPlaceOrNotAtAll) {
   Segment s(4096);
   auto* a = static_cast<char*>(LocalAlloc(s.seg, LPTR, 16));
@@ -155,8 +194,12 @@ TEST(LocalHeap, GrowsItsSegmentUpTo64K) {
   void* big = LocalAlloc(s.seg, LPTR, 4096);
   ASSERT_TRUE(big);
   EXPECT_GT(GlobalSize(s.seg), 4096u);
+  EXPECT_TRUE(allzero(big, 4096));
   std::vector<void*> blocks;
-  while (void* p = LocalAlloc(s.seg, LPTR, 1000)) blocks.push_back(p);
+  while (void* p = LocalAlloc(s.seg, LPTR, 1000)) {
+    EXPECT_TRUE(allzero(p, 1000));
+    blocks.push_back(p);
+  }
   EXPECT_GE(blocks.size(), 55u);
   EXPECT_LE(GlobalSize(s.seg), 65536u);
   for (void* p : blocks) EXPECT_EQ(LocalFree(s.seg, p), nullptr);
