@@ -24,7 +24,8 @@ struct fntent {
   uint16_t relpts = 0;        // points realised on the printer
   uint16_t cellhgt = 0;       // cell height on the printer, twips
   win::HFONT hscr = nullptr;  // the screen font
-  win::HFONT hsub = nullptr;  // the page view's substitute, or none
+  win::HFONT hsub = nullptr;  // the page view's substitute, or none (subfnt)
+  uint8_t subchk = 0;         // 1: the page view's need of a substitute was measured
   win::HFONT hprt = nullptr;  // the printer font (none for screen-only entries)
   uint16_t prtasc = 0;        // ascent on the printer, twips
   uint16_t scrasc = 0;        // ascent on the screen, twips

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "base/winfnt.h"
 #include "base/winmsg.h"
 #include "base/winmsr.h"
 #include "base/winutl3.h"
@@ -529,8 +530,8 @@ void selelmfnt(appctx* app, win::HDC hdc, const blk* b, int prt) {
   win::HFONT h;
   if (prt || (hdc == app->hic && hdc))
     h = f.hprt;
-  else if (ses && ses->vwmod != 1 && f.hsub)
-    h = f.hsub;
+  else if (win::HFONT sub = ses && ses->vwmod != 1 ? subfnt(app, idx) : nullptr)
+    h = sub;
   else
     h = f.hscr;
   if (!h) h = win::GetStockFont(win::SYSTEM_FONT);

@@ -297,5 +297,35 @@ TEST_F(DocTest, RealPrinterMetricsBreakLinesThatFitAndPositionsMapBack) {
   }
 }
 
+// Tiny type is drawn in the preview face in the page view only: the printer keeps its
+// font, the normal view the screen font.
+TEST_F(DocTest, ThePageViewDrawsTinyTypeInItsSubstitute) {
+  userealfonts();
+  uint16_t tiny = fndfnt(app(), "Arial", 2, 0, 400);
+  uint16_t ten = fndfnt(app(), "Arial", 10, 0, 400);
+  txtblk* b = astxt(txt(newsection(SCT_BDY))->fstpgh->fstblk);
+  win::HDC scr = win::GetDC(nullptr);
+  auto shown = [&](win::HDC dc, uint16_t idx, int prt) {
+    b->fntidx = idx;
+    selelmfnt(app(), dc, b, prt);
+    win::HFONT h = win::SelectObject(dc, win::GetStockFont(win::SYSTEM_FONT));
+    return h;
+  };
+  const fntent& t = app()->fnttbl[tiny];
+  const fntent& n = app()->fnttbl[ten];
+  ses()->vwmod = 1;
+  EXPECT_EQ(shown(scr, tiny, 0), t.hscr);
+  ses()->vwmod = 3;
+  win::HFONT sub = shown(scr, tiny, 0);
+  ASSERT_NE(sub, nullptr);
+  EXPECT_EQ(sub, t.hsub);
+  EXPECT_NE(sub, t.hscr);
+  EXPECT_EQ(shown(scr, tiny, 1), t.hprt);
+  EXPECT_EQ(shown(app()->hic, tiny, 0), t.hprt);
+  EXPECT_EQ(shown(scr, ten, 0), n.hscr);
+  ses()->vwmod = 1;
+  win::ReleaseDC(nullptr, scr);
+}
+
 }  // namespace
 }  // namespace kaldotest
