@@ -14,7 +14,12 @@
 #include <QRawFont>
 #include <QTextItem>
 
+#include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
+#include <string_view>
+#include <vector>
 
 #include "win16/pdfdoc.h"
 
@@ -24,6 +29,18 @@ namespace {
 // How far (device units) right of where the program put it a glyph may lie, and where a
 // correction puts it.
 constexpr double MAXDRIFT = 0.05, AIM = 0.002;
+
+// What follows the backslash of a byte a string must escape, by byte (0: none): its
+// brackets, the backslash, and line ends, as a bare one would be read as another.
+constexpr auto ESCAPED = [] {
+  std::array<char, 256> e{};
+  e['('] = '(';
+  e[')'] = ')';
+  e['\\'] = '\\';
+  e['\r'] = 'r';
+  e['\n'] = 'n';
+  return e;
+}();
 }  // namespace
 
 class pdfengine : public QPaintEngine {
@@ -172,7 +189,10 @@ class pdfengine : public QPaintEngine {
   QPen pen;
   QBrush brush;
   double opacity = 1;
-  std::string clip;  // the clip's operators, in force in the group
+  std::string clip;               // the clip's operators, in force in the group
+  QColor textcolour = Qt::black;  // the colour of the text drawn last, and its fill
+  std::string textfill = "0 0 0 rg";
+  std::vector<double> adv;  // the advances of the run being drawn
 
   // The open page's content; a new page begins with the device's scale and the clip.
   std::string& out() {
@@ -367,63 +387,80 @@ void pdfengine::glyphs(const QGlyphRun& run, QPointF at, const QColor& c, const 
   double size = raw.pixelSize();
   std::string& o = out();
   setalpha(o, c.alphaF());
-  setfill(o, solid(c));
-  o += "BT ";
+  if (c != textcolour) {
+    textcolour = c;
+    textfill = solid(c);
+  }
+  setfill(o, textfill);
+  // The text object is gathered in `b` and added to the page whenever it is nearly full.
+  char b[512];
+  char* p = b;
+  auto lit = [&p](std::string_view v) { p = std::copy(v.begin(), v.end(), p); };
+  auto flush = [&] {
+    o.append(b, p);
+    p = b;
+  };
+  lit("BT ");
   if (gs.font != f || gs.size != size) {
     gs.font = f;
     gs.size = size;
-    o += "/F" + std::to_string(f) + ' ';
-    pdfnum(o, size);
-    o += " Tf ";
+    lit("/F");
+    p = std::to_chars(p, p + 24, f).ptr;
+    *p++ = ' ';
+    p = pdfnum(p, size);
+    lit(" Tf ");
   }
   double x = at.x() + pos[0].x();
-  o += "1 0 0 -1 ";
-  pt(o, QPointF(x, at.y() + pos[0].y()));
-  o += "Tm ";
+  lit("1 0 0 -1 ");
+  p = pdfnum(p, x);
+  *p++ = ' ';
+  p = pdfnum(p, at.y() + pos[0].y());
+  lit(" Tm ");
   // Each glyph where the program put it: the font's widths are the program's, so a
   // correction is needed where the program spaced the text out. Readers place glyphs at
   // fractions of a pixel, rounded down, and the program's places are whole units, often on
   // such a fraction's edge: a glyph is put a hair right of its place (AIM), never left, so
   // it falls into the fraction it belongs to. The glyph ids go as bytes: two per glyph.
-  std::string s = "(";
+  doc.useglyphs(f, ids, chars, widths, size, adv);
+  size_t open = o.size() + size_t(p - b);  // where the string begins, for the "[" of an adjusted one
   bool adjusted = false;
-  auto byte = [&s](unsigned b) {
-    if (b == '(' || b == ')' || b == '\\') {
-      s += '\\';
-      s += char(b);
-    } else if (b == '\r' || b == '\n') {
-      s += b == '\r' ? "\\r" : "\\n";  // a bare line end would be read as another
+  *p++ = '(';
+  auto byte = [&p](unsigned v) {
+    if (char e = ESCAPED[v]) {
+      *p++ = '\\';
+      *p++ = e;
     } else {
-      s += char(b);
+      *p++ = char(v);
     }
   };
+
+  constexpr size_t GLYPHMAX = 8 + PDFNUM_MAX;  // a glyph's bytes after a correction, at most
   for (qsizetype i = 0; i < ids.size(); ++i) {
+    if (p > b + sizeof b - GLYPHMAX) flush();
     double want = at.x() + pos[i].x();
     if (i && (x < want || x > want + MAXDRIFT)) {
       double n = std::round((x - want - AIM) * 1000 / size * 100) / 100;
       if (x - n * size / 1000 < want) n -= 0.01;  // rounded too far left
-      s += ") ";
-      pdfnum(s, n);
-      s += " (";
+      lit(") ");
+      p = pdfnum(p, n);
+      lit(" (");
       x -= n * size / 1000;
       adjusted = true;
     }
     quint32 g = ids[i];
     byte((g >> 8) & 0xFF);
     byte(g & 0xFF);
-    doc.useglyph(f, g, i < chars.size() ? chars[i].unicode() : 0, i < widths.size() ? widths[i] : 0, size);
-    x += doc.width(f, g) * size / 1000;
+    x += adv[size_t(i)] * size / 1000;
   }
-  s += ')';
-  if (adjusted)
-    o += "[" + s + "] TJ ET\n";
-  else
-    o += s + " Tj ET\n";
+  if (p > b + sizeof b - 16) flush();
+  lit(adjusted ? ")] TJ ET\n" : ") Tj ET\n");
+  flush();
+  if (adjusted) o.insert(open, 1, '[');
   if (!run.underline() && !run.strikeOut()) return;
   // The lines of underlined and struck-out text, where the painter draws them.
-  QList<QPointF> adv = raw.advancesForGlyphIndexes(QList<quint32>{ids.last()});
+  QList<QPointF> lastadv = raw.advancesForGlyphIndexes(QList<quint32>{ids.last()});
   double from = at.x() + pos[0].x();
-  double width = pos.last().x() - pos[0].x() + (adv.isEmpty() ? 0 : adv[0].x());
+  double width = pos.last().x() - pos[0].x() + (lastadv.isEmpty() ? 0 : lastadv[0].x());
   double x1 = std::floor(from), x2 = std::floor(from + width);
   setstroke(o, c, raw.lineThickness(), Qt::FlatCap, Qt::BevelJoin, "[] 0 d");
   auto line = [&](double y) {

@@ -27,16 +27,6 @@ constexpr int DEFLATE_LEVEL = 1;
 // Written out in pieces of this size.
 constexpr size_t OUTBUF = 256 * 1024;
 
-std::string deflated(std::string_view data) {
-  uLongf n = compressBound(uLong(data.size()));
-  std::string out(n, '\0');
-  if (compress2(reinterpret_cast<Bytef*>(out.data()), &n, reinterpret_cast<const Bytef*>(data.data()),
-                uLong(data.size()), DEFLATE_LEVEL) != Z_OK)
-    return {};
-  out.resize(n);
-  return out;
-}
-
 void putint(std::string& out, long long v) {
   char b[24];
   auto r = std::to_chars(b, b + sizeof b, v);
@@ -213,17 +203,38 @@ uint64_t fnv(const uchar* p, size_t n, uint64_t h) {
 
 }  // namespace
 
-void pdfnum(std::string& out, double v) {
-  double r = std::round(v * 1000) / 1000;
-  if (r == std::floor(r) && std::abs(r) < 1e15) {
-    putint(out, static_cast<long long>(r));
-    return;
+char* pdfnum(char* at, double v) {
+  // Thousandths as a whole number when they are held exactly (far beyond a page's numbers),
+  // else through the rounded double.
+  if (std::abs(v) < 1e9) {
+    auto whole = static_cast<long long>(v);
+    if (double(whole) == v) return std::to_chars(at, at + 24, whole).ptr;  // most of a page's numbers
+    long long m = std::llround(v * 1000);
+    if (m < 0) {
+      *at++ = '-';
+      m = -m;
+    }
+    at = std::to_chars(at, at + 24, m / 1000).ptr;
+    if (int frac = int(m % 1000)) {
+      *at++ = '.';
+      for (int div = 100; frac; div /= 10) {
+        *at++ = char('0' + frac / div);
+        frac %= div;
+      }
+    }
+    return at;
   }
-  char b[40];
-  auto res = std::to_chars(b, b + sizeof b, r, std::chars_format::fixed, 3);
-  char* e = res.ptr;
+  double r = std::round(v * 1000) / 1000;
+  if (r == std::floor(r) && std::abs(r) < 1e15) return std::to_chars(at, at + 24, static_cast<long long>(r)).ptr;
+  char b[PDFNUM_MAX];
+  char* e = std::to_chars(b, b + sizeof b, r, std::chars_format::fixed, 3).ptr;
   while (e > b && e[-1] == '0') --e;
-  out.append(b, e);
+  return std::copy(b, e, at);
+}
+
+void pdfnum(std::string& out, double v) {
+  char b[PDFNUM_MAX];
+  out.append(b, pdfnum(b, v));
 }
 
 void pdfdoc::open(int fd, double w, double h, const QString& title) {
@@ -274,9 +285,18 @@ void pdfdoc::beginobj(int n) {
 
 void pdfdoc::endobj() { put("\nendobj\n"); }
 
+std::string_view pdfdoc::deflated(std::string_view data) {
+  uLongf n = compressBound(uLong(data.size()));
+  if (zbuf_.size() < n) zbuf_.resize(n);
+  if (compress2(zbuf_.data(), &n, reinterpret_cast<const Bytef*>(data.data()), uLong(data.size()), DEFLATE_LEVEL) !=
+      Z_OK)
+    return {};
+  return {reinterpret_cast<const char*>(zbuf_.data()), size_t(n)};
+}
+
 int pdfdoc::stream(std::string_view dict, std::string_view data, int n) {
   if (!n) n = newobj();
-  std::string z = deflated(data);
+  std::string_view z = deflated(data);
   beginobj(n);
   std::string s = "<<";
   s += dict;
@@ -314,15 +334,21 @@ void pdfdoc::endpage() {
 }
 
 int pdfdoc::font(const QRawFont& raw) {
-  // Each size of a face is a raw font of its own: the ones seen are known without a name.
-  for (const auto& [seen, i] : rawfonts_)
-    if (seen == raw) return i;
+  // Each size of a face is a raw font of its own: the ones seen are known without a name,
+  // the one drawn last looked at first.
+  if (lastraw_ < rawfonts_.size() && rawfonts_[lastraw_].first == raw) return rawfonts_[lastraw_].second;
+  for (size_t k = 0; k < rawfonts_.size(); ++k)
+    if (rawfonts_[k].first == raw) {
+      lastraw_ = k;
+      return rawfonts_[k].second;
+    }
   sized f;
   f.face = facefor(raw);
   f.widths.assign(faces_[size_t(f.face)].widths.size(), -1);
   fonts_.push_back(std::move(f));
   int i = int(fonts_.size()) - 1;
   rawfonts_.emplace_back(raw, i);
+  lastraw_ = rawfonts_.size() - 1;
   return i;
 }
 
@@ -350,20 +376,29 @@ int pdfdoc::facefor(const QRawFont& raw) {
   return i;
 }
 
-double pdfdoc::width(int font, uint32_t glyph) const {
-  const sized& f = fonts_[size_t(font)];
-  if (glyph >= f.widths.size()) return 0;
-  return f.widths[glyph] >= 0 ? f.widths[glyph] : faces_[size_t(f.face)].widths[glyph];
-}
-
-void pdfdoc::useglyph(int font, uint32_t glyph, char16_t ch, int devwidth, double size) {
+void pdfdoc::useglyphs(int font, const QList<quint32>& ids, const QString& chars, const QList<int>& devwidths,
+                       double size, std::vector<double>& adv) {
   sized& f = fonts_[size_t(font)];
   face& fc = faces_[size_t(f.face)];
-  if (glyph >= f.widths.size()) return;
-  if (!fc.used[glyph]) fc.used[glyph] = ch ? ch : 0xFFFD;
-  if (f.widths[glyph] >= 0) return;
-  // Rounded up to the thousandth: a glyph drifts right of its place, never left.
-  f.widths[glyph] = devwidth > 0 && size > 0 ? std::ceil(devwidth * 1000 / size * 1000) / 1000 : fc.widths[glyph];
+  adv.resize(size_t(ids.size()));
+  for (qsizetype i = 0; i < ids.size(); ++i) {
+    uint32_t g = ids[i];
+    if (g >= f.widths.size()) {
+      adv[size_t(i)] = 0;
+      continue;
+    }
+    double& w = f.widths[g];
+    if (w < 0) {
+      if (!fc.used[g]) {
+        char16_t ch = i < chars.size() ? chars[i].unicode() : 0;
+        fc.used[g] = ch ? ch : 0xFFFD;
+      }
+      int dw = i < devwidths.size() ? devwidths[i] : 0;
+      // Rounded up to the thousandth: a glyph drifts right of its place, never left.
+      w = dw > 0 && size > 0 ? std::ceil(dw * 1000 / size * 1000) / 1000 : fc.widths[g];
+    }
+    adv[size_t(i)] = w;
+  }
 }
 
 int pdfdoc::image(const QImage& src) {

@@ -27,6 +27,9 @@ namespace win {
 
 // A number as the content streams write it: at most three decimals, none when whole.
 void pdfnum(std::string& out, double v);
+// The same at `at`, which has room for PDFNUM_MAX characters; returns the end.
+constexpr size_t PDFNUM_MAX = 40;
+char* pdfnum(char* at, double v);
 
 class pdfdoc {
  public:
@@ -44,12 +47,13 @@ class pdfdoc {
   // The font of a raw font (a face at one size): its index (resource /F<index>); its face
   // is embedded at the end.
   int font(const QRawFont& raw);
-  // A glyph's advance in thousandths of the font's size, as the document gives it: the
-  // program's width given with `useglyph` (rounded up a little), else the face's own.
-  double width(int font, uint32_t glyph) const;
-  // A glyph drawn, the character it shows and the program's width of it (device units,
-  // 0: unknown) at the font's size of `size` device units.
-  void useglyph(int font, uint32_t glyph, char16_t ch, int devwidth, double size);
+  // A run of glyphs drawn in `font` at its size of `size` device units: the first time a
+  // glyph is drawn in the font, the character it shows (`chars`, by glyph; none: unknown)
+  // and the program's width of it (`devwidths`, device units; none or 0: unknown) are kept.
+  // `adv` gets each glyph's advance in thousandths of the size as the document gives it: the
+  // program's width (rounded up a little), else the face's own.
+  void useglyphs(int font, const QList<quint32>& ids, const QString& chars, const QList<int>& devwidths, double size,
+                 std::vector<double>& adv);
 
   // A picture as an image object (resource /Im<index>); the same pixels give one object.
   int image(const QImage& img);
@@ -86,11 +90,13 @@ class pdfdoc {
   std::unordered_map<std::string, int> facebykey_;
   std::vector<sized> fonts_;
   std::vector<std::pair<QRawFont, int>> rawfonts_;      // the font of each raw font seen
+  size_t lastraw_ = 0;                                  // the raw font asked for last
   std::vector<int> images_, hatches_, tiles_, alphas_;  // object numbers
   std::unordered_map<uint64_t, int> imagebyhash_;
   std::vector<double> alphavals_;
   int hatchstyle_[6] = {-1, -1, -1, -1, -1, -1};  // the pattern of each hatch style
   std::string title_;
+  std::vector<unsigned char> zbuf_;  // the compressed data of the stream being written, kept for the next
 
   size_t offset() const { return flushed_ + buf_.size(); }
   void put(std::string_view s);
@@ -100,6 +106,8 @@ class pdfdoc {
   void endobj();
   // An object with a dictionary and a Flate-compressed stream of `data`.
   int stream(std::string_view dict, std::string_view data, int n = 0);
+  // `data` compressed (held in zbuf_ until the next call); empty when the compressor failed.
+  std::string_view deflated(std::string_view data);
   int facefor(const QRawFont& raw);  // the face's index, added when new
   void writeface(const face& f, int n);
   void writefont(const sized& f, int n, int face);

@@ -5,6 +5,7 @@
 
 #include <QPrinterInfo>
 
+#include <cmath>
 #include <cstdio>
 
 #include "win16/ansi.h"
@@ -22,16 +23,11 @@ bool portisfile(std::string_view port) {
   return port.size() > 4 && lstrcmpi(std::string(port.substr(port.size() - 4)).c_str(), ".pdf") == 0;
 }
 
+// A CUPS queue's printer (the PDF printer is the platform's own PDF device).
 std::unique_ptr<QPrinter> makeprinter(const prtsetup& s) {
   ensureqtapp();
-  std::unique_ptr<QPrinter> p;
-  if (s.pdf) {
-    p = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    p->setOutputFormat(QPrinter::PdfFormat);
-  } else {
-    p = std::make_unique<QPrinter>(QPrinterInfo::printerInfo(s.queue), QPrinter::HighResolution);
-    if (!p->isValid()) return nullptr;
-  }
+  auto p = std::make_unique<QPrinter>(QPrinterInfo::printerInfo(s.queue), QPrinter::HighResolution);
+  if (!p->isValid()) return nullptr;
   p->setResolution(PRTDPI);
   p->setFullPage(true);
   p->setPageSize(s.page);
@@ -63,6 +59,14 @@ bool prtsetupfor(const char* drv, const char* dev, const char* port, const DEVMO
 
 prtmetrics metricsof(const prtsetup& s) {
   prtmetrics m;
+  if (s.pdf) {
+    // The PDF printer prints to the paper's edge, in whole points: no printer object is
+    // needed to know its page (making one loads Qt's print support plugin).
+    QRectF pts = QPageLayout(s.page, s.orient, QMarginsF()).fullRectPoints();
+    m.physw = m.horzres = static_cast<int>(std::lround(pts.width() * PRTDPI / 72.0));
+    m.physh = m.vertres = static_cast<int>(std::lround(pts.height() * PRTDPI / 72.0));
+    return m;
+  }
   std::unique_ptr<QPrinter> p = makeprinter(s);
   if (!p) return m;
   QRectF paper = p->paperRect(QPrinter::DevicePixel);

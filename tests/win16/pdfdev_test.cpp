@@ -1,7 +1,7 @@
 // The built-in PDF printer's own writer: a file qpdf finds sound, whose cross-reference
 // table gives each object's place; a face drawn on several pages and sizes embedded once,
 // its text extractable with the characters drawn; a picture drawn on every page written
-// once; a file the disk refuses reported as failed.
+// once; a file the disk refuses reported as failed; numbers in their short fixed form.
 #include "win16/pdfdev.h"
 
 #include <fcntl.h>
@@ -20,6 +20,7 @@
 #include "win16/dc.h"
 #include "win16/font.h"
 #include "win16/gdi.h"
+#include "win16/pdfdoc.h"
 #include "win16/printer.h"
 #include "win16/qtapp.h"
 
@@ -154,4 +155,32 @@ TEST(PdfWriter, AFileTheDiskRefusesIsReportedAsFailed) {
   p.end();
   EXPECT_FALSE(dev.finish());
   ::close(fd);
+}
+
+TEST(PdfWriter, NumbersAreWrittenToTheThousandthWithoutTrailingZeros) {
+  const struct {
+    double v;
+    const char* text;
+  } cases[] = {
+      {0, "0"},
+      {12, "12"},
+      {-3, "-3"},
+      {0.5, "0.5"},
+      {0.05, "0.05"},
+      {0.005, "0.005"},
+      {-0.25, "-0.25"},
+      {1234.5678, "1234.568"},
+      {0.0004, "0"},
+      {-0.0004, "0"},
+      {-0.0006, "-0.001"},
+      {999.9996, "1000"},
+      {-12.0704, "-12.07"},
+      {3e9, "3000000000"},
+      {1e12 + 0.5, "1000000000000.5"},
+  };
+  for (const auto& c : cases) {
+    std::string s = "x";
+    pdfnum(s, c.v);
+    EXPECT_EQ(s, std::string("x") + c.text) << c.v;
+  }
 }

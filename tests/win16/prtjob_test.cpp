@@ -9,6 +9,7 @@
 #include "support/cupsd.h"
 #include "support/pdf.h"
 #include "win16/fontmap.h"
+#include "win16/qtapp.h"
 
 using namespace win;
 namespace fs = std::filesystem;
@@ -58,6 +59,32 @@ TEST(PrintJob, MetricsFollowPaperAndOrientation) {
   }
   prtsetup s;
   EXPECT_FALSE(prtsetupfor("HPPCL5A", "HP LaserJet III", "LPT1:", nullptr, &s));
+}
+
+TEST(PrintJob, PdfMetricsAreThoseOfQtsPdfPrinter) {
+  // Every paper of the PDF printer, both ways round, against a Qt printer set to PDF.
+  HDRIVER drv = LoadPrinterDriver("KALDOPDF");
+  std::vector<int16_t> papers(DeviceCapabilities(drv, "KALDO PDF", "FILE:", DC_PAPERS, nullptr, nullptr));
+  ASSERT_FALSE(papers.empty());
+  DeviceCapabilities(drv, "KALDO PDF", "FILE:", DC_PAPERS, reinterpret_cast<char*>(papers.data()), nullptr);
+  ensureqtapp();
+  for (int16_t paper : papers)
+    for (int16_t orient : {DMORIENT_PORTRAIT, DMORIENT_LANDSCAPE}) {
+      prtsetup s = pdfsetup(paper, orient);
+      QPrinter q(QPrinter::HighResolution);
+      q.setOutputFormat(QPrinter::PdfFormat);
+      q.setResolution(PRTDPI);
+      q.setFullPage(true);
+      q.setPageSize(s.page);
+      q.setPageOrientation(s.orient);
+      QRectF paperrect = q.paperRect(QPrinter::DevicePixel);
+      prtmetrics m = metricsof(s);
+      EXPECT_EQ(m.physw, int(paperrect.width() + 0.5)) << paper << " " << orient;
+      EXPECT_EQ(m.physh, int(paperrect.height() + 0.5)) << paper << " " << orient;
+      EXPECT_EQ(m.horzres, m.physw) << paper;
+      EXPECT_EQ(m.vertres, m.physh) << paper;
+      EXPECT_EQ(m.offx + m.offy, 0) << paper;
+    }
 }
 
 TEST(PrintJob, PdfOutputGoesToThePortOrTheDocumentsName) {
