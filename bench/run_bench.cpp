@@ -29,6 +29,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -116,6 +117,31 @@ proc run(const std::vector<std::string>& argv, const fs::path& dir, const std::s
 }
 
 bool sh(const std::string& cmd) { return std::system(cmd.c_str()) == 0; }
+
+// How often a byte occurs in a file, read in pieces: the bench holds no output whole, so a
+// child forked from it starts small (a child's peak counts what it had before its exec).
+long count(const fs::path& f, char what) {
+  std::ifstream in(f, std::ios::binary);
+  std::vector<char> buf(1 << 16);
+  long n = 0;
+  while (in.read(buf.data(), std::streamsize(buf.size())) || in.gcount() > 0)
+    for (std::streamsize i = 0; i < in.gcount(); ++i) n += buf[size_t(i)] == what;
+  return n;
+}
+
+// Whether two files hold the same bytes, read in pieces.
+bool samebytes(const fs::path& a, const fs::path& b) {
+  std::ifstream x(a, std::ios::binary), y(b, std::ios::binary);
+  if (!x || !y) return false;
+  std::vector<char> p(1 << 16), q(1 << 16);
+  for (;;) {
+    x.read(p.data(), std::streamsize(p.size()));
+    y.read(q.data(), std::streamsize(q.size()));
+    if (x.gcount() != y.gcount()) return false;
+    if (x.gcount() == 0) return true;
+    if (!std::equal(p.begin(), p.begin() + x.gcount(), q.begin())) return false;
+  }
+}
 
 std::string slurp(const fs::path& f) {
   std::ifstream in(f, std::ios::binary);
@@ -235,9 +261,8 @@ std::vector<result> runs(const fs::path& dir) {
   result f{"sqlite3 -tabs (floor)", 0,
            run({"sqlite3", "-tabs", "sample.db", floorsql}, dir, (dir / "floor.tsv").string(), "/dev/null",
                grower{dir, "floor.tsv", "\n"})};
-  std::string rows = slurp(dir / "floor.tsv");
-  for (char c : rows) f.rows += c == '\n';
-  f.bytes = rows.size();
+  f.rows = count(dir / "floor.tsv", '\n');
+  f.bytes = filesize(dir / "floor.tsv");
   f.ok = f.p.status == 0 && f.rows > 0;
   out.push_back(f);
 
@@ -255,10 +280,8 @@ std::vector<result> runs(const fs::path& dir) {
            run({prog, "/T", "sales.txt", "sales.kdf"}, dir, "/dev/null", (dir / "text.log").string(),
                grower{dir, ".sales.txt.", "\f"})};
   if (t.p.status == 0 && fs::exists(dir / "sales.txt")) {
-    std::string s = slurp(dir / "sales.txt");
-    t.pages = 1;
-    for (char c : s) t.pages += c == '\f';
-    t.bytes = s.size();
+    t.pages = 1 + count(dir / "sales.txt", '\f');
+    t.bytes = filesize(dir / "sales.txt");
     t.ok = true;
     fs::copy_file(dir / "sales.txt", dir / "sales.txt.first", fs::copy_options::overwrite_existing);
   }
@@ -273,11 +296,8 @@ std::vector<result> runs(const fs::path& dir) {
     fs::remove(dir / "loaded.tsv");
     l.p = run({"sqlite3", "-tabs", "-readonly", (dir / "cache" / "kaldo" / "tables.db").string(), sql}, dir,
               (dir / "loaded.tsv").string(), "/dev/null", grower{dir, "loaded.tsv", "\n"});
-    std::string got = slurp(dir / "loaded.tsv");
-    long n = 0;
-    for (char c : got) n += c == '\n';
-    l.bytes = got.size();
-    l.ok = l.p.status == 0 && n == f.rows;
+    l.bytes = filesize(dir / "loaded.tsv");
+    l.ok = l.p.status == 0 && count(dir / "loaded.tsv", '\n') == f.rows;
   }
   out.insert(out.begin() + 1, l);
 
@@ -287,7 +307,7 @@ std::vector<result> runs(const fs::path& dir) {
                grower{dir, ".sales.txt.", "\f"})};
   c.pages = t.pages;
   c.bytes = filesize(dir / "sales.txt");
-  c.ok = c.p.status == 0 && t.ok && slurp(dir / "sales.txt") == slurp(dir / "sales.txt.first");
+  c.ok = c.p.status == 0 && t.ok && samebytes(dir / "sales.txt", dir / "sales.txt.first");
   out.push_back(c);
 
   fs::remove(dir / "sales.pdf");
