@@ -128,25 +128,34 @@ uint16_t fndcrefnt(appctx* app, const char* face, uint16_t pts, uint16_t flg, ui
     win::HDC dc = getdczom(app, frm);
     e.scrasc = static_cast<uint16_t>(measure(dc, e.hscr).tmAscent);
     win::ReleaseDC(frm, dc);
-    // The smallest page view: where the screen cannot show the size, a substitute.
-    if (ses) ses->vwmod = 3;
-    dc = win::GetDC(frm);
-    win::SetMapMode(dc, win::MM_ANISOTROPIC);
-    win::SetWindowExt(dc, 5760, 5760);
-    win::SetViewportExt(dc, app->scrlpx, app->scrlpy);
-    uint16_t shown = chrpts(measure(dc, e.hscr));
-    win::ReleaseDC(frm, dc);
-    if (pts < shown) {
-      win::LOGFONT sub = sl;
-      getinistr(app, "PreviewFont", sub.lfFaceName, sizeof sub.lfFaceName, "Modern");
-      sub.lfCharSet = win::OEM_CHARSET;
-      sub.lfPitchAndFamily = win::DEFAULT_PITCH;
-      e.hsub = win::CreateFontIndirect(&sub);
-    }
   }
+  e.subdone = scronly != 0;
   if (ses) ses->vwmod = savmod;
   app->fnttbl[app->fntcnt] = e;
   return app->fntcnt++;
+}
+
+win::HFONT subfnt(appctx* app, uint16_t idx) {
+  fntent& e = app->fnttbl[idx];
+  if (e.subdone || !e.hscr) return e.hsub;
+  e.subdone = true;
+  // The smallest page view: where the screen cannot show the size, a substitute.
+  win::HWND frm = app->wnd.frmwnd;
+  win::HDC dc = win::GetDC(frm);
+  win::SetMapMode(dc, win::MM_ANISOTROPIC);
+  win::SetWindowExt(dc, 5760, 5760);
+  win::SetViewportExt(dc, app->scrlpx, app->scrlpy);
+  uint16_t shown = chrpts(measure(dc, e.hscr));
+  win::ReleaseDC(frm, dc);
+  if (e.pts < shown) {
+    win::LOGFONT sub{};
+    win::GetObject(e.hscr, sizeof sub, &sub);
+    getinistr(app, "PreviewFont", sub.lfFaceName, sizeof sub.lfFaceName, "Modern");
+    sub.lfCharSet = win::OEM_CHARSET;
+    sub.lfPitchAndFamily = win::DEFAULT_PITCH;
+    e.hsub = win::CreateFontIndirect(&sub);
+  }
+  return e.hsub;
 }
 
 uint16_t fndfnt(appctx* app, const char* face, uint16_t pts, uint16_t flg, uint16_t weight) {

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "base/winfnt.h"
 #include "base/winmsg.h"
 #include "base/winmsr.h"
 #include "base/winutl3.h"
@@ -529,7 +530,7 @@ void selelmfnt(appctx* app, win::HDC hdc, const blk* b, int prt) {
   win::HFONT h;
   if (prt || (hdc == app->hic && hdc))
     h = f.hprt;
-  else if (ses && ses->vwmod != 1 && f.hsub)
+  else if (ses && ses->vwmod != 1 && subfnt(app, idx))
     h = f.hsub;
   else
     h = f.hscr;

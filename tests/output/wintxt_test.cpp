@@ -2,6 +2,10 @@
 // cells, the widths of fields, numeric overflow, single-line mode.
 #include "document/docfix.h"
 #include "document/qlwtxtut.h"
+#include "output/wintxt.h"
+#include "win16/dc.h"
+#include "win16/font.h"
+#include "win16/profile.h"
 
 #include <string>
 #include <vector>
@@ -298,4 +302,31 @@ TEST_F(DocTest, RealPrinterMetricsBreakLinesThatFitAndPositionsMapBack) {
 }
 
 }  // namespace
+// The screen shows type too small for the page view in the preview face there, and in its
+// own face at 100 %; type the page view can show keeps its face.
+TEST_F(DocTest, ThePageViewShowsTinyTypeInThePreviewFace) {
+  userealfonts();
+  win::WritePrivateProfileString("definer", "PreviewFont", "Courier New", "kaldo.ini");
+  uint16_t tiny = fndfnt(app(), "Arial", 2, 0, 400);
+  uint16_t twelve = fndfnt(app(), "Arial", 12, 0, 400);
+  txtblk b;
+  b.typ = 1;
+  win::HDC dc = win::GetDC(nullptr);
+  const struct {
+    uint16_t fnt, vwmod;
+    const char* face;
+  } cases[] = {{tiny, 3, "Courier New"}, {tiny, 1, "Arial"}, {twelve, 3, "Arial"}, {tiny, 2, "Courier New"}};
+  for (const auto& c : cases) {
+    b.fntidx = c.fnt;
+    ses()->vwmod = c.vwmod;
+    selelmfnt(app(), dc, &b, 0);
+    char face[32] = {};
+    win::GetTextFace(dc, sizeof face, face);
+    EXPECT_STREQ(face, c.face) << "font " << c.fnt << ", view " << c.vwmod;
+  }
+  ses()->vwmod = 1;
+  win::SelectObject(dc, win::GetStockFont(win::SYSTEM_FONT));
+  win::ReleaseDC(nullptr, dc);
+}
+
 }  // namespace kaldotest
