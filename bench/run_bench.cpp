@@ -168,6 +168,9 @@ fs::path data(long rows) {
           (dir / "data").string() + " >/dev/null"))
     return {};
   std::ofstream(dir / "ready") << "made by bench_run\n";
+  // A data file changed in the last two seconds is loaded privately, not into the cache:
+  // the first run must find them older, as a user's files are.
+  sleep(3);
   return dir;
 }
 

@@ -129,16 +129,15 @@ uint16_t fndcrefnt(appctx* app, const char* face, uint16_t pts, uint16_t flg, ui
     e.scrasc = static_cast<uint16_t>(measure(dc, e.hscr).tmAscent);
     win::ReleaseDC(frm, dc);
   }
-  e.subdone = scronly != 0;
   if (ses) ses->vwmod = savmod;
   app->fnttbl[app->fntcnt] = e;
   return app->fntcnt++;
 }
 
 win::HFONT subfnt(appctx* app, uint16_t idx) {
-  fntent& e = app->fnttbl[idx];
-  if (e.subdone || !e.hscr) return e.hsub;
-  e.subdone = true;
+  fntent& e = app->fnttbl[idx < FNTMAX ? idx : 0];
+  if (e.subchk || !e.hscr || !e.hprt) return e.hsub;
+  e.subchk = 1;
   // The smallest page view: where the screen cannot show the size, a substitute.
   win::HWND frm = app->wnd.frmwnd;
   win::HDC dc = win::GetDC(frm);

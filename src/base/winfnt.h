@@ -26,9 +26,8 @@ extern fntsizlst fntsiz;  // the list behind the tool bar's size box
 // when the table is full ("Too many fonts requested!", said once).
 uint16_t fndcrefnt(appctx* app, const char* face, uint16_t pts, uint16_t flg, uint16_t weight, uint8_t pitfam,
                    int scronly);
-// The page view's substitute for the entry's screen font (the preview face where the
-// smallest page view cannot show the size), or null; decided on the first call, since only
-// the page view needs the measuring it takes.
+// The page view's substitute of entry idx where the smallest page view cannot show its
+// size (a font of the "PreviewFont" face), else null; measured when first asked for.
 win::HFONT subfnt(appctx* app, uint16_t idx);
 // fndcrefnt with the variable pitch (2), for the printer and the screen.
 uint16_t fndfnt(appctx* app, const char* face, uint16_t pts, uint16_t flg, uint16_t weight);

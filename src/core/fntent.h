@@ -25,12 +25,12 @@ struct fntent {
   uint16_t cellhgt = 0;       // cell height on the printer, twips
   win::HFONT hscr = nullptr;  // the screen font
   win::HFONT hsub = nullptr;  // the page view's substitute, or none (subfnt)
+  uint8_t subchk = 0;         // 1: the page view's need of a substitute was measured
   win::HFONT hprt = nullptr;  // the printer font (none for screen-only entries)
   uint16_t prtasc = 0;        // ascent on the printer, twips
   uint16_t scrasc = 0;        // ascent on the screen, twips
   uint16_t extlead = 0;       // external leading, twips
   uint16_t weight = 0;        // 400 normal, 700 bold
-  bool subdone = false;       // whether hsub was decided
 };
 
 // The printer's faces, as the information context enumerates them: every face once the

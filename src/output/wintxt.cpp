@@ -530,8 +530,8 @@ void selelmfnt(appctx* app, win::HDC hdc, const blk* b, int prt) {
   win::HFONT h;
   if (prt || (hdc == app->hic && hdc))
     h = f.hprt;
-  else if (ses && ses->vwmod != 1 && subfnt(app, idx))
-    h = f.hsub;
+  else if (win::HFONT sub = ses && ses->vwmod != 1 ? subfnt(app, idx) : nullptr)
+    h = sub;
   else
     h = f.hscr;
   if (!h) h = win::GetStockFont(win::SYSTEM_FONT);

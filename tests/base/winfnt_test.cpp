@@ -91,10 +91,14 @@ TEST_F(FontTable, TinyTypeGetsThePreviewFaceInThePageView) {
   win::WritePrivateProfileString("definer", "PreviewFont", "Courier New", "kaldo.ini");
   uint16_t tiny = fndfnt(app, "Arial", 2, 0, 400);
   uint16_t twelve = fndfnt(app, "Arial", 12, 0, 400);
-  ASSERT_NE(subfnt(app, tiny), nullptr);
-  win::LOGFONT lf = logfont(app->fnttbl[tiny].hsub);
+  EXPECT_EQ(app->fnttbl[tiny].hsub, nullptr);  // looked for when the page view first needs it
+  win::HFONT sub = subfnt(app, tiny);
+  ASSERT_NE(sub, nullptr);
+  EXPECT_EQ(subfnt(app, tiny), sub);  // made once
+  win::LOGFONT lf = logfont(sub);
   EXPECT_STREQ(lf.lfFaceName, "Courier New");
   EXPECT_EQ(lf.lfCharSet, win::OEM_CHARSET);
+  EXPECT_EQ(lf.lfHeight, logfont(app->fnttbl[tiny].hscr).lfHeight);
   EXPECT_EQ(subfnt(app, twelve), nullptr);
   EXPECT_EQ(ses->vwmod, 1);  // the zoom mode is put back
 }

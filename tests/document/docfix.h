@@ -137,6 +137,7 @@ class DocTest : public ::testing::Test {
     f.prtasc = f.scrasc = static_cast<uint16_t>(tm.tmAscent);
     f.extlead = static_cast<uint16_t>(tm.tmExternalLeading);
     f.weight = 400;
+    f.subchk = 1;  // shown as they are in the page view
   }
   // A table style of the columns {x, width} (gutter 180) in slot i.
   void mksty(uint16_t i, std::initializer_list<std::pair<int32_t, int32_t>> cols) {

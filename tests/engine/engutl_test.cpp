@@ -7,6 +7,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 #include "base/winstr.h"
 #include "base/winutl3.h"
 #include "core/appctx.h"
@@ -83,6 +87,10 @@ TEST_F(EngTest, FreedRowRecordsAreHeldForTheNextRowsBoundedAndFreedWithTheRun) {
   EXPECT_EQ(vbl->vblvallst, nullptr);
   EXPECT_EQ(ctx->kep.cnt[RK_VAL], KEPREC);
   EXPECT_EQ(livblk(), before + 1 + KEPREC);  // the variable and the held values: the texts went
+  void* held = ctx->kep.hed[RK_VAL];
+#if defined(__SANITIZE_ADDRESS__)
+  EXPECT_TRUE(__asan_address_is_poisoned(held)) << "a held value is no live record";
+#endif
 
   sctist* ist;
   ASSERT_EQ(creist(ctx, &ist), 1);
@@ -102,8 +110,12 @@ TEST_F(EngTest, FreedRowRecordsAreHeldForTheNextRowsBoundedAndFreedWithTheRun) {
   ASSERT_EQ(creist(ctx, &again), 1);
   auto* vrt2 = static_cast<varreftxt*>(takrec(ctx, RK_VRT));
   EXPECT_EQ(app()->alccnt, alc);  // no allocation
+  EXPECT_EQ(v, held);
   EXPECT_EQ(again, ist);
   EXPECT_EQ(vrt2, vrt);
+#if defined(__SANITIZE_ADDRESS__)
+  EXPECT_FALSE(__asan_address_is_poisoned(held)) << "taken back";
+#endif
   EXPECT_EQ(v->typ, STR_VAL);
   EXPECT_EQ(v->vbl, vbl);
   EXPECT_EQ(v->itm.dattyp, DT_TXT);

@@ -2,10 +2,6 @@
 // cells, the widths of fields, numeric overflow, single-line mode.
 #include "document/docfix.h"
 #include "document/qlwtxtut.h"
-#include "output/wintxt.h"
-#include "win16/dc.h"
-#include "win16/font.h"
-#include "win16/profile.h"
 
 #include <string>
 #include <vector>
@@ -301,32 +297,35 @@ TEST_F(DocTest, RealPrinterMetricsBreakLinesThatFitAndPositionsMapBack) {
   }
 }
 
-}  // namespace
-// The screen shows type too small for the page view in the preview face there, and in its
-// own face at 100 %; type the page view can show keeps its face.
-TEST_F(DocTest, ThePageViewShowsTinyTypeInThePreviewFace) {
+// Tiny type is drawn in the preview face in the page view only: the printer keeps its
+// font, the normal view the screen font.
+TEST_F(DocTest, ThePageViewDrawsTinyTypeInItsSubstitute) {
   userealfonts();
-  win::WritePrivateProfileString("definer", "PreviewFont", "Courier New", "kaldo.ini");
   uint16_t tiny = fndfnt(app(), "Arial", 2, 0, 400);
-  uint16_t twelve = fndfnt(app(), "Arial", 12, 0, 400);
-  txtblk b;
-  b.typ = 1;
-  win::HDC dc = win::GetDC(nullptr);
-  const struct {
-    uint16_t fnt, vwmod;
-    const char* face;
-  } cases[] = {{tiny, 3, "Courier New"}, {tiny, 1, "Arial"}, {twelve, 3, "Arial"}, {tiny, 2, "Courier New"}};
-  for (const auto& c : cases) {
-    b.fntidx = c.fnt;
-    ses()->vwmod = c.vwmod;
-    selelmfnt(app(), dc, &b, 0);
-    char face[32] = {};
-    win::GetTextFace(dc, sizeof face, face);
-    EXPECT_STREQ(face, c.face) << "font " << c.fnt << ", view " << c.vwmod;
-  }
+  uint16_t ten = fndfnt(app(), "Arial", 10, 0, 400);
+  txtblk* b = astxt(txt(newsection(SCT_BDY))->fstpgh->fstblk);
+  win::HDC scr = win::GetDC(nullptr);
+  auto shown = [&](win::HDC dc, uint16_t idx, int prt) {
+    b->fntidx = idx;
+    selelmfnt(app(), dc, b, prt);
+    win::HFONT h = win::SelectObject(dc, win::GetStockFont(win::SYSTEM_FONT));
+    return h;
+  };
+  const fntent& t = app()->fnttbl[tiny];
+  const fntent& n = app()->fnttbl[ten];
   ses()->vwmod = 1;
-  win::SelectObject(dc, win::GetStockFont(win::SYSTEM_FONT));
-  win::ReleaseDC(nullptr, dc);
+  EXPECT_EQ(shown(scr, tiny, 0), t.hscr);
+  ses()->vwmod = 3;
+  win::HFONT sub = shown(scr, tiny, 0);
+  ASSERT_NE(sub, nullptr);
+  EXPECT_EQ(sub, t.hsub);
+  EXPECT_NE(sub, t.hscr);
+  EXPECT_EQ(shown(scr, tiny, 1), t.hprt);
+  EXPECT_EQ(shown(app()->hic, tiny, 0), t.hprt);
+  EXPECT_EQ(shown(scr, ten, 0), n.hscr);
+  ses()->vwmod = 1;
+  win::ReleaseDC(nullptr, scr);
 }
 
+}  // namespace
 }  // namespace kaldotest
