@@ -277,12 +277,15 @@ int enumone(HDC h, LOGFONT lf, FONTENUMPROC proc, LPARAM data) {
 int EnumFonts(HDC h, const char* face, FONTENUMPROC proc, LPARAM data) {
   if (!dcp(h) || !proc) return 0;
   ensureqtapp();
+  // The family is looked up at the size enumone measures, so that both use one font
+  // engine.
+  int px = MulDiv(12, GetDeviceCaps(h, LOGPIXELSY), 72);
   int last = 0;
   for (const std::string& f : facelist()) {
     if (face && lstrcmpi(face, f.c_str()) != 0) continue;
     LOGFONT lf{};
     std::strncpy(lf.lfFaceName, f.c_str(), LF_FACESIZE - 1);
-    QString family = QFontInfo(qfontfor(lf, 100)).family();
+    QString family = QFontInfo(qfontfor(lf, px)).family();
     lf.lfPitchAndFamily = pitchfamilyof(f, family);
     if (!face) {
       if ((last = enumone(h, lf, proc, data)) == 0) break;
