@@ -484,10 +484,16 @@ pdfdevice::pdfdevice(int fd, const QPageSize& page, QPageLayout::Orientation o, 
   QRectF pts = QPageLayout(page, o, QMarginsF()).fullRectPoints();
   engine_->unit = 72.0 / dpi;
   dpi_ = dpi;
-  w_ = int(std::lround(pts.width() / engine_->unit));
-  h_ = int(std::lround(pts.height() / engine_->unit));
+  QSize dev = pdfpagesize(page, o, dpi);
+  w_ = dev.width();
+  h_ = dev.height();
   engine_->ph = pts.height() / engine_->unit;
   engine_->doc.open(fd, pts.width(), pts.height(), title);
+}
+
+QSize pdfpagesize(const QPageSize& page, QPageLayout::Orientation o, int dpi) {
+  QRectF pts = QPageLayout(page, o, QMarginsF()).fullRectPoints();
+  return QSize(int(std::lround(pts.width() * dpi / 72.0)), int(std::lround(pts.height() * dpi / 72.0)));
 }
 
 pdfdevice::~pdfdevice() = default;

@@ -48,6 +48,9 @@ class pdfdevice : public QPaintDevice {
   int dpi_ = 72;
 };
 
+// The page of the PDF printer in device units at `dpi`: the paper to its edge, in whole points.
+QSize pdfpagesize(const QPageSize& page, QPageLayout::Orientation o, int dpi);
+
 // The metrics of a printer's paint device of `w` × `h` device units at `dpi`.
 int prtdevmetric(QPaintDevice::PaintDeviceMetric m, int w, int h, int dpi);
 

@@ -62,9 +62,9 @@ prtmetrics metricsof(const prtsetup& s) {
   if (s.pdf) {
     // The PDF printer prints to the paper's edge, in whole points: no printer object is
     // needed to know its page (making one loads Qt's print support plugin).
-    QRectF pts = QPageLayout(s.page, s.orient, QMarginsF()).fullRectPoints();
-    m.physw = m.horzres = static_cast<int>(std::lround(pts.width() * PRTDPI / 72.0));
-    m.physh = m.vertres = static_cast<int>(std::lround(pts.height() * PRTDPI / 72.0));
+    QSize dev = pdfpagesize(s.page, s.orient, PRTDPI);
+    m.physw = m.horzres = dev.width();
+    m.physh = m.vertres = dev.height();
     return m;
   }
   std::unique_ptr<QPrinter> p = makeprinter(s);
