@@ -5,7 +5,12 @@
 // zero-filled. Only the guarded heap (malsiz, relsiz, fresiz) calls these.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
 
 #include "win16/forward.h"
 
@@ -34,6 +39,16 @@ void* reamem(void* block, uint32_t size);
 void fremem(void* block);
 uint32_t sizmem(const void* block);
 void setmemhdl(memhdl handler);
+
+// A record a keeper holds for reuse is no live record: it is poisoned in the sanitizer build
+// (a read or write of it is a fault) and unpoisoned when it is taken back or freed.
+#if defined(__SANITIZE_ADDRESS__)
+inline void psnkep(void* p, size_t n) { ASAN_POISON_MEMORY_REGION(p, n); }
+inline void unpkep(void* p, size_t n) { ASAN_UNPOISON_MEMORY_REGION(p, n); }
+#else
+inline void psnkep(void*, size_t) {}
+inline void unpkep(void*, size_t) {}
+#endif
 
 // For tests and traces: the segment table as it stands.
 struct hepsts {

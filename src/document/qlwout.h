@@ -10,12 +10,9 @@
 // styles and are never written to a report file.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
-#endif
+#include "base/hep.h"
 
 struct appctx;
 struct rptses;
@@ -39,15 +36,6 @@ struct pghkep {
   uint16_t nblk = 0;
 };
 inline constexpr uint16_t KEPPGH = 512, KEPBLK = 1024;
-// A held record is poisoned in the sanitizer build (a read or write of it is a fault) and
-// unpoisoned when it is taken back or freed.
-#if defined(__SANITIZE_ADDRESS__)
-inline void psnkep(void* p, size_t n) { ASAN_POISON_MEMORY_REGION(p, n); }
-inline void unpkep(void* p, size_t n) { ASAN_UNPOISON_MEMORY_REGION(p, n); }
-#else
-inline void psnkep(void*, size_t) {}
-inline void unpkep(void*, size_t) {}
-#endif
 // Frees an output paragraph list, its paragraphs and text blocks into the keeper while it
 // has room (the rest through frerec).
 void kepoutpgh(appctx* app, pghkep* kep, pgh* fst);

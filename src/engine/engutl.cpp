@@ -6,6 +6,7 @@
 #include <cstring>
 #include <utility>
 
+#include "base/hep.h"
 #include "base/winlog.h"
 #include "base/winmsg.h"
 #include "base/winstr.h"
@@ -16,7 +17,6 @@
 #include "data/windb.h"
 #include "document/datobj.h"
 #include "document/docobj.h"
-#include "document/qlwout.h"
 #include "document/txtobj.h"
 #include "engine/engbkt.h"
 #include "engine/engcvt.h"
