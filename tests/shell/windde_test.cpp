@@ -348,7 +348,9 @@ TEST(DdeServer, ClosingThePreviewOfAClientsReportClosesItWithViewCloseThenReport
         DdeFrame a;
         ASSERT_TRUE(c.ask(win::DDEOP_ADVSTART, {"KALDOEVENTS"}, &a, 5000));
         ASSERT_EQ(exec(c, "[FILE.OPEN(" + rpt + ")]", &seen), win::DDEOP_ACK);
-        if (when != OPENED) ASSERT_EQ(exec(c, "[FILE.PREVIEW]", &seen), win::DDEOP_ACK);
+        if (when != OPENED) {
+          ASSERT_EQ(exec(c, "[FILE.PREVIEW]", &seen), win::DDEOP_ACK);
+        }
         DdeFrame f;
         while (c.get(&f, 15000)) {
           if (f.op != win::DDEOP_ADVISE) continue;
@@ -409,8 +411,8 @@ TEST(HeadlessServer, TheRoadOfAReportThroughKaldodde) {
   proc srv = server("server");
   proc events = startproc(KALDO_BINARY_DIR "/src/kaldodde", {"listen"}, {}, "events");
   // Once the listener is linked, every event reaches it.
-  auto seen = [&](const std::string& line) {
-    for (int i = 0; i < 2000; ++i) {
+  auto seen = [&](const std::string& line, int tenths = 200) {
+    for (int i = 0; i < tenths * 10; ++i) {
       if (slurp(events.out).find(line) != std::string::npos) return true;
       usleep(10000);
     }
@@ -418,9 +420,17 @@ TEST(HeadlessServer, TheRoadOfAReportThroughKaldodde) {
   };
   kdd r = kaldodde({"exec", "[SET.TITLE(listening)]"});
   ASSERT_EQ(r.code, 0) << r.err;
-  r = kaldodde({"exec", "[FILE.OPEN(" + rpt + ")]"});
-  EXPECT_EQ(r.code, 0) << r.err;
-  EXPECT_TRUE(seen("KALDOEVENTS\tReport.Opened\n"));
+  // The listener links in its own time: until it has, the report is opened again.
+  bool heard = false;
+  for (int k = 0; k < 20 && !heard; ++k) {
+    if (k) {
+      ASSERT_EQ(kaldodde({"exec", "[FILE.CLOSE]"}).code, 0);
+    }
+    r = kaldodde({"exec", "[FILE.OPEN(" + rpt + ")]"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    heard = seen("KALDOEVENTS\tReport.Opened\n", 10);
+  }
+  EXPECT_TRUE(heard);
   r = kaldodde({"exec", "[FILE.PRINT(0,0)]"});
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_TRUE(seen("KALDOEVENTS\tReport.Complete\n"));
