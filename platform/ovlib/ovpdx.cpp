@@ -36,7 +36,8 @@ constexpr double MSDAY = 86400000.0;
 
 // Places in the header (all little-endian).
 constexpr size_t H_RECSIZE = 0x00, H_HDRSIZE = 0x02, H_FILETYPE = 0x04, H_BLKSIZE = 0x05, H_NUMRECS = 0x06,
-                 H_FILEBLKS = 0x0C, H_FIRSTBLK = 0x0E, H_NUMFLDS = 0x21, H_VERSION = 0x39, H_CODEPAGE = 0x6A;
+                 H_FILEBLKS = 0x0C, H_FIRSTBLK = 0x0E, H_NUMFLDS = 0x21, H_VERSION = 0x39, H_CODEPAGE = 0x6A,
+                 H_KEY = 0x25, H_DATAKEY = 0x5C;
 constexpr size_t H_COMMON = 0x58;  // the common header; tables of version 5 and later add 0x20 bytes
 constexpr size_t H_DATA = 0x78;
 
@@ -204,6 +205,15 @@ bool pdxtbl::state::check() {
     off += len;
   }
   if (off != recsize) return damaged("its fields do not fill its records.");
+  // A table kept under a password: its blocks are enciphered, so their chain cannot be checked,
+  // and it is not read without its password. The marker FF00FF00 says the key lies in the
+  // data header (zero there for a table with no password).
+  unsigned long key = le32(&h[H_KEY]);
+  if (key == 0xFF00FF00UL) key = version >= 5 ? le32(&h[H_DATAKEY]) : 1;
+  if (key != 0) {
+    dbfail(OVS_NOFILE, 0, "The Paradox file " + name + " is protected by a password, which this system cannot read.");
+    return false;
+  }
   // The chain of data blocks: each block once, within the file, holding the records counted.
   long long perblk = (blksize - 6) / recsize, seen = 0;
   std::set<long long> visited;

@@ -183,6 +183,24 @@ TEST(Paradox, AFileWhoseHeaderDisagreesWithItIsRefusedBeforeAnyRecord) {
   dbdis(h);
 }
 
+// A table kept under a password is refused, its blocks unread: with its key in the common
+// header, or behind the marker that sends the reader to the data header's key.
+TEST(Paradox, ATableUnderAPasswordIsRefusedUnread) {
+  kaldotest::writepdx("open.db", "", {{"NAME", pxfAlpha, 10}}, {{"x"}});
+  HDBC h = dbcon("DRV=OVPDX");
+  ASSERT_NE(h, 0) << geterr();
+  ASSERT_EQ(rows(h, "select count(*) from open.db"), "1") << "no password: the data header's key is zero";
+  const std::pair<const char*, long> keys[] = {{"key1.db", 0x25}, {"key2.db", 0x5C}};
+  for (const auto& [f, at] : keys) {
+    std::filesystem::copy_file("open.db", f);
+    patch(f, at, {0x00, 0xFF, 0x00, 0x01});  // and its blocks enciphered under it: the head of block 1 says nothing
+    EXPECT_EQ(
+        rows(h, std::string("select count(*) from ") + f),
+        std::string("<failed: The Paradox file ") + f + " is protected by a password, which this system cannot read.>");
+  }
+  dbdis(h);
+}
+
 TEST(Paradox, AMemoBeyondTheRecordNeedsItsMemoFile) {
   kaldotest::writepdx("m.db", "m.mb", kinds, kindrows);
   HDBC h = dbcon("DRV=OVPDX");
