@@ -138,12 +138,17 @@ void pumpqt() {
 }
 
 // A PeekMessage loop that finds nothing again and again, with no work between the calls,
-// is a wait: it is slowed down so that it uses no processor time.
+// is a wait: it is slowed down so that it uses no processor time. Its waits grow from 5 ms
+// to 80 ms; input, sockets and caught signals end a wait at once, our timers when due. The
+// first call after a wait comes later than the others (the processor wakes up cold) and
+// still counts as the loop's.
 QElapsedTimer peekclock;
 int emptystreak = 0;
-constexpr qint64 kbusynanos = 2000;
+bool peekwaited = false;
+constexpr qint64 kbusynanos = 2000, kwokenanos = 100000;
 constexpr int kstreak = 200;
 constexpr int kidlems = 5;
+constexpr int kidlegrow = 4;  // the longest wait is kidlems << kidlegrow
 
 }  // namespace
 
@@ -217,7 +222,8 @@ BOOL GetMessage(MSG* msg, HWND filter, UINT min, UINT max) {
 BOOL PeekMessage(MSG* msg, HWND filter, UINT min, UINT max, UINT remove) {
   MSG scratch;
   if (!msg) msg = &scratch;
-  bool busy = peekclock.isValid() && peekclock.nsecsElapsed() < kbusynanos;
+  bool busy = peekclock.isValid() && peekclock.nsecsElapsed() < (peekwaited ? kwokenanos : kbusynanos);
+  peekwaited = false;
   if (qtdue())
     pumpqt();
   else
@@ -231,8 +237,10 @@ BOOL PeekMessage(MSG* msg, HWND filter, UINT min, UINT max, UINT remove) {
   }
   emptystreak = busy ? emptystreak + 1 : 0;
   if (emptystreak > kstreak) {
+    int idle = kidlems << std::min(emptystreak - kstreak - 1, kidlegrow);
     int t = nexttimer();
-    qtwait(t < 0 ? kidlems : std::min(t, kidlems));
+    qtwait(t < 0 ? idle : std::min(t, idle));
+    peekwaited = true;
   }
   peekclock.start();
   return FALSE;
