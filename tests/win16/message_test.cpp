@@ -216,8 +216,8 @@ TEST(Message, QtInputBecomesMessagesOfTheRightWindow) {
 }
 
 // PeekMessage asks Qt for its events only now and then while nothing waits, but a watched
-// socket with bytes to read is served by the very next call, however soon it comes; a
-// notifier that is gone is no longer looked at.
+// socket with bytes to read is served by the very next call, however soon it comes, and
+// after a long wait too; a notifier that is gone is no longer looked at.
 TEST(Message, AWatchedSocketWithBytesIsServedByTheNextPeek) {
   int sv[2];
   ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
@@ -234,35 +234,19 @@ TEST(Message, AWatchedSocketWithBytesIsServedByTheNextPeek) {
     PeekMessage(&m, nullptr, 0, 0, PM_REMOVE);
     EXPECT_EQ(got, i + 1) << "byte " << i + 1;
   }
-  delete n;
-  ASSERT_EQ(::write(sv[1], "y", 1), 1);
-  PeekMessage(&m, nullptr, 0, 0, PM_REMOVE);
-  EXPECT_EQ(got, 3);
-  ::close(sv[0]);
-  ::close(sv[1]);
-}
-
-// A loop that peeks and finds nothing is a wait: after its first few hundred calls each call
-// sleeps, longer and longer, until something comes (the program's preview waiting for its
-// next page spins no processor), and it is still served at once.
-TEST(Message, AnEmptyPeekLoopBecomesAWaitAndStillServesASocket) {
-  MSG m;
-  PeekMessage(&m, nullptr, 0, 0, PM_REMOVE);  // Qt starts
+  // A second of empty peeks is a wait: after a few hundred calls each call sleeps, longer and
+  // longer (a preview waiting for its next page spins no processor), and the next byte is
+  // still served by the next call.
   int calls = 0;
   for (DWORD t0 = GetTickCount(); GetTickCount() - t0 < 1000; ++calls) PeekMessage(&m, nullptr, 0, 0, PM_REMOVE);
   EXPECT_LT(calls, 1000) << "a second of empty peeks spins";
-  int sv[2];
-  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
-  int got = 0;
-  QSocketNotifier* n = watchsocket(sv[0], false);
-  QObject::connect(n, &QSocketNotifier::activated, [&] {
-    char b;
-    got += int(::read(sv[0], &b, 1));
-  });
-  ASSERT_EQ(::write(sv[1], "x", 1), 1);
+  ASSERT_EQ(::write(sv[1], "z", 1), 1);
   PeekMessage(&m, nullptr, 0, 0, PM_REMOVE);
-  EXPECT_EQ(got, 1) << "the byte is served by the next peek of the wait";
+  EXPECT_EQ(got, 4);
   delete n;
+  ASSERT_EQ(::write(sv[1], "y", 1), 1);
+  PeekMessage(&m, nullptr, 0, 0, PM_REMOVE);
+  EXPECT_EQ(got, 4);
   ::close(sv[0]);
   ::close(sv[1]);
 }
