@@ -55,6 +55,7 @@
 #include "ovlib/ovlib.h"
 #include "ovlib/ovpdx.h"
 #include "ovlib/ovsqlt.h"
+#include "ovlib/ovxls.h"
 #include "win16/ansi.h"
 #include "win16/dosname.h"
 #include "win16/newfile.h"
@@ -906,44 +907,21 @@ bool filedb::loadpdx(const std::string& path, const std::string& table) {
 // ---- Excel
 
 bool filedb::loadxls(const std::string& path, const std::string& table) {
-  const void* h = nullptr;
   std::string name = win::fromutf8(path);
-  if (freexl_open(path.c_str(), &h) != FREEXL_OK) {
-    if (h) freexl_close(h);
-    return dbfail(OVS_NOFILE, 0, "The Excel file " + name + " cannot be read."), false;
+  xlssheet x;
+  switch (x.read(path)) {
+    case xlssheet::OK:
+      break;
+    case xlssheet::NOFILE:
+      return dbfail(OVS_NOFILE, 0, "The Excel file " + name + " cannot be read."), false;
+    case xlssheet::NOSHEET:
+      return dbfail(OVS_NOFILE, 0, "The Excel file " + name + " has no worksheet."), false;
+    case xlssheet::DAMAGED:
+      return dbfail(OVS_NOFILE, 0, "The Excel file " + name + " is damaged: the Excel reader failed on it."), false;
   }
-  unsigned int rows = 0;
-  unsigned short ncol = 0;
-  if (freexl_select_active_worksheet(h, 0) != FREEXL_OK || freexl_worksheet_dimensions(h, &rows, &ncol) != FREEXL_OK) {
-    freexl_close(h);
-    return dbfail(OVS_NOFILE, 0, "The Excel file " + name + " has no worksheet."), false;
-  }
-  auto text = [&](unsigned r, unsigned short c, bool* isnull, int* type) {
-    FreeXL_CellValue v;
-    *isnull = true;
-    *type = FREEXL_CELL_NULL;
-    if (freexl_get_cell_value(h, r, c, &v) != FREEXL_OK) return std::string();
-    *type = v.type;
-    char buf[64];
-    switch (v.type) {
-      case FREEXL_CELL_INT:
-        *isnull = false;
-        return std::to_string(v.value.int_value);
-      case FREEXL_CELL_DOUBLE:
-        *isnull = false;
-        snprintf(buf, sizeof buf, "%.15g", v.value.double_value);
-        return std::string(buf);
-      case FREEXL_CELL_TEXT:
-      case FREEXL_CELL_SST_TEXT:
-      case FREEXL_CELL_DATE:
-      case FREEXL_CELL_DATETIME:
-      case FREEXL_CELL_TIME:
-        *isnull = v.value.text_value == nullptr || !*v.value.text_value;
-        return std::string(v.value.text_value ? v.value.text_value : "");
-      default:
-        return std::string();
-    }
-  };
+  unsigned rows = x.rows();
+  unsigned short ncol = x.cols();
+  auto text = [&](unsigned r, unsigned short c, bool* isnull, int* type) { return x.text(r, c, isnull, type); };
   std::vector<loadcol> cols(ncol);
   bool header = rows > 0 && ncol > 0;
   for (unsigned short c = 0; c < ncol && header; c++) {
@@ -982,7 +960,6 @@ bool filedb::loadxls(const std::string& path, const std::string& table) {
     *more = true;
     return true;
   });
-  freexl_close(h);
   return good;
 }
 

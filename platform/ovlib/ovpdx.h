@@ -13,7 +13,7 @@
 // A file is refused before any record is read when its header disagrees with the file: its
 // size is not the header plus its data blocks, a field has a length its type cannot have,
 // the fields do not fill the record, or the chain of data blocks does not hold the
-// records the header counts. Memo texts longer than the part kept in the record live in
+// records the header counts. A table kept under a password is refused unread. Memo texts longer than the part kept in the record live in
 // the .MB file beside the table; they are read here from the pointer in the record, each
 // checked against the memo file before it is read.
 #pragma once

@@ -534,4 +534,18 @@ TEST(DataFiles, ExcelWorksheetsWithTheirFirstRowAsNames) {
   dbdis(h);
 }
 
+// A workbook the Excel library crashes on (found by fuzzing it) is read in a child of its
+// own: the workbook is refused as damaged and the program goes on, its next workbook read.
+TEST(DataFiles, AWorkbookTheExcelLibraryCrashesOnIsRefusedAndTheProgramGoesOn) {
+  std::filesystem::create_directories("DATA");
+  std::filesystem::copy_file(KALDO_SOURCE_DIR "/tests/fixtures/xls/damaged.xls", "DATA/BAD.XLS");
+  writexls("DATA/GOOD.XLS", {{"N"}, {"#7"}});
+  HDBC h = dbcon("DRV=OVXLS");
+  ASSERT_NE(h, 0);
+  EXPECT_EQ(rows(h, "select * from DATA\\BAD.XLS"),
+            "<failed: The Excel file DATA/BAD.XLS is damaged: the Excel reader failed on it.>");
+  EXPECT_EQ(rows(h, "select N from DATA\\GOOD.XLS"), "7");
+  dbdis(h);
+}
+
 }  // namespace
