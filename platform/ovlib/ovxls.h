@@ -26,7 +26,7 @@ class xlssheet {
  private:
   unsigned rows_ = 0;
   unsigned short cols_ = 0;
-  std::string data_;         // the cells as the child sent them
+  std::string data_;        // the cells as the child sent them
   std::vector<size_t> at_;  // where each cell begins in data_, row by row
 };
 
