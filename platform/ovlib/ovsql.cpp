@@ -154,7 +154,7 @@ class rewriter {
     std::vector<std::string> items, orders;
     std::string joined;
     joins_ = false;  // of the statement's own from list
-    if (!fromlist(from + 1, &fend, &items, &orders, &joined)) return false;
+    if (!fromlist(from + 1, t_.size(), &fend, &items, &orders, &joined)) return false;
     if (!outer) {
       r += text(from);
       r += joined;
@@ -223,11 +223,12 @@ class rewriter {
             size_t fend;
             std::vector<std::string> items, orders;
             std::string joined;
-            if (!fromlist(i + 1, &fend, &items, &orders, &joined)) return false;
+            // A from list inside [b, e) ends there at the latest (a statement whose
+            // brackets do not close would else be rewritten again at every level).
+            if (!fromlist(i + 1, e, &fend, &items, &orders, &joined)) return false;
             *r += x;
             *r += joined;
             i = fend - 1;
-            if (fend > e) return true;
             break;
           }
           *r += x;
@@ -240,11 +241,12 @@ class rewriter {
     return true;
   }
 
-  // The from list starting at token b: its tables (rewritten, without join words) and
-  // the whole list rewritten; *end is the first token after it.
-  bool fromlist(size_t b, size_t* end, std::vector<std::string>* items, std::vector<std::string>* orders,
+  // The from list starting at token b, before token lim at the latest: its tables
+  // (rewritten, without join words) and the whole list rewritten; *end is the first token
+  // after it.
+  bool fromlist(size_t b, size_t lim, size_t* end, std::vector<std::string>* items, std::vector<std::string>* orders,
                 std::string* joined) {
-    int depth = b < t_.size() ? t_[b].depth : 0;
+    int depth = b < lim ? t_[b].depth : 0;
     size_t i = b;
     auto stop = [&](size_t j) {
       const tok& t = t_[j];
@@ -258,12 +260,12 @@ class rewriter {
       return t_[j].depth == depth && t_[j].k == tk::word &&
              isany(text(j), {"JOIN", "LEFT", "RIGHT", "FULL", "INNER", "CROSS", "NATURAL", "OUTER", "ON", "USING"});
     };
-    while (i < t_.size() && !stop(i)) {
+    while (i < lim && !stop(i)) {
       // One table: up to a comma, a join word or the end of the list; the blanks around
       // it stay as they are.
-      while (i < t_.size() && t_[i].k == tk::ws) *joined += text(i++);
+      while (i < lim && t_[i].k == tk::ws) *joined += text(i++);
       size_t ib = i;
-      while (i < t_.size() && !stop(i) && !joinword(i) && !(t_[i].depth == depth && text(i) == ",")) i++;
+      while (i < lim && !stop(i) && !joinword(i) && !(t_[i].depth == depth && text(i) == ",")) i++;
       size_t ie = i;
       while (ie > ib && t_[ie - 1].k == tk::ws) ie--;
       std::string item = ie > ib ? std::string(s_.substr(t_[ib].b, t_[ie - 1].e - t_[ib].b)) : std::string();
@@ -282,7 +284,7 @@ class rewriter {
         orders->push_back(order);
       }
       for (size_t k = ie; k < i; k++) *joined += text(k);
-      if (i >= t_.size() || stop(i)) break;
+      if (i >= lim || stop(i)) break;
       if (text(i) == ",") {
         *joined += ",";
         i++;
@@ -290,12 +292,12 @@ class rewriter {
       }
       // Join words, then ON or USING with its condition up to the next table.
       joins_ = true;
-      while (i < t_.size() && !stop(i) && (t_[i].k == tk::ws || (joinword(i) && !isany(text(i), {"ON", "USING"}))))
+      while (i < lim && !stop(i) && (t_[i].k == tk::ws || (joinword(i) && !isany(text(i), {"ON", "USING"}))))
         *joined += text(i++);
-      if (i < t_.size() && joinword(i)) {
+      if (i < lim && joinword(i)) {
         size_t cb = i;
         i++;
-        while (i < t_.size() && !stop(i) && !(t_[i].depth == depth && text(i) == ",") &&
+        while (i < lim && !stop(i) && !(t_[i].depth == depth && text(i) == ",") &&
                !(joinword(i) && !isany(text(i), {"ON", "USING", "OUTER"})))
           i++;
         size_t ce = i;

@@ -137,6 +137,17 @@ TEST(RewriteSql, HandsDataFilePathsWithTheirOptionsToTheTableHook) {
   EXPECT_FALSE(rewritesql("select * from NOWHERE.DBF", o, &out));
 }
 
+// A from list inside a table's text ends with that text: a statement of many "t from t"
+// tables, or of brackets that never close, is rewritten once, not again at every level.
+TEST(RewriteSql, FromListsInsideATableAreRewrittenOnce) {
+  std::string many = "select a from t";
+  for (int i = 0; i < 40; i++) many += " from t, t";
+  EXPECT_EQ(rw(many), many);
+  std::string open = "select a from t";
+  for (int i = 0; i < 40; i++) open += " from t(x, t";
+  EXPECT_EQ(rw(open), open);
+}
+
 TEST(RewriteSql, KeepsExplicitJoinsAndCutsTheirTables) {
   maphook h;
   h.tables["A.DBF"] = {"\"t1\" AS \"A\"", ""};
