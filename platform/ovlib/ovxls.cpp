@@ -19,6 +19,7 @@ namespace {
 // Numbers little-endian.
 constexpr int NOREPLYMS = 60000;  // a child silent this long is taken for one that loops
 constexpr size_t CHUNK = 64 * 1024;
+constexpr unsigned MAXROWS = 65536, MAXCOLS = 256;  // the most a worksheet of the format holds
 
 void put(std::string* s, uint32_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) s->push_back(char((v >> (8 * i)) & 0xFF));
@@ -52,6 +53,8 @@ bool sendall(int fd, std::string* out) {
   } else if (freexl_select_active_worksheet(h, 0) != FREEXL_OK ||
              freexl_worksheet_dimensions(h, &rows, &ncol) != FREEXL_OK) {
     out.push_back(char(xlssheet::NOSHEET));
+  } else if (rows > MAXROWS || ncol > MAXCOLS) {
+    out.push_back(char(xlssheet::DAMAGED));
   } else {
     out.push_back(char(xlssheet::OK));
     put(&out, rows, 4);
@@ -146,6 +149,7 @@ xlssheet::result xlssheet::read(const std::string& path) {
   unsigned short ncol = static_cast<unsigned short>(get(data_, 5, 2));
   // Every cell there, each within what was sent.
   size_t at = 7, cells = size_t(rows) * ncol;
+  if (cells > (data_.size() - at) / 6) return DAMAGED;  // each cell takes 6 bytes at least
   at_.reserve(cells);
   for (size_t k = 0; k < cells; ++k) {
     if (data_.size() - at < 6) return DAMAGED;

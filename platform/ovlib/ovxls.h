@@ -2,7 +2,8 @@
 // (ovfile.cpp): the cells of the first worksheet, read through libfreexl in a child process
 // of ours. A damaged workbook can make the library crash or loop; in the child that ends
 // the read, never the program: a child that dies, stops short or sends nothing for a minute
-// (it is then killed) leaves the workbook refused as damaged.
+// (it is then killed) leaves the workbook refused as damaged, as does a worksheet claiming
+// more rows or columns than the format holds.
 #pragma once
 
 #include <cstdint>

@@ -545,6 +545,14 @@ TEST(DataFiles, AWorkbookTheExcelLibraryCrashesOnIsRefusedAndTheProgramGoesOn) {
   EXPECT_EQ(rows(h, "select * from DATA\\BAD.XLS"),
             "<failed: The Excel file DATA/BAD.XLS is damaged: the Excel reader failed on it.>");
   EXPECT_EQ(rows(h, "select N from DATA\\GOOD.XLS"), "7");
+  // A worksheet claiming more rows than the format holds is damaged too, its cells unread.
+  std::string big = kaldotest::slurp("DATA/GOOD.XLS");
+  size_t dim = big.find(std::string("\x00\x02\x0e\x00", 4));
+  ASSERT_NE(dim, std::string::npos);
+  big[dim + 4 + 6] = 0x01;  // the last row + 1: 65,538
+  writefile("DATA/BIG.XLS", big);
+  EXPECT_EQ(rows(h, "select * from DATA\\BIG.XLS"),
+            "<failed: The Excel file DATA/BIG.XLS is damaged: the Excel reader failed on it.>");
   dbdis(h);
 }
 
