@@ -921,25 +921,24 @@ bool filedb::loadxls(const std::string& path, const std::string& table) {
   }
   unsigned rows = x.rows();
   unsigned short ncol = x.cols();
-  auto text = [&](unsigned r, unsigned short c, bool* isnull, int* type) { return x.text(r, c, isnull, type); };
   std::vector<loadcol> cols(ncol);
   bool header = rows > 0 && ncol > 0;
   for (unsigned short c = 0; c < ncol && header; c++) {
     bool n;
     int t;
-    text(0, c, &n, &t);
+    x.text(0, c, &n, &t);
     header = !n && (t == FREEXL_CELL_TEXT || t == FREEXL_CELL_SST_TEXT);
   }
   for (unsigned short c = 0; c < ncol; c++) {
     bool n;
     int t;
-    if (header) cols[c].name = text(0, c, &n, &t);
+    if (header) cols[c].name = x.text(0, c, &n, &t);
   }
   for (unsigned r = header ? 1 : 0; r < rows; r++)
     for (unsigned short c = 0; c < ncol; c++) {
       bool n;
       int t;
-      std::string v = text(r, c, &n, &t);
+      std::string v = x.text(r, c, &n, &t);
       if (!n) seecell(&cols[c], win::fromutf8(v));
     }
   uniquenames(&cols);
@@ -953,7 +952,7 @@ bool filedb::loadxls(const std::string& path, const std::string& table) {
     for (unsigned short c = 0; c < ncol; c++) {
       bool n;
       int t;
-      std::string v = text(r, c, &n, &t);
+      std::string v = x.text(r, c, &n, &t);
       vals->push_back(n ? std::string() : v);
     }
     r++;

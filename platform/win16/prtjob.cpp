@@ -5,7 +5,6 @@
 
 #include <QPrinterInfo>
 
-#include <cmath>
 #include <cstdio>
 
 #include "win16/ansi.h"
